@@ -1,0 +1,86 @@
+// The interface's only road to the shell. In the program the shell injects
+// `window.__PLINKARD__` at document start; in a plain browser there is none and
+// the surfaces fall back to the preview store.
+
+export type UnlistenFn = () => void;
+
+export interface Bridge {
+  /** Calls a shell command; rejects with the shell's error text (a string). */
+  invoke<T = unknown>(command: string, args?: Record<string, unknown>): Promise<T>;
+  /** Listens to a shell event; resolves to the function that stops listening. */
+  listen<T = unknown>(event: string, handler: (payload: T) => void): Promise<UnlistenFn>;
+  /** Page messages posted straight into this page by the shell ({plinkard, payload}). */
+  onPageMessage(handler: (data: unknown) => void): UnlistenFn;
+  /** The calling window's label ("main", "mini", "tray", "toast"), or null outside the shell. */
+  windowLabel(): string | null;
+  /** True when the page runs inside the shell. */
+  isShell(): boolean;
+}
+
+/** What the shell injects into every page of its own origin. */
+export interface NativeChannel {
+  label: string;
+  invoke(command: string, args: Record<string, unknown>): Promise<unknown>;
+  listen(event: string, handler: (payload: unknown) => void): Promise<number>;
+  unlisten(event: string, id: number): Promise<void>;
+  /** Dispatches "message" events whose `data` is the posted JSON value. */
+  messages: EventTarget;
+}
+
+declare global {
+  interface Window {
+    __PLINKARD__?: NativeChannel;
+  }
+}
+
+function nativeBridge(channel: NativeChannel): Bridge {
+  return {
+    invoke: <T>(command: string, args: Record<string, unknown> = {}) =>
+      channel.invoke(command, args) as Promise<T>,
+    async listen<T>(event: string, handler: (payload: T) => void) {
+      const id = await channel.listen(event, handler as (payload: unknown) => void);
+      let done = false;
+      return () => {
+        if (done) return;
+        done = true;
+        void channel.unlisten(event, id).catch(() => undefined);
+      };
+    },
+    onPageMessage(handler) {
+      const listener = (e: Event) => handler((e as MessageEvent).data);
+      channel.messages.addEventListener("message", listener);
+      return () => channel.messages.removeEventListener("message", listener);
+    },
+    windowLabel: () => channel.label,
+    isShell: () => true,
+  };
+}
+
+const browserBridge: Bridge = {
+  invoke: (command) => Promise.reject(`Command ${command} not found`),
+  listen: async () => () => undefined,
+  onPageMessage: () => () => undefined,
+  windowLabel: () => null,
+  isShell: () => false,
+};
+
+let override: Bridge | null = null;
+
+export function getBridge(): Bridge {
+  if (override) return override;
+  const channel = typeof window !== "undefined" ? window.__PLINKARD__ : undefined;
+  return channel ? nativeBridge(channel) : browserBridge;
+}
+
+/** Tests and the scripted bridge replace the channel; null restores it. */
+export function setBridge(bridge: Bridge | null): void {
+  override = bridge;
+}
+
+export const invoke = <T = unknown>(command: string, args?: Record<string, unknown>) =>
+  getBridge().invoke<T>(command, args);
+export const listen = <T = unknown>(event: string, handler: (payload: T) => void) =>
+  getBridge().listen<T>(event, handler);
+export const onPageMessage = (handler: (data: unknown) => void) => getBridge().onPageMessage(handler);
+export const windowLabel = () => getBridge().windowLabel();
+export const isShell = () => getBridge().isShell();
