@@ -1,0 +1,39 @@
+// Test aids shared by the common library's tests: a hook renderer on plain
+// react-dom, storage that refuses writes, and storage events from "another window".
+import { act, createElement } from "react";
+import { createRoot } from "react-dom/client";
+import { vi } from "vitest";
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+export function renderHook<T>(hook: () => T): { result: { current: T }; unmount(): void; rerender(): void } {
+  const result = { current: undefined as unknown as T };
+  const container = document.createElement("div");
+  const root = createRoot(container);
+  function Probe() {
+    result.current = hook();
+    return null;
+  }
+  act(() => root.render(createElement(Probe)));
+  return {
+    result,
+    unmount: () => act(() => root.unmount()),
+    rerender: () => act(() => root.render(createElement(Probe))),
+  };
+}
+
+/** Makes local storage refuse writes until the returned function is called. */
+export function refuseWrites(): () => void {
+  const spy = vi.spyOn(Storage.prototype, "setItem").mockImplementation(() => {
+    throw new DOMException("full", "QuotaExceededError");
+  });
+  return () => spy.mockRestore();
+}
+
+/** Writes a value as another window would, and delivers its storage event here. */
+export function otherWindowWrites(key: string | null, value: string | null): void {
+  if (key === null) localStorage.clear();
+  else if (value === null) localStorage.removeItem(key);
+  else localStorage.setItem(key, value);
+  window.dispatchEvent(new StorageEvent("storage", { key, newValue: value, storageArea: localStorage }));
+}
