@@ -103,7 +103,15 @@ describe("checkpoint guard", () => {
     const work = createTrackedWork();
     const preview: PreviewStore = createPreviewStore({ storage: { read: () => null, write: () => true } });
     expect(canCheckpoint(preview, work)).toBe(false);
-    const live: ControllerStore = { ...preview, mode: "live", checkpointReady: () => true, subscribe: () => () => undefined } as ControllerStore;
+    const live: ControllerStore = {
+      mode: "live",
+      snapshot: () => preview.snapshot(),
+      subscribe: () => () => undefined,
+      initialize: async () => undefined,
+      dispatch: async () => undefined,
+      frame: (now) => preview.frame(now),
+      checkpointReady: () => true,
+    };
     expect(canCheckpoint(live, work)).toBe(true);
     const invalidate = vi.fn(() => {
       throw new Error("boom");
