@@ -35,6 +35,14 @@ class [[nodiscard]] Result {
   std::variant<T, Error> v_;
 };
 
+// Result<void>: success carries no value.
+template <>
+class [[nodiscard]] Result<void> : public Result<std::monostate> {
+ public:
+  using Result<std::monostate>::Result;
+  Result() : Result<std::monostate>(std::monostate{}) {}
+};
+
 // Success or a display text.
 class [[nodiscard]] Status {
  public:

@@ -1,0 +1,28 @@
+#pragma once
+// Program entry: wires the subsystems onto the framework in a fixed order.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "plinkard/core/commands.hpp"
+#include "plinkard/framework/framework.hpp"
+
+namespace plinkard::core {
+
+using ContextFactory = std::function<fw::Context()>;
+
+// Builds and runs the application; returns the process exit code.
+int run_main(fw::Platform& platform, const std::vector<std::string>& args, const std::string& cwd,
+             const ContextFactory& build_context);
+
+// The pieces run_main registers, exposed for tests.
+std::shared_ptr<CommandBodies> make_command_bodies();
+fw::Status setup_app(fw::AppHandle& app);
+void on_window_event(fw::Window& window, fw::WindowEvent& event);
+void on_run_event(fw::AppHandle& app, fw::RunEvent& event);
+void on_second_instance(fw::AppHandle& app, const std::vector<std::string>& args, const std::string& cwd);
+
+// Builds the context on a thread with an 8 MiB stack (its tables nest deeply).
+fw::Context build_context_on_big_stack(const ContextFactory& build_context);
+
+}  // namespace plinkard::core

@@ -1,0 +1,91 @@
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+#include "plinkard/backend/backend.hpp"
+#include "plinkard/core/app.hpp"
+#include "plinkard/notifications/notifications.hpp"
+#include "plinkard/surfaces/state.hpp"
+
+namespace plinkard::core {
+
+std::shared_ptr<CommandBodies> make_command_bodies() {
+  auto bodies = std::make_shared<CommandBodies>();
+  backend::install_backend_commands(*bodies);
+  surfaces::install_surface_commands(*bodies);
+  notifications::install_notification_commands(*bodies);
+  return bodies;
+}
+
+namespace {
+
+struct ContextJob {
+  const ContextFactory* factory;
+  std::optional<fw::Context> context;
+  std::string failure;
+};
+
+void* build_context_thread(void* p) {
+  auto* job = static_cast<ContextJob*>(p);
+  try {
+    job->context = (*job->factory)();
+  } catch (const std::exception& e) {
+    job->failure = e.what();
+  } catch (...) {
+    job->failure = "unknown error";
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+fw::Context build_context_on_big_stack(const ContextFactory& build_context) {
+  ContextJob job{&build_context, std::nullopt, {}};
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, 8u * 1024u * 1024u);
+  pthread_t thread;
+  int rc = pthread_create(&thread, &attr, build_context_thread, &job);
+  pthread_attr_destroy(&attr);
+  if (rc != 0) {
+    std::fprintf(stderr, "unable to create thread with 8MiB stack: %s\n", std::strerror(rc));
+    std::abort();
+  }
+  pthread_join(thread, nullptr);
+  if (!job.context) {
+    std::fprintf(stderr, "the generated application context failed during creation: %s\n", job.failure.c_str());
+    std::fflush(stderr);
+    std::_Exit(101);
+  }
+  return std::move(*job.context);
+}
+
+int run_main(fw::Platform& platform, const std::vector<std::string>& args, const std::string& cwd,
+             const ContextFactory& build_context) {
+  fw::Builder builder(platform);
+  builder.single_instance(on_second_instance);
+  builder.manage(surfaces::new_launch())
+      .manage(backend::new_backend(args))
+      .manage(notifications::new_notifications())
+      .manage(surfaces::new_surfaces())
+      .manage(surfaces::new_deadlines())
+      .manage(surfaces::new_owner())
+      .manage(surfaces::new_mini());
+  std::shared_ptr<const CommandBodies> bodies = make_command_bodies();
+  builder.invoke_handler([bodies](fw::AppHandle& app, fw::Invocation& call) { return dispatch_command(app, call, bodies); });
+  builder.on_window_event(on_window_event);
+  builder.setup(setup_app);
+
+  fw::Context context = build_context_on_big_stack(build_context);
+  auto app = builder.build(std::move(context), args, cwd);
+  if (!app) {
+    std::fprintf(stderr, "Could not start Plinkard: %s\n", app.error().c_str());
+    return 101;
+  }
+  if (!*app) return 0;  // a running copy took our arguments
+  return (*app)->run(on_run_event);
+}
+
+}  // namespace plinkard::core

@@ -1,0 +1,89 @@
+#include "plinkard/framework/framework.hpp"
+
+namespace plinkard::fw {
+
+// ---- geometry JSON -----------------------------------------------------------
+
+Json to_json(const PhysicalSize& s) { return Json{{"width", s.width}, {"height", s.height}}; }
+Json to_json(const LogicalSize& s) { return Json{{"width", s.width}, {"height", s.height}}; }
+Json to_json(const PhysicalPosition& p) { return Json{{"x", p.x}, {"y", p.y}}; }
+Json to_json(const LogicalPosition& p) { return Json{{"x", p.x}, {"y", p.y}}; }
+
+Json to_json(const Size& s) {
+  if (auto* p = std::get_if<PhysicalSize>(&s)) return Json{{"Physical", to_json(*p)}};
+  return Json{{"Logical", to_json(std::get<LogicalSize>(s))}};
+}
+
+Json to_json(const Position& p) {
+  if (auto* ph = std::get_if<PhysicalPosition>(&p)) return Json{{"Physical", to_json(*ph)}};
+  return Json{{"Logical", to_json(std::get<LogicalPosition>(p))}};
+}
+
+Json to_json(const Monitor& m) {
+  return Json{{"name", m.name},
+              {"position", to_json(m.position)},
+              {"size", to_json(m.size)},
+              {"workArea", Json{{"position", to_json(m.work_area.position)}, {"size", to_json(m.work_area.size)}}},
+              {"scaleFactor", m.scale_factor}};
+}
+
+// ---- answers -----------------------------------------------------------------
+
+struct Answer::State {
+  explicit State(Sink s) : sink(std::move(s)) {}
+  ~State() {
+    if (!done.exchange(true) && sink) sink(false, Json(kDroppedText));
+  }
+  bool answer(bool ok, const Json& value) {
+    if (done.exchange(true)) return false;
+    if (sink) sink(ok, value);
+    return true;
+  }
+  Sink sink;
+  std::atomic<bool> done{false};
+};
+
+Answer::Answer(Sink sink) : state_(std::make_shared<State>(std::move(sink))) {}
+
+bool Answer::resolve(Json value) const { return state_ && state_->answer(true, value); }
+bool Answer::reject(const std::string& message) const { return state_ && state_->answer(false, Json(message)); }
+bool Answer::reject_value(Json value) const { return state_ && state_->answer(false, value); }
+bool Answer::answered() const { return !state_ || state_->done.load(); }
+
+// ---- builder -------------------------------------------------------------------
+
+Result<std::unique_ptr<App>> Builder::build(Context context, const std::vector<std::string>& args,
+                                            const std::string& cwd) {
+  if (spec_.on_second_instance) {
+    auto first = platform_.claim_single_instance(context.identifier, args, cwd);
+    if (!first) return error(first.error());
+    if (!*first) return std::unique_ptr<App>{};
+  }
+  spec_.context = std::move(context);
+  auto handle = platform_.build(std::move(spec_));
+  spec_ = AppSpec{};
+  if (!handle) return error(handle.error());
+  return std::make_unique<App>(platform_, std::move(handle.value()));
+}
+
+// ---- command channel -----------------------------------------------------------
+
+std::string not_found_text(const std::string& command) { return "Command " + command + " not found"; }
+std::string not_allowed_text(const std::string& command) { return "Command " + command + " not allowed by ACL"; }
+
+void route_invocation(AppHandle& app, Invocation inv,
+                      const std::function<bool(AppHandle&, Invocation&)>& builtin) {
+  static constexpr std::string_view kPlugin = "plugin:";
+  if (inv.command.compare(0, kPlugin.size(), kPlugin) == 0) {
+    if (!app.context().access.allows(inv.command, inv.window_label)) {
+      inv.answer.reject(not_allowed_text(inv.command));
+      return;
+    }
+    if (!builtin || !builtin(app, inv)) inv.answer.reject(not_found_text(inv.command));
+    return;
+  }
+  const auto& handler = app.spec().on_command;
+  if (!handler || !handler(app, inv)) inv.answer.reject(not_found_text(inv.command));
+}
+
+}  // namespace plinkard::fw
