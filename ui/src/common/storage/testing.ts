@@ -37,3 +37,31 @@ export function otherWindowWrites(key: string | null, value: string | null): voi
   else localStorage.setItem(key, value);
   window.dispatchEvent(new StorageEvent("storage", { key, newValue: value, storageArea: localStorage }));
 }
+
+/** A controllable "(prefers-reduced-motion: reduce)" answer; restore() removes it. */
+export function fakeReducedMotion(initial = false): { set(reduced: boolean): void; restore(): void } {
+  let matches = initial;
+  const listeners = new Set<() => void>();
+  const list = {
+    get matches() { return matches; },
+    media: "(prefers-reduced-motion: reduce)",
+    addEventListener: (_: string, l: () => void) => void listeners.add(l),
+    removeEventListener: (_: string, l: () => void) => void listeners.delete(l),
+  };
+  const previous = window.matchMedia;
+  window.matchMedia = (() => list) as unknown as typeof window.matchMedia;
+  return {
+    set(reduced) {
+      matches = reduced;
+      for (const l of [...listeners]) l();
+    },
+    restore() { window.matchMedia = previous; },
+  };
+}
+
+/** Sets document.visibilityState and fires visibilitychange. */
+export function setDocumentVisible(visible: boolean): void {
+  Object.defineProperty(document, "visibilityState", { configurable: true, get: () => (visible ? "visible" : "hidden") });
+  Object.defineProperty(document, "hidden", { configurable: true, get: () => !visible });
+  document.dispatchEvent(new Event("visibilitychange"));
+}
