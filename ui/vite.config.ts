@@ -1,14 +1,52 @@
-import { defineConfig } from "vite";
+import { fileURLToPath } from "node:url";
+import { defineConfig, type Plugin } from "vite";
+
+// Vite wraps every lazy import() in its own preload helper. We serve our own
+// chunk loader under the helper's module id, so the lazy loads of the whole
+// interface go through one loader whose behaviour we test (retry of a failed
+// style sheet included).
+const helperId = "\0vite/preload-helper.js";
+const loader = fileURLToPath(new URL("./src/shell/loader.ts", import.meta.url));
+
+function chunkLoader(): Plugin {
+  return {
+    name: "plinkard:chunk-loader",
+    enforce: "pre",
+    resolveId(id) {
+      return id === helperId ? helperId : null;
+    },
+    load(id) {
+      if (id !== helperId) return null;
+      // The thunk form is what the build makes of `import(x).then((m) => m.y)`.
+      return [
+        `import { loadChunk } from ${JSON.stringify(loader)};`,
+        `export const __vitePreload = loadChunk;`,
+        `export const __vitePreloadThunk = (factory, deps) => loadChunk(factory, deps).then((thunk) => thunk?.());`,
+      ].join("\n");
+    },
+  };
+}
 
 // One page serves every window; the window is chosen by the "surface" query.
 export default defineConfig({
-  base: "./",
+  base: "/",
+  plugins: [chunkLoader()],
   build: {
     outDir: "dist",
     emptyOutDir: true,
     target: "es2022",
     assetsInlineLimit: 0,
     modulePreload: { polyfill: false },
+    rolldownOptions: {
+      output: {
+        entryFileNames: "assets/[name]-[hash].js",
+        chunkFileNames: "assets/[name]-[hash].js",
+        assetFileNames: "assets/[name]-[hash][extname]",
+        codeSplitting: {
+          groups: [{ name: "react", test: /node_modules[\\/](react|react-dom|scheduler)[\\/]/ }],
+        },
+      },
+    },
   },
   test: {
     environment: "jsdom",

@@ -1,3 +1,9 @@
-import { createRoot } from "react-dom/client";
+// The entry module of every window.
+import { installPreloadFallback } from "./shell/preloadFallback";
+import { startPage } from "./shell/page";
 
-createRoot(document.getElementById("root")!).render(<div>Plinkard</div>);
+export { loadChunk } from "./shell/loader";
+export { lazyView } from "./shell/lazyView";
+
+installPreloadFallback();
+void startPage(document.getElementById("root")!);
