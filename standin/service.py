@@ -789,13 +789,22 @@ SCENARIOS_AT_START = ("exit-at-start", "ignore-shutdown", "spotify-closed")
 SCENARIOS_ON_REQUEST = (
     "no-reply", "late-reply", "hold", "limit-line", "oversize-line", "blank-line", "space-line",
     "non-json-line", "v-text", "error-no-message", "error-empty-message", "crash", "token-stderr",
-    "stderr-long", "stderr-overlong", "invalid-snapshot", "revision-mismatch",
+    "stderr-long", "stderr-overlong", "stderr-bad-utf8", "invalid-snapshot", "revision-mismatch",
+    "stray-reply", "unknown-event", "foreign-session", "number-result",
 )
 SCENARIOS_ALWAYS = ("bad-frames-demand",)
 SCENARIOS = ("none",) + SCENARIOS_AT_START + SCENARIOS_ON_REQUEST + SCENARIOS_ALWAYS
 
 START_FAILURE_LINE = "Stand-in controller could not start (scripted failure)."
 OVERLONG_FOLLOW_LINE = "Stand-in diagnostic after an over-long line."
+# Scripted deaths: the error-stream lines written first ("token-stderr" is built from the token).
+EXIT_LINES = {
+    "crash": [],
+    "token-stderr": None,
+    "stderr-long": ["\u00e9".encode("utf-8") * 1200],
+    "stderr-overlong": [b"x" * 20000, OVERLONG_FOLLOW_LINE.encode("utf-8")],
+    "stderr-bad-utf8": [b"Stand-in diagnostic with bad bytes: \xff\xfe end"],
+}
 
 
 class ConfigError(Exception):
@@ -1093,14 +1102,16 @@ class Service:
         if fault == "error-empty-message":
             self.reply_error(rid, "")
             return
-        if fault in ("crash", "token-stderr", "stderr-long", "stderr-overlong"):
+        if fault in EXIT_LINES:
+            lines = EXIT_LINES[fault]
             if fault == "token-stderr":
-                self.diag("Stand-in diagnostic: token %s was seen twice: %s" % (self.token, self.token))
-            elif fault == "stderr-long":
-                self.diag("\u00e9" * 1200)
-            elif fault == "stderr-overlong":
-                self.diag("x" * 20000)
-                self.diag(OVERLONG_FOLLOW_LINE)
+                lines = [b"Stand-in diagnostic: token %s was seen twice: %s" % ((self.token.encode("utf-8"),) * 2)]
+            for line in lines:
+                try:
+                    self.err.write(line + b"\n")
+                    self.err.flush()
+                except (OSError, ValueError):
+                    pass
             # Give the shell's error reader time to take the line before the output ends.
             time.sleep(0.2)
             self.exit("scripted " + fault, 1)
@@ -1139,6 +1150,18 @@ class Service:
             message = json.loads(line)
             message["v"] = "1"
             self.write(message)
+        elif fault == "stray-reply":
+            self.write({"v": PROTOCOL_VERSION, "id": "never-issued-" + rid, "ok": True, "result": {"stray": True}})
+            self.write_bytes(line + b"\n")
+        elif fault == "unknown-event":
+            self.write({"v": PROTOCOL_VERSION, "event": "mystery", "data": {}})
+            self.write({"v": PROTOCOL_VERSION, "data": {"no": "event"}})
+            self.write_bytes(line + b"\n")
+        elif fault == "foreign-session" and ok and isinstance(value, dict):
+            value["_sessionId"] = "not-this-session"
+            self.write_bytes(self._reply_line(rid, ok, value) + b"\n")
+        elif fault == "number-result" and ok:
+            self.write_bytes(self._reply_line(rid, ok, 42) + b"\n")
         else:
             self.write_bytes(line + b"\n")
 

@@ -58,6 +58,34 @@ class LineSize(unittest.TestCase):
                 self.assertTrue(valid_state_snapshot(as_result(reply["result"]), require_session=True))
 
 
+class OddReplies(unittest.TestCase):
+    """Lines the shell must take in its stride: every one is followed by the real reply."""
+
+    def messages_until_reply(self, s, rid):
+        seen = []
+        while True:
+            message = s.next_message()
+            if message.get("id") == rid:
+                return seen, message
+            if "event" not in message or message["event"] not in ("state", "notification", "frame"):
+                seen.append(message)
+
+    def test_each_odd_line(self):
+        cases = [
+            ("stray-reply", lambda seen, reply, rid: [m["id"] for m in seen] == ["never-issued-" + rid]),
+            ("unknown-event", lambda seen, reply, rid: seen == [{"v": 1, "event": "mystery", "data": {}},
+                                                                {"v": 1, "data": {"no": "event"}}]),
+            ("foreign-session", lambda seen, reply, rid: reply["result"]["_sessionId"] == "not-this-session"),
+            ("number-result", lambda seen, reply, rid: reply["result"] == 42),
+        ]
+        for name, check in cases:
+            with self.subTest(name), scenario(name) as s:
+                rid = s.send("media.next")
+                seen, reply = self.messages_until_reply(s, rid)
+                self.assertIs(reply["ok"], True)
+                self.assertTrue(check(seen, reply, rid), (seen, reply))
+
+
 class Timing(unittest.TestCase):
     def test_no_reply_swallows_the_trigger_only(self):
         with scenario("no-reply") as s:
@@ -103,18 +131,19 @@ class Exits(unittest.TestCase):
         cases = [
             ("crash", []),
             ("token-stderr", None),  # checked below: the token twice on one line
-            ("stderr-long", ["\u00e9" * 1200]),
-            ("stderr-overlong", ["x" * 20000, service.OVERLONG_FOLLOW_LINE]),
+            ("stderr-long", ["\u00e9".encode() * 1200]),
+            ("stderr-overlong", [b"x" * 20000, service.OVERLONG_FOLLOW_LINE.encode()]),
+            ("stderr-bad-utf8", [b"Stand-in diagnostic with bad bytes: \xff\xfe end"]),
         ]
         for name, expected in cases:
             with self.subTest(name), scenario(name) as s:
                 s.result("state.get")
                 s.send("media.next")
                 self.assertEqual(s.proc.wait(WAIT), 1)
-                lines = [l.decode("utf-8").rstrip("\n") for l in s.stderr_lines()]
+                lines = [l.rstrip(b"\n") for l in s.stderr_lines()]
                 if expected is None:
                     self.assertEqual(len(lines), 1)
-                    self.assertEqual(lines[0].count(s.token), 2)
+                    self.assertEqual(lines[0].count(s.token.encode()), 2)
                 else:
                     self.assertEqual(lines, expected)
                 with self.assertRaises(EOFError):
