@@ -224,9 +224,11 @@ class Model:
 
     TICK = 0.1
     POSITION_PERIOD = 1.0
+    LATE_FRAMES = 0.25  # seconds
 
-    def __init__(self, emit, spotify=True, frame_hz=30.0, capture_seconds=3.0, epoch_ms=0):
+    def __init__(self, emit, spotify=True, frame_hz=30.0, capture_seconds=3.0, epoch_ms=0, drop_late_frames=False):
         self.emit = emit
+        self.drop_late_frames = drop_late_frames
         self.spotify = spotify
         self.frame_hz = frame_hz
         self.capture_seconds = capture_seconds
@@ -314,6 +316,10 @@ class Model:
         return min(times) if times else None
 
     def advance_to(self, t):
+        if self.drop_late_frames and self.frames_active() \
+                and t * self.frame_hz - self.frame_count > self.LATE_FRAMES * self.frame_hz + 1:
+            # After a stall only the latest frame is worth sending.
+            self.frame_count = int(math.floor(t * self.frame_hz + 1e-9)) - 1
         while True:
             due = [(at, name) for name, at in self._timers() if at is not None and at <= t + 1e-9]
             if not due:
@@ -880,11 +886,10 @@ class Service:
         self.clock = ManualClock() if config.clock == "manual" else RealClock(config.speed)
         self.model = Model(self._model_emit, spotify=config.scenario != "spotify-closed",
                            frame_hz=config.frame_hz, capture_seconds=config.capture_seconds,
-                           epoch_ms=int(time.time() * 1000))
+                           epoch_ms=int(time.time() * 1000), drop_late_frames=config.clock == "real")
         self.faults_fired = 0
         self.corrupting = False
         self.held = []
-        self.stopping = False
 
     # ----- output; callers hold self.lock
 
@@ -957,7 +962,7 @@ class Service:
 
     def _run_timers(self):
         with self.lock:
-            while not self.stopping:
+            while True:
                 self.model.advance_to(self.clock.now())
                 due = self.model.next_due()
                 if due is None:
@@ -979,7 +984,8 @@ class Service:
         if self.config.scenario == "ignore-shutdown":
             self.log({"kind": "ignored", "what": "end of input"})
             time.sleep(self.config.linger_s)
-        self.exit("end of input")
+        with self.lock:
+            self.exit("end of input")
 
     def serve(self, stream):
         self.start()

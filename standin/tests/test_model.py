@@ -344,6 +344,15 @@ class Frames(unittest.TestCase):
         m.advance_to(0.5)
         self.assertEqual([f["timestamp"] for f in out.take("frame")], [1100, 1200, 1300, 1400, 1500])
 
+    def test_after_a_stall_only_the_latest_frame_goes_out(self):
+        m, out = make(frame_hz=10.0, epoch_ms=0, drop_late_frames=True)
+        m.frames_wanted = True
+        m.advance_to(0.2)
+        m.advance_to(60.05)
+        self.assertEqual([f["timestamp"] for f in out.take("frame")], [100, 200, 60000])
+        m.advance_to(60.2)
+        self.assertEqual([f["timestamp"] for f in out.take("frame")], [60100, 60200])
+
 
 if __name__ == "__main__":
     unittest.main()
