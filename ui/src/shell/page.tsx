@@ -20,8 +20,23 @@ export const PAGE_FAILED_TEXT = "Couldn’t open Plinkard.";
 
 export function PageFailure({ reload = () => window.location.reload() }: { reload?: () => void }) {
   return (
-    <main role="alert" style={{ padding: 24, color: "#edf0f5", fontFamily: "Inter, 'Segoe UI', sans-serif" }}>
-      <p>{PAGE_FAILED_TEXT}</p>
+    // No style sheet may have arrived, so the screen carries its own look.
+    <main
+      role="alert"
+      style={{
+        position: "fixed",
+        inset: 0,
+        display: "grid",
+        placeContent: "center",
+        justifyItems: "center",
+        gap: 12,
+        background: "#0e1015",
+        color: "#edf0f5",
+        fontFamily: "Inter, 'Segoe UI', sans-serif",
+        fontSize: 14,
+      }}
+    >
+      <p style={{ margin: 0 }}>{PAGE_FAILED_TEXT}</p>
       <button type="button" onClick={reload}>
         Retry
       </button>
