@@ -6,7 +6,7 @@ import { setStorageLayer } from "../common/storage/layer";
 import { startChoices } from "./choices";
 import { installRangeProgress, installSelectFocus } from "./formAids";
 import { MiniGate } from "./miniGate";
-import { isHeld, read, write } from "./storage";
+import { anyUnsaved, isHeld, read, write } from "./storage";
 import { startTheme } from "./theme";
 
 export type SurfaceName = "toast" | "tray" | "mini" | "main";
@@ -68,7 +68,8 @@ export async function loadSurface(surface: SurfaceName): Promise<ComponentType> 
 export async function startPage(element: HTMLElement, search: string = window.location.search): Promise<void> {
   const root = createRoot(element);
   // Every store of the page reads and writes through this window's one layer.
-  setStorageLayer({ read, held: isHeld, write });
+  const layer = { read, held: isHeld, write, anyUnsaved };
+  setStorageLayer(layer);
   startChoices();
   startTheme();
   let Surface: ComponentType;
