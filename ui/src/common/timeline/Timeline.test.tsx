@@ -1,0 +1,118 @@
+import { act } from "react";
+import { createRoot, type Root } from "react-dom/client";
+import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
+import { createTrackedWork } from "../controller/work";
+import { fakeStore, media, type FakeStore } from "./testing";
+import { PlaybackTimelineView, SEEK_UNCONFIRMED } from "./Timeline";
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+let root: Root;
+let host: HTMLElement;
+beforeEach(() => {
+  vi.useFakeTimers();
+  vi.setSystemTime(1_000_000);
+  host = document.createElement("div");
+  document.body.append(host);
+  root = createRoot(host);
+});
+afterEach(() => {
+  act(() => root.unmount());
+  host.remove();
+  vi.useRealTimers();
+});
+
+function render(store: FakeStore) {
+  act(() => root.render(<PlaybackTimelineView store={store} work={createTrackedWork()} />));
+  return host.querySelector<HTMLInputElement>("input[aria-label='Seek playback']")!;
+}
+
+function change(input: HTMLInputElement, value: number) {
+  Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!.call(input, String(value));
+  input.dispatchEvent(new Event("input", { bubbles: true }));
+}
+
+const key = (input: HTMLInputElement, type: "keydown" | "keyup", k: string, repeat = false) =>
+  input.dispatchEvent(new KeyboardEvent(type, { key: k, repeat, bubbles: true, cancelable: true }));
+
+const seeks = (store: FakeStore) => store.actions.filter((a) => a.type === "seek");
+
+describe("timeline control", () => {
+  test("shows times and the value text", () => {
+    const input = render(fakeStore());
+    expect(input.max).toBe("200");
+    expect(input.getAttribute("aria-valuetext")).toBe("0:10 of 3:20");
+    expect([...host.querySelectorAll(".timeline-time")].map((e) => e.textContent)).toEqual(["0:10", "3:20"]);
+  });
+
+  test("holding an arrow key commits once, on key release", async () => {
+    const store = fakeStore();
+    const input = render(store);
+    await act(async () => {
+      key(input, "keydown", "ArrowRight");
+      change(input, 11);
+      key(input, "keydown", "ArrowRight", true);
+      change(input, 12);
+      key(input, "keydown", "ArrowRight", true);
+      change(input, 13);
+    });
+    expect(seeks(store)).toEqual([]);
+    expect(input.getAttribute("aria-valuetext")).toBe("0:13 of 3:20");
+    await act(async () => {
+      key(input, "keyup", "ArrowRight");
+    });
+    expect(seeks(store)).toEqual([{ type: "seek", seconds: 13 }]);
+    expect(host.querySelector(".playback-timeline")!.getAttribute("data-seeking")).toBe("true");
+    expect(input.getAttribute("aria-valuetext")).toBe("Seeking 0:13 of 3:20");
+  });
+
+  test("Escape cancels the adjustment and blocks the next change until focus", async () => {
+    const store = fakeStore();
+    const input = render(store);
+    await act(async () => {
+      key(input, "keydown", "ArrowRight");
+      change(input, 40);
+      const escape = new KeyboardEvent("keydown", { key: "Escape", bubbles: true, cancelable: true });
+      input.dispatchEvent(escape);
+      expect(escape.defaultPrevented).toBe(true);
+      key(input, "keyup", "ArrowRight");
+      change(input, 41);
+    });
+    expect(seeks(store)).toEqual([]);
+    expect(input.getAttribute("aria-valuetext")).toBe("0:10 of 3:20");
+    await act(async () => {
+      input.dispatchEvent(new FocusEvent("focusin", { bubbles: true }));
+      input.dispatchEvent(new FocusEvent("focus"));
+      change(input, 42);
+    });
+    expect(seeks(store)).toEqual([{ type: "seek", seconds: 42 }]);
+  });
+
+  test("a change from assistive tools commits at once", async () => {
+    const store = fakeStore();
+    const input = render(store);
+    await act(async () => change(input, 100));
+    expect(seeks(store)).toEqual([{ type: "seek", seconds: 100 }]);
+  });
+
+  test("a failed seek shows Seek unconfirmed; a new track clears it", async () => {
+    const store = fakeStore();
+    store.onDispatch = () => Promise.reject(new Error("Spotify rejected the seek"));
+    const input = render(store);
+    await act(async () => {
+      change(input, 100);
+      await vi.advanceTimersByTimeAsync(0);
+    });
+    expect(host.querySelector("[role=alert]")!.textContent).toBe(SEEK_UNCONFIRMED);
+    await act(async () => store.set({ track: 1, media: media({ title: "Next" }) }));
+    expect(host.querySelector("[role=alert]")).toBeNull();
+  });
+
+  test("disabled without a seekable track; the preview's duration stands in", () => {
+    const store = fakeStore("simulation");
+    store.state = { ...store.state, connection: undefined, media: undefined };
+    const input = render(store);
+    expect(input.disabled).toBe(true);
+    expect(input.max).toBe("482");
+  });
+});
