@@ -82,3 +82,19 @@ describe("snapshot reading", () => {
     expect((state as Record<string, unknown>).polluted).toBeUndefined();
   });
 });
+
+describe("nested records", () => {
+  test("prototype keys are stripped at every depth and extras are brought to shape", () => {
+    const data = JSON.parse(
+      '{"presets":[1,2,3,4],"cycleLevels":[1,2,3,4],"hotkeys":["","","",""],' +
+        '"capture":{"devices":[{"__proto__":{"x":1},"name":"A"}]},' +
+        '"extras":{"step":99,"duckSeconds":"3","bindings":{"mute":"m","__proto__":{"y":1}}}}',
+    );
+    const state = readSnapshot(data);
+    const device = (state.capture as { devices: object[] }).devices[0];
+    expect(Object.keys(device)).toEqual(["name"]);
+    expect(Object.assign({}, device)).not.toHaveProperty("x");
+    expect(state.extras).toMatchObject({ step: 25, duckSeconds: 15, bindings: { mute: "m", fade: "" } });
+    expect(Object.keys(state.extras!.bindings)).not.toContain("__proto__");
+  });
+});

@@ -48,6 +48,20 @@ export function safeRecord(value: Record<string, unknown>): Record<string, unkno
   return out;
 }
 
+/**
+ * A copy of a JSON value without prototype keys at any depth, so a later
+ * Object.assign or spread of any nested record cannot change a prototype.
+ */
+export function stripPrototypeKeys(value: unknown, depth = 0): unknown {
+  if (typeof value !== "object" || value === null || depth > 32) return value;
+  if (Array.isArray(value)) return value.map((v) => stripPrototypeKeys(v, depth + 1));
+  const out: Record<string, unknown> = {};
+  for (const key of Object.keys(value)) {
+    if (!FORBIDDEN_KEYS.has(key)) out[key] = stripPrototypeKeys((value as Record<string, unknown>)[key], depth + 1);
+  }
+  return out;
+}
+
 export function isForbiddenKey(key: string): boolean {
   return FORBIDDEN_KEYS.has(key);
 }
@@ -196,6 +210,30 @@ function readMedia(value: unknown): Media | undefined {
   };
 }
 
+function readExtras(value: Record<string, unknown>): Extras {
+  const base = defaultExtras();
+  const num = (v: unknown, min: number, max: number, fallback: number) =>
+    typeof v === "number" && Number.isFinite(v) ? clamp(Math.round(v), min, max) : fallback;
+  const bindings = { ...base.bindings };
+  if (isRecord(value.bindings)) {
+    for (const key of BINDING_KEYS) {
+      const b = value.bindings[key];
+      if (typeof b === "string") bindings[key] = b;
+    }
+  }
+  return {
+    ...value,
+    step: num(value.step, 1, 25, base.step),
+    duckPercent: num(value.duckPercent, 0, 100, base.duckPercent),
+    duckSeconds: num(value.duckSeconds, 1, 300, base.duckSeconds),
+    abA: num(value.abA, 0, 100, base.abA),
+    abB: num(value.abB, 0, 100, base.abB),
+    fadePercent: num(value.fadePercent, 0, 100, base.fadePercent),
+    fadeSeconds: num(value.fadeSeconds, 1, 300, base.fadeSeconds),
+    bindings,
+  };
+}
+
 function level(v: unknown): number {
   return clamp(Math.round(finite(v)), 0, 100);
 }
@@ -211,7 +249,7 @@ export function readSnapshot(data: unknown): ControllerState {
   if (!Array.isArray(presets) || presets.length !== 4) throw new Error(INVALID_STATE);
   if (!Array.isArray(cycleLevels) || cycleLevels.length !== 4) throw new Error(INVALID_STATE);
   if (!Array.isArray(hotkeys) || hotkeys.length !== 4) throw new Error(INVALID_STATE);
-  const state = safeRecord(data) as ControllerState;
+  const state = stripPrototypeKeys(data) as ControllerState;
   state.presets = presets.map(level);
   state.cycleLevels = cycleLevels.map(level);
   state.hotkeys = hotkeys.map((h) => (typeof h === "string" ? h : ""));
@@ -223,18 +261,19 @@ export function readSnapshot(data: unknown): ControllerState {
   state.cycleMode = data.cycleMode === "replacePreset4" ? "replacePreset4" : "separate";
   state.cycleIndex = isInteger(data.cycleIndex, -1, 3) ? data.cycleIndex : -1;
   state.track = Math.max(0, Math.trunc(finite(data.track)));
-  const media = readMedia(data.media);
+  const media = readMedia(state.media);
   if (media) state.media = media;
   else delete state.media;
   if ("duckRemaining" in data) state.duckRemaining = Math.max(0, finite(data.duckRemaining));
   if ("fadeRemaining" in data) state.fadeRemaining = Math.max(0, finite(data.fadeRemaining));
   if (isRecord(data.hotkeyStatus)) {
-    const status = safeRecord(data.hotkeyStatus);
+    const status = safeRecord(state.hotkeyStatus as Record<string, unknown>);
     status.capturingIndex = isInteger(status.capturingIndex, -1, 3) ? status.capturingIndex : -1;
     state.hotkeyStatus = status as ControllerState["hotkeyStatus"];
   } else delete state.hotkeyStatus;
-  if (isRecord(data.behavior)) state.behavior = safeRecord(data.behavior);
-  else delete state.behavior;
+  if (!isRecord(state.behavior)) delete state.behavior;
+  if (isRecord(state.extras)) state.extras = readExtras(state.extras);
+  else delete state.extras;
   if ("_revision" in data && typeof data._revision !== "number") delete state._revision;
   if ("_sessionId" in data && typeof data._sessionId !== "string") delete state._sessionId;
   // artwork is decided by the caller (it may carry over); keep only a safe one here.
