@@ -10,6 +10,8 @@ export interface StorageLayer {
   held(key: string): boolean;
   /** Stores (or removes, for null) and reads back; true when the read-back matched. */
   write(key: string, text: string | null): boolean;
+  /** Whether any key's latest value exists only in this window (the page shell's registry). */
+  anyUnsaved?(): boolean;
 }
 
 const MAX_ENTRIES = 128;
@@ -27,6 +29,7 @@ export function localArea(): Storage | null {
 /** In-memory fallback over local storage, used until the page shell provides its layer. */
 export function memoryBackedLayer(area: () => Storage | null = localArea): StorageLayer {
   const memory = new Map<string, string>();
+  const unsaved = new Set<string>();
   let total = 0;
   return {
     read(key) {
@@ -37,6 +40,7 @@ export function memoryBackedLayer(area: () => Storage | null = localArea): Stora
       return store.getItem(key);
     },
     held: (key) => memory.has(key),
+    anyUnsaved: () => unsaved.size > 0,
     write(key, text) {
       let ok = false;
       try {
@@ -59,6 +63,8 @@ export function memoryBackedLayer(area: () => Storage | null = localArea): Stora
         memory.set(key, text);
         total += text.length;
       }
+      if (ok) unsaved.delete(key);
+      else unsaved.add(key);
       return ok;
     },
   };

@@ -64,7 +64,7 @@ describe("readValidated", () => {
   });
 
   it("gives the default when reading throws", () => {
-    const broken = { read: () => { throw new Error("denied"); }, held: () => false, write: () => false };
+    const broken = { read: () => { throw new Error("denied"); }, held: () => false, write: () => false, anyUnsaved: () => false };
     expect(readValidated("qrv2.k.v1", { n: 9 }, isCount, broken)).toEqual({ n: 9 });
   });
 });
@@ -157,7 +157,7 @@ describe("guarded document write", () => {
 
   it("reports an unconfirmed write", () => {
     localStorage.setItem(key, "old");
-    const layer = { read: (k: string) => localStorage.getItem(k), held: () => false, write: () => false };
+    const layer = { read: (k: string) => localStorage.getItem(k), held: () => false, write: () => false, anyUnsaved: () => false };
     expect(guardedWrite(layer, key, "old", "new", false)).toBe(DOCUMENT_NOT_CONFIRMED);
   });
 });
