@@ -97,6 +97,7 @@ fw::Context build_context() {
   c.windows.push_back(main_window());
   c.security_policy = std::string(kSecurityPolicy);
   c.assets.entries = asset_entries();
+  c.assets.lookup = &find_asset;
   c.assets.script_hashes = script_hashes();
   c.access = access_table();
   const std::span<const std::uint8_t> icon = icon_png();

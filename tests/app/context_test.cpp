@@ -82,7 +82,12 @@ TEST(AssetTable, PageReferencesOnlyEntriesOfTheTable) {
 TEST(AssetTable, LookupIsExactAndUnknownPathsAnswerThePage) {
   using plinkard::app::find_asset;
   using plinkard::app::serve_asset;
-  for (const auto& asset : plinkard::app::asset_entries()) EXPECT_EQ(find_asset(asset.path), &asset);
+  const auto context = build_context();
+  for (const auto& asset : plinkard::app::asset_entries()) {
+    EXPECT_EQ(find_asset(asset.path), &asset);
+    EXPECT_EQ(context.assets.find(asset.path), &asset);
+  }
+  EXPECT_EQ(context.assets.find("assets/none.js"), nullptr);
   EXPECT_EQ(find_asset("/index.html"), nullptr);  // keys carry no leading slash
   EXPECT_EQ(find_asset("INDEX.HTML"), nullptr);
   EXPECT_EQ(find_asset(""), nullptr);

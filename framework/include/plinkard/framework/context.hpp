@@ -73,7 +73,11 @@ struct AssetTable {
   // 'sha256-...' sources of every script module, for the script-src directive.
   std::vector<std::string> script_hashes;
 
+  // The generated table's own exact lookup (a perfect hash), when it has one.
+  const Asset* (*lookup)(std::string_view path) = nullptr;
+
   const Asset* find(std::string_view path) const {
+    if (lookup) return lookup(path);
     for (const Asset& a : entries)
       if (a.path == path) return &a;
     return nullptr;
