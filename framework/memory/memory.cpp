@@ -70,14 +70,14 @@ class MemoryWindow;
 
 class MemoryApp final : public AppHandle, public std::enable_shared_from_this<MemoryApp> {
  public:
-  MemoryApp(MemoryPlatform& platform, AppSpec spec)
-      : platform_(platform), spec_(std::move(spec)), tasks_("tasks", 8), blocking_("blocking", 256) {}
+  MemoryApp(MemoryPlatform& platform, AppConfig config)
+      : platform_(platform), config_(std::move(config)), tasks_("tasks", 8), blocking_("blocking", 256) {}
   ~MemoryApp() override {
     blocking_.shutdown();
     tasks_.shutdown();
   }
 
-  const AppSpec& spec() const override { return spec_; }
+  const AppConfig& config() const override { return config_; }
 
   WindowPtr get_window(const std::string& label) const override;
   std::vector<WindowPtr> windows() const override;
@@ -114,8 +114,8 @@ class MemoryApp final : public AppHandle, public std::enable_shared_from_this<Me
   void become_main() { main_thread_.store(std::this_thread::get_id()); }
   Status ready(RunEventHandler handler) {
     run_handler_ = std::move(handler);
-    if (spec_.on_setup) {
-      Status s = spec_.on_setup(*this);
+    if (config_.on_setup) {
+      Status s = config_.on_setup(*this);
       if (!s) return s;
     }
     RunEvent ev{RunEventKind::Ready};
@@ -198,7 +198,7 @@ class MemoryApp final : public AppHandle, public std::enable_shared_from_this<Me
     queue_cv_.notify_all();
   }
 
-  AppSpec spec_;
+  AppConfig config_;
   RunEventHandler run_handler_;
   std::atomic<std::thread::id> main_thread_{};
   mutable std::mutex queue_mutex_;
@@ -473,7 +473,7 @@ Result<WindowPtr> MemoryApp::create_window(const WindowOptions& options) {
 void MemoryApp::window_event(const std::string& label, WindowEvent event) {
   auto w = find(label);
   if (!w) return;
-  if (spec_.on_window_event) spec_.on_window_event(*w, event);
+  if (config_.on_window_event) config_.on_window_event(*w, event);
   if (event.kind == WindowEventKind::CloseRequested && !event.close_prevented) destroy_window(label);
 }
 
@@ -490,7 +490,7 @@ void MemoryApp::destroy_window(const std::string& label) {
   }
   w->mark_destroyed();
   WindowEvent ev{WindowEventKind::Destroyed};
-  if (spec_.on_window_event) spec_.on_window_event(*w, ev);
+  if (config_.on_window_event) config_.on_window_event(*w, ev);
   RunEvent destroyed{RunEventKind::WindowDestroyed};
   destroyed.label = label;
   if (run_handler_) run_handler_(*this, destroyed);
@@ -632,7 +632,7 @@ Result<bool> MemoryPlatform::claim_single_instance(const std::string& identifier
   if (running && !running->ended()) {
     auto* app = running.get();
     Status posted = running->post_to_main([app, args, cwd] {
-      if (app->spec().on_second_instance) app->spec().on_second_instance(*app, args, cwd);
+      if (app->config().on_second_instance) app->config().on_second_instance(*app, args, cwd);
     });
     if (posted) return false;
   }
@@ -640,10 +640,10 @@ Result<bool> MemoryPlatform::claim_single_instance(const std::string& identifier
   return true;
 }
 
-Result<std::shared_ptr<AppHandle>> MemoryPlatform::build(AppSpec spec) {
-  std::vector<WindowOptions> declared = spec.context.windows;
-  std::string identifier = spec.context.identifier;
-  auto app = std::make_shared<MemoryApp>(*this, std::move(spec));
+Result<std::shared_ptr<AppHandle>> MemoryPlatform::build(AppConfig config) {
+  std::vector<WindowOptions> declared = config.context.windows;
+  std::string identifier = config.context.identifier;
+  auto app = std::make_shared<MemoryApp>(*this, std::move(config));
   app->become_main();
   for (const auto& w : declared) {
     auto r = app->create_on_main(w);

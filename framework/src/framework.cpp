@@ -54,14 +54,14 @@ bool Answer::answered() const { return !state_ || state_->done.load(); }
 
 Result<std::unique_ptr<App>> Builder::build(Context context, const std::vector<std::string>& args,
                                             const std::string& cwd) {
-  if (spec_.on_second_instance) {
+  if (config_.on_second_instance) {
     auto first = platform_.claim_single_instance(context.identifier, args, cwd);
     if (!first) return error(first.error());
     if (!*first) return std::unique_ptr<App>{};
   }
-  spec_.context = std::move(context);
-  auto handle = platform_.build(std::move(spec_));
-  spec_ = AppSpec{};
+  config_.context = std::move(context);
+  auto handle = platform_.build(std::move(config_));
+  config_ = AppConfig{};
   if (!handle) return error(handle.error());
   return std::make_unique<App>(platform_, std::move(handle.value()));
 }
@@ -82,7 +82,7 @@ void route_invocation(AppHandle& app, Invocation inv,
     if (!builtin || !builtin(app, inv)) inv.answer.reject(not_found_text(inv.command));
     return;
   }
-  const auto& handler = app.spec().on_command;
+  const auto& handler = app.config().on_command;
   if (!handler || !handler(app, inv)) inv.answer.reject(not_found_text(inv.command));
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <thread>
 
 #include "plinkard/backend/backend.hpp"
@@ -63,7 +65,7 @@ TEST(Startup, RegistersTheSevenStatesInOrderAndRunsUntilExit) {
   Program p({"prog", "--startup"}, "test.startup.order");
   ASSERT_TRUE(fw::memory::eventually([&] { return p.platform.app() != nullptr; }));
   auto app = p.platform.app();
-  const auto& order = app->spec().state.order();
+  const auto& order = app->config().state.order();
   std::vector<std::type_index> expected = {typeid(surfaces::Launch), typeid(backend::Backend),
                                            typeid(notifications::Notifications), typeid(surfaces::Surfaces),
                                            typeid(surfaces::Deadlines), typeid(surfaces::Owner), typeid(surfaces::Mini)};
@@ -107,19 +109,19 @@ TEST(Startup, ContextFailureEndsWith101) {
               testing::ExitedWithCode(101), "generated application context failed during creation");
 }
 
-TEST(Startup, ContextThreadHasABigStack) {
-  // Deep recursion that would overflow a small stack.
-  std::function<int(int)> deep = [&](int n) -> int {
-    volatile char pad[1024];
-    pad[0] = char(n);
-    return n == 0 ? pad[0] : deep(n - 1) + 1;
-  };
+TEST(Startup, ContextIsBuiltOnAThreadWithAnEightMebibyteStack) {
+  std::size_t stack = 0;
   auto ctx = core::build_context_on_big_stack([&] {
+    pthread_attr_t attr;
+    pthread_getattr_np(pthread_self(), &attr);
+    pthread_attr_getstacksize(&attr, &stack);
+    pthread_attr_destroy(&attr);
     fw::Context c;
-    c.identifier = std::to_string(deep(6000));
+    c.identifier = "built";
     return c;
   });
-  EXPECT_EQ(ctx.identifier, "6000");
+  EXPECT_EQ(ctx.identifier, "built");
+  EXPECT_GE(stack, 8u * 1024u * 1024u);
 }
 
 }  // namespace

@@ -307,7 +307,7 @@ using SecondInstanceHandler =
     std::function<void(AppHandle&, const std::vector<std::string>& args, const std::string& cwd)>;
 
 // Everything the builder gathered, handed to the backend.
-struct AppSpec {
+struct AppConfig {
   Context context;
   StateRegistry state;
   CommandHandler on_command;
@@ -321,12 +321,12 @@ class AppHandle {
   virtual ~AppHandle() = default;
 
   template <class T>
-  T& state() const { return spec().state.get<T>(); }
+  T& state() const { return config().state.get<T>(); }
   template <class T>
-  std::shared_ptr<T> shared_state() const { return spec().state.shared<T>(); }
+  std::shared_ptr<T> shared_state() const { return config().state.shared<T>(); }
 
-  virtual const AppSpec& spec() const = 0;
-  const Context& context() const { return spec().context; }
+  virtual const AppConfig& config() const = 0;
+  const Context& context() const { return config().context; }
 
   virtual WindowPtr get_window(const std::string& label) const = 0;
   virtual std::vector<WindowPtr> windows() const = 0;
@@ -445,7 +445,7 @@ class Platform {
                                              const std::string& cwd) = 0;
 
   // Creates the application and its configured windows (hidden as configured).
-  virtual Result<std::shared_ptr<AppHandle>> build(AppSpec spec) = 0;
+  virtual Result<std::shared_ptr<AppHandle>> build(AppConfig config) = 0;
 
   // Runs the event loop on the calling thread until the application exits;
   // returns the exit code of the exit request.
@@ -470,31 +470,31 @@ class Builder {
   explicit Builder(Platform& platform) : platform_(platform) {}
 
   Builder& single_instance(SecondInstanceHandler handler) {
-    spec_.on_second_instance = std::move(handler);
+    config_.on_second_instance = std::move(handler);
     return *this;
   }
   // One value per type; registering a type twice is a programming error.
   template <class T>
   Builder& manage(std::shared_ptr<T> value) {
-    if (!spec_.state.add<T>(std::move(value))) {
+    if (!config_.state.add<T>(std::move(value))) {
       std::fprintf(stderr, "state managed twice: %s\n", typeid(T).name());
       std::abort();
     }
     return *this;
   }
   Builder& invoke_handler(CommandHandler handler) {
-    spec_.on_command = std::move(handler);
+    config_.on_command = std::move(handler);
     return *this;
   }
   Builder& setup(SetupHook hook) {
-    spec_.on_setup = std::move(hook);
+    config_.on_setup = std::move(hook);
     return *this;
   }
   Builder& on_window_event(WindowEventHandler handler) {
-    spec_.on_window_event = std::move(handler);
+    config_.on_window_event = std::move(handler);
     return *this;
   }
-  const StateRegistry& state() const { return spec_.state; }
+  const StateRegistry& state() const { return config_.state; }
 
   // The single-instance check runs first: `Result` holds null when another
   // copy took over and this process should end.
@@ -503,7 +503,7 @@ class Builder {
 
  private:
   Platform& platform_;
-  AppSpec spec_;
+  AppConfig config_;
 };
 
 // The shared half of the command channel: built-in commands are checked

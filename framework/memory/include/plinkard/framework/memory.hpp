@@ -94,7 +94,7 @@ class MemoryPlatform final : public Platform {
   // Platform
   Result<bool> claim_single_instance(const std::string& identifier, const std::vector<std::string>& args,
                                      const std::string& cwd) override;
-  Result<std::shared_ptr<AppHandle>> build(AppSpec spec) override;
+  Result<std::shared_ptr<AppHandle>> build(AppConfig config) override;
   // Runs the loop on the calling thread until the app exits.
   int run(AppHandle& app, RunEventHandler on_run_event) override;
 
