@@ -4,8 +4,10 @@ function fetchOptions(link: HTMLLinkElement): RequestInit {
   const init: RequestInit = {};
   if (link.integrity) init.integrity = link.integrity;
   if (link.referrerPolicy) init.referrerPolicy = link.referrerPolicy as ReferrerPolicy;
-  if (link.crossOrigin === "use-credentials") init.credentials = "include";
-  else if (link.crossOrigin === "anonymous") init.credentials = "omit";
+  // The attribute as written: an empty one means a same-origin module fetch.
+  const mode = link.getAttribute("crossorigin");
+  if (mode === "use-credentials") init.credentials = "include";
+  else if (mode === "anonymous") init.credentials = "omit";
   else init.credentials = "same-origin";
   return init;
 }
