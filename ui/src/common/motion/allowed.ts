@@ -59,3 +59,10 @@ export function onMotionChange(listener: () => void): () => void {
   const b = onReducedMotionChange(listener);
   return () => { a(); b(); };
 }
+
+/** Keeps the document's "data-motion" at "on" or "off" by the motion rule; returns the disposer. */
+export function syncMotionAttribute(root: HTMLElement = document.documentElement): () => void {
+  const write = () => root.setAttribute("data-motion", motionAllowed() ? "on" : "off");
+  write();
+  return onMotionChange(write);
+}

@@ -1,7 +1,7 @@
 // Motion: the motion rule, track transitions, visualizer presence, interface
 // transitions with the skins' keyframes, and the animation gate.
 export {
-  REDUCED_MOTION_QUERY, motionAllowed, onMotionChange, onReducedMotionChange, prefersReducedMotion, useMotion,
+  REDUCED_MOTION_QUERY, motionAllowed, onMotionChange, onReducedMotionChange, prefersReducedMotion, syncMotionAttribute, useMotion,
   useMotionAllowed, useReducedMotion,
 } from "./allowed";
 export { TrackTransition, sameTrack, useTrackTransition, type TrackLike, type TrackPhase } from "./track";

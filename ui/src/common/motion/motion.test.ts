@@ -3,7 +3,7 @@ import { act } from "react";
 import { setStorageLayer } from "../storage/layer";
 import { DEFAULT_EXPERIENCE, resetExperienceForTests, saveExperience, type ExperienceSettings } from "../storage/experience";
 import { fakeReducedMotion, renderHook, setDocumentVisible } from "../storage/testing";
-import { motionAllowed } from "./allowed";
+import { motionAllowed, syncMotionAttribute } from "./allowed";
 import { animationGate } from "./gate";
 import { TrackTransition, useTrackTransition } from "./track";
 import { interfaceTransition, routeAnimation, skinKeyframes } from "./transition";
@@ -42,6 +42,22 @@ describe("motion allowed", () => {
   ])("enabled %s, reduced %s → %s", (enabled, isReduced, allowed) => {
     reduced.set(isReduced);
     expect(motionAllowed(settings({ enabled }))).toBe(allowed);
+  });
+});
+
+describe("data-motion", () => {
+  it("follows the setting and the system preference", () => {
+    const root = document.documentElement;
+    const stop = syncMotionAttribute(root);
+    expect(root.getAttribute("data-motion")).toBe("on");
+    reduced.set(true);
+    expect(root.getAttribute("data-motion")).toBe("off");
+    reduced.set(false);
+    saveExperience(settings({ enabled: false }));
+    expect(root.getAttribute("data-motion")).toBe("off");
+    stop();
+    saveExperience(settings({ enabled: true }));
+    expect(root.getAttribute("data-motion")).toBe("off");
   });
 });
 
