@@ -30,7 +30,7 @@ test("without modulepreload support every preload link is fetched once, later on
     return el;
   };
   link("/assets/react-a.js", "");
-  const fetcher = vi.fn(() => Promise.resolve());
+  const fetcher = vi.fn((_url: string, _init: RequestInit) => Promise.resolve());
   expect(installPreloadFallback(document, fetcher)).toBe(true);
   link("/assets/Tray-b.js", "use-credentials");
   link("/assets/Mini-c.js", "anonymous");
@@ -39,7 +39,7 @@ test("without modulepreload support every preload link is fetched once, later on
   sheet.href = "/assets/Tray-b.css";
   document.head.append(sheet);
   await Promise.resolve();
-  expect(fetcher.mock.calls.map(([url, init]) => [new URL(url as string).pathname, (init as RequestInit).credentials])).toEqual([
+  expect(fetcher.mock.calls.map(([url, init]) => [new URL(url).pathname, init.credentials])).toEqual([
     ["/assets/react-a.js", "same-origin"],
     ["/assets/Tray-b.js", "include"],
     ["/assets/Mini-c.js", "omit"],
