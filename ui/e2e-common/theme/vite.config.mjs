@@ -1,0 +1,12 @@
+import { fileURLToPath } from "node:url";
+import { defineConfig } from "vite";
+
+// The theme test page, built on its own from the common library's sources.
+const here = fileURLToPath(new URL(".", import.meta.url));
+
+export default defineConfig({
+  root: here,
+  base: "./",
+  logLevel: "warn",
+  build: { outDir: "dist", emptyOutDir: true, target: "es2022" },
+});
