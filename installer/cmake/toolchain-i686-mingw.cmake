@@ -1,0 +1,13 @@
+# 32-bit Windows cross build with Debian's mingw-w64 (posix thread model, so
+# GoogleTest's threads work in the wine test programs).
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR i686)
+set(MIBBIN_TRIPLE i686-w64-mingw32)
+find_program(CMAKE_C_COMPILER NAMES ${MIBBIN_TRIPLE}-gcc-posix ${MIBBIN_TRIPLE}-gcc REQUIRED)
+find_program(CMAKE_CXX_COMPILER NAMES ${MIBBIN_TRIPLE}-g++-posix ${MIBBIN_TRIPLE}-g++ REQUIRED)
+find_program(CMAKE_RC_COMPILER NAMES ${MIBBIN_TRIPLE}-windres REQUIRED)
+set(CMAKE_FIND_ROOT_PATH /usr/${MIBBIN_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)

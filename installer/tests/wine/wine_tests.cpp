@@ -1,0 +1,129 @@
+#include "wine_test.h"
+
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+
+#include <cwchar>
+
+
+namespace wt {
+
+bool g_plain_process = false;
+
+std::wstring exe_dir() {
+  wchar_t path[MAX_PATH];
+  DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring p(path, n);
+  return p.substr(0, p.find_last_of(L"\\/"));
+}
+
+const Plugin& plugin(const wchar_t* dll) {
+  static Plugin shipped, fixture;
+  bool is_fixture = std::wcscmp(dll, L"MibbinSkinFixture.dll") == 0;
+  Plugin& p = is_fixture ? fixture : shipped;
+  if (p.module == nullptr) {
+    p.module = LoadLibraryW((exe_dir() + L"\\" + dll).c_str());
+    if (p.module != nullptr) {
+      p.page = reinterpret_cast<mibbin::nsis::PluginFunction>(reinterpret_cast<void*>(GetProcAddress(p.module, "Page")));
+      p.running =
+          reinterpret_cast<mibbin::nsis::PluginFunction>(reinterpret_cast<void*>(GetProcAddress(p.module, "Running")));
+      p.retire = reinterpret_cast<mibbin::nsis::PluginFunction>(
+          reinterpret_cast<void*>(GetProcAddress(p.module, "RetireRuntime")));
+    }
+  }
+  return p;
+}
+
+Stack::~Stack() {
+  while (top_ != nullptr) {
+    mibbin::StackEntry* n = top_->next;
+    GlobalFree(top_);
+    top_ = n;
+  }
+}
+
+void Stack::push(const std::wstring& text) {
+  mibbin::HostStack s(&top_, size_, mibbin::nsis::free_entry);
+  s.push(std::u16string_view(reinterpret_cast<const char16_t*>(text.c_str()), text.size()), mibbin::nsis::alloc_entry);
+}
+
+std::wstring Stack::top() const {
+  if (top_ == nullptr) return L"<empty>";
+  const char16_t* t = mibbin::entry_text(top_);
+  std::wstring s;
+  for (int i = 0; i < size_ && t[i] != 0; ++i) s.push_back(static_cast<wchar_t>(t[i]));
+  return s;
+}
+
+int Stack::depth() const {
+  int n = 0;
+  for (mibbin::StackEntry* e = top_; e != nullptr; e = e->next) ++n;
+  return n;
+}
+
+void pump(int ms) {
+  ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(ms);
+  while (GetTickCount64() < end) {
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&m);
+      DispatchMessageW(&m);
+    }
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+}
+
+std::wstring window_text(HWND h) {
+  wchar_t buf[512];
+  int n = GetWindowTextW(h, buf, 512);
+  return std::wstring(buf, n > 0 ? n : 0);
+}
+
+}  // namespace wt
+
+namespace {
+
+TEST(Exports, ExactlyTheThreeUndecoratedNames) {
+  for (const wchar_t* dll : {L"MibbinSkin.dll", L"MibbinSkinFixture.dll"}) {
+    const wt::Plugin& p = wt::plugin(dll);
+    ASSERT_NE(p.module, nullptr);
+    EXPECT_NE(p.page, nullptr);
+    EXPECT_NE(p.running, nullptr);
+    EXPECT_NE(p.retire, nullptr);
+    EXPECT_EQ(GetProcAddress(p.module, "_Page"), nullptr);
+    EXPECT_EQ(GetProcAddress(p.module, "Page@20"), nullptr);
+    EXPECT_EQ(GetProcAddress(p.module, "DllMain"), nullptr);
+  }
+}
+
+TEST(Exports, IconResource101LoadsAt256) {
+  HICON icon = static_cast<HICON>(
+      LoadImageW(wt::plugin(L"MibbinSkin.dll").module, MAKEINTRESOURCEW(101), IMAGE_ICON, 256, 256, LR_DEFAULTCOLOR));
+  ASSERT_NE(icon, nullptr);
+  ICONINFO info = {};
+  ASSERT_TRUE(GetIconInfo(icon, &info));
+  BITMAP bm = {};
+  GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bm, &bm);
+  EXPECT_EQ(bm.bmWidth, 256);
+  if (info.hbmColor) DeleteObject(info.hbmColor);
+  if (info.hbmMask) DeleteObject(info.hbmMask);
+  DestroyIcon(icon);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::wcscmp(argv[i], L"--plain") == 0) wt::g_plain_process = true;
+  }
+  if (wt::g_plain_process) {
+    // Plain mode for this process only: a screen reader is reported.
+    SystemParametersInfoW(SPI_SETSCREENREADER, TRUE, nullptr, 0);
+  }
+  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&icc);
+  LoadLibraryW(L"riched20.dll");
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
