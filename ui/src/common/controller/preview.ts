@@ -11,6 +11,7 @@ import {
   validLevels,
   type ControllerSettings,
 } from "./checks";
+import { read as readStored, write as writeStored } from "../../shell/storage";
 import { runAction } from "./live";
 import { createNoticeBus, type NoticeBus, type NoticeInput } from "./notices";
 import {
@@ -41,23 +42,18 @@ export interface PreviewStorage {
   write(key: string, text: string): boolean;
 }
 
-function localStorageArea(): PreviewStorage {
+// The page's storage writer: a value storage refuses stays for this window and
+// the key is registered as unsaved.
+function pageStorage(): PreviewStorage {
   return {
     read(key) {
       try {
-        return localStorage.getItem(key);
+        return readStored(key);
       } catch {
         return null;
       }
     },
-    write(key, text) {
-      try {
-        localStorage.setItem(key, text);
-        return localStorage.getItem(key) === text;
-      } catch {
-        return false;
-      }
-    },
+    write: (key, text) => writeStored(key, text),
   };
 }
 
@@ -126,7 +122,7 @@ export class PreviewStore implements ControllerStore {
   private initialized: Promise<void> | null = null;
 
   constructor(options: PreviewOptions = {}) {
-    this.storage = options.storage ?? localStorageArea();
+    this.storage = options.storage ?? pageStorage();
     this.now = options.now ?? (() => Date.now());
     this.work = options.work ?? createTrackedWork();
     this.bus = options.notices ?? createNoticeBus();

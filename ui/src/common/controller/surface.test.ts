@@ -41,3 +41,17 @@ describe("surface windows", () => {
     );
   });
 });
+
+describe("the mini feature choice", () => {
+  test("follows the stored choices record", async () => {
+    const shell = scriptedBridge("main");
+    shell.handle("surface_window", () => null);
+    const record = { playerStudio: true, visualizerStudio: true, mini: false, environments: true, disabledThemes: [] };
+    localStorage.setItem("qrv2.capabilities.v1", JSON.stringify(record));
+    await expect(openSurface("mini", { bridge: shell })).rejects.toThrow("Mini player is off.");
+    localStorage.setItem("qrv2.capabilities.v1", JSON.stringify({ ...record, mini: true }));
+    await openSurface("mini", { bridge: shell });
+    expect(shell.calls).toHaveLength(1);
+    localStorage.removeItem("qrv2.capabilities.v1");
+  });
+});

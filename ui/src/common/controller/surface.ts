@@ -1,5 +1,6 @@
 // What the page address says about this window, and the "surface_window" wrapper.
 import { getBridge, type Bridge } from "../../shell/bridge";
+import { choices, refresh as refreshChoices } from "../../shell/choices";
 
 export type Target = "main" | "mini" | "tray";
 
@@ -33,17 +34,10 @@ export function surfaceWindow<T = unknown>(
   return bridge.invoke<T>("surface_window", generation ? { ...args, miniGeneration: generation } : { ...args });
 }
 
-// Until the page shell's feature-choice store is importable: the "mini" choice
-// as stored, off when the record cannot be read (as the shell treats it).
+/** The feature choice "mini", read afresh (another window may have changed it). */
 export function miniFeatureOn(): boolean {
-  try {
-    const text = localStorage.getItem("qrv2.capabilities.v1");
-    if (text === null) return true;
-    const value: unknown = JSON.parse(text);
-    return typeof value === "object" && value !== null && (value as { mini?: unknown }).mini === true;
-  } catch {
-    return false;
-  }
+  refreshChoices();
+  return choices().mini;
 }
 
 export interface OpenSurfaceOptions {
