@@ -136,6 +136,32 @@ describe("handshake", () => {
     expect(s.store.snapshot()).toMatchObject({ connection: "ready", _sessionId: "s2", _revision: 4 });
   });
 
+  test.each([
+    ["answers for another session", snapshot("s9", 1), TEXT.changed],
+    ["times out", new Error("Backend command timed out. Check playback."), TEXT.noResponse],
+    ["fails otherwise", new Error("Plinkard is closing"), "Plinkard is closing"],
+  ])("a late check that %s disconnects with its text", async (_name, answer, text) => {
+    const t = new Error("Backend command timed out. Check playback.");
+    const s = setup([t, t, answer]);
+    await s.store.initialize();
+    s.bridge.emit("controller-state", { sessionId: "s2", revision: 3, data: snapshot("s2", 3) });
+    await flush();
+    expect(s.store.snapshot()).toMatchObject({ connection: "disconnected", error: text });
+  });
+
+  test("a status event for the session under a late check ends the wait", async () => {
+    const t = new Error("Backend command timed out. Check playback.");
+    const late = deferred();
+    const s = setup([t, t, late]);
+    await s.store.initialize();
+    s.bridge.emit("controller-state", { sessionId: "s2", revision: 3, data: snapshot("s2", 3) });
+    await flush();
+    s.bridge.emit("controller-status", { sessionId: "s2", error: "The audio service stopped." });
+    late.resolve(snapshot("s2", 4));
+    await flush();
+    expect(s.store.snapshot()).toMatchObject({ connection: "disconnected", error: "The audio service stopped." });
+  });
+
   test("a session retired by its status is never waited for and fails the handshake", async () => {
     const answer = deferred();
     const s = setup([answer]);
