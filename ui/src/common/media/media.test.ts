@@ -1,8 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act } from "react";
-import { setStorageLayer } from "../storage/layer";
 import { resetExperienceForTests } from "../storage/experience";
-import { fakeReducedMotion, renderHook, setDocumentVisible } from "../storage/testing";
+import { freshStorage, fakeReducedMotion, renderHook, setDocumentVisible } from "../storage/testing";
 import { fromHsv, luminance, mix, readableAccent, toHsv } from "./colour";
 import { DEFAULT_PALETTE, artworkPalette, forgetPalettesForTests, palette } from "./palette";
 import { CHOOSE_SONG, SIMPLER_PICTURE, isSongRecord, makeSongRecord, songKey, thumbnail } from "./song";
@@ -12,8 +11,7 @@ import { useCoverExchange, type CoverTrack } from "./cover";
 import { focusHandOff } from "./focus";
 
 beforeEach(() => {
-  localStorage.clear();
-  setStorageLayer(null);
+  freshStorage();
   resetExperienceForTests();
 });
 

@@ -1,8 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act } from "react";
-import { setStorageLayer } from "../storage/layer";
 import { DEFAULT_EXPERIENCE, resetExperienceForTests, saveExperience, type ExperienceSettings } from "../storage/experience";
-import { fakeReducedMotion, renderHook, setDocumentVisible } from "../storage/testing";
+import { freshStorage, fakeReducedMotion, renderHook, setDocumentVisible } from "../storage/testing";
 import { motionAllowed, syncMotionAttribute } from "./allowed";
 import { animationGate } from "./gate";
 import { TrackTransition, useTrackTransition } from "./track";
@@ -22,8 +21,7 @@ const D: T = { title: "D", artist: "x", album: "1" };
 let reduced: ReturnType<typeof fakeReducedMotion>;
 beforeEach(() => {
   vi.useFakeTimers();
-  localStorage.clear();
-  setStorageLayer(null);
+  freshStorage();
   resetExperienceForTests();
   reduced = fakeReducedMotion(false);
   setDocumentVisible(true);

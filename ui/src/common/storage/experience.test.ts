@@ -1,11 +1,10 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { setStorageLayer } from "./layer";
 import {
   DEFAULT_EXPERIENCE, EXPERIENCE_INVALID_MESSAGE, EXPERIENCE_KEY, EXPERIENCE_SESSION_MESSAGE,
   experience, experienceStore, introColours, isExperience, resetExperienceForTests, shufflePick,
   type ExperienceSettings,
 } from "./experience";
-import { otherWindowWrites, refuseWrites } from "./testing";
+import { freshStorage, otherWindowWrites, refuseWrites } from "./testing";
 
 const base = (): ExperienceSettings => JSON.parse(JSON.stringify(DEFAULT_EXPERIENCE));
 const withMotion = (patch: Record<string, unknown>) => {
@@ -15,8 +14,7 @@ const withMotion = (patch: Record<string, unknown>) => {
 };
 
 beforeEach(() => {
-  localStorage.clear();
-  setStorageLayer(null);
+  freshStorage();
   resetExperienceForTests();
 });
 

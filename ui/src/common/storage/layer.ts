@@ -1,7 +1,7 @@
 // The page storage these utilities sit on: a value this window could not
 // store durably is held in memory and read before local storage. The page
-// shell owns the real layer; until it registers one, a small local stand-in
-// with the same limits serves.
+// shell's writer is the layer; tests may put another in its place.
+import { storage as pageStorage } from "../../shell/storage";
 
 export interface StorageLayer {
   /** The held value, else the stored one; may throw when storage is unreadable. */
@@ -26,7 +26,7 @@ export function localArea(): Storage | null {
   }
 }
 
-/** In-memory fallback over local storage, used until the page shell provides its layer. */
+/** A self-contained layer with the page writer's limits, for isolated stores and tests. */
 export function memoryBackedLayer(area: () => Storage | null = localArea): StorageLayer {
   const memory = new Map<string, string>();
   const unsaved = new Set<string>();
@@ -70,15 +70,22 @@ export function memoryBackedLayer(area: () => Storage | null = localArea): Stora
   };
 }
 
-let current: StorageLayer = memoryBackedLayer();
+const pageLayer: StorageLayer = {
+  read: pageStorage.read,
+  held: pageStorage.held,
+  write: (key, text) => pageStorage.write(key, text),
+  anyUnsaved: pageStorage.anyUnsaved,
+};
+
+let current: StorageLayer = pageLayer;
 
 export function storageLayer(): StorageLayer {
   return current;
 }
 
-/** The page shell (or a test) installs the page's one storage layer. */
+/** Replaces the page's storage layer; null restores the page shell's writer. */
 export function setStorageLayer(layer: StorageLayer | null): void {
-  current = layer ?? memoryBackedLayer();
+  current = layer ?? pageLayer;
 }
 
 /** Reads without throwing: null when absent, undefined when storage could not be read. */

@@ -5,14 +5,13 @@ import {
   DOCUMENT_CHANGED, DOCUMENT_NOT_CONFIRMED, DOCUMENT_NOT_PRESERVED, INVALID_MESSAGE, SESSION_ONLY_MESSAGE,
   guardedWrite, readValidated, storedState, useStoredState,
 } from "./validated";
-import { otherWindowWrites, refuseWrites, renderHook } from "./testing";
+import { freshStorage, otherWindowWrites, refuseWrites, renderHook } from "./testing";
 
 const isCount = (v: unknown): v is { n: number } =>
   typeof v === "object" && v !== null && typeof (v as { n?: unknown }).n === "number";
 
 beforeEach(() => {
-  localStorage.clear();
-  setStorageLayer(null);
+  freshStorage();
 });
 
 describe("memory-backed layer", () => {

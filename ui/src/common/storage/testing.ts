@@ -3,6 +3,8 @@
 import { act, createElement } from "react";
 import { createRoot } from "react-dom/client";
 import { vi } from "vitest";
+import { resetStorageState } from "../../shell/storage";
+import { setStorageLayer } from "./layer";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -20,6 +22,13 @@ export function renderHook<T>(hook: () => T): { result: { current: T }; unmount(
     unmount: () => act(() => root.unmount()),
     rerender: () => act(() => root.render(createElement(Probe))),
   };
+}
+
+/** A fresh window: empty local storage and nothing held in memory. */
+export function freshStorage(): void {
+  localStorage.clear();
+  resetStorageState();
+  setStorageLayer(null);
 }
 
 /** Makes local storage refuse writes until the returned function is called. */

@@ -1,7 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { setStorageLayer } from "../storage/layer";
 import { luminance } from "../media/colour";
-import { otherWindowWrites, refuseWrites } from "../storage/testing";
+import { freshStorage, otherWindowWrites, refuseWrites } from "../storage/testing";
 import { accentColours, contrastColour, normaliseFinish } from "./finish";
 import {
   FINISH_SESSION_ONLY, THEME_NOT_ENABLED, THEME_SESSION_ONLY, createThemeStore, type ThemeChoices, type ThemeStore,
@@ -39,8 +38,7 @@ function start(c: ThemeChoices = choices()): ThemeStore {
 }
 
 beforeEach(() => {
-  localStorage.clear();
-  setStorageLayer(null);
+  freshStorage();
   clearRoot();
   visible = true;
 });
