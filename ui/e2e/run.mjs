@@ -206,6 +206,37 @@ test("images: data: addresses show, other origins are blocked, inline scripts ne
   await w.close();
 });
 
+test("the stored theme is on the document before the first render, unless the choices disable it", async () => {
+  const choices = (disabledThemes) =>
+    JSON.stringify({ playerStudio: true, visualizerStudio: true, mini: true, environments: true, disabledThemes });
+  for (const [disabled, expected] of [
+    [[], "xp"],
+    [["xp"], null],
+  ]) {
+    const w = await open("", {
+      route: (page) =>
+        page.addInitScript(
+          ({ stored }) => {
+            localStorage.setItem("qrv2.skin.v1", "xp");
+            localStorage.setItem("qrv2.capabilities.v1", stored);
+            // Record the skin at the moment the surface first renders.
+            new MutationObserver((_records, observer) => {
+              const root = document.getElementById("root");
+              if (root && root.childElementCount > 0) {
+                window.__skinAtRender = document.documentElement.getAttribute("data-skin");
+                observer.disconnect();
+              }
+            }).observe(document, { childList: true, subtree: true });
+          },
+          { stored: choices(disabled) },
+        ),
+    });
+    await w.page.getByRole("heading", { name: "Plinkard" }).waitFor();
+    assertEqual(await w.page.evaluate(() => window.__skinAtRender), expected, `skin with ${disabled} disabled`);
+    await w.close();
+  }
+});
+
 async function main() {
   if (!existsSync(path.join(dist, "index.html"))) {
     console.error(`e2e: no built interface in ${dist} (run npm run build first)`);
