@@ -154,6 +154,25 @@ test("a failing style sheet shows the retry button and the retry succeeds once i
   await w.close();
 });
 
+test("a failing chunk script shows the retry button and the retry imports it once it is served", async () => {
+  let failing = true;
+  let scriptRequests = 0;
+  const w = await open("?surface=mini", {
+    route: (page) =>
+      page.route(/\/assets\/CompactPlayers-[^/]+\.js$/, (route) => {
+        scriptRequests++;
+        return failing ? route.fulfill({ status: 503, body: "busy" }) : route.continue();
+      }),
+  });
+  const retry = w.page.getByRole("button", { name: "Couldn’t open this view. Retry" });
+  await retry.waitFor();
+  failing = false;
+  await retry.click();
+  await w.page.getByLabel("Mini player").waitFor();
+  assert(scriptRequests >= 2, `the script was fetched again (${scriptRequests})`);
+  await w.close();
+});
+
 test("a surface chunk answered with the page shows the page's failure screen", async () => {
   const w = await open("", {
     route: (page) =>
