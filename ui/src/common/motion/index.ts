@@ -1,5 +1,6 @@
 // Motion: the motion rule, track transitions, visualizer presence, interface
 // transitions with the skins' keyframes, and the animation gate.
+import "./motion.css";
 export {
   REDUCED_MOTION_QUERY, motionAllowed, onMotionChange, onReducedMotionChange, prefersReducedMotion, syncMotionAttribute, useMotion,
   useMotionAllowed, useReducedMotion,
