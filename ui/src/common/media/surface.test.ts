@@ -1,10 +1,12 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { act } from "react";
+import { renderHook } from "../storage/testing";
 import { scriptedBridge, type ScriptedBridge } from "../../shell/scripted";
 import { createTrackedWork, type TrackedWork } from "../controller/work";
 import { defaultState } from "../controller/live";
 import {
   DRAFT_UNAVAILABLE, WINDOW_STATUS_UNAVAILABLE, checkpointWatcher, displayTrack, miniDraftSender, statusSync,
-  surfaceDeps, surfaceToggle, type StatusCallbacks, type SurfaceDeps,
+  surfaceDeps, surfaceToggle, useSurface, type StatusCallbacks, type SurfaceDeps,
 } from "./surface";
 
 let bridge: ScriptedBridge;
@@ -190,5 +192,42 @@ describe("display track", () => {
       title: "Waiting for Spotify", artist: "Open Spotify and play a track", album: "", artwork: "/artwork/empty.svg",
     });
     expect(displayTrack({ ...state, track: 4 }, "simulation").artwork).toBe("/artwork/solstice.svg");
+  });
+});
+
+describe("useSurface", () => {
+  const fakeStore = (mode: "live" | "simulation", dispatch = vi.fn(async () => undefined)) => ({
+    mode, dispatch, snapshot: defaultState, subscribe: () => () => undefined,
+    initialize: async () => undefined, frame: () => ({ source: "spotify", timestamp: 0, bands: [], waveform: [] }),
+  });
+
+  it("in a preview hides on dismiss and opens the workspace pages in the preview window", async () => {
+    const open = vi.fn(() => ({}));
+    const view = renderHook(() => useSurface(undefined, undefined, { store: fakeStore("simulation"), deps, label: "tray", open }));
+    expect(view.result.current.active).toBe(true);
+    await act(() => view.result.current.windowAction("settings"));
+    await act(() => view.result.current.windowAction("player"));
+    expect(open.mock.calls).toEqual([["/?workspace=settings", "quorvane-preview"], ["/?workspace=home", "quorvane-preview"]]);
+    await act(() => view.result.current.windowAction("dismiss"));
+    expect(view.result.current.visible).toBe(false);
+    expect(view.result.current.active).toBe(false);
+    expect(windowCalls()).toEqual([]);
+    view.unmount();
+  });
+
+  it("live, waits for the status, then shades through the shell and shows a failed action's text", async () => {
+    vi.useRealTimers();
+    bridge.handle("surface_window", (args) => (args.action === "status" ? { visible: true, shaded: false, pinned: false } : null));
+    const dispatch = vi.fn(async () => { throw "Plinkard service is unavailable"; });
+    const view = renderHook(() => useSurface(undefined, undefined, { store: fakeStore("live", dispatch), deps, label: "mini" }));
+    expect(view.result.current.active).toBe(false);
+    await act(flush);
+    expect(view.result.current).toMatchObject({ active: true, visible: true, shaded: false });
+    await act(() => view.result.current.toggleShade());
+    expect(view.result.current.shaded).toBe(true);
+    expect(windowCalls().at(-1)).toEqual({ action: "shade", enabled: true });
+    await act(() => view.result.current.send({ type: "next" }));
+    expect(view.result.current.error).toBe("Plinkard service is unavailable");
+    view.unmount();
   });
 });
