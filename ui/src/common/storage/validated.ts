@@ -130,7 +130,9 @@ export const DOCUMENT_NOT_CONFIRMED = "Could not confirm the saved document.";
  * Compare-and-swap of one stored document. With preserve, the current text is
  * first kept as a recovery copy; an existing copy of an earlier damaged
  * document is never overwritten, the next free "<key>.recovery.<n>" is used.
- * Answers the empty text on success, else the failure text.
+ * Answers the empty text on success, else the failure text. A write that
+ * storage refused but this window holds reads back as saved: callers tell it
+ * by the layer's held(key).
  */
 export function guardedWrite(layer: StorageLayer, key: string, expected: string | null,
   next: string, preserve: boolean): string {

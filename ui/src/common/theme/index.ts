@@ -7,7 +7,7 @@ export {
   normaliseFinish, type AccentColours, type Finish,
 } from "./finish";
 export {
-  FINISH_SESSION_ONLY, THEME_NOT_ENABLED, THEME_SESSION_ONLY, createThemeStore, startTheme, themeStore, useFinish,
+  FINISH_SESSION_ONLY, THEME_NOT_ENABLED, UNKNOWN_THEME, THEME_SESSION_ONLY, createThemeStore, startTheme, themeStore, useFinish,
   useLowVinyl, useTheme, type ThemeChoices, type ThemeStore, type ThemeStoreOptions,
 } from "./store";
 export * from "./appearance";

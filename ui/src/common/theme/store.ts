@@ -13,6 +13,7 @@ import {
 export const THEME_NOT_ENABLED = "Enable this theme in Settings before selecting it.";
 export const THEME_SESSION_ONLY = "Storage unavailable. This theme applies to this window until it closes.";
 export const FINISH_SESSION_ONLY = "Storage unavailable. These changes apply only until this window closes.";
+export const UNKNOWN_THEME = "Unknown theme setting.";
 
 /** The feature choices that may disable themes (owned by the page shell). */
 export interface ThemeChoices {
@@ -247,7 +248,7 @@ export function createThemeStore(options: ThemeStoreOptions = {}): ThemeStore {
     storedTheme: () => stored,
     finish: finishOf,
     saveFinish(theme, value) {
-      if (!isThemeId(theme)) return FINISH_SESSION_ONLY;
+      if (!isThemeId(theme)) return UNKNOWN_THEME;
       const f = normaliseFinish(theme, value);
       cache.set(theme, f);
       stale.delete(theme);
