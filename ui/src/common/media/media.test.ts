@@ -1,9 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act } from "react";
 import { resetExperienceForTests } from "../storage/experience";
-import { freshStorage, fakeReducedMotion, renderHook, setDocumentVisible } from "../storage/testing";
+import { freshStorage, fakeReducedMotion, otherWindowWrites, renderHook, setDocumentVisible } from "../storage/testing";
 import { fromHsv, luminance, mix, readableAccent, toHsv } from "./colour";
-import { DEFAULT_PALETTE, artworkPalette, forgetPalettesForTests, palette } from "./palette";
+import { DEFAULT_PALETTE, artworkPalette, forgetPalettesForTests, palette, useArtworkPalette } from "./palette";
+import { PLACE_KEY, usePlace } from "./place";
 import { CHOOSE_SONG, SIMPLER_PICTURE, isSongRecord, makeSongRecord, songKey, thumbnail } from "./song";
 import { VISIBILITY_UNAVAILABLE, visibilitySynchroniser } from "./visibility";
 import { motionEnabled } from "./experienceFlag";
@@ -245,5 +246,45 @@ describe("focus hand-off", () => {
     focusHandOff(m, () => false)!();
     expect(document.activeElement?.id).toBe("a");
     expect(focusHandOff(null)).toBeUndefined();
+  });
+});
+
+describe("ASCII place", () => {
+  it.each([
+    [null, "Coast"],
+    ["Glasshouse", "Glasshouse"],
+    ["Moon base", "Coast"],
+  ])("stored %s reads as %s", (stored, place) => {
+    if (stored !== null) localStorage.setItem(PLACE_KEY, stored);
+    const view = renderHook(() => usePlace());
+    expect(view.result.current[0]).toBe(place);
+    view.unmount();
+  });
+
+  it("stores a choice and follows another window's", () => {
+    const view = renderHook(() => usePlace());
+    act(() => view.result.current[1]("Clock tower"));
+    expect(localStorage.getItem(PLACE_KEY)).toBe("Clock tower");
+    act(() => otherWindowWrites(PLACE_KEY, "Glasshouse"));
+    expect(view.result.current[0]).toBe("Glasshouse");
+    view.unmount();
+  });
+});
+
+describe("artwork palette hook", () => {
+  it("gives the default palette for an unsafe address and until the palette is known", async () => {
+    forgetPalettesForTests();
+    const load = vi.fn(async () => pixels([[200, 40, 40, 255]], 16));
+    let address = "javascript:alert(1)";
+    const view = renderHook(() => useArtworkPalette(address, load));
+    expect(view.result.current).toEqual(DEFAULT_PALETTE);
+    expect(load).not.toHaveBeenCalled();
+    address = "/artwork/red.svg";
+    view.rerender();
+    expect(view.result.current).toEqual(DEFAULT_PALETTE);
+    await act(async () => { await Promise.resolve(); await Promise.resolve(); });
+    expect(view.result.current[0]).not.toBe(DEFAULT_PALETTE[0]);
+    expect(toHsv(view.result.current[0]).h).toBeLessThan(10);
+    view.unmount();
   });
 });
