@@ -9,20 +9,31 @@ const helperId = "\0vite/preload-helper.js";
 const loader = fileURLToPath(new URL("./src/shell/loader.ts", import.meta.url));
 
 function chunkLoader(): Plugin {
+  let served = false;
   return {
     name: "plinkard:chunk-loader",
     enforce: "pre",
+    buildStart() {
+      served = false;
+    },
     resolveId(id) {
       return id === helperId ? helperId : null;
     },
     load(id) {
       if (id !== helperId) return null;
+      served = true;
       // The thunk form is what the build makes of `import(x).then((m) => m.y)`.
       return [
         `import { loadChunk } from ${JSON.stringify(loader)};`,
         `export const __vitePreload = loadChunk;`,
         `export const __vitePreloadThunk = (factory, deps) => loadChunk(factory, deps).then((thunk) => thunk?.());`,
       ].join("\n");
+    },
+    // Should the build ever stop asking for its helper by this id, lazy loads
+    // would silently bypass our loader: refuse to ship that.
+    generateBundle(_options, bundle) {
+      const lazy = Object.values(bundle).some((c) => c.type === "chunk" && c.dynamicImports.length > 0);
+      if (lazy && !served) this.error("lazy imports are not going through src/shell/loader.ts");
     },
   };
 }
