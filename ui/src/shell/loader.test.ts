@@ -38,6 +38,19 @@ test("puts each needed file in the head once, waits for style sheets, then impor
   ]);
 });
 
+test("a chunk that needs a style sheet still loading waits for it too", async () => {
+  const first = vi.fn(async () => "first");
+  const second = vi.fn(async () => "second");
+  const a = loadChunk(first, ["assets/A-1.js", "assets/shared-2.css"]);
+  const b = loadChunk(second, ["assets/B-3.js", "assets/shared-2.css"]);
+  await Promise.resolve();
+  await Promise.resolve();
+  expect(second).not.toHaveBeenCalled();
+  expect(links().filter((l) => l.rel === "stylesheet")).toHaveLength(1);
+  await settle("/assets/shared-2.css", "load");
+  await expect(Promise.all([a, b])).resolves.toEqual(["first", "second"]);
+});
+
 test("a file the page already links is not linked again", async () => {
   const existing = document.createElement("link");
   existing.rel = "modulepreload";

@@ -5,6 +5,8 @@
 
 /** Paths this page has asked for already, so each file is requested once. */
 const requested = new Set<string>();
+/** Style sheets still loading: a second chunk that needs one waits for it too. */
+const loading = new Map<string, Promise<void>>();
 
 /** The event announced for each failure; a listener may cancel it. */
 export const LOAD_ERROR_EVENT = "vite:preloadError";
@@ -31,7 +33,7 @@ function hasLink(href: string, css: boolean): boolean {
 
 function request(file: string, nonce: string | null): Promise<void> | undefined {
   const path = "/" + file.replace(/^\/+/, "");
-  if (requested.has(path)) return undefined;
+  if (requested.has(path)) return loading.get(path);
   requested.add(path);
   const css = path.endsWith(".css");
   const href = new URL(path, document.baseURI).href;
@@ -50,10 +52,11 @@ function request(file: string, nonce: string | null): Promise<void> | undefined 
   document.head.appendChild(link);
   if (!css) return undefined;
 
-  return new Promise<void>((resolve, reject) => {
+  const settled = new Promise<void>((resolve, reject) => {
     const settle = (e: Event) => {
       link.removeEventListener("load", settle);
       link.removeEventListener("error", settle);
+      loading.delete(path);
       if (e.type === "load") return resolve();
       // Forget the failed sheet entirely: a retry must fetch it again rather
       // than find it "requested" or "already linked" and skip it.
@@ -64,6 +67,8 @@ function request(file: string, nonce: string | null): Promise<void> | undefined 
     link.addEventListener("load", settle);
     link.addEventListener("error", settle);
   });
+  loading.set(path, settled);
+  return settled;
 }
 
 /**
@@ -91,4 +96,5 @@ export async function loadChunk<T>(importer: () => Promise<T>, deps?: readonly s
 /** Tests only: forget what this page has requested. */
 export function resetRequested(): void {
   requested.clear();
+  loading.clear();
 }
