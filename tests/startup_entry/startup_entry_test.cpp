@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+
+#include "plinkard/backend/desktop_startup.hpp"
+
+using namespace plinkard;
+using backend::StartupAction;
+using fw::Json;
+
+namespace {
+
+const std::filesystem::path kExe = "C:\\Program Files\\Plinkard\\quorvane_v2.exe";
+const std::string kExpected = "\"C:\\Program Files\\Plinkard\\quorvane_v2.exe\" --startup";
+
+// The Run key as a map; its command form is the one Windows uses.
+struct MapStore : os::StartupStore {
+  std::map<std::string, std::string> values;
+  bool fail_writes = false;
+  std::optional<std::string> read(const std::string& n) const override {
+    auto it = values.find(n);
+    return it == values.end() ? std::nullopt : std::optional(it->second);
+  }
+  fw::Status write(const std::string& n, const std::string& c) override {
+    if (fail_writes) return fw::error("Access is denied.");
+    values[n] = c;
+    return {};
+  }
+  fw::Status remove(const std::string& n) override {
+    if (fail_writes) return fw::error("Access is denied.");
+    values.erase(n);
+    return {};
+  }
+  std::string startup_command(const std::filesystem::path& exe) const override { return "\"" + exe.string() + "\" --startup"; }
+};
+
+Json status(bool can, bool enabled, bool legacy, bool other) {
+  return Json{{"canConfigure", can}, {"enabled", enabled}, {"legacyConfigured", legacy}, {"otherConfigured", other}};
+}
+
+fw::Result<Json> run(MapStore& s, StartupAction a, const std::string& id = "com.quorvane.v2") {
+  return backend::desktop_startup_entry(id, s, fw::Result<std::filesystem::path>(kExe), a);
+}
+
+TEST(DesktopStartup, EnableReadDisable) {
+  MapStore s;
+  EXPECT_EQ(*run(s, StartupAction::Read), status(true, false, false, false));
+  EXPECT_EQ(*run(s, StartupAction::Enable), status(true, true, false, false));
+  EXPECT_EQ(s.values["QuorvaneV2"], kExpected);
+  EXPECT_EQ(*run(s, StartupAction::Disable), status(true, false, false, false));
+  EXPECT_TRUE(s.values.empty());
+  EXPECT_EQ(*run(s, StartupAction::Disable), status(true, false, false, false)) << "nothing to do";
+}
+
+TEST(DesktopStartup, LetterCaseOfTheStoredPathDoesNotMatter) {
+  MapStore s;
+  s.values["QuorvaneV2"] = "\"c:\\program files\\plinkard\\QUORVANE_V2.EXE\" --STARTUP";
+  EXPECT_EQ(*run(s, StartupAction::Read), status(true, true, false, false));
+  EXPECT_EQ(*run(s, StartupAction::Disable), status(true, false, false, false));
+}
+
+TEST(DesktopStartup, AnotherCopysEntry) {
+  MapStore s;
+  s.values["QuorvaneV2"] = "\"D:\\Other\\quorvane_v2.exe\" --startup";
+  EXPECT_EQ(*run(s, StartupAction::Read), status(true, false, false, true));
+  EXPECT_EQ(run(s, StartupAction::Disable).error(), "Another installation owns this startup entry. Plinkard left it unchanged.");
+  EXPECT_EQ(s.values["QuorvaneV2"], "\"D:\\Other\\quorvane_v2.exe\" --startup");
+  EXPECT_EQ(*run(s, StartupAction::Enable), status(true, true, false, false)) << "enabling takes it over";
+}
+
+TEST(DesktopStartup, TheOlderControllersEntry) {
+  MapStore s;
+  s.values["Quorvane"] = "whatever";
+  s.values["QuorvaneV2"] = kExpected;
+  EXPECT_EQ(*run(s, StartupAction::Read), status(true, true, true, false));
+  EXPECT_EQ(run(s, StartupAction::Enable).error(),
+            "The original controller already starts with Windows. Turn off startup there before enabling it in "
+            "Plinkard to avoid hotkey conflicts.");
+  EXPECT_EQ(*run(s, StartupAction::Disable), status(true, false, true, false));
+  EXPECT_EQ(s.values.count("Quorvane"), 1u) << "never changed";
+}
+
+TEST(DesktopStartup, OtherBuildsMayOnlyRead) {
+  MapStore s;
+  EXPECT_EQ(*run(s, StartupAction::Read, "com.quorvane.dev"), status(false, false, false, false));
+  for (auto a : {StartupAction::Enable, StartupAction::Disable})
+    EXPECT_EQ(run(s, a, "com.quorvane.dev").error(), "Only the Plinkard production build can change Windows startup.");
+}
+
+TEST(DesktopStartup, PlatformErrorsPassThrough) {
+  MapStore s;
+  s.fail_writes = true;
+  EXPECT_EQ(run(s, StartupAction::Enable).error(), "Access is denied.");
+  EXPECT_EQ(backend::desktop_startup_entry("com.quorvane.v2", s, fw::error("no executable"), StartupAction::Read).error(),
+            "no executable");
+}
+
+TEST(DesktopStartup, AutostartFolderRoundTripsOddPaths) {
+  auto dir = std::filesystem::temp_directory_path() / ("autostart-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  auto store = os::autostart_folder_store(dir);
+  std::filesystem::path exe = "/opt/Plink \"ard\"/$HOME/quorvane_v2";
+  auto r = backend::desktop_startup_entry("com.quorvane.v2", *store, fw::Result<std::filesystem::path>(exe), StartupAction::Enable);
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_TRUE((*r)["enabled"].get<bool>());
+  std::ifstream in(dir / "QuorvaneV2.desktop");
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(text.find("Exec=\"/opt/Plink \\\\\"ard\\\\\"/\\\\$HOME/quorvane_v2\" --startup\n"), std::string::npos) << text;
+  EXPECT_EQ(std::filesystem::status(dir / "QuorvaneV2.desktop").permissions() & std::filesystem::perms::others_write,
+            std::filesystem::perms::none);
+  auto off = backend::desktop_startup_entry("com.quorvane.v2", *store, fw::Result<std::filesystem::path>(exe), StartupAction::Disable);
+  ASSERT_TRUE(off.ok());
+  EXPECT_FALSE(std::filesystem::exists(dir / "QuorvaneV2.desktop"));
+  std::filesystem::remove_all(dir);
+}
+
+TEST(DesktopStartup, EqualsIgnoringAsciiCase) {
+  EXPECT_TRUE(backend::equals_ignoring_ascii_case("ABC", "abc"));
+  EXPECT_FALSE(backend::equals_ignoring_ascii_case("abc", "abcd"));
+  EXPECT_FALSE(backend::equals_ignoring_ascii_case("\xC3\x89", "\xC3\xA9")) << "only ASCII letters fold";
+}
+
+}  // namespace
