@@ -81,6 +81,17 @@ describe("snapshot reading", () => {
     expect(Object.prototype.hasOwnProperty.call(state, "__proto__")).toBe(false);
     expect((state as Record<string, unknown>).polluted).toBeUndefined();
   });
+
+  test.each([
+    [9, 9],
+    [-1, -1],
+    [1.5, -1],
+    ["2", -1],
+    [-4, -1],
+  ])("capturing index %s reads as %s", (index, expected) => {
+    const state = readSnapshot({ ...base, hotkeyStatus: { capturingIndex: index } });
+    expect(state.hotkeyStatus?.capturingIndex).toBe(expected);
+  });
 });
 
 describe("nested records", () => {

@@ -268,7 +268,8 @@ export function readSnapshot(data: unknown): ControllerState {
   if ("fadeRemaining" in data) state.fadeRemaining = Math.max(0, finite(data.fadeRemaining));
   if (isRecord(data.hotkeyStatus)) {
     const status = safeRecord(state.hotkeyStatus as Record<string, unknown>);
-    status.capturingIndex = isInteger(status.capturingIndex, -1, 3) ? status.capturingIndex : -1;
+    // Slots run past the four presets (the cycle and the listening actions).
+    status.capturingIndex = isInteger(status.capturingIndex, -1, Number.MAX_SAFE_INTEGER) ? status.capturingIndex : -1;
     state.hotkeyStatus = status as ControllerState["hotkeyStatus"];
   } else delete state.hotkeyStatus;
   if (!isRecord(state.behavior)) delete state.behavior;
