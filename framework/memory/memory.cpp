@@ -73,6 +73,12 @@ class MemoryApp final : public AppHandle, public std::enable_shared_from_this<Me
   MemoryApp(MemoryPlatform& platform, AppConfig config)
       : platform_(platform), config_(std::move(config)), tasks_("tasks", 8), blocking_("blocking", 256) {}
   ~MemoryApp() override {
+    {
+      // Boxes still open end as dismissed so that their workers can finish.
+      std::lock_guard<std::mutex> g(boxes_mutex_);
+      boxes_closing_ = true;
+      boxes_cv_.notify_all();
+    }
     blocking_.shutdown();
     tasks_.shutdown();
   }
@@ -87,6 +93,19 @@ class MemoryApp final : public AppHandle, public std::enable_shared_from_this<Me
   Result<std::vector<Monitor>> available_monitors() const override;
   Result<std::optional<Monitor>> primary_monitor() const override;
   Status message_box(const std::string& title, const std::string& text, MessageKind kind) override;
+  Result<bool> message_box_wait(const std::string& title, const std::string& text, MessageKind kind,
+                                MessageButtons buttons) override;
+  std::size_t open_boxes() const {
+    std::lock_guard<std::mutex> g(boxes_mutex_);
+    return open_boxes_;
+  }
+  bool answer_box(bool yes) {
+    std::lock_guard<std::mutex> g(boxes_mutex_);
+    if (open_boxes_ == 0) return false;
+    answers_.push_back(yes);
+    boxes_cv_.notify_all();
+    return true;
+  }
 
   bool is_main_thread() const override { return std::this_thread::get_id() == main_thread_.load(); }
   Status post_to_main(std::function<void()> task) override {
@@ -206,6 +225,12 @@ class MemoryApp final : public AppHandle, public std::enable_shared_from_this<Me
   std::deque<std::function<void()>> queue_;
   bool ended_ = false;
   std::optional<int> exit_code_;
+
+  mutable std::mutex boxes_mutex_;
+  std::condition_variable boxes_cv_;
+  std::size_t open_boxes_ = 0;
+  std::deque<bool> answers_;
+  bool boxes_closing_ = false;
 
   mutable std::mutex windows_mutex_;
   std::vector<std::shared_ptr<MemoryWindow>> windows_;
@@ -364,6 +389,10 @@ class MemoryWindow final : public Window, public std::enable_shared_from_this<Me
   Status set_transitions_enabled(bool on) override {
     return change("set_transitions_enabled", on, [on](WindowState& s) { s.transitions = on; });
   }
+  Result<bool> is_always_on_top() const override {
+    return query<bool>("is_always_on_top", [](const WindowState& s) { return s.always_on_top; });
+  }
+  Status start_dragging() override { return change("start_dragging", nullptr, [](WindowState&) {}); }
 
   Status emit(const std::string& event, const Json& payload) override {
     if (destroyed()) return error("The window no longer exists.");
@@ -588,6 +617,22 @@ Status MemoryApp::message_box(const std::string& title, const std::string& text,
   platform_.log("app", "message_box", Json{{"title", title}, {"text", text}});
   if (auto f = platform_.failure("app", "message_box")) return error(*f);
   return {};
+}
+
+Result<bool> MemoryApp::message_box_wait(const std::string& title, const std::string& text, MessageKind,
+                                        MessageButtons buttons) {
+  platform_.log("app", "message_box_wait",
+                Json{{"title", title}, {"text", text}, {"buttons", buttons == MessageButtons::YesNo ? "yes-no" : "ok"}});
+  if (auto f = platform_.failure("app", "message_box_wait")) return error(*f);
+  // The box stays open until the test answers it (real time: the user's pace).
+  std::unique_lock<std::mutex> g(boxes_mutex_);
+  ++open_boxes_;
+  boxes_cv_.wait(g, [&] { return !answers_.empty() || boxes_closing_; });
+  --open_boxes_;
+  if (answers_.empty()) return false;
+  bool yes = answers_.front();
+  answers_.pop_front();
+  return buttons == MessageButtons::YesNo ? yes : true;
 }
 
 // ---- the platform ------------------------------------------------------------------
@@ -827,6 +872,16 @@ std::vector<MenuItem> MemoryPlatform::tray_menu_items() const {
   auto a = impl();
   auto m = a ? a->tray_menu() : nullptr;
   return m ? m->items() : std::vector<MenuItem>{};
+}
+
+std::size_t MemoryPlatform::open_message_boxes() const {
+  auto a = impl();
+  return a ? a->open_boxes() : 0;
+}
+
+bool MemoryPlatform::answer_message_box(bool yes) {
+  auto a = impl();
+  return a && a->answer_box(yes);
 }
 
 std::optional<int> MemoryPlatform::exit_code() const {

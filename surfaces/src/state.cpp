@@ -8,6 +8,4 @@ std::shared_ptr<Deadlines> new_deadlines() { return std::make_shared<Deadlines>(
 std::shared_ptr<Owner> new_owner() { return std::make_shared<Owner>(); }
 std::shared_ptr<Mini> new_mini() { return std::make_shared<Mini>(); }
 
-void install_surface_commands(core::CommandBodies&) {}
-
 }  // namespace plinkard::surfaces

@@ -191,6 +191,12 @@ class Window {
   virtual Status suppress_native_border() = 0;
   // Turns the window's animated transitions (show/hide/resize) on or off.
   virtual Status set_transitions_enabled(bool on) = 0;
+  // Whether the window is kept above the others.
+  virtual Result<bool> is_always_on_top() const { return error(kNotSupportedText); }
+  // Starts a system move of the window with the pressed pointer button.
+  virtual Status start_dragging() { return error(kNotSupportedText); }
+
+  static constexpr const char* kNotSupportedText = "Not supported by this window system.";
 
   // An event to this window's page only.
   virtual Status emit(const std::string& event, const Json& payload) = 0;
@@ -255,6 +261,8 @@ class Tray {
 using TrayPtr = std::shared_ptr<Tray>;
 
 enum class MessageKind { Info, Warning, Error };
+// OK: a single OK button. YesNo: Yes and No, with No the default.
+enum class MessageButtons { Ok, YesNo };
 
 // ---- managed state ----------------------------------------------------------
 
@@ -341,6 +349,14 @@ class AppHandle {
 
   // A message box that does not block the caller.
   virtual Status message_box(const std::string& title, const std::string& text, MessageKind kind) = 0;
+  // A message box without an owner window that blocks the caller until the user
+  // closes it: true for OK or Yes, false for No or a dismissal. For the blocking
+  // pool only; the main thread keeps running the loop meanwhile.
+  virtual Result<bool> message_box_wait(const std::string& title, const std::string& text, MessageKind kind,
+                                        MessageButtons buttons) {
+    (void)title, (void)text, (void)kind, (void)buttons;
+    return error(Window::kNotSupportedText);
+  }
 
   // Main-thread work. Posting fails once the loop has ended.
   virtual bool is_main_thread() const = 0;
