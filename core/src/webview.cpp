@@ -1,0 +1,84 @@
+#include "plinkard/core/webview.hpp"
+
+namespace plinkard::core {
+
+namespace {
+
+struct Url {
+  std::string_view scheme, host, path;
+  bool has_port = false;
+  bool ok = false;
+};
+
+// Just enough of a URL parser for our own addresses.
+Url split(std::string_view url) {
+  Url u;
+  auto colon = url.find("://");
+  if (colon == std::string_view::npos || colon == 0) return u;
+  u.scheme = url.substr(0, colon);
+  std::string_view rest = url.substr(colon + 3);
+  auto end = rest.find_first_of("/?#");
+  std::string_view authority = rest.substr(0, end);
+  if (authority.find('@') != std::string_view::npos) return u;  // credentials: not ours
+  auto port = authority.rfind(':');
+  if (port != std::string_view::npos) {
+    u.has_port = true;
+    authority = authority.substr(0, port);
+  }
+  u.host = authority;
+  if (end == std::string_view::npos) {
+    u.path = "/";
+  } else {
+    std::string_view tail = rest.substr(end);
+    auto q = tail.find_first_of("?#");
+    u.path = tail.substr(0, q);
+    if (u.path.empty()) u.path = "/";
+  }
+  u.ok = true;
+  return u;
+}
+
+}  // namespace
+
+std::string_view message_kind_name(MessageKind kind) {
+  switch (kind) {
+    case MessageKind::ControllerFrame: return "controller-frame";
+    case MessageKind::ControllerFrameMini: return "controller-frame-mini";
+  }
+  return "controller-frame";
+}
+
+std::string webview_message(MessageKind kind, std::string_view payload_json) {
+  std::string out;
+  std::string_view name = message_kind_name(kind);
+  out.reserve(payload_json.size() + name.size() + 26);
+  out += "{\"plinkard\":\"";
+  out += name;
+  out += "\",\"payload\":";
+  out += payload_json;
+  out += '}';
+  return out;
+}
+
+bool is_app_main_page(std::string_view url, std::string_view local_origin) {
+  Url page = split(url);
+  Url origin = split(local_origin);
+  if (!page.ok || !origin.ok) return false;
+  bool scheme_ok = page.scheme == origin.scheme || (origin.scheme == "http" && page.scheme == "https");
+  return scheme_ok && page.host == origin.host && !page.has_port && (page.path == "/" || page.path == "/index.html");
+}
+
+void post_webview_message(fw::AppHandle& app, fw::Window& window, MessageKind kind, const std::string& payload_json) {
+  auto visible = window.is_visible();
+  auto minimized = window.is_minimized();
+  if (!visible || !minimized || !*visible || *minimized) return;
+  auto url = window.url();
+  if (!url || !is_app_main_page(*url, app.local_origin())) return;
+  if (window.post_message(webview_message(kind, payload_json))) return;
+  // The slower road carries the same data.
+  fw::Json payload = fw::Json::parse(payload_json, nullptr, false);
+  if (payload.is_discarded()) return;
+  (void)window.emit(std::string(message_kind_name(kind)), payload);
+}
+
+}  // namespace plinkard::core

@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include "plinkard/core/webview.hpp"
+#include "plinkard/framework/memory.hpp"
+
+using namespace plinkard;
+using core::MessageKind;
+
+namespace {
+
+TEST(Webview, MessageText) {
+  EXPECT_EQ(core::webview_message(MessageKind::ControllerFrame, R"({"sessionId":"s","frame":{"bands":[1]}})"),
+            R"({"plinkard":"controller-frame","payload":{"sessionId":"s","frame":{"bands":[1]}}})");
+  EXPECT_EQ(core::webview_message(MessageKind::ControllerFrameMini, "null"), R"({"plinkard":"controller-frame-mini","payload":null})");
+}
+
+TEST(Webview, OnlyTheAppsOwnPage) {
+  struct Case {
+    const char* url;
+    const char* origin;
+    bool ok;
+  } cases[] = {
+      {"plinkard://localhost/index.html", "plinkard://localhost", true},
+      {"plinkard://localhost/", "plinkard://localhost", true},
+      {"plinkard://localhost", "plinkard://localhost", true},
+      {"plinkard://localhost/index.html?surface=toast#x", "plinkard://localhost", true},
+      {"plinkard://localhost:80/index.html", "plinkard://localhost", false},
+      {"plinkard://localhost/assets/index.html", "plinkard://localhost", false},
+      {"plinkard://localhost.evil/index.html", "plinkard://localhost", false},
+      {"plinkard://user@localhost/index.html", "plinkard://localhost", false},
+      {"https://localhost/index.html", "plinkard://localhost", false},
+      {"file:///index.html", "plinkard://localhost", false},
+      {"http://tauri.localhost/index.html", "http://tauri.localhost", true},
+      {"https://tauri.localhost/", "http://tauri.localhost", true},
+      {"http://tauri.localhost:8080/", "http://tauri.localhost", false},
+      {"http://TAURI.localhost/", "http://tauri.localhost", false},
+      {"not a url", "plinkard://localhost", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(core::is_app_main_page(c.url, c.origin), c.ok) << c.url;
+}
+
+struct Fixture {
+  Fixture() {
+    fw::Builder b(platform);
+    fw::Context c;
+    c.identifier = "test.webview";
+    c.windows.push_back(fw::WindowOptions{"main"});
+    app = std::move(b.build(c, {}, "/").value());
+    (void)platform.start(nullptr);
+  }
+  fw::memory::MemoryPlatform platform;
+  std::unique_ptr<fw::App> app;
+};
+
+TEST(Webview, PostsToAVisibleWindowAndFallsBackToTheEvent) {
+  Fixture f;
+  auto& app = f.app->handle();
+  auto main = app.get_window("main");
+  core::post_webview_message(app, *main, MessageKind::ControllerFrame, R"({"sessionId":"a"})");
+  ASSERT_EQ(f.platform.posted().size(), 1u);
+  EXPECT_EQ(f.platform.posted()[0].text, R"({"plinkard":"controller-frame","payload":{"sessionId":"a"}})");
+
+  f.platform.edit_window("main", [](auto& s) { s.page_accepts_messages = false; });
+  core::post_webview_message(app, *main, MessageKind::ControllerFrame, R"({"sessionId":"b"})");
+  ASSERT_EQ(f.platform.emitted("main").size(), 1u);
+  EXPECT_EQ(f.platform.emitted("main")[0].event, "controller-frame");
+  EXPECT_EQ(f.platform.emitted("main")[0].payload, (fw::Json{{"sessionId", "b"}}));
+}
+
+TEST(Webview, HiddenMinimisedOrForeignPagesGetNothing) {
+  Fixture f;
+  auto& app = f.app->handle();
+  auto main = app.get_window("main");
+  for (auto edit : std::vector<std::function<void(fw::memory::WindowState&)>>{
+           [](auto& s) { s.visible = false; },
+           [](auto& s) { s.visible = true, s.minimized = true; },
+           [](auto& s) { s.minimized = false, s.url = "https://example.com/index.html"; }}) {
+    f.platform.edit_window("main", edit);
+    core::post_webview_message(app, *main, MessageKind::ControllerFrame, "{}");
+  }
+  f.platform.fail("main", "is_visible", "gone");
+  core::post_webview_message(app, *main, MessageKind::ControllerFrame, "{}");
+  EXPECT_TRUE(f.platform.posted().empty());
+  EXPECT_TRUE(f.platform.emitted().empty());
+}
+
+}  // namespace
