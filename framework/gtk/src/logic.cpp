@@ -1,0 +1,274 @@
+#include "logic.hpp"
+
+#include <brotli/decode.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+
+namespace plinkard::fw::gtk::detail {
+
+namespace {
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// JSON text that is safe to place in a script: invalid UTF-8 is replaced, and
+// the two line separators that older parsers reject are escaped.
+std::string script_json(const Json& value) {
+  std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text.compare(i, 3, "\xE2\x80\xA8") == 0) {
+      out += "\\u2028";
+      i += 2;
+    } else if (text.compare(i, 3, "\xE2\x80\xA9") == 0) {
+      out += "\\u2029";
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string mime_for_path(std::string_view path) {
+  static const std::map<std::string, std::string, std::less<>> types = {
+      {"html", "text/html"},       {"htm", "text/html"},         {"js", "text/javascript"},
+      {"mjs", "text/javascript"},  {"css", "text/css"},          {"json", "application/json"},
+      {"png", "image/png"},        {"svg", "image/svg+xml"},     {"ico", "image/x-icon"},
+      {"jpg", "image/jpeg"},       {"jpeg", "image/jpeg"},       {"gif", "image/gif"},
+      {"webp", "image/webp"},      {"woff", "font/woff"},        {"woff2", "font/woff2"},
+      {"ttf", "font/ttf"},         {"otf", "font/otf"},          {"txt", "text/plain"},
+      {"wasm", "application/wasm"}, {"map", "application/json"},
+  };
+  auto slash = path.rfind('/');
+  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  auto dot = name.rfind('.');
+  if (dot == std::string_view::npos) return "application/octet-stream";
+  auto it = types.find(lower(name.substr(dot + 1)));
+  return it == types.end() ? "application/octet-stream" : it->second;
+}
+
+std::string page_policy(const Context& context) {
+  std::string policy = context.security_policy;
+  if (!policy.empty()) policy += "; ";
+  policy += "script-src 'self'";
+  for (const std::string& hash : context.assets.script_hashes) policy.append(" ").append(hash);
+  return policy;
+}
+
+bool is_app_url(std::string_view url) {
+  if (url.size() < kOrigin.size() || lower(url.substr(0, kOrigin.size())) != kOrigin) return false;
+  // The host must end here: "plinkard://localhost.evil" or "...localhost:8080" are not ours.
+  if (url.size() == kOrigin.size()) return true;
+  char next = url[kOrigin.size()];
+  return next == '/' || next == '?' || next == '#';
+}
+
+std::string app_path(std::string_view url) {
+  if (!is_app_url(url)) return {};
+  std::string_view rest = url.substr(kOrigin.size());
+  if (auto cut = rest.find_first_of("?#"); cut != std::string_view::npos) rest = rest.substr(0, cut);
+  while (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
+  return std::string(rest);
+}
+
+const Asset* resolve_asset(const AssetTable& table, std::string_view path) {
+  if (auto cut = path.find_first_of("?#"); cut != std::string_view::npos) path = path.substr(0, cut);
+  while (!path.empty() && path.front() == '/') path.remove_prefix(1);
+  if (!path.empty())
+    if (const Asset* a = table.find(path)) return a;
+  return table.find("index.html");
+}
+
+std::optional<std::string> unpack(const Asset& asset) {
+  std::string out(asset.size, '\0');
+  std::size_t decoded = out.size();
+  if (asset.size == 0) {
+    // An empty file still has a (tiny) stream; decode into a scratch byte.
+    std::uint8_t scratch = 0;
+    decoded = 0;
+    if (BrotliDecoderDecompress(asset.brotli.size(), asset.brotli.data(), &decoded, &scratch) !=
+        BROTLI_DECODER_RESULT_SUCCESS)
+      return std::nullopt;
+    return std::string();
+  }
+  if (BrotliDecoderDecompress(asset.brotli.size(), asset.brotli.data(), &decoded,
+                              reinterpret_cast<std::uint8_t*>(out.data())) != BROTLI_DECODER_RESULT_SUCCESS ||
+      decoded != asset.size)
+    return std::nullopt;
+  return out;
+}
+
+std::optional<std::pair<std::string, std::string>> split_call(std::string_view message) {
+  auto nl = message.find('\n');
+  if (nl == std::string_view::npos || nl == 0) return std::nullopt;
+  std::string args(message.substr(nl + 1));
+  if (args.empty()) args = "{}";
+  return std::make_pair(std::string(message.substr(0, nl)), std::move(args));
+}
+
+std::string reply_text(bool ok, const Json& value) {
+  return Json{{"ok", ok}, {"value", value}}.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::string channel_script(const std::string& label) {
+  // Handlers are registered before the shell hears of them, so an event sent
+  // right after the shell's acknowledgement is never missed.
+  return "(() => {\n"
+         "  if (window.__PLINKARD__) return;\n"
+         "  const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.plinkard;\n"
+         "  if (!handler) return;\n"
+         "  const post = handler.postMessage.bind(handler);\n"
+         "  const parse = JSON.parse, stringify = JSON.stringify;\n"
+         "  const handlers = new Map();\n"
+         "  let nextId = 1;\n"
+         "  const invoke = (command, args) => {\n"
+         "    if (typeof command !== 'string' || command === '' || command.includes('\\n'))\n"
+         "      return Promise.reject(`Command ${command} not found`);\n"
+         "    let text;\n"
+         "    try { text = stringify(args === undefined ? {} : args); } catch (e) { return Promise.reject(String(e)); }\n"
+         "    if (text === undefined) text = 'null';\n"
+         "    return post(command + '\\n' + text).then((reply) => {\n"
+         "      const r = parse(reply);\n"
+         "      if (r.ok) return r.value;\n"
+         "      throw r.value;\n"
+         "    });\n"
+         "  };\n"
+         "  const messages = new EventTarget();\n"
+         "  const channel = {\n"
+         "    label: " + script_json(label) + ",\n"
+         "    invoke,\n"
+         "    listen(event, fn) {\n"
+         "      if (typeof fn !== 'function') return Promise.reject('The event handler is not a function.');\n"
+         "      const id = nextId++;\n"
+         "      let m = handlers.get(event);\n"
+         "      if (!m) handlers.set(event, (m = new Map()));\n"
+         "      m.set(id, fn);\n"
+         "      return invoke('plugin:event|listen', { event, handler: id }).then(() => id, (e) => {\n"
+         "        m.delete(id);\n"
+         "        throw e;\n"
+         "      });\n"
+         "    },\n"
+         "    unlisten(event, id) {\n"
+         "      const m = handlers.get(event);\n"
+         "      if (m) { m.delete(id); if (m.size === 0) handlers.delete(event); }\n"
+         "      return invoke('plugin:event|unlisten', { event, eventId: id }).then(() => undefined);\n"
+         "    },\n"
+         "    messages,\n"
+         "  };\n"
+         "  const hidden = (value) => ({ value, enumerable: false, writable: false, configurable: false });\n"
+         "  Object.defineProperty(channel, '__event', hidden((event, payload) => {\n"
+         "    const m = handlers.get(event);\n"
+         "    if (!m) return;\n"
+         "    for (const fn of [...m.values()]) {\n"
+         "      try { fn(payload); } catch (e) { setTimeout(() => { throw e; }); }\n"
+         "    }\n"
+         "  }));\n"
+         "  Object.defineProperty(channel, '__message', hidden((data) => {\n"
+         "    messages.dispatchEvent(new MessageEvent('message', { data }));\n"
+         "  }));\n"
+         "  Object.freeze(channel);\n"
+         "  Object.defineProperty(window, '__PLINKARD__', hidden(channel));\n"
+         "})();\n";
+}
+
+std::string event_script(const std::string& event, const Json& payload) {
+  return "window.__PLINKARD__ && window.__PLINKARD__.__event(" + script_json(event) + "," + script_json(payload) + ");";
+}
+
+std::string message_script(const std::string& json_text) {
+  // The caller has checked that the text is one JSON value.
+  return "window.__PLINKARD__ && window.__PLINKARD__.__message(" + json_text + ");";
+}
+
+std::vector<PhysicalRect> polygon_rects(const std::vector<PhysicalPosition>& polygon) {
+  std::vector<PhysicalRect> out;
+  if (polygon.size() < 3) return out;
+  std::vector<std::int32_t> ys;
+  for (auto& p : polygon) ys.push_back(p.y);
+  std::sort(ys.begin(), ys.end());
+  ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+  // Between two consecutive vertex rows the spans are constant for a staircase;
+  // for slanted edges, sample each pixel row.
+  bool rectilinear = true;
+  for (std::size_t i = 0; i < polygon.size(); ++i) {
+    auto a = polygon[i], b = polygon[(i + 1) % polygon.size()];
+    if (a.x != b.x && a.y != b.y) rectilinear = false;
+  }
+  std::vector<std::int32_t> rows;
+  if (rectilinear) {
+    rows = ys;
+  } else {
+    for (std::int32_t y = ys.front(); y <= ys.back(); ++y) rows.push_back(y);
+  }
+  std::vector<std::pair<std::int32_t, std::int32_t>> previous;
+  std::vector<std::size_t> open;  // indexes in `out` of the rects of `previous`
+  for (std::size_t r = 0; r + 1 < rows.size(); ++r) {
+    double yc = rows[r] + 0.5;
+    std::vector<double> xs;
+    for (std::size_t i = 0; i < polygon.size(); ++i) {
+      auto a = polygon[i], b = polygon[(i + 1) % polygon.size()];
+      if ((a.y <= yc) == (b.y <= yc)) continue;
+      xs.push_back(a.x + (yc - a.y) * double(b.x - a.x) / double(b.y - a.y));
+    }
+    std::sort(xs.begin(), xs.end());
+    std::vector<std::pair<std::int32_t, std::int32_t>> spans;
+    for (std::size_t i = 0; i + 1 < xs.size(); i += 2) {
+      auto x0 = std::int32_t(std::lround(xs[i])), x1 = std::int32_t(std::lround(xs[i + 1]));
+      if (x1 > x0) spans.emplace_back(x0, x1);
+    }
+    std::int32_t y0 = rows[r], h = rows[r + 1] - rows[r];
+    if (spans == previous) {
+      for (std::size_t idx : open) out[idx].size.height += std::uint32_t(h);
+      continue;
+    }
+    previous = spans;
+    open.clear();
+    for (auto [x0, x1] : spans) {
+      open.push_back(out.size());
+      out.push_back(PhysicalRect{{x0, y0}, {std::uint32_t(x1 - x0), std::uint32_t(h)}});
+    }
+  }
+  return out;
+}
+
+std::string encode_handover(const std::vector<std::string>& args, const std::string& cwd) {
+  return Json{{"args", args}, {"cwd", cwd}}.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+std::optional<std::pair<std::vector<std::string>, std::string>> decode_handover(std::string_view line) {
+  Json j = Json::parse(line, nullptr, false);
+  if (!j.is_object() || !j.contains("args") || !j["args"].is_array() || !j.contains("cwd") || !j["cwd"].is_string())
+    return std::nullopt;
+  std::vector<std::string> args;
+  for (auto& a : j["args"]) {
+    if (!a.is_string()) return std::nullopt;
+    args.push_back(a.get<std::string>());
+  }
+  return std::make_pair(std::move(args), j["cwd"].get<std::string>());
+}
+
+std::filesystem::path app_data_dir(const std::string& identifier) {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg && *xdg == '/') return std::filesystem::path(xdg) / identifier;
+  const char* home = std::getenv("HOME");
+  std::filesystem::path base = home && *home ? std::filesystem::path(home) : std::filesystem::path("/tmp");
+  return base / ".config" / identifier;
+}
+
+std::filesystem::path runtime_dir() {
+  const char* xdg = std::getenv("XDG_RUNTIME_DIR");
+  if (xdg && *xdg == '/') return xdg;
+  return std::filesystem::path("/tmp") / ("plinkard-" + std::to_string(getuid()));
+}
+
+}  // namespace plinkard::fw::gtk::detail

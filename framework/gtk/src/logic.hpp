@@ -1,0 +1,66 @@
+#pragma once
+// The parts of the GTK backend that need no display: serving rules, the
+// channel's wire forms, window shapes and the single-instance hand-over.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "plinkard/framework/framework.hpp"
+
+namespace plinkard::fw::gtk::detail {
+
+inline constexpr std::string_view kScheme = "plinkard";
+inline constexpr std::string_view kOrigin = "plinkard://localhost";
+
+// Content type by the file's extension.
+std::string mime_for_path(std::string_view path);
+
+// The policy sent with every HTML page: the context's policy plus script-src.
+std::string page_policy(const Context& context);
+
+// True for an address of the app's own origin (any path, query or fragment).
+bool is_app_url(std::string_view url);
+
+// The path part of an app address, without the leading "/", query or fragment.
+std::string app_path(std::string_view url);
+
+// The file that answers a request for `path`: the entry itself, else "index.html".
+const Asset* resolve_asset(const AssetTable& table, std::string_view path);
+
+// The whole entry decompressed; nullopt when the stream is damaged.
+std::optional<std::string> unpack(const Asset& asset);
+
+// A page call is "<command>\n<argument JSON>".
+std::optional<std::pair<std::string, std::string>> split_call(std::string_view message);
+
+// What the page's promise receives: {"ok":bool,"value":...}.
+std::string reply_text(bool ok, const Json& value);
+
+// The script injected at document start into every page of a window.
+std::string channel_script(const std::string& label);
+
+// Scripts that hand an event or a page message to the page.
+std::string event_script(const std::string& event, const Json& payload);
+std::string message_script(const std::string& json_text);
+
+// A polygon as the rectangles that fill it (even-odd), rows with the same
+// spans merged. The window shape is cut from these.
+std::vector<PhysicalRect> polygon_rects(const std::vector<PhysicalPosition>& polygon);
+
+// One line that carries a later start's arguments and folder to the first.
+std::string encode_handover(const std::vector<std::string>& args, const std::string& cwd);
+std::optional<std::pair<std::vector<std::string>, std::string>> decode_handover(std::string_view line);
+
+// Where the shell keeps its files: $XDG_CONFIG_HOME/<identifier>, else ~/.config/<identifier>.
+std::filesystem::path app_data_dir(const std::string& identifier);
+
+// The per-user folder of the single-instance socket: $XDG_RUNTIME_DIR, else a
+// private folder under /tmp.
+std::filesystem::path runtime_dir();
+
+}  // namespace plinkard::fw::gtk::detail

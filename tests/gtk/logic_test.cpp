@@ -1,0 +1,192 @@
+// The GTK backend's rules that need no display: what the scheme serves, the
+// policy text, the channel's wire forms, window shapes and the hand-over line.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "instance.hpp"
+#include "logic.hpp"
+
+using namespace plinkard::fw;
+using namespace plinkard::fw::gtk::detail;
+
+TEST(Serving, ContentTypeFollowsTheExtension) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"index.html", "text/html"},          {"assets/index-ab12cd34.js", "text/javascript"},
+      {"assets/Workspace-1.css", "text/css"}, {"brand/mibbin.png", "image/png"},
+      {"artwork/tides.svg", "image/svg+xml"}, {"FONT.WOFF2", "font/woff2"},
+      {"assets/noext", "application/octet-stream"}, {"dir.v1/file", "application/octet-stream"},
+  };
+  for (auto [path, mime] : cases) EXPECT_EQ(mime_for_path(path), mime) << path;
+}
+
+TEST(Serving, UnknownPathsAnswerTheApplicationPage) {
+  const std::uint8_t none[] = {0};
+  const Asset entries[] = {{"index.html", "text/html", none, 0}, {"assets/a.js", "text/javascript", none, 0}};
+  AssetTable table{entries, {}};
+  EXPECT_EQ(resolve_asset(table, "/assets/a.js")->path, "assets/a.js");
+  EXPECT_EQ(resolve_asset(table, "assets/a.js?v=1#x")->path, "assets/a.js");
+  for (const char* path : {"/", "", "/settings/deep", "/assets/missing.js", "/index.html?surface=toast"})
+    EXPECT_EQ(resolve_asset(table, path)->path, "index.html") << path;
+  AssetTable empty{};
+  EXPECT_EQ(resolve_asset(empty, "/x"), nullptr);
+}
+
+TEST(Serving, PolicyAppendsScriptSourcesWithEveryHash) {
+  Context c;
+  c.security_policy = "default-src 'self'; img-src 'self' data:";
+  c.assets.script_hashes = {"'sha256-AAA='", "'sha256-BBB='"};
+  EXPECT_EQ(page_policy(c), "default-src 'self'; img-src 'self' data:; script-src 'self' 'sha256-AAA=' 'sha256-BBB='");
+}
+
+TEST(Serving, OnlyTheAppsOwnOriginCounts) {
+  const std::pair<const char*, bool> cases[] = {
+      {"plinkard://localhost/index.html", true},
+      {"plinkard://localhost/index.html?surface=toast", true},
+      {"plinkard://localhost", true},
+      {"PLINKARD://LOCALHOST/", true},
+      {"plinkard://localhost.evil.example/", false},
+      {"plinkard://localhost:8080/", false},
+      {"plinkard://other/", false},
+      {"http://localhost/index.html", false},
+      {"file:///etc/passwd", false},
+      {"about:blank", false},
+      {"", false},
+  };
+  for (auto [url, ours] : cases) EXPECT_EQ(is_app_url(url), ours) << url;
+  EXPECT_EQ(app_path("plinkard://localhost/assets/a.js?x#y"), "assets/a.js");
+  EXPECT_EQ(app_path("https://example.com/assets/a.js"), "");
+}
+
+TEST(Serving, UnpackRefusesADamagedStream) {
+  const std::uint8_t garbage[] = {0xff, 0xff, 0xff, 0x00};
+  Asset a{"x.js", "", garbage, 10};
+  EXPECT_FALSE(unpack(a));
+}
+
+TEST(Channel, CallsSplitAtTheFirstLineEnd) {
+  auto call = split_call("controller_request\n{\"method\":\"a\\nb\"}");
+  ASSERT_TRUE(call);
+  EXPECT_EQ(call->first, "controller_request");
+  EXPECT_EQ(call->second, "{\"method\":\"a\\nb\"}");
+  EXPECT_EQ(split_call("main_ready\n")->second, "{}");
+  EXPECT_FALSE(split_call("no-line-end"));
+  EXPECT_FALSE(split_call("\n{}"));
+}
+
+TEST(Channel, RepliesAndEventScriptsStayValidWithHostileText) {
+  Json back = Json::parse(reply_text(false, "Command x not found"));
+  EXPECT_EQ(back, (Json{{"ok", false}, {"value", "Command x not found"}}));
+  // Invalid UTF-8 must not throw or break the script.
+  EXPECT_NO_THROW(reply_text(true, std::string("\xff\xfe")));
+  std::string script = event_script("ev\");alert(1);//", Json{{"t", "</script>\xE2\x80\xA8"}});
+  EXPECT_NE(script.find("(\"ev\\\");alert(1);//\","), std::string::npos) << script;
+  EXPECT_NE(script.find("\\u2028"), std::string::npos);
+  EXPECT_NE(channel_script("mi\"ni").find("\"mi\\\"ni\""), std::string::npos);
+}
+
+TEST(Shapes, PolygonsBecomeTheirFillingRectangles) {
+  // A plain rectangle: one rectangle.
+  auto rect = polygon_rects({{0, 0}, {0, 10}, {20, 10}, {20, 0}});
+  ASSERT_EQ(rect.size(), 1u);
+  EXPECT_EQ(rect[0], (PhysicalRect{{0, 0}, {20, 10}}));
+  // A staircase with one-pixel corner steps: left side down, right side up.
+  std::vector<PhysicalPosition> stairs = {{2, 0}, {2, 1}, {0, 1}, {0, 9}, {2, 9}, {2, 10},
+                                          {18, 10}, {18, 9}, {20, 9}, {20, 1}, {18, 1}, {18, 0}};
+  auto rows = polygon_rects(stairs);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0], (PhysicalRect{{2, 0}, {16, 1}}));
+  EXPECT_EQ(rows[1], (PhysicalRect{{0, 1}, {20, 8}}));
+  EXPECT_EQ(rows[2], (PhysicalRect{{2, 9}, {16, 1}}));
+  EXPECT_TRUE(polygon_rects({{0, 0}, {5, 5}}).empty());
+  // A slanted triangle is sampled row by row and stays inside its bounds.
+  for (auto& r : polygon_rects({{0, 0}, {10, 10}, {0, 10}})) {
+    EXPECT_GE(r.position.x, 0);
+    EXPECT_LE(r.position.x + std::int32_t(r.size.width), 10);
+  }
+}
+
+TEST(Handover, LinesRoundTripAndJunkIsRefused) {
+  std::vector<std::string> args = {"/usr/bin/quorvane_v2", "--startup", "a \"quoted\"\narg"};
+  std::string line = encode_handover(args, "/home/u");
+  ASSERT_EQ(line.back(), '\n');
+  EXPECT_EQ(line.find('\n'), line.size() - 1);  // one line, whatever the arguments hold
+  auto back = decode_handover(line.substr(0, line.size() - 1));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->first, args);
+  EXPECT_EQ(back->second, "/home/u");
+  for (const char* junk : {"", "[]", "{\"args\":[1],\"cwd\":\"/\"}", "{\"args\":[]}", "not json"})
+    EXPECT_FALSE(decode_handover(junk)) << junk;
+}
+
+TEST(Handover, SecondStartHandsOverAndTheSocketIsPrivate) {
+  char tmpl[] = "/tmp/plinkard-instance-XXXXXX";
+  ASSERT_TRUE(mkdtemp(tmpl));
+  setenv("XDG_RUNTIME_DIR", tmpl, 1);
+  bool handed = true;
+  auto first = InstanceServer::claim("test.app", {"first"}, "/", handed);
+  ASSERT_TRUE(first) << first.error();
+  ASSERT_FALSE(handed);
+  struct stat st {};
+  ASSERT_EQ(stat((*first)->path().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  std::mutex m;
+  std::condition_variable cv;
+  std::vector<std::pair<std::vector<std::string>, std::string>> got;
+  auto again = InstanceServer::claim("test.app", {"second", "--startup"}, "/work", handed);
+  ASSERT_TRUE(again) << again.error();
+  EXPECT_TRUE(handed);
+  // Hand-overs that came before the app was ready are delivered once it is.
+  (*first)->set_delivery([&](std::vector<std::string> a, std::string cwd) {
+    std::lock_guard<std::mutex> g(m);
+    got.emplace_back(std::move(a), std::move(cwd));
+    cv.notify_all();
+  });
+  {
+    std::unique_lock<std::mutex> g(m);
+    ASSERT_TRUE(cv.wait_for(g, std::chrono::seconds(5), [&] { return !got.empty(); }));
+    EXPECT_EQ(got[0].first, (std::vector<std::string>{"second", "--startup"}));
+    EXPECT_EQ(got[0].second, "/work");
+  }
+  // A stale socket left by a copy that died does not block the next start.
+  std::string path = (*first)->path();
+  first->reset();
+  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  close(fd);  // bound, never listening: what a crash leaves behind
+  auto after = InstanceServer::claim("test.app", {"third"}, "/", handed);
+  ASSERT_TRUE(after) << after.error();
+  EXPECT_FALSE(handed);
+  after->reset();
+  unsetenv("XDG_RUNTIME_DIR");
+  std::filesystem::remove_all(tmpl);
+}
+
+TEST(Handover, AFolderOthersCanWriteIsRefused) {
+  // Without XDG_RUNTIME_DIR the socket lives in /tmp/plinkard-<uid>, which must be private.
+  unsetenv("XDG_RUNTIME_DIR");
+  std::filesystem::path dir = runtime_dir();
+  std::error_code ec;
+  bool existed = std::filesystem::exists(dir, ec);
+  struct stat before {};
+  if (existed) stat(dir.c_str(), &before);
+  std::filesystem::create_directories(dir, ec);
+  chmod(dir.c_str(), 0777);
+  bool handed = false;
+  auto r = InstanceServer::claim("test.app.private", {}, "/", handed);
+  EXPECT_FALSE(r);
+  if (!r) {
+    EXPECT_NE(r.error().find("not private"), std::string::npos) << r.error();
+  }
+  chmod(dir.c_str(), existed ? (before.st_mode & 0777) : 0700);
+  if (!existed) std::filesystem::remove_all(dir, ec);
+}
