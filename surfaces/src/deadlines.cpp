@@ -246,7 +246,7 @@ void retire_surface(AppHandle& app, const std::string& label) {
     auto pos = window->outer_position();
     auto size = window->inner_size();
     if (pos && size) {
-      if (auto p = s.saved_mini_placement.lock()) **p = Placement{pos->x, pos->y, size->width, size->height};
+      if (auto p = s.saved_mini_placement.lock()) **p = MiniPlacement{pos->x, pos->y, size->width, size->height};
     }
   }
 

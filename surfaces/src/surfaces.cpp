@@ -117,7 +117,7 @@ Status place_and_show(AppHandle& app, const fw::WindowPtr& window, std::optional
 // A new mini window goes back where the last one was retired, when that
 // point is still on a monitor; the placement is used once.
 std::optional<Status> restore_mini_placement(AppHandle& app, const fw::WindowPtr& window) {
-  std::optional<Placement> saved;
+  std::optional<MiniPlacement> saved;
   if (auto g = app.state<Surfaces>().saved_mini_placement.lock()) saved = std::exchange(**g, std::nullopt);
   if (!saved) return std::nullopt;
   auto monitors = app.available_monitors();

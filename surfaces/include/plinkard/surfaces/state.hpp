@@ -55,7 +55,7 @@ struct Visibility {
 };
 
 // Where the mini player was when it was last retired, physical pixels.
-struct Placement {
+struct MiniPlacement {
   std::int32_t x = 0;
   std::int32_t y = 0;
   std::uint32_t width = 0;
@@ -86,7 +86,7 @@ class Surfaces {
   fw::PoisonableMutex<std::optional<Instant>> tray_focus_loss;
   fw::PoisonableMutex<Visibility> mini_visibility;
   fw::PoisonableMutex<Visibility> tray_visibility;
-  fw::PoisonableMutex<std::optional<Placement>> saved_mini_placement;
+  fw::PoisonableMutex<std::optional<MiniPlacement>> saved_mini_placement;
   // Orders opening, retiring and the mini player's own actions. Taken only off
   // the main thread (there it is only tried), so the loop never waits on it.
   fw::PoisonableMutex<std::monostate> transition;
