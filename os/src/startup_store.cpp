@@ -102,6 +102,8 @@ std::unique_ptr<StartupStore> autostart_folder_store(std::filesystem::path folde
   return std::make_unique<AutostartFolder>(std::move(folder));
 }
 
+// On Windows the user's store is the Run key (startup_store_win32.cpp).
+#ifndef _WIN32
 std::unique_ptr<StartupStore> user_startup_store() {
   std::filesystem::path base;
   if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x) base = x;
@@ -109,5 +111,6 @@ std::unique_ptr<StartupStore> user_startup_store() {
   else base = "/tmp";
   return autostart_folder_store(base / "autostart");
 }
+#endif
 
 }  // namespace plinkard::os
