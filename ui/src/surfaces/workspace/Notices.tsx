@@ -1,0 +1,272 @@
+// Short feedback cards inside the main window: a corner stack outside the
+// studios, a single compact notice inside them.
+import { useEffect, useMemo, useReducer, useRef, useState, type FocusEvent, type PointerEvent, type ReactNode } from "react";
+import { CircleAlert, CircleCheck, Info, MessageSquareText, X } from "lucide-react";
+import type { NoticeKind } from "../../common/controller/types";
+import type { NoticeBus } from "../../common/controller/notices";
+import { useMotionAllowed } from "../../common/motion/allowed";
+import { useExperience } from "../../common/storage/experience";
+import { addNotice, admitted, closeExpired, holdClock, nextExpiry, primary, type Entry } from "./noticeList";
+import { usePlacement } from "./placement";
+
+export const REGION_LABEL = "Plinkard notifications";
+
+const ICONS: Record<NoticeKind, typeof Info> = { success: CircleCheck, error: CircleAlert, info: Info };
+
+export function readLabel(title: string, count: number): string {
+  return `Read notification, ${title}${count > 1 ? `, ${count} notifications` : ""}`;
+}
+
+function usable(el: Element | null): el is HTMLElement {
+  return el instanceof HTMLElement && el.isConnected && !el.closest("[inert]") && !(el as HTMLButtonElement).disabled;
+}
+
+export interface NoticesProps {
+  bus: NoticeBus;
+  studio: boolean;
+  /** Where focus goes when nothing better is left. */
+  fallbackFocus: () => HTMLElement | null;
+}
+
+export function Notices({ bus, studio, fallbackFocus }: NoticesProps) {
+  const [settings] = useExperience();
+  const motion = useMotionAllowed();
+  const clock = useMemo(() => holdClock(), []);
+  const [entries, setEntries] = useState<Entry[]>([]);
+  const [, tick] = useReducer((n: number) => n + 1, 0);
+  const [reading, setReading] = useState<string | null>(null);
+  const latest = useRef({ settings: settings.notifications, studio });
+  latest.current = { settings: settings.notifications, studio };
+
+  useEffect(() => bus.onNotice((notice) => {
+    const { settings: s, studio: inStudio } = latest.current;
+    if (document.visibilityState === "hidden" || !admitted(notice, s)) return;
+    setEntries((list) => addNotice(list, notice, clock.now(), s.duration * 1000, inStudio));
+  }), [bus, clock]);
+
+  useEffect(() => {
+    const onVisibility = () => {
+      if (document.visibilityState === "hidden") setEntries([]);
+    };
+    document.addEventListener("visibilitychange", onVisibility);
+    const stop = clock.onChange(tick);
+    return () => {
+      document.removeEventListener("visibilitychange", onVisibility);
+      stop();
+    };
+  }, [clock]);
+
+  // Settings changed: drop what no longer qualifies.
+  useEffect(() => {
+    setEntries((list) => {
+      const kept = list.filter((e) => admitted(e.notice, settings.notifications));
+      return kept.length === list.length ? list : kept;
+    });
+  }, [settings.notifications]);
+
+  // Expiry, never while held.
+  const held = clock.held();
+  useEffect(() => {
+    if (held) return undefined;
+    const at = nextExpiry(entries);
+    if (at === null) return undefined;
+    const t = setTimeout(() => setEntries((list) => closeExpired(list, clock.now())), Math.max(0, at - clock.now()));
+    return () => clearTimeout(t);
+  }, [entries, held, clock]);
+
+  const removeAfter = studio || !motion ? 0 : settings.motion.duration;
+  useEffect(() => {
+    if (!entries.some((e) => e.closing)) return undefined;
+    const t = setTimeout(() => setEntries((list) => list.filter((e) => !e.closing)), removeAfter);
+    return () => clearTimeout(t);
+  }, [entries, removeAfter]);
+
+  const first = primary(entries);
+  const dismiss = (id: string, restore: () => void) => {
+    setEntries((list) => list.filter((e) => e.notice.id !== id));
+    restore();
+  };
+  const announce = first && !(studio && first.notice.kind === "success" && (first.notice.key === "preset" || first.notice.key === "presets"))
+    ? `${first.notice.title}. ${first.notice.detail}` : "";
+
+  return (
+    <>
+      <div className="visually-hidden" aria-live="polite" aria-atomic="true">{announce}</div>
+      {studio
+        ? <StudioNotice entry={entries.at(-1) ?? null} clock={clock} fallbackFocus={fallbackFocus} onDismiss={dismiss}
+            reading={reading} setReading={setReading} />
+        : <CornerStack entries={entries} first={first} position={settings.notifications.position} clock={clock}
+            fallbackFocus={fallbackFocus} onDismiss={dismiss} reading={reading} setReading={setReading} />}
+    </>
+  );
+}
+
+interface PartProps {
+  clock: ReturnType<typeof holdClock>;
+  fallbackFocus: () => HTMLElement | null;
+  onDismiss(id: string, restore: () => void): void;
+  reading: string | null;
+  setReading(id: string | null): void;
+}
+
+/** Hover (not touch) and focus inside hold the clock; remembers where focus came from. */
+function useHold(clock: PartProps["clock"]) {
+  const hover = useRef<(() => void) | null>(null);
+  const focus = useRef<(() => void) | null>(null);
+  const before = useRef<Element | null>(null);
+  useEffect(() => () => { hover.current?.(); focus.current?.(); }, []);
+  return {
+    before,
+    handlers: {
+      onPointerEnter: (e: PointerEvent) => {
+        if (e.pointerType !== "touch" && !hover.current) hover.current = clock.hold();
+      },
+      onPointerLeave: () => { hover.current?.(); hover.current = null; },
+      onFocus: (e: FocusEvent) => {
+        if (!focus.current) focus.current = clock.hold();
+        if (e.relatedTarget && !e.currentTarget.contains(e.relatedTarget as Node)) before.current = e.relatedTarget as Element;
+      },
+      onBlur: (e: FocusEvent) => {
+        if (e.relatedTarget && e.currentTarget.contains(e.relatedTarget as Node)) return;
+        focus.current?.();
+        focus.current = null;
+      },
+    },
+    releaseAll() {
+      hover.current?.();
+      hover.current = null;
+      focus.current?.();
+      focus.current = null;
+    },
+  };
+}
+
+function CornerStack({ entries, first, position, clock, fallbackFocus, onDismiss, reading, setReading }: PartProps & {
+  entries: Entry[]; first: Entry | null; position: string;
+}) {
+  const hold = useHold(clock);
+  const region = useRef<HTMLElement>(null);
+  usePlacement(region, entries.length > 0);
+  const restore = () => {
+    const el = hold.before.current;
+    hold.before.current = null;
+    hold.releaseAll();
+    if (usable(el)) el.focus();
+    else fallbackFocus()?.focus();
+  };
+  const chosen = reading ? entries.find((e) => e.notice.id === reading) : undefined;
+  return (
+    <>
+      <section ref={region} className={`toast-region toast-${position}`} aria-label={entries.length ? REGION_LABEL : undefined}
+        {...hold.handlers}>
+        {entries.map((e) => (
+          <NoticeCard key={e.notice.id} entry={e} primary={e === first} count={entries.length}
+            onRead={() => setReading(e.notice.id)} onDismiss={() => onDismiss(e.notice.id, restore)} />
+        ))}
+      </section>
+      {chosen && (
+        <Reader title={REGION_LABEL} close="Close notifications" clock={clock} onClose={() => setReading(null)}>
+          {[chosen, ...entries.filter((e) => e !== chosen)].map((e) => (
+            <article key={e.notice.id}>
+              <h3>{e.notice.title}</h3>
+              <p>{e.notice.detail}</p>
+            </article>
+          ))}
+        </Reader>
+      )}
+    </>
+  );
+}
+
+function NoticeCard({ entry, primary: isPrimary, count, onRead, onDismiss }: {
+  entry: Entry; primary: boolean; count: number; onRead(): void; onDismiss(): void;
+}) {
+  const { notice } = entry;
+  const Icon = ICONS[notice.kind];
+  return (
+    <article className={`toast-card toast-${notice.kind}`} data-closing={entry.closing ? "true" : undefined}
+      data-primary={isPrimary ? "true" : undefined}>
+      <Icon className="toast-icon" aria-hidden="true" size={18} />
+      <div className="toast-text">
+        <strong>{notice.title}</strong>
+        {notice.detail && <span>{notice.detail}</span>}
+      </div>
+      <button type="button" className="toast-read" aria-label={readLabel(notice.title, count)} onClick={onRead}>
+        <MessageSquareText size={15} aria-hidden="true" />
+      </button>
+      <button type="button" className="toast-dismiss" aria-label={`Dismiss ${notice.title}`} onClick={onDismiss}>
+        <X size={15} aria-hidden="true" />
+      </button>
+    </article>
+  );
+}
+
+function Reader({ title, close, clock, onClose, children }: {
+  title: string; close: string; clock: PartProps["clock"]; onClose(): void; children: ReactNode;
+}) {
+  const button = useRef<HTMLButtonElement>(null);
+  useEffect(() => {
+    const release = clock.hold();
+    const before = document.activeElement as HTMLElement | null;
+    button.current?.focus();
+    return () => {
+      release();
+      if (before?.isConnected) before.focus();
+    };
+  }, [clock]);
+  return (
+    <div className="notice-reader-backdrop" onClick={(e) => { if (e.target === e.currentTarget) onClose(); }}>
+      <div className="notice-reader" role="dialog" aria-modal="true" aria-label={title}
+        onKeyDown={(e) => {
+          if (e.key === "Escape") {
+            e.preventDefault();
+            e.stopPropagation();
+            onClose();
+          }
+        }}>
+        <h2>{title}</h2>
+        <div className="notice-reader-list">{children}</div>
+        <button type="button" ref={button} onClick={onClose}>{close}</button>
+      </div>
+    </div>
+  );
+}
+
+function StudioNotice({ entry, clock, fallbackFocus, onDismiss, reading, setReading }: PartProps & { entry: Entry | null }) {
+  const hold = useHold(clock);
+  if (!entry) return null;
+  const { notice } = entry;
+  const Icon = ICONS[notice.kind];
+  const restore = () => {
+    const el = hold.before.current;
+    hold.before.current = null;
+    hold.releaseAll();
+    if (usable(el)) el.focus();
+    else (document.querySelector<HTMLElement>("[aria-label='Expand editor']") ?? fallbackFocus())?.focus();
+  };
+  const dismiss = () => onDismiss(notice.id, restore);
+  return (
+    <>
+      <div className={`studio-notice toast-${notice.kind}`} role="group" aria-label={REGION_LABEL}
+        data-closing={entry.closing ? "true" : undefined} {...hold.handlers}
+        onKeyDown={(e) => {
+          if (e.key === "Escape" && !reading) {
+            e.preventDefault();
+            dismiss();
+          }
+        }}>
+        <Icon size={16} aria-hidden="true" />
+        <button type="button" className="studio-notice-read" aria-label={`Read notification, ${notice.title}`}
+          onClick={() => setReading(notice.id)}>{notice.title}</button>
+        <button type="button" className="toast-dismiss" aria-label={`Dismiss ${notice.title}`} onClick={dismiss}>
+          <X size={14} aria-hidden="true" />
+        </button>
+      </div>
+      {reading === notice.id && (
+        <Reader title={notice.title} close="Close notification" clock={clock} onClose={() => setReading(null)}>
+          <p>{notice.detail}</p>
+        </Reader>
+      )}
+    </>
+  );
+}

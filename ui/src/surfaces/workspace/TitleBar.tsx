@@ -1,0 +1,59 @@
+// The custom title bar of the undecorated main window: dragging the bar
+// moves the window, double-clicking it maximises, and three window tools.
+import type { PointerEvent, ReactNode } from "react";
+import { Copy, GripVertical, Minus, Square, X } from "lucide-react";
+import { windowCommand, type WindowCommand } from "./windowCommands";
+import type { Bridge } from "../../shell/bridge";
+
+const INTERACTIVE = "button, a, input, select, textarea, [role='button'], [tabindex]:not([tabindex='-1'])";
+
+export interface TitleBarProps {
+  bridge: Bridge;
+  title: string;
+  live: boolean;
+  /** Window tools are hidden while something covers the workspace. */
+  toolsHidden: boolean;
+  maximized?: boolean;
+  report(text: string): void;
+  children?: ReactNode;
+}
+
+export function TitleBar({ bridge, title, live, toolsHidden, maximized = false, report, children }: TitleBarProps) {
+  const run = (command: WindowCommand) => {
+    windowCommand(command, bridge).catch((text: string) => report(text));
+  };
+  const tools = live && !toolsHidden;
+  const onPointerDown = (e: PointerEvent<HTMLElement>) => {
+    if (!tools || e.button !== 0 || e.pointerType === "touch") return;
+    if ((e.target as Element).closest(INTERACTIVE)) return;
+    if (e.detail >= 2) return;
+    run("start_dragging");
+  };
+  return (
+    <header className="topbar" onPointerDown={onPointerDown}
+      onDoubleClick={(e) => {
+        if (tools && !(e.target as Element).closest(INTERACTIVE)) run("toggle_maximize");
+      }}>
+      {tools && (
+        <span className="topbar-grip" data-drag-region="" aria-hidden="true"><GripVertical size={16} /></span>
+      )}
+      <span className="topbar-title">{title}</span>
+      <span className="topbar-badge">{live ? "LIVE CONTROLLER" : "DEMO MODE"}</span>
+      {children}
+      {tools && (
+        <div className="window-tools">
+          <button type="button" aria-label="Minimize window" title="Minimize" onClick={() => run("minimize")}>
+            <Minus size={15} aria-hidden="true" />
+          </button>
+          <button type="button" aria-label="Maximize or restore window" title="Maximize or restore"
+            onClick={() => run("toggle_maximize")}>
+            {maximized ? <Copy size={13} aria-hidden="true" /> : <Square size={13} aria-hidden="true" />}
+          </button>
+          <button type="button" className="window-close" aria-label="Close window" title="Close" onClick={() => run("close")}>
+            <X size={15} aria-hidden="true" />
+          </button>
+        </div>
+      )}
+    </header>
+  );
+}
