@@ -124,7 +124,7 @@ bool read_remember_monitor(const std::filesystem::path& dir) {
   return !(text && *text == "false");
 }
 
-Placement place(const std::optional<Geometry>& saved, const fw::LogicalSize& configured, bool configured_maximized,
+RestorePlacement place(const std::optional<Geometry>& saved, const fw::LogicalSize& configured, bool configured_maximized,
                 bool remember, const std::vector<fw::Monitor>& monitors, const std::optional<fw::Monitor>& primary) {
   double width = saved ? saved->width : configured.width;
   double height = saved ? saved->height : configured.height;
@@ -146,7 +146,7 @@ Placement place(const std::optional<Geometry>& saved, const fw::LogicalSize& con
       if (found) break;
     }
   }
-  Placement out;
+  RestorePlacement out;
   out.maximized = maximized;
   if (!found && !primary) {
     out.center = true;
@@ -234,7 +234,7 @@ void restore_window_state(fw::AppHandle& app) {
   }
   std::optional<fw::Monitor> primary;
   if (auto p = app.primary_monitor()) primary = *p;
-  Placement pl = place(saved, configured, configured_max, remember, monitors, primary);
+  RestorePlacement pl = place(saved, configured, configured_max, remember, monitors, primary);
   if (pl.center) {
     // The window system's own centring: the primary monitor is unknown here.
   } else {

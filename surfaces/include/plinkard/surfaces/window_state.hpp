@@ -37,13 +37,13 @@ std::optional<Geometry> load_geometry(const std::filesystem::path& dir);
 bool read_remember_monitor(const std::filesystem::path& dir);
 
 // Where a stored geometry lands on the monitors that exist now.
-struct Placement {
+struct RestorePlacement {
   bool center = false;  // no monitor to place on: let the window system centre it
   fw::PhysicalPosition position;
   fw::PhysicalSize size;
   bool maximized = false;
 };
-Placement place(const std::optional<Geometry>& saved, const fw::LogicalSize& configured, bool configured_maximized,
+RestorePlacement place(const std::optional<Geometry>& saved, const fw::LogicalSize& configured, bool configured_maximized,
                 bool remember_monitor, const std::vector<fw::Monitor>& monitors,
                 const std::optional<fw::Monitor>& primary);
 
