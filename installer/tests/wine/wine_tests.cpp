@@ -117,13 +117,17 @@ int wmain(int argc, wchar_t** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::wcscmp(argv[i], L"--plain") == 0) wt::g_plain_process = true;
   }
-  if (wt::g_plain_process) {
-    // Plain mode for this process only: a screen reader is reported.
-    SystemParametersInfoW(SPI_SETSCREENREADER, TRUE, nullptr, 0);
-  }
+  // Plain mode for the --plain run: a screen reader is reported. Any other
+  // run makes sure none is (a setting left behind would turn plain mode on).
+  SystemParametersInfoW(SPI_SETSCREENREADER, wt::g_plain_process ? TRUE : FALSE, nullptr, 0);
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&icc);
   LoadLibraryW(L"riched20.dll");
   testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  int rc = RUN_ALL_TESTS();
+  if (wt::g_plain_process) {
+    // Wine keeps the setting for the whole session: give it back.
+    SystemParametersInfoW(SPI_SETSCREENREADER, FALSE, nullptr, 0);
+  }
+  return rc;
 }
