@@ -150,6 +150,11 @@ void notification_preferences_command(AppHandle& app, const std::string& label, 
 
 void install_notification_commands(core::CommandBodies& bodies);
 
+// Puts the hooks on the surfaces' deadlines (slots 3 and 4), their closing of
+// windows and the owner's quitting flag, and gives the deadlines our two jobs.
+// Call once in the setup hook, before the service can send a notice.
+void connect_notifications(AppHandle& app);
+
 // The toast window's options.
 fw::WindowOptions toast_window_options(const AppHandle& app);
 // Where the toast window goes on `monitor` for `position`, in physical pixels.
