@@ -1,0 +1,127 @@
+// The workspace live in the shell, over a scripted bridge.
+import { act } from "react";
+import type { Root } from "react-dom/client";
+import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
+import { scriptedBridge, type ScriptedBridge } from "../../shell/scripted";
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+const snapshot = {
+  _sessionId: "s1", _revision: 1, available: true, volume: 40, connection: "ready", error: "",
+  presets: [10, 20, 30, 40], cycleLevels: [10, 25, 50, 75], hotkeys: ["a", "b", "c", "d"], cycleIndex: -1,
+  playing: false, track: 0, artwork: "",
+};
+
+let root: Root;
+let host: HTMLElement;
+let bridge: ScriptedBridge;
+
+const flush = () => act(async () => {
+  for (let i = 0; i < 20; i++) await Promise.resolve();
+});
+const advance = (ms: number) => act(async () => { await vi.advanceTimersByTimeAsync(ms); });
+const sent = (command: string) => bridge.calls.filter((c) => c.command === command).map((c) => c.args);
+const heading = () => document.querySelector("h1")?.textContent;
+
+async function mount() {
+  vi.resetModules();
+  bridge = scriptedBridge("main");
+  bridge.handle("controller_request", () => snapshot);
+  bridge.handle("launch_card", () => false);
+  bridge.handle("main_ready", () => null);
+  bridge.handle("main_opened", () => null);
+  bridge.handle("main_checkpoint", () => null);
+  bridge.handle("surface_window", () => ({ visible: true, shaded: false }));
+  bridge.handle("mini_policy", (a) => ({ enabled: a.enabled, revision: 3 }));
+  bridge.handle("notification_preferences", () => null);
+  bridge.handle("player_fullscreen", () => null);
+  (await import("../../shell/bridge")).setBridge(bridge);
+  (await import("../../shell/choices")).startChoices();
+  const { Workspace } = await import("../Workspace");
+  const { createRoot } = await import("react-dom/client");
+  host = document.createElement("div");
+  document.body.append(host);
+  root = createRoot(host);
+  act(() => root.render(<Workspace />));
+  await flush();
+  await advance(150);
+}
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  window.history.replaceState(null, "", "/");
+});
+afterEach(() => {
+  act(() => root.unmount());
+  host.remove();
+  localStorage.clear();
+  vi.useRealTimers();
+});
+
+describe("workspace in the shell", () => {
+  test("starts on Hotkeys and runs the main-window conversation", async () => {
+    await mount();
+    expect(heading()).toBe("Hotkeys");
+    expect(bridge.listenerCount("main-open")).toBe(1);
+    expect(bridge.listenerCount("main-checkpoint")).toBe(1);
+    expect(bridge.listenerCount("main-visibility")).toBe(1);
+    expect(sent("main_ready")).toEqual([{}]);
+    expect(sent("mini_policy")).toEqual([{ enabled: true, pinned: true }]);
+    expect(sent("launch_card")).toEqual([{ animate: true }]);
+    expect(sent("notification_preferences")).toHaveLength(1);
+    expect(sent("surface_window")).toEqual([{ action: "status" }]);
+    expect(document.querySelector("[aria-label='Close window']")).not.toBeNull();
+  });
+
+  test("an open request for settings navigates there and is confirmed", async () => {
+    await mount();
+    act(() => bridge.emit("main-open", { id: 2, destination: "settings", workspace: null }));
+    await flush();
+    expect(heading()).toBe("Settings");
+    expect(new URLSearchParams(window.location.search).get("workspace")).toBe("settings");
+    expect(sent("main_opened")).toEqual([{ id: 2 }]);
+  });
+
+  test("a restore with a saved workspace puts the page and its scroll back", async () => {
+    await mount();
+    act(() => bridge.emit("main-open", { id: 4, destination: "restore", workspace: { page: "volume", scrollTop: 50 } }));
+    await flush();
+    expect(heading()).toBe("Listening");
+    const region = document.querySelector<HTMLElement>(".workspace-region")!;
+    expect(region.scrollTop).toBe(50);
+    expect(document.activeElement).toBe(region);
+    expect(sent("main_opened")).toEqual([{ id: 4 }]);
+  });
+
+  test("an open request to quit asks for confirmation", async () => {
+    await mount();
+    act(() => bridge.emit("main-open", { id: 3, destination: "quit", workspace: null }));
+    await flush();
+    expect(document.querySelector("[role='dialog']")?.textContent).toContain("Are you sure?");
+  });
+
+  test("a checkpoint saves the settled page; a key press withdraws it once; a held button answers null", async () => {
+    await mount();
+    act(() => bridge.emit("main-checkpoint", { id: 5, cancelOnly: false }));
+    await flush();
+    expect(sent("main_checkpoint")).toEqual([{ id: 5, workspace: { page: "hotkeys", scrollTop: 0 } }]);
+    act(() => void window.dispatchEvent(new KeyboardEvent("keydown", { key: "a" })));
+    act(() => void window.dispatchEvent(new KeyboardEvent("keydown", { key: "b" })));
+    await flush();
+    expect(sent("main_checkpoint").slice(1)).toEqual([{ id: 5, workspace: null }]);
+
+    act(() => void window.dispatchEvent(Object.assign(new Event("pointerdown"), { pointerId: 7 })));
+    act(() => bridge.emit("main-checkpoint", { id: 6, cancelOnly: false }));
+    await flush();
+    expect(sent("main_checkpoint").slice(2)).toEqual([{ id: 6, workspace: null }]);
+  });
+
+  test("the window tools call the built-in window commands", async () => {
+    await mount();
+    bridge.handle("plugin:window|minimize", () => { throw "Minimize refused"; });
+    act(() => document.querySelector<HTMLButtonElement>("[aria-label='Minimize window']")!.click());
+    await flush();
+    expect(sent("plugin:window|minimize")).toEqual([{ label: "main" }]);
+    expect(document.querySelector(".notice-line")?.textContent).toBe("Minimize refused");
+  });
+});
