@@ -91,23 +91,29 @@ Status preserve_invalid(const fs::path& dir, const fs::path& path, const std::st
   fs::path copy = dir / (prefix + os::uuid_v4() + ".json");
   int fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return fw::error(errno_text("could not create " + copy.string()));
+  auto fail = [&](const std::string& what) {
+    Status s = fw::error(errno_text(what));
+    if (fd >= 0) ::close(fd);
+    ::unlink(copy.c_str());
+    return s;
+  };
   std::size_t done = 0;
   while (done < bytes->size()) {
     ssize_t n = ::write(fd, bytes->data() + done, bytes->size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ::close(fd);
-      return fw::error(errno_text("could not write " + copy.string()));
-    }
+    if (n < 0) return fail("could not write " + copy.string());
     done += std::size_t(n);
   }
-  if (::fsync(fd) != 0) {
-    ::close(fd);
-    return fw::error(errno_text("could not flush " + copy.string()));
-  }
-  if (::close(fd) != 0) return fw::error(errno_text("could not close " + copy.string()));
+  if (::fsync(fd) != 0) return fail("could not flush " + copy.string());
+  int closed = ::close(fd);
+  fd = -1;
+  if (closed != 0) return fail("could not close " + copy.string());
   auto back = read_small_regular(copy, missing);
-  if (!back || *back != *bytes) return fw::error("the recovery copy does not match");
+  if (!back || *back != *bytes) {
+    ::unlink(copy.c_str());
+    return fw::error("the recovery copy does not match");
+  }
+  // A file that changed meanwhile is someone else's: leave it alone.
   auto again = read_small_regular(path, missing);
   if (!again || *again != *bytes) return fw::error("the file changed while it was preserved");
   return {};

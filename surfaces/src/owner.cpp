@@ -5,6 +5,7 @@
 
 #include "internal.hpp"
 #include "plinkard/backend/backend.hpp"
+#include "plinkard/surfaces/window_state.hpp"
 
 namespace plinkard::surfaces {
 
@@ -118,7 +119,7 @@ void show_task_body(AppHandle& app) {
       return unresponsive(app, token);
     }
     window = *built;
-    if (owner.hooks.restore_window_state) owner.hooks.restore_window_state(app);
+    restore_window_state(app);
   } else {
     window = app.get_window("main");
     if (!window) return;

@@ -327,13 +327,18 @@ Result<Json> surface_window_action(AppHandle& app, const core::SurfaceWindowArgs
 
   if (action == "pin" && from_mini) {
     if (!a.enabled) return fw::error("Missing pin state");
-    auto pin = app.state<Surfaces>().pin.lock();
-    if (!pin) return fw::error(kPinUnavailable);
+    auto& pin = app.state<Surfaces>().pin;
+    if (pin.is_poisoned()) return fw::error(kPinUnavailable);
     if (!mini_allowed(app)) return fw::error(kMiniUnavailable);
     if (!window) return fw::error(kGone);
+    // The pin lock is not held across the window call; the transition lock
+    // already orders the mini player's actions.
     Status st = window->set_always_on_top(*a.enabled);
-    if (st) **pin = *a.enabled ? kPinOn : kPinOff;
-    return as_null(st);
+    if (!st) return fw::error(st.error());
+    auto g = pin.lock();
+    if (!g) return fw::error(kPinUnavailable);
+    **g = *a.enabled ? kPinOn : kPinOff;
+    return Json(nullptr);
   }
   if (action == "shade" && from_mini) {
     if (!a.enabled) return fw::error("Missing windowshade state");

@@ -165,7 +165,6 @@ struct Saver {
     hooks.with_idle_pipe = [this](fw::AppHandle&, const std::function<bool()>& commit) {
       return pipe_idle.load() && commit();
     };
-    hooks.restore_window_state = [this](fw::AppHandle&) { ++restored; };
     page_loaded(s);
     s.enable_mini();
     EXPECT_EQ(s.ok("main", "surface_window", R"({"action":"mini"})"), Json(nullptr));
@@ -186,7 +185,6 @@ struct Saver {
   std::atomic<bool> quiet{true};
   std::atomic<bool> pipe_idle{true};
   std::atomic<int> quiescent_calls{0};
-  std::atomic<int> restored{0};
 };
 
 TEST(MemorySaver, UnloadsAfterTwelveIdleSecondsAndRebuildsWithTheCheckpoint) {
@@ -203,8 +201,13 @@ TEST(MemorySaver, UnloadsAfterTwelveIdleSecondsAndRebuildsWithTheCheckpoint) {
   EXPECT_FALSE(s.platform.exit_code().has_value()) << "the mini player keeps the program alive";
 
   // The next open rebuilds the window; its page gets the checkpoint back.
+  s.platform.clear_log();
   request_main(*s.app, "restore");
-  ASSERT_TRUE(s.until([&] { return s.exists("main") && f.restored.load() == 1; }));
+  // The rebuilt window gets its stored geometry back.
+  ASSERT_TRUE(s.until([&] {
+    auto placed = s.platform.calls("main");
+    return std::any_of(placed.begin(), placed.end(), [](auto& c) { return c.op == "set_position"; });
+  }));
   Json answer = s.ok("main", "main_ready");
   EXPECT_EQ(answer["destination"], "restore");
   EXPECT_EQ(answer["workspace"], Json::parse(R"({"page":"volume","scrollTop":40.0})"));

@@ -180,6 +180,22 @@ TEST(OpenSurface, RefusalsBeforeAnyWindowIsBuilt) {
   EXPECT_EQ(open_surface(*s.app, "tray", std::nullopt, std::nullopt).error(), "Plinkard is closing");
 }
 
+TEST(OpenSurface, TheMainThreadNeverWaitsForARetirement) {
+  Shell s;
+  std::promise<void> held, release;
+  auto holder = std::async(std::launch::async, [&] {
+    auto g = s.app->state<Surfaces>().transition.lock();
+    held.set_value();
+    release.get_future().wait();
+  });
+  held.get_future().wait();
+  // A tray click handled on the main thread while a retirement holds the transition.
+  EXPECT_EQ(open_surface(*s.app, "tray", std::nullopt, Anchor{100, 100}).error(), "Window creation unavailable");
+  release.set_value();
+  holder.get();
+  EXPECT_TRUE(open_surface(*s.app, "tray", std::nullopt, Anchor{100, 100}).ok());
+}
+
 TEST(Retirement, QuickControlsGoAfterTwelveHiddenSeconds) {
   Shell s;
   ASSERT_TRUE(s.ok("main", "surface_window", action("tray")).is_null());

@@ -165,7 +165,7 @@ struct OwnerState {
   std::uint8_t ready = kReadyLoading;
 };
 
-// What the owner needs of the controller bridge and of the window state files.
+// What the owner needs of the controller bridge.
 // The defaults are the safe answers: no session, never quiet, pipe busy, so the
 // memory saver never destroys the main window until the bridge is wired in.
 struct OwnerHooks {
@@ -179,8 +179,6 @@ struct OwnerHooks {
   std::function<bool(AppHandle&, const std::function<bool()>& commit)> with_idle_pipe;
   // Cancels a shortcut recording that the hidden main window can no longer finish.
   std::function<void(AppHandle&)> cancel_capture_when_hidden;
-  // Puts a rebuilt main window back where it was saved.
-  std::function<void(AppHandle&)> restore_window_state;
 };
 
 class Owner {
