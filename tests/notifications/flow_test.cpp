@@ -181,6 +181,19 @@ TEST_F(Desktop, ThePlaceFollowsTheMainWindowThenTheMiniPlayerThenThePrimaryMonit
   EXPECT_EQ(toast()->position, (fw::PhysicalPosition{1920 + 2560 - 444, 40 + 1400 - 154}));
 }
 
+TEST_F(Desktop, ABurstShowsOnlyTheNewestToastInOneWindow) {
+  // The main thread does not run while the notices arrive, so the presenter
+  // waits on the window system until all of them are in.
+  for (int i = 1; i <= 20; ++i)
+    notifications::forward_controller_notification(env.handle(), "s1", notice("media", "n" + std::to_string(i)));
+  env.settle();
+  auto toasts = env.emitted("toast", "desktop-toast");
+  ASSERT_EQ(toasts.size(), 1u);
+  EXPECT_EQ(toasts[0].payload["notice"]["id"], "n20");
+  EXPECT_EQ(env.created("toast"), 1u);
+  EXPECT_EQ(env.pending()->generation, 20u);
+}
+
 TEST_F(Desktop, ExpiryThenRetirementAfter12Seconds) {
   std::int64_t sent = env.wall();
   env.forward("s1", notice());
