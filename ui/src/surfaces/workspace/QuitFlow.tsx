@@ -94,7 +94,7 @@ export function QuitFlow({ bridge, live, app, report, random = Math.random }: Qu
               back();
             }
           }}>
-          <pre className="quit-kitten" aria-hidden="true">{" /\\_/\\\n( ;ω; )\n / >💧"}</pre>
+          <pre className="quit-kitten" aria-hidden="true">{" /\\_/\\\n( ;ω; )\n  > ^ <"}</pre>
           <h2 id="quit-title" className="quit-question">Are you sure?</h2>
           <p id="quit-text">Quitting Plinkard turns off your hotkeys until you reopen the app.</p>
           <div className="quit-actions">

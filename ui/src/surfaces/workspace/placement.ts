@@ -71,14 +71,14 @@ const HARD = "button, input, select, textarea, summary, a[href], [role='button']
   + "[contenteditable]:not([contenteditable='false']), [draggable='true'], [tabindex], [data-drag-region], .playback-timeline";
 const SOFT = "canvas, img, .home-credits, .brand, .track, .topbar, .fullscreen-brand, h1, h2, h3, h4";
 
-function boxes(selector: string, region: HTMLElement, padding: number, win: Window): Box[] {
-  const limit = win.innerWidth * win.innerHeight * 0.6;
+function boxes(selector: string, region: HTMLElement, padding: number, win: Window, width: number, height: number): Box[] {
+  const limit = width * height * 0.6;
   const out: Box[] = [];
   for (const el of win.document.querySelectorAll<HTMLElement>(selector)) {
     if (region.contains(el) || el.classList.contains("workspace-region")) continue;
     const r = el.getBoundingClientRect();
     if (r.width <= 0 || r.height <= 0 || r.width * r.height >= limit) continue;
-    if (r.bottom <= 0 || r.right <= 0 || r.top >= win.innerHeight || r.left >= win.innerWidth) continue;
+    if (r.bottom <= 0 || r.right <= 0 || r.top >= height || r.left >= width) continue;
     if (win.getComputedStyle(el).visibility === "hidden") continue;
     out.push(pad({ left: r.left, top: r.top, right: r.right, bottom: r.bottom }, padding));
   }
@@ -89,9 +89,14 @@ function boxes(selector: string, region: HTMLElement, padding: number, win: Wind
 export function placeRegion(region: HTMLElement, win: Window = window): void {
   const corner = (["bottom-right", "bottom-left", "top-right"] as const)
     .find((c) => region.classList.contains(`toast-${c}`)) ?? "bottom-right";
-  const area: Box = { left: 8, top: 8, right: win.innerWidth - 8, bottom: win.innerHeight - 8 };
-  const hard = boxes(HARD, region, 6, win);
-  const soft = boxes(SOFT, region, 2, win);
+  // The reserved scrollbar gutter covers fixed content: keep out of it.
+  const root = win.document.documentElement;
+  const inner = root.getBoundingClientRect().right;
+  const width = Math.min(root.clientWidth || win.innerWidth, inner > 0 ? inner : Infinity);
+  const height = root.clientHeight || win.innerHeight;
+  const area: Box = { left: 8, top: 8, right: width - 8, bottom: height - 8 };
+  const hard = boxes(HARD, region, 6, win, width, height);
+  const soft = boxes(SOFT, region, 2, win, width, height);
   const measure = (size: NoticeSize) => {
     region.setAttribute("data-size", size);
     const r = region.getBoundingClientRect();
