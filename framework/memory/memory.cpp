@@ -393,6 +393,10 @@ class MemoryWindow final : public Window, public std::enable_shared_from_this<Me
     return query<bool>("is_always_on_top", [](const WindowState& s) { return s.always_on_top; });
   }
   Status start_dragging() override { return change("start_dragging", nullptr, [](WindowState&) {}); }
+  Status set_webview_bounds(const PhysicalRect& b) override {
+    Json arg = {b.position.x, b.position.y, b.size.width, b.size.height};
+    return change("set_webview_bounds", arg, [b](WindowState& s) { s.webview_bounds = b; });
+  }
 
   Status emit(const std::string& event, const Json& payload) override {
     if (destroyed()) return error("The window no longer exists.");

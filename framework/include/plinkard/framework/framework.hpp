@@ -195,6 +195,12 @@ class Window {
   virtual Result<bool> is_always_on_top() const { return error(kNotSupportedText); }
   // Starts a system move of the window with the pressed pointer button.
   virtual Status start_dragging() { return error(kNotSupportedText); }
+  // Fits the page's webview to `bounds` inside the window (physical pixels).
+  // Where the webview always fills its window there is nothing to do.
+  virtual Status set_webview_bounds(const PhysicalRect& bounds) {
+    (void)bounds;
+    return {};
+  }
 
   static constexpr const char* kNotSupportedText = "Not supported by this window system.";
 

@@ -81,6 +81,7 @@ struct WindowState {
   PhysicalPosition position;
   std::optional<Size> min_size;
   std::vector<PhysicalPosition> region;
+  std::optional<PhysicalRect> webview_bounds;  // the last fit, when any
   std::string url;
 };
 
