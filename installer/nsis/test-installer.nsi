@@ -190,6 +190,26 @@ Section "Plinkard"
   !insertmacro Step 38
   !insertmacro Step 39
   !insertmacro Step 40
+  !insertmacro Step 41
+  !insertmacro Step 42
+  !insertmacro Step 43
+  !insertmacro Step 44
+  !insertmacro Step 45
+  !insertmacro Step 46
+  !insertmacro Step 47
+  !insertmacro Step 48
+  !insertmacro Step 49
+  !insertmacro Step 50
+  !insertmacro Step 51
+  !insertmacro Step 52
+  !insertmacro Step 53
+  !insertmacro Step 54
+  !insertmacro Step 55
+  !insertmacro Step 56
+  !insertmacro Step 57
+  !insertmacro Step 58
+  !insertmacro Step 59
+  !insertmacro Step 60
   FileOpen $2 "$INSTDIR\installed.txt" w
   FileWrite $2 "${VERSION}"
   FileClose $2
