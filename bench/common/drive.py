@@ -1,0 +1,74 @@
+#!/usr/bin/env python3
+"""Runs a window benchmark's floor and program in turn and prints the medians.
+
+Usage: drive.py startup|channel <build folder> [runs]   (on a display)
+"""
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+TARGETS = {
+    "startup": {"load_ms": 1.15, "pss_kb": 1.10},
+    "channel": {"one_us": 1.20, "inflight_us": 1.20},
+}
+LABELS = {
+    "load_ms": "start to the main page's load event (ms)",
+    "pss_kb": "memory of all processes, PSS (KiB)",
+    "service_kb": "  of which the controller service (KiB)",
+    "one_us": "one call at a time (us per call)",
+    "inflight_us": "10,000 calls in flight (us per call)",
+}
+
+
+def once(path):
+    home = tempfile.mkdtemp(prefix="plinkard-bench-")
+    run = tempfile.mkdtemp(prefix="plinkard-bench-run-")
+    os.chmod(run, 0o700)
+    env = dict(os.environ, XDG_CONFIG_HOME=home, XDG_RUNTIME_DIR=run)
+    env["PLINKARD_BENCH_T0_MS"] = "%.3f" % (time.time() * 1000)
+    try:
+        out = subprocess.run([path], env=env, capture_output=True, text=True, timeout=300)
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+        shutil.rmtree(run, ignore_errors=True)
+    for line in out.stdout.splitlines():
+        if line.startswith("BENCH "):
+            fields = dict(kv.split("=", 1) for kv in line[6:].split())
+            return {k: float(v) for k, v in fields.items() if k != "processes"}, fields.get("processes", "")
+    raise SystemExit("%s gave no figures (exit %d):\n%s" % (path, out.returncode, out.stderr[-2000:]))
+
+
+def main():
+    kind, build = sys.argv[1], os.path.abspath(sys.argv[2])
+    runs = int(sys.argv[3]) if len(sys.argv) > 3 else 5
+    programs = {
+        "floor": os.path.join(build, "bench", kind, "bench_%s_floor" % kind),
+        "program": os.path.join(build, "bench", kind, "bench_%s_app" % kind),
+    }
+    samples = {"floor": [], "program": []}
+    processes = {}
+    for _ in range(runs):
+        for name, path in programs.items():  # interleaved, so drift hits both
+            figures, procs = once(path)
+            samples[name].append(figures)
+            processes[name] = procs
+    keys = [k for k in samples["program"][0] if k in LABELS]
+    print("%s benchmark, median of %d runs each" % (kind, runs))
+    print("%-44s %12s %12s %8s %8s" % ("figure", "floor", "program", "ratio", "target"))
+    for key in keys:
+        f = statistics.median(s.get(key, 0) for s in samples["floor"])
+        p = statistics.median(s.get(key, 0) for s in samples["program"])
+        ratio = "%.2f" % (p / f) if f else "-"
+        target = TARGETS[kind].get(key)
+        print("%-44s %12.1f %12.1f %8s %8s" % (LABELS[key], f, p, ratio, "<= %.2f" % target if target else ""))
+    for name, procs in processes.items():
+        if procs:
+            print("%s processes (last run, PSS KiB): %s" % (name, procs))
+
+
+if __name__ == "__main__":
+    main()

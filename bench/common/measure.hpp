@@ -1,0 +1,89 @@
+#pragma once
+// What the window benchmarks measure: wall-clock instants shared with the
+// driver script, and the memory of a process with all its descendants.
+#include <dirent.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace plinkard::bench {
+
+inline double epoch_ms() {
+  using namespace std::chrono;
+  return duration<double, std::milli>(system_clock::now().time_since_epoch()).count();
+}
+
+// When the driver started this process (epoch ms), from PLINKARD_BENCH_T0_MS.
+inline double start_ms() {
+  const char* t0 = std::getenv("PLINKARD_BENCH_T0_MS");
+  return t0 ? std::atof(t0) : epoch_ms();
+}
+
+struct ProcessMemory {
+  std::string name;
+  long pss_kb = 0;
+};
+
+// Proportional set size of `root` and every process below it: shared pages are
+// split between their users, so the sum is what the program costs the machine.
+inline std::vector<ProcessMemory> tree_memory(pid_t root) {
+  std::map<pid_t, pid_t> parent;
+  std::map<pid_t, std::string> names;
+  if (DIR* d = opendir("/proc")) {
+    while (dirent* e = readdir(d)) {
+      pid_t pid = std::atoi(e->d_name);
+      if (pid <= 0) continue;
+      std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+      std::string line;
+      if (!std::getline(stat, line)) continue;
+      auto open = line.find('('), close = line.rfind(')');
+      if (open == std::string::npos || close == std::string::npos) continue;
+      names[pid] = line.substr(open + 1, close - open - 1);
+      std::istringstream rest(line.substr(close + 2));
+      char state;
+      pid_t ppid;
+      rest >> state >> ppid;
+      parent[pid] = ppid;
+    }
+    closedir(d);
+  }
+  std::vector<ProcessMemory> out;
+  for (auto& [pid, ppid] : parent) {
+    pid_t p = pid;
+    while (p > 1 && p != root) p = parent.count(p) ? parent[p] : 0;
+    if (p != root) continue;
+    std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    std::string line;
+    ProcessMemory m{names[pid], 0};
+    while (std::getline(rollup, line))
+      if (line.rfind("Pss:", 0) == 0) m.pss_kb = std::atol(line.c_str() + 4);
+    out.push_back(m);
+  }
+  return out;
+}
+
+// One line of figures: "key=value ..." for the driver to collect.
+inline void report(const std::string& fields) {
+  std::printf("BENCH %s\n", fields.c_str());
+  std::fflush(stdout);
+}
+
+inline std::string memory_fields(pid_t root) {
+  long total = 0, service = 0;
+  std::string parts;
+  for (auto& m : tree_memory(root)) {
+    total += m.pss_kb;
+    if (m.name.rfind("python", 0) == 0) service += m.pss_kb;
+    parts += (parts.empty() ? "" : ",") + m.name + ":" + std::to_string(m.pss_kb);
+  }
+  return "pss_kb=" + std::to_string(total) + " service_kb=" + std::to_string(service) + " processes=" + parts;
+}
+
+}  // namespace plinkard::bench
