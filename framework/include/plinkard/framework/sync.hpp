@@ -46,6 +46,12 @@ class PoisonableMutex {
     if (poisoned_.load()) return std::nullopt;
     return PoisonGuard<T>(*this, std::move(l));
   }
+  // Never waits: empty when the lock is held elsewhere or poisoned.
+  std::optional<PoisonGuard<T>> try_lock() {
+    std::unique_lock<std::mutex> l(mutex_, std::try_to_lock);
+    if (!l.owns_lock() || poisoned_.load()) return std::nullopt;
+    return PoisonGuard<T>(*this, std::move(l));
+  }
   // Takes the lock even when poisoned (for paths that use a stated default).
   PoisonGuard<T> lock_ignoring_poison() { return PoisonGuard<T>(*this, std::unique_lock<std::mutex>(mutex_)); }
 

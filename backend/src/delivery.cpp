@@ -1,0 +1,256 @@
+#include "plinkard/backend/delivery.hpp"
+
+#include "plinkard/backend/backend.hpp"
+#include "plinkard/backend/texts.hpp"
+
+namespace plinkard::backend {
+
+namespace {
+
+// An integer (written without fraction or exponent) in [lo, hi].
+bool integer_in(const Json& v, std::int64_t lo, std::int64_t hi) {
+  if (v.is_number_unsigned()) {
+    std::uint64_t u = v.get<std::uint64_t>();
+    return hi >= 0 && u <= std::uint64_t(hi) && (lo <= 0 || u >= std::uint64_t(lo));
+  }
+  if (v.is_number_integer()) {
+    std::int64_t x = v.get<std::int64_t>();
+    return x >= lo && x <= hi;
+  }
+  return false;
+}
+
+bool integer_at_least(const Json& v, std::int64_t lo) {
+  if (v.is_number_unsigned()) return lo <= 0 || v.get<std::uint64_t>() >= std::uint64_t(lo);
+  return v.is_number_integer() && v.get<std::int64_t>() >= lo;
+}
+
+const Json* member(const Json& o, const char* key) {
+  auto it = o.find(key);
+  return it == o.end() ? nullptr : &*it;
+}
+
+bool four_percents(const Json* v) {
+  if (!v || !v->is_array() || v->size() != 4) return false;
+  for (const auto& e : *v)
+    if (!integer_in(e, 0, 100)) return false;
+  return true;
+}
+
+constexpr const char* kMediaTexts[] = {"title", "artist", "album"};
+constexpr const char* kMediaNumbers[] = {"positionSeconds", "durationSeconds"};
+constexpr const char* kMediaFlags[] = {"connected", "mediaAvailable", "canPlayPause", "canNext", "canPrevious", "canSeek"};
+
+bool valid_media(const Json* m) {
+  if (!m || !m->is_object()) return false;
+  for (const char* k : kMediaTexts)
+    if (auto v = member(*m, k); !v || !v->is_string()) return false;
+  for (const char* k : kMediaNumbers)
+    if (auto v = member(*m, k); !v || !v->is_number()) return false;
+  for (const char* k : kMediaFlags)
+    if (auto v = member(*m, k); !v || !v->is_boolean()) return false;
+  return true;
+}
+
+Json copied(const Json& o, const char* key) {
+  auto v = member(o, key);
+  return v ? *v : Json();
+}
+
+Json disconnected_status(const std::string& error, Json session_id) {
+  return Json{{"connection", "disconnected"}, {"error", error}, {"sessionId", std::move(session_id)}};
+}
+
+bool mini_events_on(fw::AppHandle& app) { return app.state<Backend>().hooks.mini_allowed(app); }
+
+}  // namespace
+
+bool valid_state_snapshot(const Json& s, bool require_session) {
+  if (!s.is_object()) return false;
+  const Json* available = member(s, "available");
+  if (!available || !available->is_boolean()) return false;
+  const Json* volume = member(s, "volume");
+  if (available->get<bool>()) {
+    if (!volume || !integer_in(*volume, 0, 100)) return false;
+  } else if (!volume || !volume->is_null()) {
+    return false;
+  }
+  const Json* revision = member(s, "_revision");
+  if (!revision || !integer_at_least(*revision, 1)) return false;
+  if (require_session && !has_session_id(s)) return false;
+  const Json* connection = member(s, "connection");
+  if (!connection || *connection != "ready") return false;
+  if (!four_percents(member(s, "presets")) || !four_percents(member(s, "cycleLevels"))) return false;
+  const Json* ci = member(s, "cycleIndex");
+  if (!ci || !integer_in(*ci, -1, 3)) return false;
+  const Json* playing = member(s, "playing");
+  if (!playing || !playing->is_boolean()) return false;
+  const Json* track = member(s, "track");
+  if (!track || !integer_at_least(*track, 0)) return false;
+  if (!valid_media(member(s, "media"))) return false;
+  const Json* artwork = member(s, "artwork");
+  if (artwork ? !artwork->is_string() : require_session) return false;
+  return true;
+}
+
+bool has_session_id(const Json& v) {
+  if (!v.is_object()) return false;
+  auto s = member(v, "_sessionId");
+  return s && s->is_string() && !s->get_ref<const std::string&>().empty();
+}
+
+fw::Result<Json> project_state_for_surface(const Json& s, bool require_session) {
+  if (!valid_state_snapshot(s, require_session)) return fw::error(text::kIncomplete);
+  Json out = Json::object();
+  out["connection"] = "ready";
+  out["error"] = "";
+  out["cycleMode"] = "separate";
+  out["hotkeys"] = Json::array({"", "", "", ""});
+  out["cycleHotkey"] = "";
+  for (const char* k : {"_revision", "volume", "available", "presets", "cycleLevels", "cycleIndex", "playing", "track"})
+    out[k] = copied(s, k);
+  Json media = Json::object();
+  media["errorMessage"] = "";
+  const Json& m = s["media"];
+  for (const char* k : kMediaTexts) media[k] = copied(m, k);
+  for (const char* k : kMediaNumbers) media[k] = copied(m, k);
+  for (const char* k : kMediaFlags) media[k] = copied(m, k);
+  out["media"] = std::move(media);
+  if (require_session) out["_sessionId"] = copied(s, "_sessionId");
+  return out;
+}
+
+fw::Result<Json> project_reply_for_surface(const Json& value, bool require_session) {
+  auto p = project_state_for_surface(value, require_session);
+  if (!p) return p;
+  if (auto a = member(value, "artwork")) p.value()["artwork"] = *a;
+  return p;
+}
+
+const char* state_event_name(const std::string& l) {
+  if (l == "main") return "controller-state";
+  if (l == "mini") return "controller-state-mini";
+  if (l == "tray") return "controller-state-tray";
+  return nullptr;
+}
+
+const char* status_event_name(const std::string& l, StatusKind kind) {
+  bool r = kind == StatusKind::Restarted;
+  if (l == "main") return r ? "controller-restarted" : "controller-status";
+  if (l == "mini") return r ? "controller-restarted-mini" : "controller-status-mini";
+  if (l == "tray") return r ? "controller-restarted-tray" : "controller-status-tray";
+  return nullptr;
+}
+
+const char* frame_event_name(const std::string& l) {
+  if (l == "main") return "controller-frame";
+  if (l == "mini") return "controller-frame-mini";
+  return nullptr;
+}
+
+namespace {
+void emit_to(fw::AppHandle& app, const std::string& label, const char* event, const Json& payload) {
+  if (!event) return;
+  auto w = app.get_window(label);
+  if (!w) return;
+  if (label == "mini" && !mini_events_on(app)) return;
+  (void)w->emit(event, payload);  // a window closing meanwhile is not an error
+}
+}  // namespace
+
+void emit_state_to_surface(fw::AppHandle& app, const std::string& label, const Json& payload) {
+  emit_to(app, label, state_event_name(label), payload);
+}
+
+void emit_status_to_surface(fw::AppHandle& app, const std::string& label, StatusKind kind, const Json& payload) {
+  emit_to(app, label, status_event_name(label, kind), payload);
+}
+
+void handle_state_event(fw::AppHandle& app, const std::string& session_id, Json& message) {
+  Json data, revision;
+  if (auto d = message.find("data"); d != message.end()) data = std::move(*d);
+  if (auto r = message.find("revision"); r != message.end()) revision = *r;
+
+  if (app.get_window("main"))
+    emit_state_to_surface(app, "main", Json{{"sessionId", session_id}, {"data", data}, {"revision", revision}});
+
+  std::optional<fw::Result<Json>> projection;  // computed once for both small windows
+  bool mini_on = app.get_window("mini") && mini_events_on(app);
+  for (const char* label : {"mini", "tray"}) {
+    if (label[0] == 'm' ? !mini_on : !app.get_window(label)) continue;
+    if (!projection) projection = project_reply_for_surface(data, false);
+    const auto& p = *projection;
+    if (p.ok() && revision == p.value()["_revision"])
+      emit_state_to_surface(app, label, Json{{"sessionId", session_id}, {"data", p.value()}, {"revision", revision}});
+    else
+      emit_status_to_surface(app, label, StatusKind::Status, disconnected_status(text::kIncomplete, session_id));
+  }
+}
+
+void broadcast_disconnected(fw::AppHandle& app, const std::string& session_id, const std::string& reason) {
+  for (const char* label : {"main", "mini", "tray"}) {
+    const std::string error = label[0] == 'm' && label[1] == 'a' ? reason : std::string(text::kSmallDisconnected);
+    emit_status_to_surface(app, label, StatusKind::Status, disconnected_status(error, session_id));
+  }
+}
+
+void deliver_snapshot(fw::AppHandle& app, const Json& state, bool restarted) {
+  if (restarted) emit_status_to_surface(app, "main", StatusKind::Restarted, state);
+  std::optional<fw::Result<Json>> projection;
+  bool mini_on = app.get_window("mini") && mini_events_on(app);
+  for (const char* label : {"mini", "tray"}) {
+    if (label[0] == 'm' ? !mini_on : !app.get_window(label)) continue;
+    if (!projection) projection = project_reply_for_surface(state, true);
+    if (projection->ok()) {
+      emit_status_to_surface(app, label, StatusKind::Restarted, projection->value());
+    } else {
+      Json sid = state.is_object() && state.contains("_sessionId") ? state["_sessionId"] : Json();
+      emit_status_to_surface(app, label, StatusKind::Status, disconnected_status(text::kIncomplete, sid));
+    }
+  }
+}
+
+std::string frame_payload_text(const std::string& session_id, const Json& frame) {
+  std::string text;
+  text.reserve(128);
+  text += "{\"sessionId\":";
+  text += Json(session_id).dump();
+  text += ",\"frame\":";
+  text += frame.dump();
+  text += '}';
+  return text;
+}
+
+std::string webview_message_text(const std::string& kind, const std::string& payload_text) {
+  std::string text;
+  text.reserve(payload_text.size() + kind.size() + 26);
+  text += "{\"plinkard\":\"";
+  text += kind;
+  text += "\",\"payload\":";
+  text += payload_text;
+  text += '}';
+  return text;
+}
+
+void default_post_webview_message(fw::Window& window, const std::string& kind, const std::string& payload_text) {
+  auto visible = window.is_visible();
+  auto minimized = window.is_minimized();
+  if (!visible.ok() || !minimized.ok() || !*visible || *minimized) return;
+  if (window.post_message(webview_message_text(kind, payload_text))) return;
+  Json payload = Json::parse(payload_text, nullptr, false);
+  if (!payload.is_discarded()) (void)window.emit(kind, payload);
+}
+
+void forward_frame_text(fw::AppHandle& app, fw::Window& window, const std::string& payload_text) {
+  const char* event = frame_event_name(window.label());
+  if (!event) return;
+  Backend& b = app.state<Backend>();
+  if (b.hooks.post_webview_message) b.hooks.post_webview_message(window, event, payload_text);
+  else default_post_webview_message(window, event, payload_text);
+}
+
+void forward_backend_frame(fw::AppHandle& app, fw::Window& window, const std::string& session_id, const Json& frame) {
+  forward_frame_text(app, window, frame_payload_text(session_id, frame));
+}
+
+}  // namespace plinkard::backend

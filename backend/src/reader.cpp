@@ -1,0 +1,151 @@
+#include "plinkard/backend/reader.hpp"
+
+#include <algorithm>
+
+#include "plinkard/backend/backend.hpp"
+#include "plinkard/backend/delivery.hpp"
+#include "plinkard/backend/texts.hpp"
+
+namespace plinkard::backend {
+
+void read_backend_flags(const Json& value, std::atomic<bool>& capturing, std::atomic<bool>& close_to_tray) {
+  if (!value.is_object()) return;
+  if (auto hs = value.find("hotkeyStatus"); hs != value.end() && hs->is_object()) {
+    if (auto ci = hs->find("capturingIndex"); ci != hs->end() && ci->is_number_integer())
+      capturing.store(ci->is_number_unsigned() || ci->get<std::int64_t>() >= 0);
+  }
+  if (auto b = value.find("behavior"); b != value.end() && b->is_object()) {
+    if (auto ct = b->find("closeToTray"); ct != b->end() && ct->is_boolean()) close_to_tray.store(ct->get<bool>());
+  }
+}
+
+Reply unwrap_backend_response(Json& message, const std::string& session_id, std::atomic<bool>& capturing,
+                              std::atomic<bool>& close_to_tray) {
+  auto ok = message.find("ok");
+  if (ok != message.end() && ok->is_boolean() && ok->get<bool>()) {
+    Json result;
+    if (auto r = message.find("result"); r != message.end()) result = std::move(*r);
+    read_backend_flags(result, capturing, close_to_tray);
+    if (result.is_object()) result["_sessionId"] = session_id;
+    return result;
+  }
+  if (auto e = message.find("error"); e != message.end() && e->is_object()) {
+    if (auto m = e->find("message"); m != e->end() && m->is_string()) return fw::error(m->get<std::string>());
+  }
+  return fw::error(text::kRequestFailed);
+}
+
+void report_pipe_failure_once(CommandPipe& pipe, const std::string& reason, fw::AppHandle* app,
+                              const std::string& session_id) {
+  pipe_disconnect(pipe, std::nullopt, reason);
+  if (!pipe.status_sent.exchange(true) && app) broadcast_disconnected(*app, session_id, reason);
+}
+
+namespace {
+
+void default_hide_if_started_minimised(fw::AppHandle& app, bool start_minimised) {
+  Backend& b = app.state<Backend>();
+  if (b.startup_launch.exchange(false) && start_minimised)
+    if (auto main = app.get_window("main")) (void)main->hide();
+}
+
+bool shows_frames(fw::Window& w) {
+  auto visible = w.is_visible();
+  auto minimized = w.is_minimized();
+  return visible.ok() && minimized.ok() && *visible && !*minimized;
+}
+
+void handle_event(ReaderContext& ctx, Json& message, const std::string& event) {
+  fw::AppHandle& app = *ctx.app;
+  Backend& b = *ctx.backend;
+  if (event == "frame") {
+    Json frame;
+    if (auto d = message.find("data"); d != message.end()) frame = std::move(*d);
+    std::string text;  // built once for both windows
+    for (const char* label : {"main", "mini"}) {
+      if (label[1] == 'i' && !b.hooks.mini_wants_frames(app)) continue;
+      auto w = app.get_window(label);
+      if (!w || !shows_frames(*w)) continue;
+      if (text.empty()) text = frame_payload_text(ctx.session_id, frame);
+      forward_frame_text(app, *w, text);
+    }
+  } else if (event == "state") {
+    static const Json kNull;
+    auto d = message.find("data");
+    const Json& data = d != message.end() ? *d : kNull;
+    read_backend_flags(data, *ctx.capturing, b.close_to_tray);
+    if (!ctx.first_state_done && b.startup_launch.load()) {
+      ctx.first_state_done = true;
+      bool start_minimised = false;
+      if (data.is_object())
+        if (auto beh = data.find("behavior"); beh != data.end() && beh->is_object())
+          if (auto sm = beh->find("startMinimized"); sm != beh->end() && sm->is_boolean()) start_minimised = sm->get<bool>();
+      fw::AppHandle* a = ctx.app;
+      (void)app.post_to_main([a, start_minimised] {
+        Backend& backend = a->state<Backend>();
+        if (backend.hooks.hide_if_started_minimised) backend.hooks.hide_if_started_minimised(*a, start_minimised);
+        else default_hide_if_started_minimised(*a, start_minimised);
+      });
+    }
+    handle_state_event(app, ctx.session_id, message);
+  } else if (event == "notification") {
+    Json notice;
+    if (auto d = message.find("data"); d != message.end()) notice = std::move(*d);
+    b.hooks.notification(app, ctx.session_id, notice);
+  }
+}
+
+}  // namespace
+
+bool handle_service_line(ReaderContext& ctx, const std::string& line) {
+  Json message = Json::parse(line, nullptr, false);
+  if (message.is_discarded() || !message.is_object()) return false;
+  auto v = message.find("v");
+  if (v == message.end() || !v->is_number_integer() || v->get<std::int64_t>() != 1) return false;
+
+  if (auto id = message.find("id"); id != message.end() && id->is_string()) {
+    auto slot = pipe_take_pending(*ctx.pipe, id->get_ref<const std::string&>());
+    if (!slot) return true;  // late, or never issued
+    slot->put(unwrap_backend_response(message, ctx.session_id, *ctx.capturing, ctx.backend->close_to_tray));
+    return true;
+  }
+  auto event = message.find("event");
+  if (event == message.end() || !event->is_string()) return true;
+  std::string name = event->get<std::string>();
+  handle_event(ctx, message, name);
+  return true;
+}
+
+void pipe_reader_loop(ReaderContext& ctx, BufferedReader& reader) {
+  std::string line;
+  for (;;) {
+    if (read_limited_line(reader, kMaxMessageBytes, line) != LineRead::Line) break;
+    if (pipe_is_disconnected(*ctx.pipe)) continue;  // drain until the output ends
+    if (!handle_service_line(ctx, line)) break;
+  }
+  std::string reason;
+  {
+    std::lock_guard<std::mutex> g(ctx.last_error->mutex);
+    reason = ctx.last_error->text;
+  }
+  auto not_space = [](unsigned char c) { return !(c == ' ' || (c >= '\t' && c <= '\r')); };
+  auto first = std::find_if(reason.begin(), reason.end(), not_space);
+  auto last = std::find_if(reason.rbegin(), reason.rend(), not_space).base();
+  reason = first < last ? std::string(first, last) : std::string();
+  if (reason.empty()) reason = text::kOutputEnded;
+  pipe_disconnect(*ctx.pipe, std::nullopt, reason);
+  if (!ctx.pipe->status_sent.exchange(true)) broadcast_disconnected(*ctx.app, ctx.session_id, reason);
+}
+
+void pipe_writer_loop(const std::shared_ptr<CommandPipe>& pipe, os::Fd input, const std::string& session_id,
+                      fw::AppHandle* app) {
+  while (auto line = pipe_next_outgoing(*pipe)) {
+    if (!os::write_all(input.get(), line->data(), line->size())) {
+      report_pipe_failure_once(*pipe, text::kPipeFailed, app, session_id);
+      break;
+    }
+  }
+  input.reset();  // the service sees the end of its input
+}
+
+}  // namespace plinkard::backend
