@@ -137,16 +137,17 @@ void warn(AppHandle& app, std::uint8_t destination) {
   auto& owner = app.state<Owner>();
   if (!owner.quitting.load()) {
     const std::string title = detail::product_name(app);
-    if (destination == std::uint8_t(core::MenuDestination::Quit)) {
-      auto yes = app.message_box_wait(title, "The main window did not respond. Quit Plinkard and stop its global shortcuts?",
-                                      fw::MessageKind::Warning, fw::MessageButtons::YesNo);
-      if (yes && *yes) {
-        begin_quit(app);
-        app.request_exit(0);
-      }
-    } else {
-      (void)app.message_box_wait(title, "The main window did not respond. Try Open again from the tray, or choose Quit.",
-                                 fw::MessageKind::Warning, fw::MessageButtons::Ok);
+    const bool quit = destination == std::uint8_t(core::MenuDestination::Quit);
+    const char* text = quit ? "The main window did not respond. Quit Plinkard and stop its global shortcuts?"
+                            : "The main window did not respond. Try Open again from the tray, or choose Quit.";
+    auto yes = app.message_box_wait(title, text, fw::MessageKind::Warning,
+                                    quit ? fw::MessageButtons::YesNo : fw::MessageButtons::Ok);
+    if (!yes) {
+      // A window system without waiting boxes still shows the warning.
+      (void)app.message_box(title, text, fw::MessageKind::Warning);
+    } else if (quit && *yes) {
+      begin_quit(app);
+      app.request_exit(0);
     }
   }
   owner.warning_showing.store(false);
@@ -424,6 +425,22 @@ void run_memory_saver(AppHandle& app) {
     if (s.destination != kNoDestination) s.request_workspace.page = core::kNoPage;
   }
   show_task(app);
+}
+
+Result<bool> disable_transitions(AppHandle& app, fw::Window& window) {
+  auto& owner = app.state<Owner>();
+  if (owner.transitions_off.load()) return false;
+  Status st = window.set_transitions_enabled(false);
+  if (!st) return fw::error(st.error());
+  owner.transitions_off.store(true);
+  return true;
+}
+
+Status enable_transitions(AppHandle& app, fw::Window& window) {
+  auto& owner = app.state<Owner>();
+  Status st = window.set_transitions_enabled(true);
+  if (st) owner.transitions_off.store(false);
+  return st;
 }
 
 Result<bool> mini_memory_saver_command(AppHandle& app, std::optional<bool> enabled) {

@@ -139,6 +139,33 @@ TEST(Watchdog, AWindowThatCannotBeShownWarnsAtOnce) {
   ASSERT_TRUE(s.until([&] { return !s.owner().warning_showing.load(); }));
 }
 
+TEST(Watchdog, WithoutWaitingBoxesTheWarningIsStillShown) {
+  Shell s;
+  page_loaded(s);
+  s.platform.fail("app", "message_box_wait", "not here");
+  request_main(*s.app, "home");
+  tick(s, 10s);
+  ASSERT_TRUE(s.until([&] {
+    auto calls = s.platform.calls("app");
+    return std::any_of(calls.begin(), calls.end(), [](auto& c) {
+      return c.op == "message_box" && c.arg["text"] == "The main window did not respond. Try Open again from the tray, or choose Quit.";
+    });
+  }));
+  ASSERT_TRUE(s.until([&] { return !s.owner().warning_showing.load(); }));
+}
+
+TEST(FullScreen, TransitionsAreTurnedOffOnceAndBackOn) {
+  Shell s;
+  auto main = s.app->get_window("main");
+  EXPECT_EQ(*disable_transitions(*s.app, *main), true);
+  EXPECT_EQ(*disable_transitions(*s.app, *main), false) << "already off";
+  EXPECT_FALSE(s.platform.window_state("main")->transitions);
+  EXPECT_TRUE(enable_transitions(*s.app, *main).ok());
+  EXPECT_TRUE(s.platform.window_state("main")->transitions);
+  s.platform.fail("main", "set_transitions_enabled", "refused");
+  EXPECT_EQ(disable_transitions(*s.app, *main).error(), "refused");
+}
+
 TEST(HideMain, CancelsThePendingRequest) {
   Shell s;
   page_loaded(s);

@@ -188,6 +188,7 @@ class Owner {
   std::atomic<bool> quitting{false};
   std::atomic<bool> keep_running{false};
   std::atomic<bool> warning_showing{false};
+  std::atomic<bool> transitions_off{false};  // turned off by disable_transitions
 
   OwnerHooks hooks;
 };

@@ -79,6 +79,11 @@ void main_destroyed(AppHandle& app);
 bool mini_showing(AppHandle& app);
 bool is_quitting(AppHandle& app);
 
+// Full screen: turns the main window's transitions off when they are still on
+// and answers whether it changed them; enable_transitions turns them back on.
+Result<bool> disable_transitions(AppHandle& app, fw::Window& window);
+Status enable_transitions(AppHandle& app, fw::Window& window);
+
 Result<Json> main_ready_command(AppHandle& app);
 void main_opened_command(AppHandle& app, std::uint64_t id);
 void main_checkpoint_command(AppHandle& app, std::uint64_t id, const std::optional<core::Workspace>& workspace);
