@@ -1,6 +1,6 @@
 // The main window's workspace: the frame around the pages, and the page's
 // half of the shell's main-window protocols (live only).
-import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState } from "react";
+import { createContext, useCallback, useContext, useEffect, useMemo, useReducer, useRef, useState } from "react";
 import { flushSync } from "react-dom";
 import { Expand, Gauge, House, Keyboard, LayoutTemplate, Palette, Power, Settings, Sparkles, Volume2 } from "lucide-react";
 import "./Workspace.css";
@@ -10,8 +10,8 @@ import { anyUnsaved, isHeld, onUnsaved, onUnsavedChange } from "../shell/storage
 import { TUTORIAL_KEY } from "../shell/tutorial";
 import { canCheckpoint, controller, notices, useController, watchCheckpoint, work } from "../common/controller";
 import { errorText } from "../common/controller/checks";
-import { interfaceTransition, motionAllowed, onReducedMotionChange, syncMotionAttribute } from "../common/motion";
-import { currentExperience, experience, fullscreenOf, storageLayer } from "../common/storage";
+import { interfaceTransition, motionAllowed, onReducedMotionChange, syncMotionAttribute, useMotionAllowed } from "../common/motion";
+import { currentExperience, experience, fullscreenOf, storageLayer, useExperience } from "../common/storage";
 import { checkpointClient, type OpenRequest, type StillCurrent } from "./workspace/checkpoint";
 import { fullscreenSerializer } from "./workspace/fullscreen";
 import { LaunchIntro } from "./workspace/LaunchIntro";
@@ -39,7 +39,11 @@ export interface WorkspaceApi {
   homeFullscreen: boolean;
   setHomeFullscreen(on: boolean): void;
   /** Whether the shell confirmed the notification settings now in force. */
-  preferencesConfirmed(): boolean;
+  preferencesConfirmed: boolean;
+  /** Keeps checkpoints from being saved (an open editor, a draft, session-only data) until released. */
+  blockCheckpoint(): () => void;
+  /** Writes pending page data before a checkpoint; answers false when it could not. */
+  registerFlush(flush: () => boolean): () => void;
 }
 
 const WorkspaceContext = createContext<WorkspaceApi | null>(null);
@@ -65,6 +69,19 @@ export function Workspace() {
   const appRef = useRef<HTMLDivElement>(null);
   const regionRef = useRef<HTMLElement>(null);
   const report = useCallback((text: string) => setError(text), []);
+  const [settings] = useExperience();
+  const [, confirmedTick] = useReducer((n: number) => n + 1, 0);
+  const blocks = useRef(new Set<object>());
+  const flushes = useRef(new Set<() => boolean>());
+  const blockCheckpoint = useCallback(() => {
+    const token = {};
+    blocks.current.add(token);
+    return () => void blocks.current.delete(token);
+  }, []);
+  const registerFlush = useCallback((flush: () => boolean) => {
+    flushes.current.add(flush);
+    return () => void flushes.current.delete(flush);
+  }, []);
 
   const fs = useMemo(() => fullscreenSerializer(bridge, () => live), [bridge, live]);
   const now = useRef({ page, playerOpen, homeFullscreen });
@@ -139,6 +156,18 @@ export function Workspace() {
     document.documentElement.setAttribute("data-playing", state.playing ? "true" : "false");
   }, [state.playing]);
 
+  const motionOn = useMotionAllowed();
+  useEffect(() => {
+    const root = document.documentElement;
+    const m = settings.motion;
+    root.setAttribute("data-motion-style", m.style ?? "slide");
+    root.dataset.playerBar = m.playerBar ?? "locked";
+    root.setAttribute("data-transitions", "startViewTransition" in document ? "native" : "fallback");
+    root.style.setProperty("--motion-duration", `${motionOn ? m.duration : 0}ms`);
+    root.style.setProperty("--motion-distance", `${motionOn ? m.distance : 0}px`);
+    root.style.setProperty("--motion-zoom", String(1 - (motionOn ? m.distance : 0) / 300));
+  }, [settings.motion, motionOn]);
+
   // Carrying out an open request of the shell.
   const open = useRef<(r: OpenRequest, current: StillCurrent) => Promise<void>>(async () => undefined);
   const leavingQueued = useRef<() => boolean>(() => false);
@@ -190,7 +219,7 @@ export function Workspace() {
     stops.push(subscribeChoices(() => mini.refresh()), () => mini.dispose());
 
     const push = notificationPush({
-      bridge, work, report,
+      bridge, work, report, onConfirmed: confirmedTick,
       current: () => shellPreferences(currentExperience(), motionAllowed()),
     });
     // The shell's stored choices may predate this window's: tell it once at start.
@@ -217,10 +246,16 @@ export function Workspace() {
         choicesReadable: choicesStatus() === "readable",
         anyHeld: anyUnsaved(),
         tutorialUnsaved: isHeld(TUTORIAL_KEY),
-        blocked: now.current.playerOpen || now.current.homeFullscreen,
+        blocked: now.current.playerOpen || now.current.homeFullscreen || blocks.current.size > 0,
         preferencesConfirmed: push.confirmed(),
         miniConfirmed: mini.confirmed(),
-        flush: () => true,
+        flush: () => [...flushes.current].every((flush) => {
+          try {
+            return flush();
+          } catch {
+            return false;
+          }
+        }),
       }),
     });
     leavingQueued.current = client.leavingQueued;
@@ -252,7 +287,8 @@ export function Workspace() {
 
   const api: WorkspaceApi = {
     page, live, visible, navigate, openPlayer, report, homeFullscreen, setHomeFullscreen,
-    preferencesConfirmed: () => confirmations.current.preferences(),
+    preferencesConfirmed: live ? confirmations.current.preferences() : true,
+    blockCheckpoint, registerFlush,
   };
   const pages = PAGES.filter((p) => pageAllowed(p, choices));
   const sidebarInert = playerOpen;

@@ -1,6 +1,6 @@
 // The custom title bar of the undecorated main window: dragging the bar
 // moves the window, double-clicking it maximises, and three window tools.
-import type { PointerEvent, ReactNode } from "react";
+import type { MouseEvent, ReactNode } from "react";
 import { Copy, GripVertical, Minus, Square, X } from "lucide-react";
 import { windowCommand, type WindowCommand } from "./windowCommands";
 import type { Bridge } from "../../shell/bridge";
@@ -23,17 +23,15 @@ export function TitleBar({ bridge, title, live, toolsHidden, maximized = false, 
     windowCommand(command, bridge).catch((text: string) => report(text));
   };
   const tools = live && !toolsHidden;
-  const onPointerDown = (e: PointerEvent<HTMLElement>) => {
-    if (!tools || e.button !== 0 || e.pointerType === "touch") return;
-    if ((e.target as Element).closest(INTERACTIVE)) return;
-    if (e.detail >= 2) return;
-    run("start_dragging");
+  // The press itself decides: once the shell's move has the pointer, a
+  // double-click may never reach the page.
+  const onMouseDown = (e: MouseEvent<HTMLElement>) => {
+    if (!tools || e.button !== 0 || (e.target as Element).closest(INTERACTIVE)) return;
+    e.preventDefault();
+    run(e.detail === 2 ? "toggle_maximize" : "start_dragging");
   };
   return (
-    <header className="topbar" onPointerDown={onPointerDown}
-      onDoubleClick={(e) => {
-        if (tools && !(e.target as Element).closest(INTERACTIVE)) run("toggle_maximize");
-      }}>
+    <header className="topbar" onMouseDown={onMouseDown}>
       {tools && (
         <span className="topbar-grip" data-drag-region="" aria-hidden="true"><GripVertical size={16} /></span>
       )}

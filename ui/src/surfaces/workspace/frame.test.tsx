@@ -111,9 +111,10 @@ describe("title bar", () => {
       act(() => document.querySelector<HTMLButtonElement>(`[aria-label='${label}']`)!.click());
     }
     const bar = document.querySelector(".topbar")!;
-    act(() => void document.querySelector(".topbar-title")!.dispatchEvent(new PointerEvent("pointerdown", { bubbles: true, button: 0, pointerType: "mouse" })));
-    act(() => void document.querySelector("[aria-label='Minimize window']")!.dispatchEvent(new PointerEvent("pointerdown", { bubbles: true, button: 0, pointerType: "mouse" })));
-    act(() => void bar.dispatchEvent(new MouseEvent("dblclick", { bubbles: true })));
+    act(() => void document.querySelector(".topbar-title")!.dispatchEvent(new MouseEvent("mousedown", { bubbles: true, button: 0, detail: 1 })));
+    act(() => void document.querySelector("[aria-label='Minimize window']")!.dispatchEvent(new MouseEvent("mousedown", { bubbles: true, button: 0, detail: 1 })));
+    act(() => void bar.dispatchEvent(new MouseEvent("mousedown", { bubbles: true, button: 2, detail: 1 })));
+    act(() => void bar.dispatchEvent(new MouseEvent("mousedown", { bubbles: true, button: 0, detail: 2 })));
     await act(async () => { await Promise.resolve(); await Promise.resolve(); });
     expect(bridge.calls).toEqual([
       { command: "plugin:window|minimize", args: { label: "main" } },
