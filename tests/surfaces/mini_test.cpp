@@ -128,6 +128,26 @@ TEST(Policy, TheStoredValueNeedsNoWriteButTheFirstConfirmationCounts) {
   EXPECT_EQ(before.st_ino, after.st_ino) << "the file was not replaced";
 }
 
+TEST(Policy, TurningItOffClosesTheMiniPlayerEvenWhenTheMenuCannotChange) {
+  Policy p;
+  Shell& s = p.s;
+  s.enable_mini();
+  ASSERT_TRUE(s.ok("main", "surface_window", R"({"action":"mini"})").is_null());
+  ASSERT_TRUE(s.ok("main", "surface_window", R"({"action":"tray"})").is_null());
+  s.platform.fail("menu", "remove", "menu busy");
+  auto [ok, answer] = s.call("main", "mini_policy", R"({"enabled":false})");
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(answer, "Could not update the mini player menu");
+  EXPECT_FALSE(s.exists("mini")) << "the change itself stays in force";
+  EXPECT_EQ(read_policy(*s.app)->at("enabled"), false);
+  EXPECT_EQ(s.events("tray", "mini-policy").back().payload, Json::parse(R"({"enabled":false,"revision":2})"));
+  EXPECT_EQ(s.events("mini", "surface-visible").back().payload, Json(false));
+  s.platform.clear_failures();
+  EXPECT_TRUE(s.ok("main", "mini_policy", R"({"enabled":false})").is_object());
+  EXPECT_EQ(p.menu_ids(), (std::vector<std::string>{"show", "cycle", "mute", "quit"}))
+      << "the next change drops the item it could not drop before";
+}
+
 TEST(Policy, WhoMayReadAndChange) {
   Policy p;
   Shell& s = p.s;

@@ -321,6 +321,35 @@ TEST(MemorySaver, ABusyPipeAtCommitKeepsTheWindow) {
   EXPECT_EQ(owner_state(s).ready, kReadyLoaded);
 }
 
+TEST(MemorySaver, AFailedDestroyKeepsThePageAlive) {
+  Saver f;
+  Shell& s = f.s;
+  s.platform.fail("main", "destroy", "cannot destroy");
+  f.hide_and_report();
+  tick(s, 12s);
+  ASSERT_TRUE(s.until([&] { return f.quiescent_calls.load() == 1 && owner_state(s).ready == kReadyLoaded; }));
+  EXPECT_TRUE(s.exists("main"));
+  EXPECT_FALSE(s.owner().keep_running.load());
+  EXPECT_EQ(owner_state(s).saved_workspace.page, core::kNoPage) << "no stale checkpoint for the next open";
+}
+
+TEST(MemorySaver, ARebuildThatFailsWarnsAtOnce) {
+  Saver f;
+  Shell& s = f.s;
+  f.hide_and_report();
+  tick(s, 12s);
+  ASSERT_TRUE(s.until([&] { return !s.exists("main"); }));
+  s.platform.fail("app", "create_window", "out of windows");
+  request_main(*s.app, "settings");
+  ASSERT_TRUE(s.until([&] { return s.platform.open_message_boxes() == 1; }));
+  EXPECT_EQ(owner_state(s).ready, kReadyDestroyed);
+  s.platform.clear_failures();
+  s.platform.answer_message_box(true);
+  ASSERT_TRUE(s.until([&] { return !s.owner().warning_showing.load(); }));
+  request_main(*s.app, "settings");
+  ASSERT_TRUE(s.until([&] { return s.exists("main"); })) << "the next open tries again";
+}
+
 TEST(MemorySaver, ResetCheckpointIfAlive) {
   Saver f;
   Shell& s = f.s;
