@@ -1,4 +1,4 @@
-// The in-use dialog (Part 6.103), from an in-memory template.
+// The in-use dialog, from an in-memory template.
 #include <cstring>
 
 #include "plugin.h"

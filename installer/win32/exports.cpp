@@ -1,4 +1,4 @@
-// The three exports (Part 6.101).
+// The three exports.
 #include <vector>
 
 #include "nsis_plugin.h"

@@ -1,4 +1,4 @@
-// The installer host's plug-in interface, as Part 6.101 describes it (our
+// The installer host's plug-in interface, as the host uses it (our
 // own small layer; no host SDK header is used).
 //
 // Every export is a cdecl function of the wide-character build:

@@ -52,17 +52,17 @@ void dark_title_bar(HWND hwnd);
 enum class SkinKind : DWORD_PTR { Frame = 1, Page = 2, Control = 3 };
 void skin(HWND hwnd, SkinKind kind);
 
-// Lays out and skins the page (Part 6.102); `Page` calls it after its checks.
+// Lays out and skins the page; `Page` calls it after its checks.
 void layout_page();
 
 // Carries out drawing operations on a device context.
 void draw_ops(HDC dc, const std::vector<DrawOp>& ops, int dpi);
 void draw_mascot(HDC dc, const DrawOp& op, int dpi);
 
-// The in-use dialog (Part 6.103). Returns true for "retry".
+// The in-use dialog. Returns true for "retry".
 bool show_in_use_dialog(HWND owner, bool uninstall, bool acceptance);
 
-// The retirement on the real file system (Part 6.104).
+// The retirement on the real file system.
 bool retire_folder(std::u16string_view folder);
 
 }  // namespace mibbin::win32

@@ -1,4 +1,4 @@
-// Retirement on the real file system (Part 6.104): the planner of the core
+// Retirement on the real file system: the planner of the core
 // over Win32 calls, with the system's SHA-256 (CryptHashCertificate2).
 #include <string>
 

@@ -1,4 +1,4 @@
-// The skinned wizard (Part 6.102): layout, subclass procedures, painters.
+// The skinned wizard: layout, subclass procedures, painters.
 #include "plugin.h"
 
 #include <commctrl.h>

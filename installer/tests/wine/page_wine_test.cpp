@@ -1,4 +1,4 @@
-// "Page" (Parts 6.101, 6.102) on a wizard made of the host's standard
+// "Page" on a wizard made of the host's standard
 // control ids: layout, captions, refusals, and the drawn pixels.
 #include "wine_test.h"
 

@@ -1,4 +1,4 @@
-// "RetireRuntime" on real folders (Part 6.104), through the fixture DLL,
+// "RetireRuntime" on real folders, through the fixture DLL,
 // whose digest table holds the digests of kFixtureContent.
 #include "wine_test.h"
 

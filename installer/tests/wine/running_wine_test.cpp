@@ -1,4 +1,4 @@
-// "Running" (Parts 6.101, 6.103): the in-use dialog, and the plain message
+// "Running": the in-use dialog, and the plain message
 // box, answered by a driver thread.
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// What each export reads from and writes to the host's stack (Part 6.101),
+// What each export reads from and writes to the host's stack,
 // and the small decisions around it, without Windows headers.
 #pragma once
 

@@ -1,4 +1,4 @@
-// Retirement of the older runtime's files (Part 6.104), over an injected
+// Retirement of the older runtime's files, over an injected
 // file-system interface so the whole decision is testable natively.
 #pragma once
 

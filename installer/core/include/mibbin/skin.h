@@ -1,4 +1,4 @@
-// The skinned pages and the in-use dialog as data (Parts 6.102, 6.103): the
+// The skinned pages and the in-use dialog as data: the
 // page table, the geometry in device-independent pixels and its scaling,
 // and what the painters draw, as a list of drawing operations in pixels.
 // The Win32 layer only carries these out.
@@ -67,7 +67,7 @@ struct PageInfo {
 // "maintenance" prefix looks at the first 11 characters).
 PageInfo page_info(std::u16string_view id);
 
-// ---- Layout (Part 6.102, steps 2 to 4 and 7) ----
+// ---- Layout ----
 
 struct Placement {
   enum class Action { Move, Hide };
@@ -201,7 +201,7 @@ bool control_is_primary(const ControlState& c);
 std::u16string control_label(const ControlState& c);
 std::vector<DrawOp> control_ops(const ControlState& c);
 
-// ---- In-use dialog (Part 6.103) and its plain replacement ----
+// ---- In-use dialog and its plain replacement ----
 
 struct InUseTexts {
   std::u16string_view window_title, heading, title, message, cancel, retry;
