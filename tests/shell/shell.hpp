@@ -29,7 +29,8 @@ inline std::string next_identifier() {
 }
 
 struct Shell {
-  Shell() {
+  // `extra` installs further command bodies.
+  explicit Shell(const std::function<void(core::CommandBodies&)>& extra = {}) {
     fw::Builder b(platform);
     b.manage(new_launch())
         .manage(backend::new_backend({"prog"}))
@@ -42,6 +43,7 @@ struct Shell {
     auto bodies = std::make_shared<core::CommandBodies>();
     install_surface_commands(*bodies);
     install_launch_commands(*bodies);
+    if (extra) extra(*bodies);
     std::shared_ptr<const core::CommandBodies> cb = bodies;
     b.invoke_handler([cb](fw::AppHandle& app, fw::Invocation& call) { return core::dispatch_command(app, call, cb); });
     fw::Context c;
