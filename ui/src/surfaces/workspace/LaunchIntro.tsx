@@ -183,7 +183,7 @@ function IntroCard({ scene, state, speed, clipped, onSkip }: { scene: IntroScene
   } as CSSProperties;
   const index = (i: number) => ({ "--i": i } as CSSProperties);
   return (
-    <div className={`launch-intro intro-${scene} intro-${state}${clipped ? " intro-clipped" : ""}`}
+    <div className={`launch-intro intro-scene-${scene} intro-${state}${clipped ? " intro-clipped" : ""}`}
       data-palette={palette} style={style} onClick={onSkip}>
       <div className="intro-stage" role="status" aria-label={INTRO_TITLE}>
         <div className="intro-rays" aria-hidden="true">
