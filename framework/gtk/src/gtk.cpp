@@ -1314,6 +1314,9 @@ void GtkWin::on_call(JSCValue* value, WebKitScriptMessageReply* reply) {
 void GtkWin::on_destroyed() {
   if (destroyed_.exchange(true)) return;
   auto self = shared_from_this();
+  // GTK may still signal while it takes the widgets apart; this object may be gone by then.
+  g_signal_handlers_disconnect_by_data(window_, this);
+  if (view_) g_signal_handlers_disconnect_by_data(view_, this);
   if (content_) {
     g_signal_handlers_disconnect_by_data(content_, this);
     g_object_unref(content_);

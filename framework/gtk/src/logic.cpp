@@ -117,7 +117,10 @@ std::optional<std::pair<std::string, std::string>> split_call(std::string_view m
 }
 
 std::string reply_text(bool ok, const Json& value) {
-  return Json{{"ok", ok}, {"value", value}}.dump(-1, ' ', false, Json::error_handler_t::replace);
+  std::string text = ok ? "{\"ok\":true,\"value\":" : "{\"ok\":false,\"value\":";
+  text += value.dump(-1, ' ', false, Json::error_handler_t::replace);
+  text += '}';
+  return text;
 }
 
 std::string channel_script(const std::string& label) {
