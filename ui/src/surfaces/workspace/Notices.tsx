@@ -1,6 +1,7 @@
 // Short feedback cards inside the main window: a corner stack outside the
 // studios, a single compact notice inside them.
-import { useEffect, useMemo, useReducer, useRef, useState, type FocusEvent, type PointerEvent, type ReactNode } from "react";
+import { useEffect, useLayoutEffect, useMemo, useReducer, useRef, useState, type CSSProperties, type FocusEvent, type PointerEvent, type ReactNode } from "react";
+import { createPortal } from "react-dom";
 import { CircleAlert, CircleCheck, Info, MessageSquareText, X } from "lucide-react";
 import type { NoticeKind } from "../../common/controller/types";
 import type { NoticeBus } from "../../common/controller/notices";
@@ -232,8 +233,32 @@ function Reader({ title, close, clock, onClose, children }: {
   );
 }
 
+/** The expanded studio editor's command bar, where the studio notice sits when there is one. */
+export const COMMAND_BAR = "[data-studio-command-bar]";
+
+/** Where the floating studio notice fits: centred between the top bar's first element and its badge. */
+function useTopBarGap(active: boolean): CSSProperties | undefined {
+  const [style, setStyle] = useState<CSSProperties>();
+  useLayoutEffect(() => {
+    if (!active) return undefined;
+    const measure = () => {
+      const bar = document.querySelector(".topbar");
+      const first = bar?.firstElementChild?.getBoundingClientRect();
+      const badge = bar?.querySelector(".topbar-badge")?.getBoundingClientRect();
+      if (!first || !badge || badge.left - first.right < 40) return setStyle(undefined);
+      setStyle({ left: (first.right + badge.left) / 2, maxWidth: badge.left - first.right - 24 });
+    };
+    measure();
+    window.addEventListener("resize", measure);
+    return () => window.removeEventListener("resize", measure);
+  }, [active]);
+  return style;
+}
+
 function StudioNotice({ entry, clock, fallbackFocus, onDismiss, reading, setReading }: PartProps & { entry: Entry | null }) {
   const hold = useHold(clock);
+  const bar = entry ? document.querySelector<HTMLElement>(COMMAND_BAR) : null;
+  const gap = useTopBarGap(entry !== null && bar === null);
   if (!entry) return null;
   const { notice } = entry;
   const Icon = ICONS[notice.kind];
@@ -245,23 +270,27 @@ function StudioNotice({ entry, clock, fallbackFocus, onDismiss, reading, setRead
     else (document.querySelector<HTMLElement>("[aria-label='Expand editor']") ?? fallbackFocus())?.focus();
   };
   const dismiss = () => onDismiss(notice.id, restore);
+  const group = (
+    <div className={`studio-notice toast-${notice.kind}${bar ? " in-command-bar" : ""}`} role="group" aria-label={REGION_LABEL}
+      style={bar ? undefined : gap} data-closing={entry.closing ? "true" : undefined} {...hold.handlers}
+      onKeyDown={(e) => {
+        if (e.key === "Escape" && !reading) {
+          e.preventDefault();
+          dismiss();
+        }
+      }}>
+      <Icon size={16} aria-hidden="true" />
+      <button type="button" className="studio-notice-read" aria-label={`Read notification, ${notice.title}`}
+        onClick={() => setReading(notice.id)}>{notice.title}</button>
+      <button type="button" className="toast-dismiss" aria-label={`Dismiss ${notice.title}`} onClick={dismiss}>
+        <X size={14} aria-hidden="true" />
+      </button>
+      {bar && <span className="visually-hidden" aria-live="polite">{`${notice.title}. ${notice.detail}`}</span>}
+    </div>
+  );
   return (
     <>
-      <div className={`studio-notice toast-${notice.kind}`} role="group" aria-label={REGION_LABEL}
-        data-closing={entry.closing ? "true" : undefined} {...hold.handlers}
-        onKeyDown={(e) => {
-          if (e.key === "Escape" && !reading) {
-            e.preventDefault();
-            dismiss();
-          }
-        }}>
-        <Icon size={16} aria-hidden="true" />
-        <button type="button" className="studio-notice-read" aria-label={`Read notification, ${notice.title}`}
-          onClick={() => setReading(notice.id)}>{notice.title}</button>
-        <button type="button" className="toast-dismiss" aria-label={`Dismiss ${notice.title}`} onClick={dismiss}>
-          <X size={14} aria-hidden="true" />
-        </button>
-      </div>
+      {bar ? createPortal(group, bar) : group}
       {reading === notice.id && (
         <Reader title={notice.title} close="Close notification" clock={clock} onClose={() => setReading(null)}>
           <p>{notice.detail}</p>

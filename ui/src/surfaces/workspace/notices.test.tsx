@@ -136,6 +136,17 @@ describe("notice stack", () => {
     expect(cards()).toEqual([]);
   });
 
+  test("in a studio the notice sits in the expanded editor's command bar when there is one", () => {
+    const bar = document.createElement("div");
+    bar.setAttribute("data-studio-command-bar", "");
+    document.body.append(bar);
+    mount(true);
+    act(() => void bus.publish({ key: "x", title: "Preset saved", detail: "Neon", category: "actions", kind: "success" }));
+    expect(bar.querySelector("[role='group'][aria-label='Plinkard notifications']")?.textContent).toContain("Preset saved");
+    act(() => root.render(<></>));
+    bar.remove();
+  });
+
   test("dismissing removes the notice", () => {
     mount(true);
     act(() => void bus.publish({ key: "a", title: "Saved", detail: "", category: "actions", kind: "success" }));
