@@ -6,8 +6,8 @@ import { Expand, Gauge, House, Keyboard, LayoutTemplate, Palette, Power, Setting
 import "./Workspace.css";
 import { getBridge } from "../shell/bridge";
 import { choices as currentChoices, choicesStatus, subscribe as subscribeChoices, useChoices } from "../shell/choices";
-import { anyUnsaved, isHeld, onUnsaved, onUnsavedChange } from "../shell/storage";
-import { TUTORIAL_KEY } from "../shell/tutorial";
+import { anyUnsaved, onUnsaved, onUnsavedChange } from "../shell/storage";
+import { tutorial } from "../shell/tutorial";
 import { canCheckpoint, controller, notices, useController, watchCheckpoint, work } from "../common/controller";
 import { errorText } from "../common/controller/checks";
 import { interfaceTransition, motionAllowed, onReducedMotionChange, syncMotionAttribute, useMotionAllowed } from "../common/motion";
@@ -245,7 +245,7 @@ export function Workspace() {
         checkpointReady: canCheckpoint(),
         choicesReadable: choicesStatus() === "readable",
         anyHeld: anyUnsaved(),
-        tutorialUnsaved: isHeld(TUTORIAL_KEY),
+        tutorialUnsaved: !tutorial.progressSaved(),
         blocked: now.current.playerOpen || now.current.homeFullscreen || blocks.current.size > 0,
         preferencesConfirmed: push.confirmed(),
         miniConfirmed: mini.confirmed(),

@@ -76,6 +76,9 @@ describe("launch intro", () => {
     await advance(1);
     expect(calls(bridge, "launch_reveal")).toEqual([{ skip: false }]);
     await advance(EXPAND_MS);
+    console.log("B", document.querySelector(".launch-intro")?.className);
+    await advance(EXPAND_MS);
+    console.log("C", document.querySelector(".launch-intro")?.className);
     expect(document.querySelector(".launch-intro")).toBeNull();
     expect(app.hasAttribute("inert")).toBe(false);
     expect(["mibbin", "orbit", "dj"]).toContain(localStorage.getItem(LAST_SCENE_KEY));
@@ -157,6 +160,27 @@ describe("launch intro", () => {
     expect(document.querySelector(".launch-intro")).not.toBeNull();
     await advance(PLAY_MS);
     expect(preview.calls).toEqual([]);
+  });
+
+  test("a replay plays at authored speed and hands focus back", async () => {
+    const bridge = introBridge(false);
+    const button = document.createElement("button");
+    document.body.append(button);
+    mountIntro(bridge);
+    await flush();
+    button.focus();
+    act(() => void window.dispatchEvent(new Event("preview-intro")));
+    expect(document.querySelector(".launch-intro")).not.toBeNull();
+    button.blur();
+    await advance(PLAY_MS / LAUNCH_SPEED);
+    expect(document.querySelector(".launch-intro.intro-play")).not.toBeNull();
+    await advance(PLAY_MS - PLAY_MS / LAUNCH_SPEED);
+    expect(document.querySelector(".launch-intro.intro-expand")).not.toBeNull();
+    await advance(EXPAND_MS);
+    expect(document.querySelector(".launch-intro")).toBeNull();
+    expect(document.activeElement).toBe(button);
+    expect(calls(bridge, "launch_reveal")).toEqual([]);
+    button.remove();
   });
 
   test("shuffle never shows the same scene twice in a row", async () => {

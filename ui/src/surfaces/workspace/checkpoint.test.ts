@@ -118,6 +118,21 @@ describe("open requests", () => {
     expect(f.opened).toHaveLength(1);
   });
 
+  test("a window focus confirms again a request whose confirmation failed", async () => {
+    const f = await started(fixture());
+    let failAck = true;
+    f.bridge.handle("main_opened", () => { if (failAck) throw "busy"; return null; });
+    f.bridge.emit("main-open", { id: 7, destination: "restore", workspace: null });
+    await flush();
+    failAck = false;
+    f.client.focus();
+    await flush();
+    f.client.focus();
+    await flush();
+    expect(f.sent("main_opened")).toEqual([{ id: 7 }, { id: 7 }]);
+    expect(f.opened).toHaveLength(1);
+  });
+
   test("invalid payloads are ignored", async () => {
     const f = await started(fixture());
     for (const payload of [null, { id: 0, destination: "home" }, { id: 1.5, destination: "home" }, { id: 2, destination: "away" },
