@@ -1,0 +1,215 @@
+// The program as it ships with a probe thread: the main window is hidden, the
+// stand-in service sends a notice (a volume cycle), and the toast window must
+// show it at its place, then leave and be retired. Each check is reported on
+// standard output as "TOAST ok <check>" or "TOAST fail <check>: why".
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <future>
+#include <iostream>
+#include <mutex>
+#include <thread>
+
+#include "plinkard/app/context.hpp"
+#include "plinkard/backend/backend.hpp"
+#include "plinkard/core/app.hpp"
+#include "plinkard/framework/gtk.hpp"
+#include "plinkard/notifications/notifications.hpp"
+#include "plinkard/surfaces/surfaces.hpp"
+
+using namespace plinkard;
+using namespace std::chrono_literals;
+using fw::Json;
+
+namespace {
+
+std::mutex g_out;
+std::atomic<int> g_failures{0};
+std::mutex g_notice_mutex;
+std::optional<Json> g_notice;
+std::string g_screenshot;
+
+void say(const std::string& line) {
+  std::lock_guard<std::mutex> g(g_out);
+  std::cout << line << std::endl;
+}
+
+bool check(const std::string& name, bool ok, const std::string& why = "") {
+  if (!ok) g_failures.fetch_add(1);
+  say(std::string("TOAST ") + (ok ? "ok " : "fail ") + name + (ok || why.empty() ? "" : ": " + why));
+  return ok;
+}
+
+bool until(const std::function<bool()>& pred, std::chrono::milliseconds timeout) {
+  auto end = std::chrono::steady_clock::now() + timeout;
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+fw::Result<Json> page(fw::Window& w, const std::string& body) {
+  auto done = std::make_shared<std::promise<std::pair<bool, std::string>>>();
+  auto future = done->get_future();
+  fw::gtk::evaluate_in_page(w, body, [done](bool ok, std::string text) { done->set_value({ok, std::move(text)}); });
+  if (future.wait_for(5s) != std::future_status::ready) return fw::error("the page did not answer");
+  auto [ok, text] = future.get();
+  if (!ok) return fw::error(text);
+  return Json::parse(text, nullptr, false);
+}
+
+void probe(fw::AppHandle& app) {
+  auto finish = [&app] {
+    (void)backend::shutdown_backend(app.state<backend::Backend>(), &app);
+    app.request_exit(g_failures.load() == 0 ? 0 : 1);
+  };
+  auto main = app.get_window("main");
+  if (!check("main-window-exists", main != nullptr)) return finish();
+  // Give the launch its moment, then put the main window away as the tray would.
+  until([&] { return main->is_visible().value_or(false); }, 10s);
+  (void)main->hide();
+  check("main-window-hidden", until([&] { return !main->is_visible().value_or(true); }, 5s));
+
+  // The main page tells the shell its notification choices when it starts;
+  // then the user turns desktop toasts on in the top-right corner.
+  auto& n = app.state<notifications::Notifications>();
+  until([&] { return n.revision.load() >= 1; }, 10s);
+  auto pushed = page(*main,
+                     "return await __PLINKARD__.invoke('notification_preferences', {settings: {enabled: true,"
+                     " desktop: true, durationMs: 2600, position: 'top-right', categories: ['volume', 'actions', 'media',"
+                     " 'system'], motion: true, motionMs: 240, distance: 6}});");
+  if (!check("desktop-toasts-turned-on", pushed && pushed->is_null(), pushed ? pushed->dump() : pushed.error()))
+    return finish();
+
+  auto session = backend::ensure_backend(app.state<backend::Backend>(), app);
+  if (!check("service-started", session.ok(), session ? "" : session.error())) return finish();
+  backend::Reply reply = backend::send_controller_request(**session, "volume.cycle", Json::object());
+  (void)reply;
+  bool noticed = until([] {
+    std::lock_guard<std::mutex> g(g_notice_mutex);
+    return g_notice.has_value();
+  }, 10s);
+  if (!check("service-sent-a-notice", noticed)) return finish();
+  Json notice;
+  {
+    std::lock_guard<std::mutex> g(g_notice_mutex);
+    notice = *g_notice;
+  }
+
+  fw::WindowPtr toast;
+  bool shown = until([&] {
+    toast = app.get_window("toast");
+    return toast && toast->is_visible().value_or(false);
+  }, 10s);
+  if (!check("toast-window-shown", shown)) return finish();
+  check("toast-window-not-focused", !toast->is_focused().value_or(true));
+
+  auto monitor = main->current_monitor();
+  if (check("monitor-found", monitor && monitor->has_value())) {
+    fw::PhysicalPosition expected = notifications::toast_position(**monitor, "top-right");
+    auto at = toast->outer_position();
+    check("toast-at-its-place", at && *at == expected,
+          at ? "at " + std::to_string(at->x) + "," + std::to_string(at->y) + ", expected " + std::to_string(expected.x) +
+                   "," + std::to_string(expected.y)
+             : at.error());
+  }
+
+  const std::string title = notice.value("title", "");
+  bool drawn = until([&] {
+    auto r = page(*toast, "const t = document.querySelector('.toast-card strong'); return t ? t.textContent : null;");
+    return r && *r == title;
+  }, 10s);
+  check("card-shows-the-notice", drawn, "title " + title);
+  auto look = page(*toast,
+                   "const c = document.querySelector('.toast-card');"
+                   "return c && {detail: c.querySelector('p').textContent, root: document.documentElement.className,"
+                   " pointer: getComputedStyle(c).pointerEvents};");
+  check("card-detail-and-surface", look && look->is_object() && (*look)["detail"] == notice.value("detail", "") &&
+                                       (*look)["root"].get<std::string>().find("desktop-toast-surface") != std::string::npos &&
+                                       (*look)["pointer"] == "none",
+        look ? look->dump() : look.error());
+  std::this_thread::sleep_for(400ms);  // the entry animation, for the picture
+  if (!g_screenshot.empty()) {
+    std::string cmd = "import -window root '" + g_screenshot + "' 2>/dev/null";
+    check("screenshot", std::system(cmd.c_str()) == 0, g_screenshot);
+  }
+
+  // 2.6 s on screen, 0.24 s to leave, then hidden; the window goes 12 s later.
+  auto shown_at = std::chrono::steady_clock::now();
+  auto seconds = [&] {
+    return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - shown_at).count() / 1000.0) + " s";
+  };
+  bool hidden = until([&] { return !toast->is_visible().value_or(true); }, 8s);
+  check("toast-hidden-after-expiry", hidden && app.get_window("toast") != nullptr, seconds());
+  bool retired = until([&] { return app.get_window("toast") == nullptr; }, 20s);
+  check("toast-window-retired-after-12-seconds", retired && std::chrono::steady_clock::now() - shown_at > 12s, seconds());
+  finish();
+}
+
+// The shipped program with the notifications connected and the probe started.
+class ProbePlatform final : public fw::Platform {
+ public:
+  explicit ProbePlatform(std::unique_ptr<fw::Platform> inner) : inner_(std::move(inner)) {}
+
+  fw::Result<bool> claim_single_instance(const std::string& identifier, const std::vector<std::string>& args,
+                                         const std::string& cwd) override {
+    return inner_->claim_single_instance(identifier, args, cwd);
+  }
+
+  fw::Result<std::shared_ptr<fw::AppHandle>> build(fw::AppConfig config) override {
+    auto setup = config.on_setup;
+    config.on_setup = [setup](fw::AppHandle& app) -> fw::Status {
+      if (setup) {
+        fw::Status s = setup(app);
+        if (!s) return s;
+      }
+      // What the setup hook does for the notifications, in case it does not yet.
+      fw::Status loaded = notifications::load_preferences(app);
+      if (!loaded) std::fprintf(stderr, "Desktop toasts unavailable: %s\n", loaded.error().c_str());
+      notifications::connect_notifications(app);
+      fw::Status idle = surfaces::start_idle_thread(app);
+      if (!idle) return idle;
+      auto& hooks = app.state<backend::Backend>().hooks;
+      hooks.session_started = [](fw::AppHandle& a, const std::string& id) { notifications::session_started(a, id); };
+      hooks.notification = [](fw::AppHandle& a, const std::string& id, const Json& notice) {
+        {
+          std::lock_guard<std::mutex> g(g_notice_mutex);
+          if (!g_notice) g_notice = notice;
+        }
+        notifications::forward_controller_notification(a, id, notice);
+      };
+      return {};
+    };
+    return inner_->build(std::move(config));
+  }
+
+  int run(fw::AppHandle& app, fw::RunEventHandler handler) override {
+    return inner_->run(app, [handler](fw::AppHandle& a, fw::RunEvent& ev) {
+      handler(a, ev);
+      if (ev.kind == fw::RunEventKind::Ready) std::thread([&a] { probe(a); }).detach();
+    });
+  }
+
+ private:
+  std::unique_ptr<fw::Platform> inner_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  signal(SIGPIPE, SIG_IGN);
+  if (argc > 1) g_screenshot = argv[1];
+  std::vector<std::string> args{argv[0]};
+  std::error_code ec;
+  std::string cwd = std::filesystem::current_path(ec).string();
+  ProbePlatform platform(fw::gtk::make_platform(argc, argv));
+  int code = core::run_main(platform, args, cwd, app::build_context);
+  if (code == 0 && g_failures.load() != 0) code = 1;
+  say("TOAST exit " + std::to_string(code));
+  std::fflush(nullptr);
+  _exit(code);
+}
