@@ -14,8 +14,15 @@ export function miniPolicyMessage(state: MiniPolicyState): string {
   return state === "failed" ? MINI_POLICY_FAILED : state === "unreadable" ? MINI_POLICY_UNREADABLE : "";
 }
 
-/** The mini player's stored pin preference: true when never stored, undefined when stored but unusable. */
+const MAX_MINI_TEXT = 131072;
+
+/**
+ * The mini player's stored pin preference: from the first usable record of
+ * the two keys; true when neither exists, undefined when none is usable.
+ * (Only the pinned field is checked here; the full record is the mini player's.)
+ */
 export function storedPinned(layer: StorageLayer): boolean | undefined {
+  let present = false;
   for (const key of ["qrv2.mini.v2", "qrv2.mini.v1"]) {
     let text: string | null;
     try {
@@ -24,10 +31,14 @@ export function storedPinned(layer: StorageLayer): boolean | undefined {
       return undefined;
     }
     if (text === null) continue;
+    present = true;
+    if (text.length > MAX_MINI_TEXT) continue;
     const value = parseStored(text) as { pinned?: unknown } | null;
-    return typeof value === "object" && value !== null && typeof value.pinned === "boolean" ? value.pinned : undefined;
+    if (typeof value === "object" && value !== null && !Array.isArray(value) && typeof value.pinned === "boolean") {
+      return value.pinned;
+    }
   }
-  return true;
+  return present ? undefined : true;
 }
 
 export interface MiniPolicyDeps {

@@ -28,7 +28,7 @@ export function shellPreferences(settings: ExperienceSettings, motionAllowed: bo
     position: n.position,
     categories: CATEGORY_ORDER.filter((c) => n.categories[c]),
     motion: motionAllowed,
-    motionMs: settings.motion.duration,
+    motionMs: Math.round(settings.motion.duration),
     distance: settings.motion.distance,
   };
 }

@@ -90,8 +90,9 @@ describe("mini player policy", () => {
     [{}, true],
     [{ "qrv2.mini.v2": JSON.stringify({ pinned: false }) }, false],
     [{ "qrv2.mini.v1": JSON.stringify({ pinned: false }) }, false],
-    [{ "qrv2.mini.v2": "{}", "qrv2.mini.v1": JSON.stringify({ pinned: false }) }, undefined],
+    [{ "qrv2.mini.v2": "{}", "qrv2.mini.v1": JSON.stringify({ pinned: false }) }, false],
     [{ "qrv2.mini.v2": "not json" }, undefined],
+    [{ "qrv2.mini.v2": JSON.stringify({ pinned: "yes" }), "qrv2.mini.v1": "[]" }, undefined],
   ])("stored pin %j reads %s", (stored, expected) => {
     for (const [k, v] of Object.entries(stored)) localStorage.setItem(k, v);
     expect(storedPinned(memoryBackedLayer())).toBe(expected);
