@@ -383,6 +383,69 @@ TEST(GtkBackend, AnExitRequestCanBePreventedAndCarriesItsCode) {
   EXPECT_EQ(code, 4);
 }
 
+// What X11 says about a window, found by its title.
+std::string x11(const std::string& tool, const std::string& title) {
+  std::string cmd = "id=$(xdotool search --name '^" + title + "$' | head -n1) && " + tool + " -id \"$id\" 2>&1";
+  std::string out;
+  if (FILE* p = popen(cmd.c_str(), "r")) {
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p)) out += buf;
+    pclose(p);
+  }
+  return out;
+}
+
+TEST(GtkBackend, RunTimeWindowsCarryTheirOptionsToTheWindowSystem) {
+  AppRun run;
+  run_app(run, [](AppRun& r) {
+    WindowOptions toast;
+    toast.label = "toast";
+    toast.title = "Toast";
+    toast.url = "index.html?surface=toast";
+    toast.size = LogicalSize{420, 130};
+    toast.visible = false;
+    toast.decorations = false;
+    toast.shadow = false;
+    toast.transparent = true;
+    toast.always_on_top = true;
+    toast.skip_taskbar = true;
+    toast.focusable = false;
+    auto w = r.app->create_window(toast);
+    ASSERT_TRUE(w) << w.error();
+    ASSERT_TRUE((*w)->set_ignore_cursor_events(true));
+    ASSERT_TRUE((*w)->set_position(PhysicalPosition{100, 50}));
+    ASSERT_TRUE((*w)->show());
+    ASSERT_TRUE(until([&] { return x11("xprop", "Toast").find("_NET_WM_STATE") != std::string::npos; }));
+    std::string props = x11("xprop", "Toast");
+    EXPECT_NE(props.find("_NET_WM_STATE_ABOVE"), std::string::npos) << props;
+    EXPECT_NE(props.find("_NET_WM_STATE_SKIP_TASKBAR"), std::string::npos) << props;
+    EXPECT_NE(props.find("Client accepts input or input focus: False"), std::string::npos) << props;
+    EXPECT_TRUE((*w)->is_always_on_top().value_or(false));
+    EXPECT_TRUE(until([&] { return (*w)->outer_position().value_or({}) == PhysicalPosition{100, 50}; }));
+    ASSERT_TRUE(page_until(**w, kLoaded));
+    EXPECT_EQ(*page(**w, "return __PLINKARD__.label;"), "toast");
+
+    // A region cuts the window to its outline (the mini player's rounded box); empty removes it.
+    auto main = r.app->get_window("main");
+    ASSERT_TRUE(main->show());
+    std::vector<PhysicalPosition> outline = {{110, 50}, {110, 60}, {100, 60}, {100, 240}, {110, 240}, {110, 250},
+                                             {290, 250}, {290, 240}, {300, 240}, {300, 60}, {290, 60}, {290, 50}};
+    auto extents = [] {
+      std::string info = x11("xwininfo -shape", "Main");
+      auto at = info.find("Window shape extents:");
+      if (at == std::string::npos) return std::string();
+      auto from = info.find_first_not_of(' ', at + 21);
+      return info.substr(from, info.find('\n', from) - from);
+    };
+    ASSERT_TRUE(main->set_region(outline));
+    EXPECT_TRUE(until([&] { return extents() == "200x200+100+50"; })) << extents();
+    ASSERT_TRUE(main->set_region({}));
+    // An unshaped window has no shape extents at all.
+    EXPECT_TRUE(until([&] { return x11("xwininfo -shape", "Main").find("Map State") != std::string::npos && extents().empty(); }))
+        << extents();
+  });
+}
+
 TEST(GtkBackend, TheTrayReportsClicksAndItsMenu) {
   AppRun run;
   std::mutex m;
