@@ -51,30 +51,40 @@ Reply pipe_send_and_wait(CommandPipe& pipe, std::string id, std::string line, fw
   return fw::error(text::kTimedOut);
 }
 
-std::optional<std::string> pipe_next_outgoing(CommandPipe& pipe) {
+std::optional<std::string> pipe_next_outgoing(CommandPipe& pipe) { return pipe_next_outgoing_batch(pipe, 0); }
+
+std::optional<std::string> pipe_next_outgoing_batch(CommandPipe& pipe, std::size_t max_bytes) {
   std::vector<std::shared_ptr<ReplySlot>> expired;
   std::optional<std::string> next;
   {
     std::unique_lock<std::mutex> lock(pipe.mutex);
     while (!pipe.closed) {
       if (pipe.queue.empty()) {
+        if (next) break;
         pipe.writer_cv.wait(lock);
         continue;
       }
-      OutgoingCommand cmd = std::move(pipe.queue.front());
-      pipe.queue.pop_front();
+      OutgoingCommand& cmd = pipe.queue.front();
       auto it = pipe.pending.find(cmd.id);
       if (pipe.clock.now() < cmd.deadline) {
-        if (it == pipe.pending.end()) continue;  // its caller gave up
-        next = std::move(cmd.line);
-        break;
-      }
-      if (it != pipe.pending.end()) {
+        if (it != pipe.pending.end()) {  // else its caller gave up
+          if (!next) {
+            next = std::move(cmd.line);
+          } else if (next->size() + cmd.line.size() <= max_bytes) {
+            next->append(cmd.line);
+          } else {
+            break;
+          }
+        }
+      } else if (it != pipe.pending.end()) {
         expired.push_back(std::move(it->second));
         pipe.pending.erase(it);
       }
+      pipe.queue.pop_front();
+      if (next && max_bytes == 0) break;
     }
-    if (!next && pipe.closed) {
+    if (pipe.closed) {
+      // Lines taken before the close are dropped with the queue; only the final line goes out.
       next = std::move(pipe.final_line);
       pipe.final_line.reset();
     }

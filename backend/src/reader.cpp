@@ -139,7 +139,7 @@ void pipe_reader_loop(ReaderContext& ctx, BufferedReader& reader) {
 
 void pipe_writer_loop(const std::shared_ptr<CommandPipe>& pipe, os::Fd input, const std::string& session_id,
                       fw::AppHandle* app) {
-  while (auto line = pipe_next_outgoing(*pipe)) {
+  while (auto line = pipe_next_outgoing_batch(*pipe, 65536)) {
     if (!os::write_all(input.get(), line->data(), line->size())) {
       report_pipe_failure_once(*pipe, text::kPipeFailed, app, session_id);
       break;

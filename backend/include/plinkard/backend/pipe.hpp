@@ -73,6 +73,8 @@ struct LastErrorLine {
 Reply pipe_send_and_wait(CommandPipe& pipe, std::string id, std::string line, fw::Clock::time_point deadline);
 // The next line for the writer, or none when the writer must end.
 std::optional<std::string> pipe_next_outgoing(CommandPipe& pipe);
+// As many waiting lines as fit in `max_bytes` (at least one), for one write.
+std::optional<std::string> pipe_next_outgoing_batch(CommandPipe& pipe, std::size_t max_bytes);
 void pipe_disconnect(CommandPipe& pipe, std::optional<std::string> final_line, const std::string& reason);
 std::shared_ptr<ReplySlot> pipe_take_pending(CommandPipe& pipe, const std::string& id);
 bool pipe_is_disconnected(CommandPipe& pipe);
