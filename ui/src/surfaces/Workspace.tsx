@@ -301,7 +301,7 @@ export function Workspace() {
         <aside className="sidebar" inert={sidebarInert || undefined}>
           <div className="brand">
             <span className="brand-mark" aria-hidden="true">P</span>
-            <span className="brand-name">Plinkard<small>for Spotify</small></span>
+            <div className="brand-name"><h2>Plinkard</h2><small>for Spotify</small></div>
           </div>
           <nav aria-label="Workspaces">
             <ul>

@@ -2,17 +2,15 @@
 // studios, a single compact notice inside them.
 import { useEffect, useLayoutEffect, useMemo, useReducer, useRef, useState, type CSSProperties, type FocusEvent, type PointerEvent, type ReactNode } from "react";
 import { createPortal } from "react-dom";
-import { CircleAlert, CircleCheck, Info, MessageSquareText, X } from "lucide-react";
-import type { NoticeKind } from "../../common/controller/types";
+import { X } from "lucide-react";
 import type { NoticeBus } from "../../common/controller/notices";
 import { useMotionAllowed } from "../../common/motion/allowed";
 import { useExperience } from "../../common/storage/experience";
 import { addNotice, admitted, closeExpired, holdClock, nextExpiry, primary, type Entry } from "./noticeList";
 import { usePlacement } from "./placement";
+import { kindIcon, ToastCard } from "../toast/ToastCard";
 
 export const REGION_LABEL = "Plinkard notifications";
-
-const ICONS: Record<NoticeKind, typeof Info> = { success: CircleCheck, error: CircleAlert, info: Info };
 
 export function readLabel(title: string, count: number): string {
   return `Read notification, ${title}${count > 1 ? `, ${count} notifications` : ""}`;
@@ -161,8 +159,8 @@ function CornerStack({ entries, first, position, clock, fallbackFocus, onDismiss
       <section ref={region} className={`toast-region toast-${position}`} aria-label={entries.length ? REGION_LABEL : undefined}
         {...hold.handlers}>
         {entries.map((e) => (
-          <NoticeCard key={e.notice.id} entry={e} primary={e === first} count={entries.length}
-            onRead={() => setReading(e.notice.id)} onDismiss={() => onDismiss(e.notice.id, restore)} />
+          <ToastCard key={e.notice.id} notice={e.notice} closing={e.closing} primary={e === first} count={entries.length}
+            onRead={() => setReading(e.notice.id)} onClose={() => onDismiss(e.notice.id, restore)} />
         ))}
       </section>
       {chosen && (
@@ -176,29 +174,6 @@ function CornerStack({ entries, first, position, clock, fallbackFocus, onDismiss
         </Reader>
       )}
     </>
-  );
-}
-
-function NoticeCard({ entry, primary: isPrimary, count, onRead, onDismiss }: {
-  entry: Entry; primary: boolean; count: number; onRead(): void; onDismiss(): void;
-}) {
-  const { notice } = entry;
-  const Icon = ICONS[notice.kind];
-  return (
-    <article className={`toast-card toast-${notice.kind}`} data-closing={entry.closing ? "true" : undefined}
-      data-primary={isPrimary ? "true" : undefined}>
-      <Icon className="toast-icon" aria-hidden="true" size={18} />
-      <div className="toast-text">
-        <strong>{notice.title}</strong>
-        {notice.detail && <span>{notice.detail}</span>}
-      </div>
-      <button type="button" className="toast-read" aria-label={readLabel(notice.title, count)} onClick={onRead}>
-        <MessageSquareText size={15} aria-hidden="true" />
-      </button>
-      <button type="button" className="toast-dismiss" aria-label={`Dismiss ${notice.title}`} onClick={onDismiss}>
-        <X size={15} aria-hidden="true" />
-      </button>
-    </article>
   );
 }
 
@@ -261,7 +236,7 @@ function StudioNotice({ entry, clock, fallbackFocus, onDismiss, reading, setRead
   const gap = useTopBarGap(entry !== null && bar === null);
   if (!entry) return null;
   const { notice } = entry;
-  const Icon = ICONS[notice.kind];
+  const Icon = kindIcon(notice.kind);
   const restore = () => {
     const el = hold.before.current;
     hold.before.current = null;

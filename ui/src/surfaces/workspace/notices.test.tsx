@@ -99,7 +99,7 @@ describe("notice stack", () => {
     localStorage.clear();
     vi.useRealTimers();
   });
-  const cards = () => [...document.querySelectorAll(".toast-card:not([data-closing])")].map((c) => c.querySelector("strong")?.textContent);
+  const cards = () => [...document.querySelectorAll(".toast-card:not(.toast-leaving)")].map((c) => c.querySelector("strong")?.textContent);
   const mount = (studio = false) => act(() => root.render(<Notices bus={bus} studio={studio} fallbackFocus={() => null} />));
 
   test("hovering keeps a notice beyond its duration; leaving lets the rest run out", async () => {
