@@ -5,6 +5,11 @@
 #include <exception>
 
 #include "plinkard/backend/backend.hpp"
+#include "plinkard/backend/desktop_startup.hpp"
+#include "plinkard/backend/fullscreen.hpp"
+#include "plinkard/surfaces/launch.hpp"
+#include "plinkard/surfaces/surfaces.hpp"
+#include "plinkard/surfaces/window_state.hpp"
 #include "plinkard/core/app.hpp"
 #include "plinkard/notifications/notifications.hpp"
 #include "plinkard/surfaces/state.hpp"
@@ -14,8 +19,12 @@ namespace plinkard::core {
 std::shared_ptr<CommandBodies> make_command_bodies() {
   auto bodies = std::make_shared<CommandBodies>();
   backend::install_backend_commands(*bodies);
+  backend::install_fullscreen_command(*bodies);
   surfaces::install_surface_commands(*bodies);
+  surfaces::install_launch_commands(*bodies);
   notifications::install_notification_commands(*bodies);
+  bodies->desktop_startup = backend::desktop_startup;
+  bodies->remember_monitor = surfaces::remember_monitor;
   return bodies;
 }
 
@@ -72,10 +81,16 @@ int run_main(fw::Platform& platform, const std::vector<std::string>& args, const
       .manage(surfaces::new_surfaces())
       .manage(surfaces::new_deadlines())
       .manage(surfaces::new_owner())
-      .manage(surfaces::new_mini());
+      .manage(surfaces::new_mini())
+      // The launch's own timers, cancelled together at exit.
+      .manage(surfaces::new_launch_timers());
   std::shared_ptr<const CommandBodies> bodies = make_command_bodies();
   builder.invoke_handler([bodies](fw::AppHandle& app, fw::Invocation& call) { return dispatch_command(app, call, bodies); });
-  builder.on_window_event(on_window_event);
+  // Window events carry no application; they reach the handler once it is built.
+  auto built = std::make_shared<std::atomic<fw::AppHandle*>>(nullptr);
+  builder.on_window_event([built](fw::Window& w, fw::WindowEvent& e) {
+    if (fw::AppHandle* a = built->load()) on_window_event(*a, w, e);
+  });
   builder.setup(setup_app);
 
   fw::Context context = build_context_on_big_stack(build_context);
@@ -85,6 +100,7 @@ int run_main(fw::Platform& platform, const std::vector<std::string>& args, const
     return 101;
   }
   if (!*app) return 0;  // a running copy took our arguments
+  built->store(&(*app)->handle());
   return (*app)->run(on_run_event);
 }
 

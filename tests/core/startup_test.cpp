@@ -8,6 +8,7 @@
 #include "plinkard/core/app.hpp"
 #include "plinkard/framework/memory.hpp"
 #include "plinkard/notifications/notifications.hpp"
+#include "plinkard/surfaces/launch.hpp"
 #include "plinkard/surfaces/state.hpp"
 
 using namespace plinkard;
@@ -68,10 +69,11 @@ TEST(Startup, RegistersTheSevenStatesInOrderAndRunsUntilExit) {
   const auto& order = app->config().state.order();
   std::vector<std::type_index> expected = {typeid(surfaces::Launch), typeid(backend::Backend),
                                            typeid(notifications::Notifications), typeid(surfaces::Surfaces),
-                                           typeid(surfaces::Deadlines), typeid(surfaces::Owner), typeid(surfaces::Mini)};
+                                           typeid(surfaces::Deadlines), typeid(surfaces::Owner), typeid(surfaces::Mini),
+                                           typeid(surfaces::LaunchTimers)};
   EXPECT_EQ(order, expected);
   EXPECT_TRUE(app->state<backend::Backend>().startup_launch.load());
-  EXPECT_EQ(app->state<surfaces::Launch>().phase.load(), 0);
+  EXPECT_EQ(app->state<surfaces::Launch>().phase.load(), 2) << "a start at logon shows the main window at once";
   EXPECT_FALSE(app->state<surfaces::Owner>().quitting.load());
   app->request_exit(3);
   p.thread.join();
@@ -80,28 +82,33 @@ TEST(Startup, RegistersTheSevenStatesInOrderAndRunsUntilExit) {
 
 TEST(Startup, SecondStartHandsOverItsArgumentsAndEnds) {
   Program first({"prog"}, "test.startup.second");
-  ASSERT_TRUE(fw::memory::eventually([&] { return first.platform.app() != nullptr; }));
   ASSERT_TRUE(fw::memory::eventually([&] { return first.platform.window_state("main").has_value(); }));
-  first.platform.edit_window("main", [](fw::memory::WindowState& s) { s.visible = false; });
+  // The page answers as the main window's page would.
+  auto page = [&](const std::string& cmd, const std::string& args) { return first.platform.invoke("main", cmd, args); };
+  auto pending = [&] { return page("main_ready", "{}"); };
+  auto settle = [&] {
+    auto [ok, v] = pending();
+    if (ok && v.is_object()) (void)page("main_opened", "{\"id\":" + std::to_string(v["id"].get<std::uint64_t>()) + "}");
+  };
+  settle();
 
   MemoryPlatform second;
   int code = core::run_main(second, {"prog", "--something"}, "/elsewhere", [] { return test_context("test.startup.second"); });
   EXPECT_EQ(code, 0);
   EXPECT_EQ(second.app(), nullptr) << "the second start built nothing";
-  EXPECT_TRUE(fw::memory::eventually([&] { return first.platform.window_state("main")->visible; }));
+  fw::Json request;
+  ASSERT_TRUE(fw::memory::eventually([&] {
+    auto [ok, v] = pending();
+    request = v;
+    return ok && v.is_object() && v["destination"] == "restore";
+  })) << request.dump();
+  settle();
 
   // A start at logon leaves the running copy alone.
-  first.platform.edit_window("main", [](fw::memory::WindowState& s) { s.visible = false; });
   MemoryPlatform third;
   EXPECT_EQ(core::run_main(third, {"prog", "--startup"}, "/", [] { return test_context("test.startup.second"); }), 0);
-  // Give the handed-over call a moment to run, then check it did nothing.
-  auto before = first.platform.calls("main").size();
-  ASSERT_TRUE(fw::memory::eventually([&] {
-    auto a = first.platform.app();
-    return a && a->run_on_main([] { return true; }).ok();
-  }));
-  EXPECT_EQ(first.platform.calls("main").size(), before);
-  EXPECT_FALSE(first.platform.window_state("main")->visible);
+  ASSERT_TRUE(first.platform.app()->run_on_main([] { return true; }).ok());  // the hand-over has run
+  EXPECT_EQ(pending(), (std::pair<bool, fw::Json>{true, nullptr}));
 }
 
 TEST(Startup, ContextFailureEndsWith101) {

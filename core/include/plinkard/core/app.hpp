@@ -18,9 +18,16 @@ int run_main(fw::Platform& platform, const std::vector<std::string>& args, const
 // The pieces run_main registers, exposed for tests.
 std::shared_ptr<CommandBodies> make_command_bodies();
 fw::Status setup_app(fw::AppHandle& app);
-void on_window_event(fw::Window& window, fw::WindowEvent& event);
+void on_window_event(fw::AppHandle& app, fw::Window& window, fw::WindowEvent& event);
 void on_run_event(fw::AppHandle& app, fw::RunEvent& event);
 void on_second_instance(fw::AppHandle& app, const std::vector<std::string>& args, const std::string& cwd);
+
+// Connects each subsystem's hooks to the others; runs first in setup_app.
+void wire_subsystems(fw::AppHandle& app);
+// Posted by the service's output reader for the first state after a start at logon.
+void hide_if_started_minimised(fw::AppHandle& app, bool start_minimised);
+// The configured product name, else "Plinkard".
+std::string product_name(const fw::Context& context);
 
 // Builds the context on a thread with an 8 MiB stack (its tables nest deeply).
 fw::Context build_context_on_big_stack(const ContextFactory& build_context);

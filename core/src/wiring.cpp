@@ -1,0 +1,43 @@
+// The one place where the subsystems are connected to each other.
+#include "plinkard/backend/backend.hpp"
+#include "plinkard/backend/frame_demand.hpp"
+#include "plinkard/backend/request.hpp"
+#include "plinkard/core/app.hpp"
+#include "plinkard/core/webview.hpp"
+#include "plinkard/notifications/notifications.hpp"
+#include "plinkard/surfaces/mini_shape.hpp"
+#include "plinkard/surfaces/surfaces.hpp"
+
+namespace plinkard::core {
+
+void wire_subsystems(fw::AppHandle& app) {
+  auto& backend = app.state<backend::Backend>();
+  auto& b = backend.hooks;
+  b.quitting = surfaces::is_quitting;
+  b.reset_checkpoint_if_alive = surfaces::reset_checkpoint_if_alive;
+  b.mini_current_generation = surfaces::current_generation;
+  b.mini_allowed = surfaces::mini_allowed;
+  b.mini_wants_frames = surfaces::mini_wants_frames;
+  b.session_started = notifications::session_started;
+  b.notification = notifications::forward_controller_notification;
+  b.hide_if_started_minimised = hide_if_started_minimised;
+  fw::AppHandle* handle = &app;
+  b.post_webview_message = [handle](fw::Window& window, const std::string& kind, const std::string& payload) {
+    // Only the two frame kinds are ever posted; anything else is dropped.
+    if (kind == "controller-frame") post_webview_message(*handle, window, MessageKind::ControllerFrame, payload);
+    else if (kind == "controller-frame-mini") post_webview_message(*handle, window, MessageKind::ControllerFrameMini, payload);
+  };
+  backend::install_frame_demand(backend);
+
+  auto& owner = app.state<surfaces::Owner>().hooks;
+  owner.idle_session_id = [](fw::AppHandle& a) { return backend::idle_session_id(a.state<backend::Backend>()); };
+  owner.quiescent_session = [](fw::AppHandle& a, const std::string& id) {
+    return backend::quiescent_session(a.state<backend::Backend>(), id) != nullptr;
+  };
+  owner.cancel_capture_when_hidden = backend::cancel_capture_when_hidden;
+
+  surfaces::install_mini_shape_hooks(app.state<surfaces::Surfaces>().hooks);
+  notifications::connect_notifications(app);
+}
+
+}  // namespace plinkard::core
