@@ -7,6 +7,7 @@ import type { NoticeBus } from "../../common/controller/notices";
 import { useMotionAllowed } from "../../common/motion/allowed";
 import { useExperience } from "../../common/storage/experience";
 import { addNotice, admitted, closeExpired, holdClock, nextExpiry, primary, type Entry } from "./noticeList";
+import { trapTab } from "./focusTrap";
 import { usePlacement } from "./placement";
 import { kindIcon, ToastCard } from "../toast/ToastCard";
 
@@ -194,6 +195,7 @@ function Reader({ title, close, clock, onClose, children }: {
     <div className="notice-reader-backdrop" onClick={(e) => { if (e.target === e.currentTarget) onClose(); }}>
       <div className="notice-reader" role="dialog" aria-modal="true" aria-label={title}
         onKeyDown={(e) => {
+          trapTab(e);
           if (e.key === "Escape") {
             e.preventDefault();
             e.stopPropagation();

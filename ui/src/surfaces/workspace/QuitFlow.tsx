@@ -5,6 +5,7 @@ import type { Bridge } from "../../shell/bridge";
 import { errorText } from "../../common/controller/checks";
 import { motionAllowed } from "../../common/motion/allowed";
 import { currentExperience, introColours } from "../../common/storage/experience";
+import { trapTab } from "./focusTrap";
 import { holdInert } from "./inert";
 
 export type QuitState = "idle" | "confirm" | "leaving";
@@ -88,6 +89,7 @@ export function QuitFlow({ bridge, live, app, report, random = Math.random }: Qu
       <div className="quit-backdrop" onClick={(e) => { if (e.target === e.currentTarget) back(); }}>
         <div className="quit-dialog" role="dialog" aria-modal="true" aria-labelledby="quit-title" aria-describedby="quit-text"
           onKeyDown={(e) => {
+            trapTab(e);
             if (e.key === "Escape") {
               e.preventDefault();
               e.stopPropagation();

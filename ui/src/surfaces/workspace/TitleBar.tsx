@@ -1,8 +1,8 @@
 // The custom title bar of the undecorated main window: dragging the bar
 // moves the window, double-clicking it maximises, and three window tools.
-import type { MouseEvent, ReactNode } from "react";
+import { useEffect, useState, type MouseEvent, type ReactNode } from "react";
 import { Copy, GripVertical, Minus, Square, X } from "lucide-react";
-import { windowCommand, type WindowCommand } from "./windowCommands";
+import { windowCommand, windowMaximized, type WindowCommand } from "./windowCommands";
 import type { Bridge } from "../../shell/bridge";
 
 const INTERACTIVE = "button, a, input, select, textarea, [role='button'], [tabindex]:not([tabindex='-1'])";
@@ -13,16 +13,28 @@ export interface TitleBarProps {
   live: boolean;
   /** Window tools are hidden while something covers the workspace. */
   toolsHidden: boolean;
-  maximized?: boolean;
   report(text: string): void;
   children?: ReactNode;
 }
 
-export function TitleBar({ bridge, title, live, toolsHidden, maximized = false, report, children }: TitleBarProps) {
+export function TitleBar({ bridge, title, live, toolsHidden, report, children }: TitleBarProps) {
   const run = (command: WindowCommand) => {
     windowCommand(command, bridge).catch((text: string) => report(text));
   };
   const tools = live && !toolsHidden;
+  // The maximise button shows the restore glyph while the window is maximised.
+  const [maximized, setMaximized] = useState(false);
+  useEffect(() => {
+    if (!live) return undefined;
+    let gone = false;
+    const check = () => void windowMaximized(bridge).then((m) => { if (!gone) setMaximized(m); });
+    check();
+    window.addEventListener("resize", check);
+    return () => {
+      gone = true;
+      window.removeEventListener("resize", check);
+    };
+  }, [bridge, live]);
   // The press itself decides: once the shell's move has the pointer, a
   // double-click may never reach the page.
   const onMouseDown = (e: MouseEvent<HTMLElement>) => {

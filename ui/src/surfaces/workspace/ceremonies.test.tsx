@@ -213,6 +213,10 @@ describe("quit", () => {
     const dialog = document.querySelector("[role='dialog']")!;
     expect(dialog.getAttribute("aria-modal")).toBe("true");
     expect(dialog.textContent).toContain("Quitting Plinkard turns off your hotkeys until you reopen the app.");
+    expect(document.activeElement).toBe(button("Stay"));
+    button("Quit").focus();
+    act(() => void button("Quit").dispatchEvent(new KeyboardEvent("keydown", { key: "Tab", bubbles: true, cancelable: true })));
+    expect(document.activeElement).toBe(button("Stay"));
     act(() => void dialog.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true })));
     expect(document.querySelector("[role='dialog']")).toBeNull();
     expect(bridge.calls).toEqual([]);

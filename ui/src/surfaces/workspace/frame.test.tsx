@@ -105,6 +105,7 @@ describe("title bar", () => {
     const bridge = scriptedBridge("main");
     for (const c of ["minimize", "toggle_maximize", "start_dragging"]) bridge.handle(`plugin:window|${c}`, () => null);
     bridge.handle("plugin:window|close", () => { throw "Window is gone"; });
+    bridge.handle("plugin:window|is_maximized", () => true);
     const reports: string[] = [];
     act(() => root.render(<TitleBar bridge={bridge} title="Hotkeys" live toolsHidden={false} report={(t) => void reports.push(t)} />));
     for (const label of ["Minimize window", "Maximize or restore window", "Close window"]) {
@@ -116,7 +117,8 @@ describe("title bar", () => {
     act(() => void bar.dispatchEvent(new MouseEvent("mousedown", { bubbles: true, button: 2, detail: 1 })));
     act(() => void bar.dispatchEvent(new MouseEvent("mousedown", { bubbles: true, button: 0, detail: 2 })));
     await act(async () => { await Promise.resolve(); await Promise.resolve(); });
-    expect(bridge.calls).toEqual([
+    expect(document.querySelector(".window-tools .lucide-copy")).not.toBeNull();
+    expect(bridge.calls.filter((c) => c.command !== "plugin:window|is_maximized")).toEqual([
       { command: "plugin:window|minimize", args: { label: "main" } },
       { command: "plugin:window|toggle_maximize", args: { label: "main" } },
       { command: "plugin:window|close", args: { label: "main" } },

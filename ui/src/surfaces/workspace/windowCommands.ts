@@ -14,3 +14,12 @@ export async function windowCommand(command: WindowCommand, bridge: Bridge = get
     throw errorText(error, WINDOW_COMMAND_FAILED);
   }
 }
+
+/** Whether this window is maximised; false when the shell cannot say. */
+export async function windowMaximized(bridge: Bridge = getBridge()): Promise<boolean> {
+  try {
+    return (await bridge.invoke("plugin:window|is_maximized", { label: bridge.windowLabel() ?? "main" })) === true;
+  } catch {
+    return false;
+  }
+}
