@@ -197,12 +197,13 @@ export function Workspace() {
         closePlayer(true);
       });
     }, () => current(true), () => leavingQueued.current());
+    if (!current()) return;
     navigate(d.endsWith("settings") ? "settings" : "home");
     if (d === "mini-home" || d === "mini-settings") requestAnimationFrame(() => playPageEntry(appRef.current?.querySelector(".workspace") ?? null));
   };
 
   // The main-window protocol, live only.
-  const confirmations = useRef<{ preferences: () => boolean; mini: () => boolean }>({ preferences: () => true, mini: () => true });
+  const confirmations = useRef<{ preferences: () => boolean; mini: () => boolean }>({ preferences: () => !live, mini: () => !live });
   useEffect(() => {
     if (!live) return undefined;
     const stops: (() => void)[] = [];
