@@ -93,6 +93,21 @@ describe("workspace in the shell", () => {
     expect(sent("main_opened")).toEqual([{ id: 4 }]);
   });
 
+  test("the player destination opens the full-screen player; a later home request leaves it for the home page", async () => {
+    await mount();
+    act(() => bridge.emit("main-open", { id: 2, destination: "player", workspace: null }));
+    await flush();
+    expect(document.querySelector("[data-fullscreen-player]")).not.toBeNull();
+    expect(document.querySelector("[aria-label='Close window']")).toBeNull();
+    expect(sent("player_fullscreen")).toEqual([{ enabled: true }]);
+    act(() => bridge.emit("main-open", { id: 3, destination: "mini-home", workspace: null }));
+    await flush();
+    expect(document.querySelector("[data-fullscreen-player]")).toBeNull();
+    expect(sent("player_fullscreen")).toEqual([{ enabled: true }, { enabled: false }]);
+    expect(heading()).toBe("Now playing");
+    expect(sent("main_opened")).toEqual([{ id: 2 }, { id: 3 }]);
+  });
+
   test("an open request to quit asks for confirmation", async () => {
     await mount();
     act(() => bridge.emit("main-open", { id: 3, destination: "quit", workspace: null }));
