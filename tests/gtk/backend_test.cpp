@@ -318,6 +318,20 @@ TEST(GtkBackend, EventsAndPageMessagesReachOnlyTheirWindow) {
     ASSERT_TRUE(page_until(*main, "return got.messages.length === 2;"));
     EXPECT_EQ(*page(*main, "return [got.events.length, window.injected === undefined];"), Json::array({2, true}));
 
+    // A page that has not loaded yet cannot take a message: the caller hears so (and falls back to an event).
+    auto early = r.app->run_on_main([&]() -> std::pair<bool, std::string> {
+      WindowOptions o;
+      o.label = "tray";
+      o.visible = false;
+      auto w = r.app->create_window(o);
+      if (!w) return {true, w.error()};
+      Status s = (*w)->post_message("{}");
+      return {s.ok(), s ? "" : s.error()};
+    });
+    ASSERT_TRUE(early);
+    EXPECT_FALSE(early->first);
+    EXPECT_EQ(early->second, "The page cannot take messages.");
+
     // A reload makes a new document: its listeners start from nothing and messages wait for the page.
     (void)page(*main, "setTimeout(() => location.reload()); return true;");
     EXPECT_TRUE(page_until(*main, "return " LOADED " && got.events.length === 0;"));
