@@ -15,7 +15,7 @@ bool ReplySlot::put(Reply reply) {
     if (reply_) return false;
     reply_.emplace(std::move(reply));
   }
-  cv_.notify_all();
+  cv_.notify_one();  // one caller waits on a slot
   return true;
 }
 
@@ -28,15 +28,18 @@ std::optional<Reply> ReplySlot::wait_until(fw::Clock& clock, fw::Clock::time_poi
 
 Reply pipe_send_and_wait(CommandPipe& pipe, std::string id, std::string line, fw::Clock::time_point deadline) {
   auto slot = std::make_shared<ReplySlot>();
+  bool was_empty;
   {
     std::lock_guard<std::mutex> g(pipe.mutex);
     if (pipe.closed) return fw::error(text::kDisconnected);
     if (pipe.pending.size() >= kMaxPending) return fw::error(text::kBusy);
     if (!(pipe.clock.now() < deadline)) return fw::error(text::kTimedOut);
     pipe.pending[id] = slot;
+    was_empty = pipe.queue.empty();
     pipe.queue.push_back(OutgoingCommand{id, std::move(line), deadline});
   }
-  pipe.writer_cv.notify_one();
+  // The writer only sleeps on an empty queue.
+  if (was_empty) pipe.writer_cv.notify_one();
 
   if (auto reply = slot->wait_until(pipe.clock, deadline)) return std::move(*reply);
 

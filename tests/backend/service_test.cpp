@@ -407,3 +407,58 @@ TEST_F(Service, FramesGoToVisibleWindowsAsPageMessages) {
 
 }  // namespace
 }  // namespace plinkard::backend::testing
+
+namespace plinkard::backend::testing {
+namespace {
+
+TEST_F(Service, IdleAndQuiescentSessionsNeverWaitForTheShell) {
+  EXPECT_EQ(idle_session(*backend), nullptr);  // no service yet
+  auto [ok, state] = request("main", "state.get");
+  ASSERT_TRUE(ok) << state;
+  std::string sid = state["_sessionId"];
+  EXPECT_EQ(idle_session_id(*backend), sid);
+  EXPECT_EQ(quiescent_session(*backend, sid), current());
+  EXPECT_EQ(quiescent_session(*backend, "another"), nullptr);
+
+  // Holds a lock on another thread (trying a mutex its own thread holds is undefined).
+  auto hold_on_thread = [](auto& mutex) {
+    auto held = std::make_shared<std::promise<void>>(), release = std::make_shared<std::promise<void>>();
+    auto t = std::make_shared<std::thread>([&mutex, held, release] {
+      auto g = mutex.lock();
+      held->set_value();
+      release->get_future().wait();
+    });
+    held->get_future().wait();
+    return std::function<void()>([t, release] {
+      release->set_value();
+      t->join();
+    });
+  };
+  struct Case {
+    const char* what;
+    std::function<std::function<void()>()> hold;  // returns the release
+  };
+  const Case busy[] = {
+      {"lifecycle held", [&] { return hold_on_thread(backend->lifecycle); }},
+      {"main lock held", [&] { return hold_on_thread(backend->current); }},
+      {"shortcut lock held", [&] { return hold_on_thread(current()->shortcut); }},
+      {"full screen entered", [&] {
+         **backend->fullscreen.lock() = true;
+         return std::function<void()>([&] { backend->fullscreen.lock().value()->reset(); });
+       }},
+      {"recording a shortcut", [&] {
+         current()->capturing->store(true);
+         return std::function<void()>([&] { current()->capturing->store(false); });
+       }},
+  };
+  SessionPtr s = current();
+  for (const auto& c : busy) {
+    auto release = c.hold();
+    EXPECT_EQ(idle_session(*backend), nullptr) << c.what;
+    release();
+    EXPECT_EQ(idle_session(*backend), s) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace plinkard::backend::testing
