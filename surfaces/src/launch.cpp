@@ -266,7 +266,7 @@ void run_quit_sequence(AppHandle& app, bool animated) {
   if (auto main = app.get_window("main")) {
     save_window_state(app, *main);
     // The window shrinks to the card while the page plays its closing animation.
-    (void)set_intro_card(*main, true, 0);
+    (void)on_main(app, [main] { return set_intro_card(*main, true, 0); });
   }
   AppHandle* a = &app;
   app.state<LaunchTimers>().after(app.clock(), animated ? kQuitDelayAnimated : kQuitDelayPlain, [a] {
