@@ -311,7 +311,7 @@ export function Workspace() {
                 return (
                   <li key={p}>
                     <button type="button" className="nav-button" aria-current={p === page ? "page" : undefined}
-                      onClick={() => navigate(p)}>
+                      aria-label={PAGE_INFO[p].title} title={PAGE_INFO[p].title} onClick={() => navigate(p)}>
                       <Icon size={17} aria-hidden="true" />
                       <span>{PAGE_INFO[p].title}</span>
                     </button>
@@ -319,7 +319,7 @@ export function Workspace() {
                 );
               })}
               <li>
-                <button type="button" className="nav-button" onClick={openPlayer}>
+                <button type="button" className="nav-button" aria-label="Fullscreen player" title="Fullscreen player" onClick={openPlayer}>
                   <Expand size={17} aria-hidden="true" />
                   <span>Fullscreen player</span>
                 </button>
@@ -327,7 +327,7 @@ export function Workspace() {
             </ul>
           </nav>
           <div className="sidebar-bottom">
-            <button type="button" className="quit-button" aria-description="Quit the app and stop capture and global shortcuts"
+            <button type="button" className="quit-button" aria-label="Quit controller" title="Quit controller" aria-description="Quit the app and stop capture and global shortcuts"
               onClick={() => window.dispatchEvent(new Event("request-quit"))}>
               <Power size={16} aria-hidden="true" />
               <span>Quit controller</span>
