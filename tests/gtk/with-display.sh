@@ -22,10 +22,6 @@ trayer --edge bottom --align right --widthtype pixel --width 120 --heighttype pi
 tray=$!
 trap 'kill "$tray" 2>/dev/null || true; kill "$xvfb" 2>/dev/null || true; rm -f "$fd_file"' EXIT
 
-# WebKit's sandbox cannot start as root; only tests run it this way.
-if [ "$(id -u)" = 0 ]; then export WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1; fi
-export WEBKIT_DISABLE_DMABUF_RENDERER=${WEBKIT_DISABLE_DMABUF_RENDERER:-1}
-
 status=0
 "$@" || status=$?
 exit $status
