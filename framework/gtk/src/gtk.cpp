@@ -364,6 +364,14 @@ GtkApp::~GtkApp() {
   run_handler_ = nullptr;
   for (auto& w : left) (void)w->destroy();
   tray_.reset();
+  if (GdkDisplay* display = gdk_display_get_default()) {
+    g_signal_handlers_disconnect_by_data(display, this);
+    for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
+      GdkMonitor* m = gdk_display_get_monitor(display, i);
+      g_signal_handlers_disconnect_by_data(m, this);
+      if (g_object_get_data(G_OBJECT(m), "plinkard-watched") == this) g_object_set_data(G_OBJECT(m), "plinkard-watched", nullptr);
+    }
+  }
   while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
   if (web_context_) g_object_unref(web_context_);
 }
@@ -551,6 +559,14 @@ void GtkApp::refresh_monitors() {
     out.scale_factor = s;
     if (m == prim) primary = list.size();
     list.push_back(out);
+    // Work areas change when panels come and go; workers read this list.
+    if (!g_object_get_data(G_OBJECT(m), "plinkard-watched")) {
+      g_object_set_data(G_OBJECT(m), "plinkard-watched", this);
+      g_signal_connect(m, "notify::workarea", G_CALLBACK(+[](GObject*, GParamSpec*, gpointer self) {
+                         static_cast<GtkApp*>(self)->refresh_monitors();
+                       }),
+                       this);
+    }
   }
   std::lock_guard<std::mutex> g(monitors_mutex_);
   monitors_ = std::move(list);
