@@ -104,6 +104,14 @@ void probe(fw::AppHandle& app) {
         message && *message == Json{{"plinkard", "controller-frame"}, {"payload", {{"frame", {1, 2, 3}}}}},
         message ? message->dump() : message.error());
 
+  auto toggled = page(*main,
+                      "await __PLINKARD__.invoke('plugin:window|toggle_maximize', {label: 'main'});"
+                      "const on = await __PLINKARD__.invoke('plugin:window|is_maximized', {label: 'main'});"
+                      "await __PLINKARD__.invoke('plugin:window|toggle_maximize', {label: 'main'});"
+                      "const off = await __PLINKARD__.invoke('plugin:window|is_maximized', {label: 'main'});"
+                      "return [on, off];");
+  check("window-command-runs", toggled && *toggled == Json::array({true, false}), toggled ? toggled->dump() : toggled.error());
+
   say("E2E ready-for-second-start");
   check("second-start-handed-over", until([] { return g_second_instance.load(); }, 30s));
   app.request_exit(g_failures.load() == 0 ? 0 : 1);
