@@ -170,11 +170,10 @@ export function MiniPlayer({ store = controller, reload = () => window.location.
     if (closeTimer.current !== null) clearTimeout(closeTimer.current);
   }, []);
 
-  // After a shade change made here, focus goes back to the shade toggle.
+  // The toggle is replaced by the other layout's: after a change, focus goes to the new one.
   const shadeUsed = useRef(false);
   const toggleShade = useCallback(() => {
-    shadeUsed.current = document.activeElement instanceof HTMLElement
-      && document.activeElement.hasAttribute("data-shade-toggle");
+    shadeUsed.current = true;
     void win.toggleShade();
   }, [win]);
   useEffect(() => {

@@ -1,0 +1,235 @@
+import { act } from "react";
+import { createRoot, type Root } from "react-dom/client";
+import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
+import { fakeStore, media, type FakeStore } from "../../common/timeline/testing";
+import { freshStorage, refuseWrites } from "../../common/storage/testing";
+import { resetExperienceForTests } from "../../common/storage/experience";
+import { setBridge } from "../../shell/bridge";
+import { scriptedBridge, type ScriptedBridge } from "../../shell/scripted";
+import { MiniPlayer } from "./MiniPlayer";
+import { MINI_KEY } from "./prefs";
+import { PIN_FAILED } from "./window";
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+let root: Root;
+let host: HTMLElement;
+let bridge: ScriptedBridge;
+let status: { visible: boolean; shaded: boolean; pinned: boolean };
+let onWindow: (args: Record<string, unknown>) => unknown;
+const reload = vi.fn();
+
+const flush = () => act(async () => {
+  for (let i = 0; i < 20; i += 1) await Promise.resolve();
+});
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  freshStorage();
+  resetExperienceForTests();
+  history.replaceState(null, "", "/?surface=mini&miniGeneration=7");
+  status = { visible: true, shaded: false, pinned: true };
+  onWindow = () => null;
+  bridge = scriptedBridge("mini");
+  bridge.handle("surface_window", (args) => (args.action === "status" ? status : onWindow(args)));
+  setBridge(bridge);
+  host = document.createElement("div");
+  document.body.append(host);
+  root = createRoot(host);
+  reload.mockReset();
+});
+
+afterEach(() => {
+  act(() => root.unmount());
+  host.remove();
+  setBridge(null);
+  freshStorage();
+  vi.useRealTimers();
+});
+
+async function render(store: FakeStore = fakeStore("live")) {
+  act(() => root.render(<MiniPlayer store={store} reload={reload} />));
+  await flush();
+  return store;
+}
+
+const windowCalls = (action?: string) => bridge.calls
+  .filter((c) => c.command === "surface_window" && (action === undefined || c.args.action === action))
+  .map((c) => c.args);
+const button = (name: string) => host.querySelector<HTMLButtonElement>(`button[aria-label="${name}"]`)
+  ?? [...host.querySelectorAll("button")].find((b) => b.textContent?.startsWith(name)) ?? null;
+const click = async (name: string) => {
+  const b = button(name);
+  if (!b) throw new Error(`no button ${name}`);
+  act(() => b.click());
+  await flush();
+};
+const key = async (k: string) => {
+  act(() => void window.dispatchEvent(new KeyboardEvent("keydown", { key: k, bubbles: true, cancelable: true })));
+  await flush();
+};
+const statusLine = () => host.querySelector(".mini-error")!.textContent;
+const select = () => host.querySelector<HTMLSelectElement>("select[aria-label='Mini visualizer look']")!;
+const choose = async (value: string) => {
+  const s = select();
+  act(() => {
+    s.value = value;
+    s.dispatchEvent(new Event("change", { bubbles: true }));
+  });
+  await flush();
+};
+const stored = () => JSON.parse(localStorage.getItem(MINI_KEY) ?? "null");
+
+describe("live window", () => {
+  test("asks the status and reports the draft flag, quoting the window's generation", async () => {
+    await render();
+    expect(windowCalls("status")).toEqual([{ action: "status", miniGeneration: "7" }]);
+    expect(windowCalls("mini-draft")).toEqual([{ action: "mini-draft", enabled: false, miniGeneration: "7" }]);
+    expect(host.querySelector(".mini-player")!.getAttribute("data-native-shape")).toBe("true");
+  });
+
+  test("unsaved preferences send mini-draft true and never acknowledge a checkpoint", async () => {
+    await render();
+    const restore = refuseWrites();
+    await click("Switch to artwork and visualizer");
+    restore();
+    expect(windowCalls("mini-draft").at(-1)).toMatchObject({ enabled: true });
+    expect(statusLine()).toBe("Device storage is unavailable. Changes apply for this session.");
+    act(() => bridge.emit("surface-visible", false));
+    await flush();
+    act(() => bridge.emit("mini-checkpoint", "12"));
+    await flush();
+    expect(windowCalls("mini-saved")).toEqual([]);
+  });
+
+  test("while hidden and saved, only well-formed tickets are acknowledged", async () => {
+    await render();
+    act(() => bridge.emit("surface-visible", false));
+    await flush();
+    expect(host.querySelector(".mini-player")).toBeNull();
+    for (const ticket of ["0", "01", "1".repeat(21), 12, "12"]) {
+      act(() => bridge.emit("mini-checkpoint", ticket));
+      await flush();
+    }
+    expect(windowCalls("mini-saved")).toEqual([{ action: "mini-saved", ticket: "12", miniGeneration: "7" }]);
+    act(() => bridge.emit("surface-visible", true));
+    await flush();
+    expect(bridge.listenerCount("mini-checkpoint")).toBe(0);
+  });
+
+  test("a second Always on top click while the first runs does nothing; success stores the choice", async () => {
+    let finish!: () => void;
+    onWindow = (args) => (args.action === "pin" ? new Promise<null>((r) => { finish = () => r(null); }) : null);
+    await render();
+    await click("Mini player settings");
+    await click("Always on top");
+    expect(button("Always on top")!.getAttribute("aria-busy")).toBe("true");
+    await click("Always on top");
+    expect(windowCalls("pin")).toEqual([{ action: "pin", enabled: false, miniGeneration: "7" }]);
+    finish();
+    await flush();
+    expect(button("Always on top")!.getAttribute("aria-pressed")).toBe("false");
+    expect(stored().pinned).toBe(false);
+  });
+
+  test("a failed pin change shows its own text and keeps the shown state", async () => {
+    onWindow = (args) => {
+      if (args.action === "pin") throw "Mini player pin unavailable";
+      return null;
+    };
+    vi.spyOn(console, "warn").mockImplementation(() => undefined);
+    await render();
+    await click("Mini player settings");
+    await click("Always on top");
+    expect(statusLine()).toBe(PIN_FAILED);
+    expect(button("Always on top")!.getAttribute("aria-pressed")).toBe("true");
+    vi.mocked(console.warn).mockRestore();
+  });
+
+  test("the shell's shaded status shows the strip with its clock", async () => {
+    status = { visible: true, shaded: true, pinned: true };
+    await render();
+    expect(host.querySelector(".mini-player")!.getAttribute("data-shaded")).toBe("true");
+    expect(host.querySelector(".mini-clock")!.textContent).toBe("0:10 / 3:20");
+    expect(host.querySelector(".mini-clock")!.getAttribute("aria-label")).toBe("Elapsed / duration");
+    onWindow = () => null;
+    await click("Expand mini player");
+    expect(windowCalls("shade")).toEqual([{ action: "shade", enabled: false, miniGeneration: "7" }]);
+    expect(document.activeElement?.getAttribute("aria-label")).toBe("Collapse to now playing");
+  });
+
+  test("transport keys follow the media's capabilities; a failed command shows its text", async () => {
+    const store = fakeStore("live");
+    store.set({ media: media({ canNext: false }) });
+    store.onDispatch = (action) => {
+      if (action.type === "playPause") throw "Spotify is not responding";
+    };
+    await render(store);
+    expect(button("Next track")!.disabled).toBe(true);
+    expect(button("Previous track")!.disabled).toBe(false);
+    await click("Play playback");
+    expect(store.actions).toEqual([{ type: "playPause" }]);
+    expect(statusLine()).toBe("Spotify is not responding");
+  });
+});
+
+describe("keyboard and options sheet", () => {
+  test("Escape with the sheet open only closes it; Escape again dismisses the window", async () => {
+    await render();
+    await click("Mini player settings");
+    expect(document.activeElement?.textContent).toContain("Always on top");
+    expect(host.querySelector(".mini-body")!.hasAttribute("inert")).toBe(true);
+    await key("Escape");
+    expect(windowCalls("dismiss")).toEqual([]);
+    expect(document.activeElement?.getAttribute("aria-label")).toBe("Mini player settings");
+    act(() => vi.advanceTimersByTime(500));
+    expect(host.querySelector(".mini-sheet")).toBeNull();
+    await key("Escape");
+    expect(windowCalls("dismiss")).toEqual([{ action: "dismiss", miniGeneration: "7" }]);
+  });
+
+  test("a preset sets meter -1 and leaves the skin's meter; a meter clears the preferences' meter", async () => {
+    await render();
+    await click("Mini player settings");
+    expect(select().value).toBe("meter:0");
+    expect([...select().querySelectorAll("optgroup option")].map((o) => o.textContent))
+      .toEqual(["Album wave", "Frequency skyline", "Record halo"]);
+    await choose("Signal");
+    expect(stored()).toMatchObject({ meter: -1, preset: { name: "Signal", style: "mirrored" } });
+    expect(localStorage.getItem("qrv2.deck.shared.modern")).toBeNull();
+    expect(select().value).toBe("Signal");
+    await choose("meter:1");
+    expect(stored().meter).toBeUndefined();
+    expect(stored().preset.name).toBe("Signal");
+    expect(localStorage.getItem("qrv2.deck.shared.modern")).toBe("1");
+    expect(select().value).toBe("meter:1");
+  });
+
+  test("Tab from the last control wraps to the first", async () => {
+    await render();
+    const controls = [...host.querySelectorAll<HTMLElement>("button:not(:disabled), input:not(:disabled)")];
+    controls.at(-1)!.focus();
+    await key("Tab");
+    expect(document.activeElement).toBe(controls[0]);
+  });
+});
+
+describe("preview", () => {
+  test("closing marks the window closed; Open again reloads", async () => {
+    await render(fakeStore("simulation"));
+    expect(windowCalls()).toEqual([]);
+    await click("Close mini player");
+    expect(host.textContent).toContain("Mini player closed");
+    await click("Open again");
+    expect(reload).toHaveBeenCalledOnce();
+  });
+
+  test("Always on top flips the stored choice and the note mentions simulated audio", async () => {
+    await render(fakeStore("simulation"));
+    await click("Mini player settings");
+    await click("Always on top");
+    expect(stored().pinned).toBe(false);
+    expect(host.querySelector(".mini-note")!.textContent)
+      .toBe("Closing this window keeps the controller running. Preview uses simulated audio.");
+  });
+});
