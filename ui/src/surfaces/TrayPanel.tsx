@@ -1,6 +1,6 @@
 // The tray window's surface ("Quick Controls"): the playing track, transport,
 // the Spotify volume with its presets, cycle and mute, and the window actions.
-import { useCallback, useEffect, useRef, useState, type CSSProperties, type KeyboardEvent } from "react";
+import { useEffect, useRef, useState, type CSSProperties } from "react";
 import { ChevronRight, Pause, Play, Repeat2, Settings2, SkipBack, SkipForward, Volume2, VolumeX, X } from "lucide-react";
 import { controller, VolumeSlider } from "../common/controller";
 import type { ControllerStore } from "../common/controller/types";
@@ -65,14 +65,21 @@ export function TrayPanel({ store = controller, deps, open, reload = () => windo
     if (error) errorLine.current?.scrollIntoView?.({ block: "nearest" });
   }, [error]);
 
-  const onKeyDown = useCallback((event: KeyboardEvent<HTMLElement>) => {
-    if (event.key === "Escape") {
-      event.preventDefault();
-      void windowAction("dismiss");
-    } else if (event.key === "Tab" && panel.current && wrapFocus(panel.current, event.shiftKey)) {
-      event.preventDefault();
-    }
-  }, [windowAction]);
+  // On the document, so Escape works before anything has focus.
+  useEffect(() => {
+    if (!active) return;
+    const onKeyDown = (event: globalThis.KeyboardEvent) => {
+      if (event.defaultPrevented) return;
+      if (event.key === "Escape") {
+        event.preventDefault();
+        void windowAction("dismiss");
+      } else if (event.key === "Tab" && panel.current && wrapFocus(panel.current, event.shiftKey)) {
+        event.preventDefault();
+      }
+    };
+    document.addEventListener("keydown", onKeyDown);
+    return () => document.removeEventListener("keydown", onKeyDown);
+  }, [active, windowAction]);
 
   if (!active) {
     if (live) return null;
@@ -98,7 +105,6 @@ export function TrayPanel({ store = controller, deps, open, reload = () => windo
       data-skin-panel=""
       data-playing={state.playing ? "true" : "false"}
       style={style}
-      onKeyDown={onKeyDown}
     >
       <header className="tray-header">
         <MibbinImage className="tray-mibbin" />

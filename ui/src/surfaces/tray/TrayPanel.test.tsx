@@ -244,7 +244,7 @@ describe("the mini link and the keyboard", () => {
     expect(document.activeElement).toBe(byName("Open app"));
   });
 
-  it("Escape dismisses; Tab and Shift+Tab wrap around the enabled controls", async () => {
+  it("Tab and Shift+Tab wrap around the enabled controls; Escape dismisses even with nothing focused", async () => {
     await mount({ store: liveShown({ media: media({ canPrevious: false }) }), deps });
     const quit = byName("Quit");
     quit.focus();
@@ -252,7 +252,8 @@ describe("the mini link and the keyboard", () => {
     expect(document.activeElement).toBe(byName("Close quick controls"));
     await key(document.activeElement!, "Tab", true);
     expect(document.activeElement).toBe(quit);
-    await key(quit, "Escape");
+    quit.blur();
+    await key(document.body, "Escape");
     expect(windowCalls().at(-1)).toEqual({ action: "dismiss" });
   });
 });
