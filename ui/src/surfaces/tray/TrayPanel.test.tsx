@@ -1,6 +1,6 @@
 import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, onTestFinished, vi } from "vitest";
 import { defaultState } from "../../common/controller/live";
 import type { ControllerAction, ControllerState, ControllerStore, Media } from "../../common/controller/types";
 import { fakeReducedMotion, freshStorage, otherWindowWrites } from "../../common/storage/testing";
@@ -146,14 +146,30 @@ describe("controls and what they send", () => {
 
   it("a failing command shows its text in the alert line, and a later success clears it", async () => {
     const store = liveShown();
+    const scrolled = vi.fn();
+    const previous = Element.prototype.scrollIntoView;
+    Element.prototype.scrollIntoView = scrolled;
+    onTestFinished(() => { Element.prototype.scrollIntoView = previous; });
     await mount({ store, deps });
     store.fail("Backend command timed out. Check playback before repeating the action.");
     await click("Next track");
     expect(host.querySelector("[role=alert]")?.textContent).toBe("Backend command timed out. Check playback before repeating the action.");
+    expect(scrolled.mock.contexts).toEqual([host.querySelector(".tray-error")]);
     store.fail(null);
     await click("Next track");
     expect(host.querySelector(".tray-error")).toBeNull();
   });
+});
+
+it("artwork that fails falls back to the empty picture once, then to a plain tile", async () => {
+  await mount({ store: liveShown({ artwork: "data:image/png;base64,AAAA" }), deps });
+  const art = () => host.querySelector(".tray-artwork")!;
+  expect(art().getAttribute("src")).toBe("data:image/png;base64,AAAA");
+  act(() => void art().dispatchEvent(new Event("error")));
+  expect(art().getAttribute("src")).toBe("/artwork/empty.svg");
+  act(() => void art().dispatchEvent(new Event("error")));
+  expect(art().tagName).toBe("SPAN");
+  expect(art().getAttribute("aria-label")).toBe("Album artwork");
 });
 
 describe("enabling in live mode", () => {
