@@ -26,6 +26,7 @@ function useFrames(store: ControllerStore, suspended: boolean, draw: (frame: Fra
 export interface LevelMeterProps {
   store: ControllerStore;
   label: string;
+  /** Empty: the player's accent. */
   colour: string;
   suspended?: boolean;
   className?: string;
@@ -34,9 +35,14 @@ export interface LevelMeterProps {
 export function LevelMeter({ store, label, colour, suspended = false, className = "mini-meter" }: LevelMeterProps) {
   const canvas = useRef<HTMLCanvasElement>(null);
   const silent = useRef(false);
+  const ink = useRef({ colour: "", frames: 0 });
   useFrames(store, suspended, (frame) => {
     const el = canvas.current;
     if (!el || el.clientWidth === 0 || el.clientHeight === 0) return;
+    // Without a colour of its own the meter follows the player's accent (skins set it in CSS).
+    if (!colour && ink.current.frames-- <= 0) {
+      ink.current = { colour: getComputedStyle(el).getPropertyValue("--compact-accent").trim() || "#c6c4df", frames: 24 };
+    }
     const quiet = !frame.bands.some((b) => b > 0.005);
     if (quiet && silent.current) return;
     silent.current = quiet;
@@ -52,7 +58,7 @@ export function LevelMeter({ store, label, colour, suspended = false, className 
     const n = 24;
     const gap = 3;
     const bar = (w - gap * (n - 1)) / n;
-    g.fillStyle = colour;
+    g.fillStyle = colour || ink.current.colour;
     for (let i = 0; i < n; i += 1) {
       const band = frame.bands[Math.floor((i / n) * frame.bands.length)] ?? 0;
       const level = quiet ? 0 : Math.sqrt(Math.min(1, Math.max(0, band)));

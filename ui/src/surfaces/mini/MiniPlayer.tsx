@@ -13,14 +13,11 @@ import { readableAccent } from "../../common/media/colour";
 import { useCoverExchange } from "../../common/media/cover";
 import { useArtworkPalette } from "../../common/media/palette";
 import { displayTrack } from "../../common/media/surface";
-import { syncMotionAttribute, useMotion } from "../../common/motion/allowed";
-import { useVisualizerPresence } from "../../common/motion/presence";
-import { useTrackTransition } from "../../common/motion/track";
+// The index modules bring the shared style sheets (skin tokens, motion gates) with them.
+import { syncMotionAttribute, useMotion, useTrackTransition, useVisualizerPresence } from "../../common/motion";
 import { fullscreenOf, useExperience } from "../../common/storage/experience";
 import { fromLocalArea } from "../../common/storage/layer";
-import { isAppearanceKey, readAppearance } from "../../common/theme/appearance";
-import { themeStore, useFinish, useTheme } from "../../common/theme/store";
-import type { ThemeId } from "../../common/theme/themes";
+import { isAppearanceKey, readAppearance, themeStore, useFinish, useTheme, type ThemeId } from "../../common/theme";
 import { PlaybackTimeline } from "../../common/timeline";
 import { useControlsVisibility } from "./controls";
 import { LevelMeter, ReactiveGlow } from "./Meter";
@@ -239,7 +236,7 @@ export function MiniPlayer({ store = controller, reload = () => window.location.
     <div className={pulse ? "mini-visual mini-pulse" : "mini-visual"} data-shown={presence.visible ? "true" : "false"}
       style={{ "--visual-fade": `${presence.duration}ms` } as CSSProperties}>
       {compactMeter || (device && meterIndex >= 0) ? (
-        <LevelMeter store={store} label={`${meterName} audio visualizer`} colour={accent} suspended={sheetOpen} />
+        <LevelMeter store={store} label={`${meterName} audio visualizer`} colour="" suspended={sheetOpen} />
       ) : (
         <LevelMeter store={store} label={`${look.name} visualizer`} colour={look.color} suspended={sheetOpen} />
       )}
