@@ -81,9 +81,7 @@ int run_main(fw::Platform& platform, const std::vector<std::string>& args, const
       .manage(surfaces::new_surfaces())
       .manage(surfaces::new_deadlines())
       .manage(surfaces::new_owner())
-      .manage(surfaces::new_mini())
-      // The launch's own timers, cancelled together at exit.
-      .manage(surfaces::new_launch_timers());
+      .manage(surfaces::new_mini());
   std::shared_ptr<const CommandBodies> bodies = make_command_bodies();
   builder.invoke_handler([bodies](fw::AppHandle& app, fw::Invocation& call) { return dispatch_command(app, call, bodies); });
   // Window events carry no application; they reach the handler once it is built.

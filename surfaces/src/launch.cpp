@@ -88,6 +88,8 @@ std::size_t LaunchTimers::running() const {
 
 std::shared_ptr<LaunchTimers> new_launch_timers() { return std::make_shared<LaunchTimers>(); }
 
+LaunchTimers& launch_timers(AppHandle& app) { return *app.state<Launch>().timers; }
+
 // ---- the card ----------------------------------------------------------------------
 
 namespace {
@@ -174,7 +176,7 @@ void start_main_window(AppHandle& app, bool started_at_logon) {
     return;
   }
   AppHandle* a = &app;
-  app.state<LaunchTimers>().after(app.clock(), kStartupRevealDelay, [a] {
+  launch_timers(app).after(app.clock(), kStartupRevealDelay, [a] {
     // A page that never asked for the card still gets its window.
     if (!reveal_from(phase_of(*a), {kPhaseWaiting})) return;
     if (auto main = a->get_window("main")) (void)main->show();
@@ -193,7 +195,7 @@ bool launch_card(AppHandle& app, bool animate) {
   bool shown_as_card = false;
   if (animate && main && set_intro_card(*main, true, 0)) {
     AppHandle* a = &app;
-    app.state<LaunchTimers>().after(app.clock(), kCardRevealDelay, [a] {
+    launch_timers(app).after(app.clock(), kCardRevealDelay, [a] {
       // A page that never reveals gets the full window.
       (void)on_main(*a, [a]() -> fw::Status {
         if (!reveal_from(phase_of(*a), {kPhaseCard, kPhaseRevealing})) return {};
@@ -218,7 +220,7 @@ fw::Result<fw::Json> launch_reveal(AppHandle& app, bool skip) {
   int expected = kPhaseCard;
   if (!phase.compare_exchange_strong(expected, kPhaseRevealing)) return fw::Json(nullptr);
   auto& clock = app.clock();
-  auto& timers = app.state<LaunchTimers>();
+  auto& timers = launch_timers(app);
   auto main = app.get_window("main");
   const auto start = clock.now();
   while (!skip && main && phase.load() == kPhaseRevealing) {
@@ -269,7 +271,7 @@ void run_quit_sequence(AppHandle& app, bool animated) {
     (void)on_main(app, [main] { return set_intro_card(*main, true, 0); });
   }
   AppHandle* a = &app;
-  app.state<LaunchTimers>().after(app.clock(), animated ? kQuitDelayAnimated : kQuitDelayPlain, [a] {
+  launch_timers(app).after(app.clock(), animated ? kQuitDelayAnimated : kQuitDelayPlain, [a] {
     if (auto main = a->get_window("main")) (void)main->hide();
     a->request_exit(0);
   });

@@ -13,6 +13,8 @@ struct WorkspaceCase {
   const char* error;
 };
 
+void PrintTo(const WorkspaceCase& c, std::ostream* os) { *os << c.json; }
+
 class WorkspaceRead : public testing::TestWithParam<WorkspaceCase> {};
 
 TEST_P(WorkspaceRead, AcceptsAndRefuses) {

@@ -69,8 +69,7 @@ TEST(Startup, RegistersTheSevenStatesInOrderAndRunsUntilExit) {
   const auto& order = app->config().state.order();
   std::vector<std::type_index> expected = {typeid(surfaces::Launch), typeid(backend::Backend),
                                            typeid(notifications::Notifications), typeid(surfaces::Surfaces),
-                                           typeid(surfaces::Deadlines), typeid(surfaces::Owner), typeid(surfaces::Mini),
-                                           typeid(surfaces::LaunchTimers)};
+                                           typeid(surfaces::Deadlines), typeid(surfaces::Owner), typeid(surfaces::Mini)};
   EXPECT_EQ(order, expected);
   EXPECT_TRUE(app->state<backend::Backend>().startup_launch.load());
   EXPECT_EQ(app->state<surfaces::Launch>().phase.load(), 2) << "a start at logon shows the main window at once";

@@ -168,7 +168,7 @@ TEST(LaunchTimersTest, StartAtLogonShowsAtOnceAndLaterCardsAreRefused) {
   start_main_window(*s.app);
   EXPECT_TRUE(s.window("main").visible);
   EXPECT_EQ(s.phase(), kPhaseRevealed);
-  EXPECT_EQ(s.app->state<LaunchTimers>().running(), 0u) << "no timer with --startup";
+  EXPECT_EQ(launch_timers(*s.app).running(), 0u) << "no timer with --startup";
   EXPECT_EQ(s.call("main", "launch_card", R"({"animate":true})").second, Json(false));
 }
 
@@ -232,7 +232,7 @@ TEST(QuitSequence, ShrinksToTheCardThenExitsOnce) {
     EXPECT_EQ(bounds(s.window("main").region), (std::array<std::int32_t, 4>{368, 256, 832, 544}));
     // A second quit runs nothing more.
     EXPECT_EQ(s.call("main", "controller_exit", args).second, Json(nullptr));
-    EXPECT_EQ(s.app->state<LaunchTimers>().running(), 1u);
+    EXPECT_EQ(launch_timers(*s.app).running(), 1u);
     EXPECT_EQ(s.count("main", "set_region"), 1u);
 
     s.platform.clock().advance(c.delay - 1ms);

@@ -38,8 +38,7 @@ struct Shell {
         .manage(new_surfaces())
         .manage(new_deadlines())
         .manage(new_owner())
-        .manage(new_mini())
-        .manage(new_launch_timers());
+        .manage(new_mini());
     auto bodies = std::make_shared<core::CommandBodies>();
     install_surface_commands(*bodies);
     install_launch_commands(*bodies);
@@ -60,7 +59,7 @@ struct Shell {
     EXPECT_TRUE(platform.start(nullptr).ok());
   }
   ~Shell() {
-    app->state<LaunchTimers>().cancel_all();
+    launch_timers(*app).cancel_all();
     stop_deadlines(*app);
     app->request_exit(0);
     platform.pump_until([&] { return platform.exit_code().has_value(); });

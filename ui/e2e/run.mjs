@@ -101,7 +101,12 @@ test("?surface=toast fetches only its chunk and its files", async () => {
   const w = await open("?surface=toast");
   await w.page.locator(".desktop-toast-content[role=status]").waitFor({ state: "attached" });
   await w.page.waitForLoadState("networkidle");
-  assertEqual(assetNames(w.requests), ["DesktopToast.css", "DesktopToast.js", "index.js", "react.js"], "toast files");
+  // The notice card is shared with the main window's in-app notices.
+  assertEqual(
+    assetNames(w.requests),
+    ["DesktopToast.css", "DesktopToast.js", "ToastCard.css", "ToastCard.js", "index.js", "react.js"],
+    "toast files",
+  );
   assert(
     await w.page.evaluate(() => document.documentElement.classList.contains("desktop-toast-surface")),
     "root class of the toast surface",

@@ -48,6 +48,8 @@ class LaunchTimers {
 };
 
 std::shared_ptr<LaunchTimers> new_launch_timers();
+// The timers kept by the `Launch` state.
+LaunchTimers& launch_timers(AppHandle& app);
 
 inline constexpr auto kStartupRevealDelay = std::chrono::seconds(7);
 inline constexpr auto kCardRevealDelay = std::chrono::seconds(10);

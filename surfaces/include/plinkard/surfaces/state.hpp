@@ -31,9 +31,13 @@ inline constexpr int kPhaseRevealed = 2;
 inline constexpr int kPhaseExiting = 3;
 inline constexpr int kPhaseRevealing = 4;
 
+class LaunchTimers;
+
 class Launch {
  public:
   std::atomic<int> phase{kPhaseWaiting};
+  // The launch's and the quit sequence's timers, cancelled together at exit.
+  std::shared_ptr<LaunchTimers> timers;
 };
 
 // ---- surfaces ------------------------------------------------------------------
