@@ -109,22 +109,23 @@ const browserTools: PictureTools = {
 
 export type PreparedPicture = { ok: true; source: string } | { ok: false; error: string };
 
-async function fileBytes(file: Blob): Promise<Uint8Array> {
-  return new Uint8Array(await file.arrayBuffer());
+/** The file check shared by the profile pictures: a PNG or JPEG within the size limits, or null. */
+export async function pictureFileSize(file: Blob): Promise<PictureSize | null> {
+  if (file.size < 1 || file.size > MAX_FILE_BYTES) return null;
+  let bytes: Uint8Array;
+  try {
+    bytes = new Uint8Array(await file.arrayBuffer());
+  } catch {
+    return null;
+  }
+  const header = pngSize(bytes) ?? jpegSize(bytes);
+  return header && withinLimits(header.width, header.height) ? header : null;
 }
 
 /** Checks a chosen file, then crops its centred square to at most 256 px as a PNG. */
 export async function preparePicture(file: Blob, tools: PictureTools = browserTools): Promise<PreparedPicture> {
   const fail = (error: string): PreparedPicture => ({ ok: false, error });
-  if (file.size < 1 || file.size > MAX_FILE_BYTES) return fail(TEXT.limits);
-  let bytes: Uint8Array;
-  try {
-    bytes = await fileBytes(file);
-  } catch {
-    return fail(TEXT.limits);
-  }
-  const header = pngSize(bytes) ?? jpegSize(bytes);
-  if (!header || !withinLimits(header.width, header.height)) return fail(TEXT.limits);
+  if (!(await pictureFileSize(file))) return fail(TEXT.limits);
 
   let image: Decoded;
   try {
