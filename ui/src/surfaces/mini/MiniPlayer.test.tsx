@@ -6,7 +6,9 @@ import { freshStorage, refuseWrites } from "../../common/storage/testing";
 import { resetExperienceForTests } from "../../common/storage/experience";
 import { setBridge } from "../../shell/bridge";
 import { scriptedBridge, type ScriptedBridge } from "../../shell/scripted";
-import { MiniPlayer } from "./MiniPlayer";
+import { MiniPlayer, deviceFor, meterIndexFor } from "./MiniPlayer";
+import { themeStore } from "../../common/theme";
+import type { ThemeId } from "../../common/theme";
 import { MINI_KEY } from "./prefs";
 import { PIN_FAILED } from "./window";
 
@@ -44,6 +46,7 @@ afterEach(() => {
   host.remove();
   setBridge(null);
   freshStorage();
+  themeStore().refresh();
   vi.useRealTimers();
 });
 
@@ -231,5 +234,43 @@ describe("preview", () => {
     expect(stored().pinned).toBe(false);
     expect(host.querySelector(".mini-note")!.textContent)
       .toBe("Closing this window keeps the controller running. Preview uses simulated audio.");
+  });
+});
+
+describe("deck face", () => {
+  test.each<[string, boolean, number | undefined, number, ThemeId, number]>([
+    ["deck off uses the look", false, 0, 2, "modern", -1],
+    ["a chosen look wins over the skin's meter", true, -1, 2, "aero", -1],
+    ["the skin's meter choice wins over the stored meter", true, 1, 2, "aero", 2],
+    ["no skin choice: the stored meter", true, 1, -1, "modern", 1],
+    ["no choice at all: the first meter", true, undefined, -1, "modern", 0],
+    ["a stored meter past the skin's meters reads as the first", true, 2, -1, "xp", 0],
+  ])("meter index: %s", (_name, deck, stored, choice, skin, expected) => {
+    expect(meterIndexFor(deck, stored, choice, skin)).toBe(expected);
+  });
+
+  test.each<[boolean, ThemeId, number, string | null]>([
+    [true, "modern", 0, null],
+    [true, "y2k", 0, null],
+    [true, "retro", 1, "stack"],
+    [true, "retro", 0, "tape"],
+    [true, "retro", -1, "tape"],
+    [true, "xp", 0, "xp"],
+    [false, "xp", 0, null],
+  ])("device with the face %s on %s, meter %i: %s", (shown, skin, meter, expected) => {
+    expect(deviceFor(shown, skin, meter)).toBe(expected);
+  });
+
+  test("on y2k the face is the disc jacket and the lens key flips and stores the finish's lens", async () => {
+    localStorage.setItem("qrv2.skin.v1", "y2k");
+    themeStore().refresh();
+    await render();
+    expect(host.querySelector(".mini-jacket")!.getAttribute("aria-label")).toBe("Song — Band");
+    expect(host.querySelector(".playback-timeline")).toBeNull();
+    const lens = button("Mini amber lens")!;
+    expect(lens.textContent).toBe("Ice");
+    await click("Mini amber lens");
+    expect(button("Mini amber lens")!.textContent).toBe("Amber");
+    expect(JSON.parse(localStorage.getItem("qrv2.finish.v1.y2k")!).lens).toBe("amber");
   });
 });
