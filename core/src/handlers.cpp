@@ -98,6 +98,7 @@ void on_run_event(fw::AppHandle& app, fw::RunEvent& event) {
       break;
     case fw::RunEventKind::Exit: {
       surfaces::begin_quit(app);
+      surfaces::launch_timers(app).cancel_all();
       if (auto main = app.get_window("main")) surfaces::save_window_state(app, *main);
       if (fw::Status s = backend::shutdown_backend(app.state<backend::Backend>(), nullptr); !s)
         std::fprintf(stderr, "%s\n", s.error().c_str());
