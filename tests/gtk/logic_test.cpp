@@ -61,6 +61,8 @@ TEST(Serving, OnlyTheAppsOwnOriginCounts) {
   for (auto [url, ours] : cases) EXPECT_EQ(is_app_url(url), ours) << url;
   EXPECT_EQ(app_path("plinkard://localhost/assets/a.js?x#y"), "assets/a.js");
   EXPECT_EQ(app_path("https://example.com/assets/a.js"), "");
+  EXPECT_EQ(app_path("plinkard://localhost/assets/a%20b%2Bc.js"), "assets/a b+c.js");
+  EXPECT_EQ(app_path("plinkard://localhost/100%/%zz%4"), "100%/%zz%4");
 }
 
 TEST(Serving, UnpackRefusesADamagedStream) {

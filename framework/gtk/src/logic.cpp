@@ -78,7 +78,24 @@ std::string app_path(std::string_view url) {
   std::string_view rest = url.substr(kOrigin.size());
   if (auto cut = rest.find_first_of("?#"); cut != std::string_view::npos) rest = rest.substr(0, cut);
   while (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
-  return std::string(rest);
+  // The address carries the file name percent-encoded; the table holds it plain.
+  std::string out;
+  out.reserve(rest.size());
+  auto hex = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    if (rest[i] == '%' && i + 2 < rest.size() && hex(rest[i + 1]) >= 0 && hex(rest[i + 2]) >= 0) {
+      out += char(hex(rest[i + 1]) * 16 + hex(rest[i + 2]));
+      i += 2;
+    } else {
+      out += rest[i];
+    }
+  }
+  return out;
 }
 
 const Asset* resolve_asset(const AssetTable& table, std::string_view path) {
