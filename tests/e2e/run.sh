@@ -37,6 +37,13 @@ wait_line() {
 
 if wait_line "E2E ready-for-second-start" 90; then
   import -window root "$out/screenshot.png" 2>>"$log" || echo "e2e: no screenshot" >&2
+  # The tray icon sits in the tray host's panel.
+  if xwininfo -root -tree 2>/dev/null | awk '/\("panel" "trayer"\)/ {p = 1} p' | grep -q '"e2e_probe"'; then
+    echo "E2E ok tray-icon-embedded"
+  else
+    echo "E2E fail tray-icon-embedded"
+    fail=1
+  fi
   (cd / && timeout 30 "$program" --e2e-second "second start" >>"$log" 2>&1)
   code=$?
   if [ $code = 0 ]; then echo "E2E ok second-start-exits-0"; else echo "E2E fail second-start-exits-0: code $code"; fail=1; fi
