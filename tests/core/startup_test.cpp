@@ -64,7 +64,7 @@ struct Program {
 
 TEST(Startup, RegistersTheSevenStatesInOrderAndRunsUntilExit) {
   Program p({"prog", "--startup"}, "test.startup.order");
-  ASSERT_TRUE(fw::memory::eventually([&] { return p.platform.app() != nullptr; }));
+  ASSERT_TRUE(fw::memory::eventually([&] { return p.platform.tray().has_value(); })) << "setup ran";
   auto app = p.platform.app();
   const auto& order = app->config().state.order();
   std::vector<std::type_index> expected = {typeid(surfaces::Launch), typeid(backend::Backend),
