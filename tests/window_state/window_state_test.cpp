@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
 
 #include "plinkard/framework/memory.hpp"
+#include "plinkard/os/os.hpp"
 #include "plinkard/surfaces/window_state.hpp"
 
 using namespace plinkard;
@@ -193,6 +198,54 @@ TEST(WindowState, RememberMonitorCommand) {
   auto r = remember_monitor(app, true);
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().rfind("Could not save monitor preference: ", 0), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A writer killed at any point leaves the old file or the new one, never a part.
+TEST(WindowState, AWriterKilledMidWriteLeavesTheOldOrTheNewFile) {
+  auto dir = std::filesystem::temp_directory_path() / ("ws-kill-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string old_text = write_geometry(Geometry{800, 600, 1, 2, false, std::nullopt});
+  // Large enough that a kill often lands inside the write.
+  Geometry big{1000, 700, 3, 4, true, Display{std::string(3000, 'n'), 0, 0, 1.0}};
+  const std::string new_text = write_geometry(big);
+  int outcomes[2] = {0, 0};
+  for (int round = 0; round < 40; ++round) {
+    ASSERT_TRUE(os::replace_file(dir / "window-v1.json", old_text, "window-v1.tmp").ok());
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (;;) (void)os::replace_file(dir / "window-v1.json", new_text, "window-v1.tmp");
+    }
+    ::usleep(static_cast<useconds_t>(50 + round * 37));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    auto now = os::read_file_limited(dir / "window-v1.json", 1 << 20);
+    ASSERT_TRUE(now.ok());
+    ASSERT_TRUE(*now == old_text || *now == new_text) << "round " << round << ": " << now->size() << " bytes";
+    ++outcomes[*now == new_text];
+  }
+  EXPECT_GT(outcomes[1], 0) << "the writer never finished a replacement";
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WindowState, ANonFiniteScaleIsNeverWritten) {
+  for (double scale : {0.0, std::nan(""), -1.0}) {
+    App a;
+    a.platform.set_monitors({monitor("A", 0, 0, 1920, 1080, scale)});
+    a.platform.edit_window("main", [](auto& s) { s.visible = true; });
+    auto& app = a.app->handle();
+    save_window_state(app, *app.get_window("main"));
+    EXPECT_FALSE(std::filesystem::exists(app.app_data_dir() / "window-v1.json")) << scale;
+  }
 }
 
 }  // namespace
