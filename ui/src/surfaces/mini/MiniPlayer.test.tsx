@@ -274,3 +274,50 @@ describe("deck face", () => {
     expect(JSON.parse(localStorage.getItem("qrv2.finish.v1.y2k")!).lens).toBe("amber");
   });
 });
+
+describe("plain layout", () => {
+  const plain = (preset: string) => localStorage.setItem(MINI_KEY, JSON.stringify({
+    visualizer: true, pinned: true, deck: false, meter: -1,
+    preset: { name: preset, style: preset === "Classic pulse" ? "halo" : "spectrum", color: "#ffb878", intensity: 1, smoothing: 0.5, glow: 0.3 },
+  }));
+
+  test("the chrome shows while the pointer is inside and hides after the leave delay", async () => {
+    plain("After hours");
+    await render();
+    const player = host.querySelector(".mini-player")!;
+    expect(player.getAttribute("data-controls")).toBe("hidden");
+    act(() => void player.dispatchEvent(new MouseEvent("pointerover", { bubbles: true })));
+    expect(player.getAttribute("data-controls")).toBe("shown");
+    act(() => void player.dispatchEvent(new MouseEvent("pointerout", { bubbles: true, relatedTarget: document.body })));
+    act(() => vi.advanceTimersByTime(300));
+    expect(player.getAttribute("data-controls")).toBe("shown");
+    act(() => vi.advanceTimersByTime(100));
+    expect(player.getAttribute("data-controls")).toBe("hidden");
+  });
+
+  test("the cover shows unless the look draws the artwork in its centre", async () => {
+    plain("After hours");
+    await render();
+    expect(host.querySelector("img.mini-cover")!.getAttribute("alt")).toBe("Artwork for Disc");
+    act(() => root.unmount());
+    root = createRoot(host);
+    plain("Classic pulse");
+    await render();
+    expect(host.querySelector("img.mini-cover")).toBeNull();
+    expect(host.querySelector(".mini-visual.mini-pulse img")).not.toBeNull();
+  });
+
+  test("a missing artwork falls back to the empty picture once", async () => {
+    plain("After hours");
+    const store = fakeStore("live");
+    store.set({ artwork: "/artwork/tides.svg" });
+    await render(store);
+    const img = host.querySelector<HTMLImageElement>("img.mini-cover")!;
+    expect(img.getAttribute("src")).toBe("/artwork/tides.svg");
+    act(() => void img.dispatchEvent(new Event("error")));
+    expect(img.getAttribute("src")).toBe("/artwork/empty.svg");
+    act(() => void img.dispatchEvent(new Event("error")));
+    expect(img.getAttribute("src")).toBe("/artwork/empty.svg");
+    expect(img.hasAttribute("data-missing")).toBe(true);
+  });
+});

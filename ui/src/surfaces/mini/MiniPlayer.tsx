@@ -235,6 +235,7 @@ export function MiniPlayer({ store = controller, reload = () => window.location.
   const visual = presence.present ? (
     <div className={pulse ? "mini-visual mini-pulse" : "mini-visual"} data-shown={presence.visible ? "true" : "false"}
       style={{ "--visual-fade": `${presence.duration}ms` } as CSSProperties}>
+      {pulse && drawsArtwork(look) ? <Artwork src={shownTrack.artwork} className="mini-pulse-art" /> : null}
       {compactMeter || (device && meterIndex >= 0) ? (
         <LevelMeter store={store} label={`${meterName} audio visualizer`} colour="" suspended={sheetOpen} />
       ) : (
