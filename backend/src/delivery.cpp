@@ -221,6 +221,17 @@ std::string frame_payload_text(const std::string& session_id, const Json& frame)
   return text;
 }
 
+std::string frame_payload_text_raw(const std::string& session_id, std::string_view frame_text) {
+  std::string text;
+  text.reserve(frame_text.size() + 64);
+  text += "{\"sessionId\":";
+  text += Json(session_id).dump();
+  text += ",\"frame\":";
+  text += frame_text;
+  text += '}';
+  return text;
+}
+
 std::string webview_message_text(const std::string& kind, const std::string& payload_text) {
   std::string text;
   text.reserve(payload_text.size() + kind.size() + 26);

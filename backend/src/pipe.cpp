@@ -153,6 +153,77 @@ fw::Result<std::string> build_request_line(const std::string& id, const std::str
   return line;
 }
 
+namespace {
+
+bool json_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+void skip_space(std::string_view s, std::size_t& i) {
+  while (i < s.size() && json_space(s[i])) ++i;
+}
+
+// Past the string that starts at s[i] (a quote).
+bool skip_string(std::string_view s, std::size_t& i) {
+  for (++i; i < s.size(); ++i) {
+    if (s[i] == '\\') ++i;
+    else if (s[i] == '"') return ++i, true;
+  }
+  return false;
+}
+
+bool skip_value(std::string_view s, std::size_t& i) {
+  if (i >= s.size()) return false;
+  if (s[i] == '"') return skip_string(s, i);
+  if (s[i] == '{' || s[i] == '[') {
+    int depth = 0;
+    while (i < s.size()) {
+      char c = s[i];
+      if (c == '"') {
+        if (!skip_string(s, i)) return false;
+        continue;
+      }
+      if (c == '{' || c == '[') ++depth;
+      else if (c == '}' || c == ']') {
+        if (--depth == 0) return ++i, true;
+      }
+      ++i;
+    }
+    return false;
+  }
+  while (i < s.size() && s[i] != ',' && s[i] != '}' && s[i] != ']' && !json_space(s[i])) ++i;
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string_view> raw_member_text(std::string_view s, std::string_view key) {
+  std::size_t i = s.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;  // the parser skips a byte order mark too
+  skip_space(s, i);
+  if (i >= s.size() || s[i] != '{') return std::nullopt;
+  ++i;
+  std::optional<std::string_view> found;
+  for (;;) {
+    skip_space(s, i);
+    if (i >= s.size()) return std::nullopt;
+    if (s[i] == '}') return found;
+    if (s[i] == ',') {
+      ++i;
+      continue;
+    }
+    if (s[i] != '"') return std::nullopt;
+    std::size_t start = i;
+    if (!skip_string(s, i)) return std::nullopt;
+    std::string_view name = s.substr(start + 1, i - start - 2);
+    if (name.find('\\') != std::string_view::npos) return std::nullopt;
+    skip_space(s, i);
+    if (i >= s.size() || s[i] != ':') return std::nullopt;
+    ++i;
+    skip_space(s, i);
+    std::size_t value = i;
+    if (!skip_value(s, i)) return std::nullopt;
+    if (name == key) found = s.substr(value, i - value);  // the last one wins, as in the parsed form
+  }
+}
+
 // ---- reading ----------------------------------------------------------------------------
 
 BufferedReader BufferedReader::from_fd(int fd) {

@@ -55,7 +55,7 @@ bool shows_frames(fw::Window& w) {
   return visible.ok() && minimized.ok() && *visible && !*minimized;
 }
 
-void handle_event(ReaderContext& ctx, Json& message, const std::string& event) {
+void handle_event(ReaderContext& ctx, Json& message, const std::string& event, const std::string& line) {
   fw::AppHandle& app = *ctx.app;
   Backend& b = *ctx.backend;
   if (event == "frame") {
@@ -66,7 +66,11 @@ void handle_event(ReaderContext& ctx, Json& message, const std::string& event) {
       if (label[1] == 'i' && !b.hooks.mini_wants_frames(app)) continue;
       auto w = app.get_window(label);
       if (!w || !shows_frames(*w)) continue;
-      if (text.empty()) text = frame_payload_text(ctx.session_id, frame);
+      if (text.empty()) {
+        // The frame's own text, as the service wrote it, saves writing it out again.
+        auto raw = frame.is_null() ? std::nullopt : raw_member_text(line, "data");
+        text = raw ? frame_payload_text_raw(ctx.session_id, *raw) : frame_payload_text(ctx.session_id, frame);
+      }
       forward_frame_text(app, *w, text);
     }
   } else if (event == "state") {
@@ -112,7 +116,7 @@ bool handle_service_line(ReaderContext& ctx, const std::string& line) {
   auto event = message.find("event");
   if (event == message.end() || !event->is_string()) return true;
   std::string name = event->get<std::string>();
-  handle_event(ctx, message, name);
+  handle_event(ctx, message, name, line);
   return true;
 }
 

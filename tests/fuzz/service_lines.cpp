@@ -65,6 +65,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (auto& p : shell->platform.posted())
     if (Json::parse(p.text, nullptr, false).is_discarded()) __builtin_trap();
 
+  // The frame's own text stands for its parsed form.
+  for (std::size_t pos = 0; pos <= bytes.size();) {
+    std::size_t nl = std::min(bytes.find('\n', pos), bytes.size());
+    std::string line = bytes.substr(pos, nl - pos);
+    pos = nl + 1;
+    Json m = Json::parse(line, nullptr, false);
+    if (m.is_discarded() || !m.is_object()) continue;
+    auto raw = backend::raw_member_text(line, "data");
+    if (raw && Json::parse(*raw, nullptr, false) != m["data"]) __builtin_trap();
+    if (!raw && m.contains("data") && line.find('\\') == std::string::npos) __builtin_trap();
+  }
+
   // The error stream, with a token to mask.
   backend::LastErrorLine last;
   auto err = source(bytes, chunk);

@@ -2,6 +2,7 @@
 // The service's state, status and frames as events to the windows: the full
 // state for "main", a checked projection for "mini" and "tray".
 #include <string>
+#include <string_view>
 
 #include "plinkard/framework/framework.hpp"
 
@@ -31,6 +32,8 @@ void deliver_snapshot(fw::AppHandle& app, const Json& state, bool restarted);
 
 // {"sessionId","frame"} as the page message's payload text.
 std::string frame_payload_text(const std::string& session_id, const Json& frame);
+// The same around the frame's JSON text.
+std::string frame_payload_text_raw(const std::string& session_id, std::string_view frame_text);
 void forward_backend_frame(fw::AppHandle& app, fw::Window& window, const std::string& session_id, const Json& frame);
 // The same with the payload text already built (shared by both windows).
 void forward_frame_text(fw::AppHandle& app, fw::Window& window, const std::string& payload_text);
