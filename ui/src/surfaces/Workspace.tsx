@@ -17,6 +17,7 @@ import { fullscreenSerializer } from "./workspace/fullscreen";
 import { LaunchIntro } from "./workspace/LaunchIntro";
 import { miniPolicy, miniPolicyMessage, storedPinned, type MiniPolicyState } from "./workspace/miniPolicy";
 import { Notices } from "./workspace/Notices";
+import { PageView } from "./workspace/pageViews";
 import { notificationPush, shellPreferences } from "./workspace/notificationPush";
 import { normalisePage, PAGE_INFO, PAGES, pageAllowed, pageFromAddress, writePageToAddress, type Page } from "./workspace/pages";
 import { playPageEntry } from "./workspace/pageEntry";
@@ -361,7 +362,7 @@ export function Workspace() {
                 </button>
               </div>
             )}
-            <PagePlaceholder page={page} />
+            <PageView page={page} />
           </main>
           <p className="notice-line" role="status">{line}</p>
         </div>
@@ -374,14 +375,6 @@ export function Workspace() {
   );
 }
 
-
-function PagePlaceholder({ page }: { page: Page }) {
-  return (
-    <section className="page-placeholder" aria-label={`${PAGE_INFO[page].title} page`}>
-      <p>{PAGE_INFO[page].title} is on its way.</p>
-    </section>
-  );
-}
 
 function PlayerPlaceholder({ onClose }: { onClose(): void }) {
   const close = useRef<HTMLButtonElement>(null);
