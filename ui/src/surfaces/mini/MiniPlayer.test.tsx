@@ -321,3 +321,27 @@ describe("plain layout", () => {
     expect(img.hasAttribute("data-missing")).toBe(true);
   });
 });
+
+describe("outline for the shell", () => {
+  test("the live player sends its box once and again when the strip changes it", async () => {
+    const size = { w: 480, h: 390 };
+    const ow = vi.spyOn(HTMLElement.prototype, "offsetWidth", "get").mockImplementation(function (this: HTMLElement) {
+      return this.classList.contains("mini-player") ? size.w : 0;
+    });
+    const oh = vi.spyOn(HTMLElement.prototype, "offsetHeight", "get").mockImplementation(function (this: HTMLElement) {
+      return this.classList.contains("mini-player") ? size.h : 0;
+    });
+    await render();
+    act(() => vi.advanceTimersByTime(50));
+    await flush();
+    const zero = [[0, 0], [0, 0], [0, 0], [0, 0]];
+    expect(windowCalls("shape")).toEqual([{ action: "shape", shape: { width: 480, height: 390, radii: zero }, miniGeneration: "7" }]);
+    size.h = 104;
+    await click("Collapse to now playing");
+    act(() => vi.advanceTimersByTime(50));
+    await flush();
+    expect(windowCalls("shape").map((a) => (a.shape as { height: number }).height)).toEqual([390, 104]);
+    ow.mockRestore();
+    oh.mockRestore();
+  });
+});

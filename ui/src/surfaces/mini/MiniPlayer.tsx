@@ -140,8 +140,9 @@ export function MiniPlayer({ store = controller, reload = () => window.location.
   const sendShape = useCallback((shape: MiniShape) => surfaceWindow({ action: "shape", shape }), []);
   useNativeShape(root, native && win.active, sendShape);
 
-  const send = useCallback((action: ControllerAction) => void win.send(action), [win]);
-  const action = useCallback((name: string) => void win.windowAction(name), [win]);
+  const { send: sendAction, windowAction, toggleShade: shadeWindow } = win;
+  const send = useCallback((a: ControllerAction) => void sendAction(a), [sendAction]);
+  const action = useCallback((name: string) => void windowAction(name), [windowAction]);
 
   // Options sheet: the first button takes focus on opening, the first header button on closing.
   const closeTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
@@ -171,8 +172,8 @@ export function MiniPlayer({ store = controller, reload = () => window.location.
   const shadeUsed = useRef(false);
   const toggleShade = useCallback(() => {
     shadeUsed.current = true;
-    void win.toggleShade();
-  }, [win]);
+    void shadeWindow();
+  }, [shadeWindow]);
   useEffect(() => {
     if (!shadeUsed.current || win.shading) return;
     shadeUsed.current = false;
