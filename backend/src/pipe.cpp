@@ -26,6 +26,12 @@ std::optional<Reply> ReplySlot::wait_until(fw::Clock& clock, fw::Clock::time_poi
   return std::move(*reply_);
 }
 
+std::optional<Reply> ReplySlot::take() {
+  std::lock_guard<std::mutex> g(mutex_);
+  if (!reply_) return std::nullopt;
+  return std::move(*reply_);
+}
+
 Reply pipe_send_and_wait(CommandPipe& pipe, std::string id, std::string line, fw::Clock::time_point deadline) {
   auto slot = std::make_shared<ReplySlot>();
   bool was_empty;
@@ -50,7 +56,7 @@ Reply pipe_send_and_wait(CommandPipe& pipe, std::string id, std::string line, fw
     std::erase_if(pipe.queue, [&](const OutgoingCommand& c) { return c.id == id; });
   }
   // The reader may have answered between the wait and the removal.
-  if (auto reply = slot->wait_until(pipe.clock, pipe.clock.now())) return std::move(*reply);
+  if (auto reply = slot->take()) return std::move(*reply);
   return fw::error(text::kTimedOut);
 }
 

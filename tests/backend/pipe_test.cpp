@@ -57,7 +57,7 @@ TEST(Pipe, ExpiredRequestsAreAnsweredByTheWriterAndNeverWritten) {
   }
   clock.advance(1s);
   EXPECT_EQ(pipe_next_outgoing(pipe), "new\n");
-  auto r = slot->wait_until(clock, clock.now());
+  auto r = slot->take();
   ASSERT_TRUE(r);
   EXPECT_EQ(r->error(), text::kTimedOut);
 }

@@ -37,6 +37,8 @@ class ReplySlot {
   bool put(Reply reply);
   // The reply, or none when `deadline` passes first.
   std::optional<Reply> wait_until(fw::Clock& clock, fw::Clock::time_point deadline);
+  // The reply when it is there; never waits.
+  std::optional<Reply> take();
 
  private:
   std::mutex mutex_;
