@@ -298,12 +298,12 @@ describe("plain layout", () => {
   test("the cover shows unless the look draws the artwork in its centre", async () => {
     plain("After hours");
     await render();
-    expect(host.querySelector("img.mini-cover")!.getAttribute("alt")).toBe("Artwork for Disc");
+    expect(host.querySelector(".mini-cover img")!.getAttribute("alt")).toBe("Artwork for Disc");
     act(() => root.unmount());
     root = createRoot(host);
     plain("Classic pulse");
     await render();
-    expect(host.querySelector("img.mini-cover")).toBeNull();
+    expect(host.querySelector(".mini-cover")).toBeNull();
     expect(host.querySelector(".mini-visual.mini-pulse img")).not.toBeNull();
   });
 
@@ -312,7 +312,7 @@ describe("plain layout", () => {
     const store = fakeStore("live");
     store.set({ artwork: "/artwork/tides.svg" });
     await render(store);
-    const img = host.querySelector<HTMLImageElement>("img.mini-cover")!;
+    const img = host.querySelector<HTMLImageElement>(".mini-cover img")!;
     expect(img.getAttribute("src")).toBe("/artwork/tides.svg");
     act(() => void img.dispatchEvent(new Event("error")));
     expect(img.getAttribute("src")).toBe("/artwork/empty.svg");

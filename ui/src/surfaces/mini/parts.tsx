@@ -15,16 +15,12 @@ export function onArtworkError(event: SyntheticEvent<HTMLImageElement>) {
   else img.setAttribute("data-missing", "");
 }
 
+/** The frame carries the placeholder, so a picture that cannot load leaves it showing. */
 export function Artwork({ src, alt = "", className }: { src: string; alt?: string; className?: string }) {
   return (
-    <img
-      key={src}
-      className={className}
-      src={safeArtwork(src) || EMPTY_ARTWORK}
-      alt={alt}
-      draggable={false}
-      onError={onArtworkError}
-    />
+    <span className={className} data-art="">
+      <img key={src} src={safeArtwork(src) || EMPTY_ARTWORK} alt={alt} draggable={false} onError={onArtworkError} />
+    </span>
   );
 }
 
