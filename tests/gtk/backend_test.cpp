@@ -520,19 +520,24 @@ TEST(GtkBackend, TheTrayReportsClicksAndItsMenu) {
       clicks.clear();
     }
     // A right click opens the menu; the second item is the one inserted later.
+    auto shown_windows = [] {
+      int n = 0;
+      if (FILE* p = popen("xdotool search --onlyvisible --class gtk_backend_test 2>/dev/null", "r")) {
+        char line[64];
+        while (std::fgets(line, sizeof line, p)) ++n;
+        pclose(p);
+      }
+      return n;
+    };
+    int before = shown_windows();
     ASSERT_TRUE(click(3));
     ASSERT_TRUE(until([&] { return clicked(1); }));
-    EXPECT_TRUE(until(
-        [&] {
-          (void)std::system("xdotool key Down Down Return >/dev/null 2>&1");
-          return until(
-              [&] {
-                std::lock_guard<std::mutex> g(m);
-                return !chosen.empty();
-              },
-              500ms);
-        },
-        5s));
+    ASSERT_TRUE(until([&] { return shown_windows() > before; })) << "the menu never opened";
+    ASSERT_EQ(std::system("xdotool key Down Down Return >/dev/null 2>&1"), 0);
+    EXPECT_TRUE(until([&] {
+      std::lock_guard<std::mutex> g(m);
+      return !chosen.empty();
+    }));
     std::lock_guard<std::mutex> g(m);
     ASSERT_FALSE(chosen.empty());
     EXPECT_EQ(chosen[0], "mini");
