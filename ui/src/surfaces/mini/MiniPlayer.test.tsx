@@ -181,7 +181,9 @@ describe("keyboard and options sheet", () => {
     await render();
     await click("Mini player settings");
     expect(document.activeElement?.textContent).toContain("Always on top");
-    expect(host.querySelector(".mini-body")!.hasAttribute("inert")).toBe(true);
+    expect(button("Next track")!.closest("[inert]")).not.toBeNull();
+    expect(button("Close mini player")!.closest("[inert]")).not.toBeNull();
+    expect(button("Mini player settings")!.closest("[inert]")).toBeNull();
     await key("Escape");
     expect(windowCalls("dismiss")).toEqual([]);
     expect(document.activeElement?.getAttribute("aria-label")).toBe("Mini player settings");
@@ -189,6 +191,16 @@ describe("keyboard and options sheet", () => {
     expect(host.querySelector(".mini-sheet")).toBeNull();
     await key("Escape");
     expect(windowCalls("dismiss")).toEqual([{ action: "dismiss", miniGeneration: "7" }]);
+  });
+
+  test("the settings toggle closes the sheet it opened", async () => {
+    await render();
+    await click("Mini player settings");
+    expect(button("Mini player settings")!.getAttribute("aria-expanded")).toBe("true");
+    await click("Mini player settings");
+    act(() => vi.advanceTimersByTime(500));
+    expect(host.querySelector(".mini-sheet")).toBeNull();
+    expect(button("Next track")!.closest("[inert]")).toBeNull();
   });
 
   test("a preset sets meter -1 and leaves the skin's meter; a meter clears the preferences' meter", async () => {

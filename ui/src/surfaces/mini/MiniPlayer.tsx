@@ -309,6 +309,8 @@ export function MiniPlayer({ store = controller, reload = () => window.location.
           aria-expanded={sheetOpen} onClick={() => (sheetOpen ? closeSheet() : setSheet("open"))}>
           <Settings2 size={15} aria-hidden="true" />
         </button>
+        {/* While the sheet is open only its own toggle stays usable up here. */}
+        <div className="mini-contents" inert={sheetOpen}>
         <button type="button" className="mini-head-key" data-skin-key=""
           aria-label={deck ? "Switch to artwork and visualizer" : "Switch to theme deck"}
           onClick={() => setPrefsField({ deck: !deck })}>
@@ -331,6 +333,7 @@ export function MiniPlayer({ store = controller, reload = () => window.location.
           <ChevronUp size={15} aria-hidden="true" />
         </button>
         {closeButton}
+        </div>
       </div>
     );
     let layout;
@@ -414,7 +417,7 @@ export function MiniPlayer({ store = controller, reload = () => window.location.
     body = (
       <>
         {head}
-        {layout}
+        <div className="mini-contents" inert={sheetOpen}>{layout}</div>
       </>
     );
   }
@@ -441,7 +444,7 @@ export function MiniPlayer({ store = controller, reload = () => window.location.
     >
       <div className="mini-backdrop" aria-hidden="true" />
       {prefs.reactiveBackground ? <ReactiveGlow store={store} suspended={sheetOpen} /> : null}
-      <div className="mini-body" inert={sheetOpen}>
+      <div className="mini-body">
         {body}
       </div>
       {sheet !== "closed" && !shaded ? (
