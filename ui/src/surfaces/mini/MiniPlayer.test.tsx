@@ -2,7 +2,9 @@ import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { fakeStore, media, type FakeStore } from "../../common/timeline/testing";
-import { freshStorage, refuseWrites } from "../../common/storage/testing";
+import { fakeReducedMotion, freshStorage, otherWindowWrites, refuseWrites } from "../../common/storage/testing";
+import { DEFAULT_APPEARANCE } from "../../common/theme";
+import { readableAccent } from "../../common/media/colour";
 import { resetExperienceForTests } from "../../common/storage/experience";
 import { setBridge } from "../../shell/bridge";
 import { scriptedBridge, type ScriptedBridge } from "../../shell/scripted";
@@ -355,5 +357,34 @@ describe("outline for the shell", () => {
     expect(windowCalls("shape").map((a) => (a.shape as { height: number }).height)).toEqual([390, 104]);
     ow.mockRestore();
     oh.mockRestore();
+  });
+});
+
+describe("accent and motion", () => {
+  test("a custom theme accent on the default skin is made readable and followed across windows", async () => {
+    localStorage.setItem("qrv2.theme.v3", JSON.stringify({ ...DEFAULT_APPEARANCE, source: "custom", accent: "#202a60" }));
+    await render();
+    const player = () => host.querySelector<HTMLElement>(".mini-player")!;
+    expect(player().style.getPropertyValue("--compact-accent")).toBe(readableAccent("#202a60"));
+    act(() => otherWindowWrites("qrv2.theme.v3", JSON.stringify({ ...DEFAULT_APPEARANCE, source: "custom", accent: "#ffd0a0" })));
+    expect(player().style.getPropertyValue("--compact-accent")).toBe("#ffd0a0");
+    act(() => otherWindowWrites("qrv2.theme.v3", null));
+    expect(player().style.getPropertyValue("--compact-accent")).toBe("#c7c7c7");
+  });
+
+  test("with reduced motion the sheet closes at once and the chrome fades in no time", async () => {
+    const reduced = fakeReducedMotion(true);
+    try {
+      await render();
+      const player = host.querySelector<HTMLElement>(".mini-player")!;
+      expect(player.getAttribute("data-motion")).toBe("off");
+      expect(document.documentElement.getAttribute("data-motion")).toBe("off");
+      expect(player.style.getPropertyValue("--controls-fade")).toBe("0ms");
+      await click("Mini player settings");
+      await key("Escape");
+      expect(host.querySelector(".mini-sheet")).toBeNull();
+    } finally {
+      reduced.restore();
+    }
   });
 });
