@@ -1,6 +1,7 @@
 // The one place where the subsystems are connected to each other.
 #include "plinkard/backend/backend.hpp"
 #include "plinkard/backend/frame_demand.hpp"
+#include "plinkard/backend/pipe.hpp"
 #include "plinkard/backend/request.hpp"
 #include "plinkard/core/app.hpp"
 #include "plinkard/core/webview.hpp"
@@ -35,6 +36,15 @@ void wire_subsystems(fw::AppHandle& app) {
     return backend::quiescent_session(a.state<backend::Backend>(), id) != nullptr;
   };
   owner.cancel_capture_when_hidden = backend::cancel_capture_when_hidden;
+  owner.with_idle_pipe = [](fw::AppHandle& a, const std::function<bool()>& commit) {
+    // Never waits: a busy lock means no commit this time.
+    backend::SessionPtr session = backend::idle_session(a.state<backend::Backend>());
+    if (!session || !session->pipe) return false;
+    std::unique_lock<std::mutex> lock(session->pipe->mutex, std::try_to_lock);
+    if (!lock.owns_lock() || session->pipe->closed || !session->pipe->pending.empty() || !session->pipe->queue.empty())
+      return false;
+    return commit();
+  };
 
   surfaces::install_mini_shape_hooks(app.state<surfaces::Surfaces>().hooks);
   notifications::connect_notifications(app);
