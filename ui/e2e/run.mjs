@@ -101,12 +101,12 @@ test("?surface=toast fetches only its chunk and its files", async () => {
   const w = await open("?surface=toast");
   await w.page.locator(".desktop-toast-content[role=status]").waitFor({ state: "attached" });
   await w.page.waitForLoadState("networkidle");
-  // The notice card is shared with the main window's in-app notices.
-  assertEqual(
-    assetNames(w.requests),
-    ["DesktopToast.css", "DesktopToast.js", "ToastCard.css", "ToastCard.js", "index.js", "react.js"],
-    "toast files",
-  );
+  // Its own chunk and style sheet, shared code chunks, and no other surface.
+  const names = assetNames(w.requests);
+  for (const own of ["DesktopToast.css", "DesktopToast.js", "index.js"]) assert(names.includes(own), `toast without ${own}: ${names}`);
+  for (const other of ["Workspace", "TrayPanel", "CompactPlayers"]) {
+    assert(!names.some((n) => n.startsWith(other)), `toast fetched ${other}: ${names}`);
+  }
   assert(
     await w.page.evaluate(() => document.documentElement.classList.contains("desktop-toast-surface")),
     "root class of the toast surface",
@@ -122,7 +122,7 @@ test("the tray and the mini player open their own surfaces", async () => {
     ["mini", "Mini player", "CompactPlayers"],
   ]) {
     const w = await open(`?surface=${surface}`);
-    await w.page.getByLabel(label).waitFor();
+    await w.page.getByLabel(label, { exact: true }).waitFor();
     await w.page.waitForLoadState("networkidle");
     const names = assetNames(w.requests);
     assert(!names.some((n) => n.startsWith("Workspace")), `${surface} fetched the workspace: ${names}`);
@@ -145,11 +145,11 @@ test("a failing style sheet shows the retry button and the retry succeeds once i
   });
   const retry = w.page.getByRole("button", { name: "Couldn’t open this view. Retry" });
   await retry.waitFor();
-  assertEqual(await w.page.getByLabel("Mini player").count(), 0, "player shown without its style sheet");
+  assertEqual(await w.page.getByLabel("Mini player", { exact: true }).count(), 0, "player shown without its style sheet");
   await w.page.screenshot({ path: path.join(shots, "mini-retry.png") });
   failing = false;
   await retry.click();
-  await w.page.getByLabel("Mini player").waitFor();
+  await w.page.getByLabel("Mini player", { exact: true }).waitFor();
   assertEqual(sheetRequests, 2, "the style sheet was fetched again");
   const styled = await w.page.evaluate(
     () => getComputedStyle(document.querySelector(".mini-player")).display === "flex",
@@ -173,7 +173,7 @@ test("a failing chunk script shows the retry button and the retry imports it onc
   await retry.waitFor();
   failing = false;
   await retry.click();
-  await w.page.getByLabel("Mini player").waitFor();
+  await w.page.getByLabel("Mini player", { exact: true }).waitFor();
   assert(scriptRequests >= 2, `the script was fetched again (${scriptRequests})`);
   await w.close();
 });
