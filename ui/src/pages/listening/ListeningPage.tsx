@@ -1,8 +1,10 @@
 // The "Listening" page of the main window.
+import { useController } from "../../common/controller";
+import { useWorkspace } from "../../surfaces/Workspace";
+import { VolumeControl } from "./VolumeControl";
+
 export function ListeningPage() {
-  return (
-    <section className="page-placeholder" aria-label="Listening page">
-      <p>Listening is on its way.</p>
-    </section>
-  );
+  const state = useController();
+  const { navigate } = useWorkspace();
+  return <VolumeControl state={state} onOpenHotkeys={() => navigate("hotkeys")} />;
 }
