@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 #include "instance.hpp"
 #include "logic.hpp"
@@ -149,6 +151,7 @@ TEST(Handover, SecondStartHandsOverAndTheSocketIsPrivate) {
     std::lock_guard<std::mutex> g(m);
     got.emplace_back(std::move(a), std::move(cwd));
     cv.notify_all();
+    return true;
   });
   {
     std::unique_lock<std::mutex> g(m);
@@ -169,6 +172,38 @@ TEST(Handover, SecondStartHandsOverAndTheSocketIsPrivate) {
   ASSERT_TRUE(after) << after.error();
   EXPECT_FALSE(handed);
   after->reset();
+  unsetenv("XDG_RUNTIME_DIR");
+  std::filesystem::remove_all(tmpl);
+}
+
+TEST(Handover, ACopyThatIsEndingLetsTheNextStartBecomeTheFirst) {
+  char tmpl[] = "/tmp/plinkard-instance-XXXXXX";
+  ASSERT_TRUE(mkdtemp(tmpl));
+  setenv("XDG_RUNTIME_DIR", tmpl, 1);
+  bool handed = true;
+  auto ending = InstanceServer::claim("test.app", {}, "/", handed);
+  ASSERT_TRUE(ending) << ending.error();
+  std::atomic<int> refused{0};
+  (*ending)->set_delivery([&](std::vector<std::string>, std::string) {
+    refused.fetch_add(1);
+    return false;  // its loop has ended
+  });
+  bool later_handed = true;
+  std::unique_ptr<InstanceServer> later;
+  std::string later_error;
+  std::thread start([&] {
+    auto r = InstanceServer::claim("test.app", {"again"}, "/", later_handed);
+    if (r) later = std::move(r.value());
+    else later_error = r.error();
+  });
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (refused.load() == 0 && std::chrono::steady_clock::now() < end) std::this_thread::yield();
+  EXPECT_GT(refused.load(), 0);
+  ending->reset();  // the old copy is gone
+  start.join();
+  ASSERT_TRUE(later) << later_error;
+  EXPECT_FALSE(later_handed);
+  later.reset();
   unsetenv("XDG_RUNTIME_DIR");
   std::filesystem::remove_all(tmpl);
 }

@@ -306,10 +306,10 @@ class GtkApp final : public AppHandle, public std::enable_shared_from_this<GtkAp
   void menu_selected(const std::string& id);
   void refresh_monitors();
   bool builtin(Invocation& inv);
-  void deliver_second_instance(std::vector<std::string> args, std::string cwd) {
-    (void)post_to_main([this, args = std::move(args), cwd = std::move(cwd)] {
+  bool deliver_second_instance(std::vector<std::string> args, std::string cwd) {
+    return post_to_main([this, args = std::move(args), cwd = std::move(cwd)] {
       if (config_.on_second_instance) config_.on_second_instance(*this, args, cwd);
-    });
+    }).ok();
   }
   WebKitWebContext* web_context() const { return web_context_; }
   const std::string& policy() const { return policy_; }
@@ -1623,7 +1623,7 @@ class GtkPlatform final : public Platform {
     if (instance_) {
       GtkApp* a = app.get();
       instance_->set_delivery([a](std::vector<std::string> args, std::string cwd) {
-        a->deliver_second_instance(std::move(args), std::move(cwd));
+        return a->deliver_second_instance(std::move(args), std::move(cwd));
       });
     }
     return std::shared_ptr<AppHandle>(app);

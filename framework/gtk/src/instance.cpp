@@ -92,7 +92,13 @@ Result<std::unique_ptr<InstanceServer>> InstanceServer::claim(const std::string&
   if (path.size() >= sizeof addr.sun_path) return error("The single-instance socket path is too long: " + path);
   addr = address(path);
 
-  for (int attempt = 0; attempt < 3; ++attempt) {
+  // A running copy that is ending refuses the hand-over; once it is gone this start becomes the first.
+  auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerTimeoutMs);
+  for (int attempt = 0;; ++attempt) {
+    if (attempt > 0) {
+      if (std::chrono::steady_clock::now() > give_up) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return error(os_error("Could not open the single-instance socket"));
     if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
@@ -104,7 +110,8 @@ Result<std::unique_ptr<InstanceServer>> InstanceServer::claim(const std::string&
         handed_over = true;
         return std::unique_ptr<InstanceServer>{};
       }
-      return error("The running copy of Plinkard did not take the start.");
+      if (!ok) return error("The running copy of Plinkard did not take the start.");
+      continue;
     }
     int connect_errno = errno;
     if (connect_errno != ECONNREFUSED && connect_errno != ENOENT) {
@@ -133,7 +140,7 @@ Result<std::unique_ptr<InstanceServer>> InstanceServer::claim(const std::string&
     }
     // Another copy bound it between our two tries: hand over to it.
   }
-  return error("Could not claim the single-instance socket.");
+  return error("The running copy of Plinkard did not take the start.");
 }
 
 InstanceServer::InstanceServer(std::string path, int listen_fd) : path_(std::move(path)), listen_fd_(listen_fd) {
@@ -165,17 +172,17 @@ void InstanceServer::set_delivery(Delivery delivery) {
   for (auto& [args, cwd] : waiting) deliver(std::move(args), std::move(cwd));
 }
 
-void InstanceServer::deliver(std::vector<std::string> args, std::string cwd) {
+bool InstanceServer::deliver(std::vector<std::string> args, std::string cwd) {
   Delivery d;
   {
     std::lock_guard<std::mutex> g(mutex_);
     if (!delivery_) {
       waiting_.emplace_back(std::move(args), std::move(cwd));
-      return;
+      return true;
     }
     d = delivery_;
   }
-  d(std::move(args), std::move(cwd));
+  return d(std::move(args), std::move(cwd));
 }
 
 void InstanceServer::serve() {
@@ -191,9 +198,9 @@ void InstanceServer::serve() {
     if (peer_is_us(fd)) {
       if (auto line = read_line(fd, kAnswerTimeoutMs)) {
         if (auto handover = decode_handover(*line)) {
-          write_all(fd, "ok\n");
+          // Confirmed only once taken: a copy that is ending lets the new start try again.
+          if (deliver(std::move(handover->first), std::move(handover->second))) write_all(fd, "ok\n");
           close(fd);
-          deliver(std::move(handover->first), std::move(handover->second));
           continue;
         }
       }

@@ -14,7 +14,8 @@ namespace plinkard::fw::gtk::detail {
 
 class InstanceServer {
  public:
-  using Delivery = std::function<void(std::vector<std::string> args, std::string cwd)>;
+  // False when the running copy can no longer take a start (it is ending).
+  using Delivery = std::function<bool(std::vector<std::string> args, std::string cwd)>;
 
   // Null with `handed_over` set when a running copy took the arguments.
   static Result<std::unique_ptr<InstanceServer>> claim(const std::string& identifier,
@@ -29,7 +30,7 @@ class InstanceServer {
  private:
   InstanceServer(std::string path, int listen_fd);
   void serve();
-  void deliver(std::vector<std::string> args, std::string cwd);
+  bool deliver(std::vector<std::string> args, std::string cwd);
 
   std::string path_;
   int listen_fd_ = -1;
