@@ -1,7 +1,5 @@
 // "Windows": start-up, window and tray, and the mini player.
 import { useEffect, useState, useSyncExternalStore } from "react";
-import { openSurface } from "../../common/controller/surface";
-import { errorText } from "../../common/controller/checks";
 import { useChoices } from "../../shell/choices";
 import { SettingsGroup, Switch } from "./controls";
 import type { DesktopModel } from "./desktop";
@@ -41,8 +39,7 @@ export function DesktopSection({ live, model }: { live: boolean; model: DesktopM
 
   const open = (name: "tray" | "mini") => {
     setOpening(true);
-    openSurface(name).then(() => model.report(""), (e) => model.report(errorText(e)))
-      .finally(() => setOpening(false));
+    void model.open(name).finally(() => setOpening(false));
   };
 
   const title = mini ? "Startup, tray & mini player" : "Startup & tray";

@@ -78,7 +78,8 @@ function SidebarPicture() {
     });
   };
 
-  const status = saving ? "Saving…" : error || (picture.source ? "Using your picture." : "Using Mibbin.");
+  const shownError = error || picture.error || "";
+  const status = saving ? "Saving…" : shownError || (picture.source ? "Using your picture." : "Using Mibbin.");
   return (
     <SettingsGroup title="Sidebar picture"
       hint="Replaces Mibbin in the sidebar, intro, fullscreen and tray controls where shown. Choose a PNG or JPEG up to 8 MiB and 16 megapixels. Plinkard saves a square crop on this device.">
@@ -89,7 +90,7 @@ function SidebarPicture() {
         <button type="button" className="settings-button" onClick={() => file.current?.click()}>Choose image</button>
         <button type="button" className="settings-button" disabled={!picture.canRestore || saving}
           onClick={() => change(async () => null)}>Restore Mibbin</button>
-        <p className="settings-status" role={error ? "alert" : "status"}>{status}</p>
+        <p className="settings-status" role={shownError ? "alert" : "status"}>{status}</p>
       </div>
     </SettingsGroup>
   );

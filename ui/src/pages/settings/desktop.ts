@@ -2,6 +2,7 @@
 // settings and the controller's behaviour (live), or the preview keys.
 import type { Bridge } from "../../shell/bridge";
 import { errorText } from "../../common/controller/checks";
+import { openSurface } from "../../common/controller/surface";
 import type { ControllerStore } from "../../common/controller/types";
 import { isPlainObject, parseStored, SESSION_ONLY_MESSAGE, type StorageLayer } from "../../common/storage";
 
@@ -61,6 +62,8 @@ export interface DesktopModel {
   setMonitor(on: boolean): void;
   setMemory(on: boolean): void;
   setBehavior(field: "closeToTray" | "startMinimized", on: boolean): void;
+  /** Opens the tray panel or the mini player; a failure lands in the status line. */
+  open(name: "tray" | "mini"): Promise<void>;
   report(message: string): void;
   dispose(): void;
 }
@@ -237,6 +240,7 @@ export function desktopModel(deps: DesktopDeps): DesktopModel {
       store.dispatch({ type: "behavior", patch: { [field]: on } })
         .then(() => done({ message: TEXT.saved }), (error) => done({ behaviorError: errorText(error) }));
     },
+    open: (name) => openSurface(name, { bridge }).then(() => set({ message: "" }), (e) => set({ message: errorText(e) })),
     report: (message) => set({ message }),
     dispose() {
       closed = true;
