@@ -368,7 +368,7 @@ export function Workspace() {
         </div>
       </div>
       <Notices bus={notices} studio={studio} fallbackFocus={() => regionRef.current} />
-      {playerOpen && <PlayerPlaceholder onClose={() => closePlayer()} />}
+      {playerOpen && <FullscreenPlayer fullscreen={fs} homeFullscreen={homeFullscreen} onClose={() => closePlayer(true)} onEditInStudio={() => navigate("player")} />}
       <QuitFlow bridge={bridge} live={live} app={() => appRef.current} report={report} />
       <LaunchIntro bridge={bridge} live={live} app={() => appRef.current} />
     </WorkspaceContext.Provider>
@@ -376,19 +376,5 @@ export function Workspace() {
 }
 
 
-function PlayerPlaceholder({ onClose }: { onClose(): void }) {
-  const close = useRef<HTMLButtonElement>(null);
-  useEffect(() => {
-    const before = document.activeElement as HTMLElement | null;
-    close.current?.focus();
-    return () => {
-      if (before?.isConnected) before.focus();
-    };
-  }, []);
-  return (
-    <div className="fullscreen-player" data-fullscreen-player="">
-      <p>Fullscreen player</p>
-      <button type="button" ref={close} onClick={onClose}>Close player</button>
-    </div>
-  );
-}
+// The player restores the window itself before it closes, hence closePlayer(true).
+import { FullscreenPlayer } from "../pages/player/FullscreenPlayer";

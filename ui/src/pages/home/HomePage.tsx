@@ -1,8 +1,227 @@
-// The "Now playing" page of the main window.
-export function HomePage() {
+// The "Now playing" page of the main window: the current track with its
+// cover, credits, visualizer and playback controls, or the theme's deck, and
+// a row of quiet tools for the visualizer, lighting and full-screen views.
+import { AppWindow, Expand, Maximize, Minimize, PanelLeftClose, PanelLeftOpen, Sparkles, Sun } from "lucide-react";
+import { useEffect, useMemo, useRef, useState, type CSSProperties } from "react";
+import { controller, openSurface, useController } from "../../common/controller";
+import { cssUrl, errorText } from "../../common/controller/checks";
+import type { ControllerStore } from "../../common/controller/types";
+import { useMotionAllowed } from "../../common/motion";
+import { useExperience, useStoredState, playerLightingOf } from "../../common/storage";
+import { themeInfo, useTheme, type ThemeId } from "../../common/theme";
+import { PlaybackTimeline, SceneVolume } from "../../common/timeline";
+import { useChoices } from "../../shell/choices";
+import { useWorkspace } from "../../surfaces/Workspace";
+import { METER_NAMES, useMeterChoice } from "../../surfaces/mini/meters";
+import { readActivePreset } from "../player/FullscreenPlayer";
+import { Artwork, Transport, VisualizerStandIn } from "../player/parts";
+import { shownTrack } from "../player/track";
+import type { ShownTrack } from "../player/Scene";
+import {
+  DECK_ART_THEMES, HOME_FOCUS_KEY, HOME_VISUALIZER_KEY, JACKET_THEMES, LIGHT_CHOICES, ROOM_FOCUS_KEY, isBoolean, lightingChoice,
+  scopeShown, takesOver, withHomeSwitch, withLighting, type LightChoice,
+} from "./homeSettings";
+import { ReceiverKnob } from "./ReceiverKnob";
+import "./home.css";
+
+/** The sidebar follows home focus: the frame reads the attribute on its root. */
+function useHomeFocus(section: React.RefObject<HTMLElement | null>): [boolean, (on: boolean) => void] {
+  const [focus, setFocus] = useStoredState(HOME_FOCUS_KEY, false, isBoolean);
+  useEffect(() => {
+    const app = section.current?.closest<HTMLElement>(".app");
+    if (!app) return;
+    app.setAttribute("data-focus-home", focus ? "true" : "false");
+    return () => app.setAttribute("data-focus-home", "false");
+  }, [focus, section]);
+  return [focus, setFocus];
+}
+
+function HomeGlow({ store, on }: { store: ControllerStore; on: boolean }) {
+  const el = useRef<HTMLDivElement>(null);
+  const motion = useMotionAllowed();
+  useEffect(() => {
+    if (!on || typeof requestAnimationFrame !== "function") return;
+    let last = -Infinity;
+    let id = requestAnimationFrame(function tick(now) {
+      id = requestAnimationFrame(tick);
+      if (document.visibilityState === "hidden" || now - last < (motion ? 42 : 200)) return;
+      last = now;
+      const low = store.frame(now).bands.slice(0, 6);
+      const level = low.length ? Math.min(1, Math.sqrt(Math.max(...low))) : 0;
+      el.current?.style.setProperty("--glow", level.toFixed(3));
+    });
+    return () => cancelAnimationFrame(id);
+  }, [store, on, motion]);
+  return on ? <div ref={el} className="home-glow" aria-hidden="true" data-decorative="" /> : null;
+}
+
+interface Controls { store: ControllerStore; knob: boolean }
+
+function PlaybackControls({ store, knob }: Controls) {
+  const state = useController(store);
   return (
-    <section className="page-placeholder" aria-label="Now playing page">
-      <p>Now playing is on its way.</p>
+    <div className="home-controls">
+      <PlaybackTimeline store={store} />
+      <div className="home-controls-row">
+        <Transport state={state} store={store} />
+        {knob ? <ReceiverKnob store={store} /> : (
+          <SceneVolume store={store} />
+        )}
+      </div>
+    </div>
+  );
+}
+
+function Credits({ track }: { track: ShownTrack }) {
+  return (
+    <div className="home-credits">
+      <h2 className="home-title">{track.title}</h2>
+      <p className="home-artist">{track.artist}</p>
+    </div>
+  );
+}
+
+interface DeckProps {
+  theme: ThemeId;
+  meter: number;
+  setMeter(i: number): void;
+  visualizerOn: boolean;
+  track: ShownTrack;
+  store: ControllerStore;
+}
+
+/** The theme's deck: scope, jacket, song and controls (the rooms' stages stand in as a plain case). */
+function ThemeDeck({ theme, meter, setMeter, visualizerOn, track, store }: DeckProps) {
+  const names = METER_NAMES[theme];
+  const scope = scopeShown(theme, meter, visualizerOn);
+  const jacket = JACKET_THEMES.includes(theme);
+  const [roomFocus, setRoomFocus] = useStoredState(ROOM_FOCUS_KEY, false, isBoolean);
+  return (
+    <div className="home-deck" data-theme-deck={theme} data-room-focus={theme === "modern" && roomFocus ? "true" : undefined}>
+      {scope ? (
+        <div className="deck-scope">
+          {names.length > 1 && theme !== "retro" ? (
+            <div className="deck-scope-label">
+              <span>{names[meter]}</span>
+              <div className="deck-scope-keys">
+                {names.map((name, i) => (
+                  <button key={name} type="button" aria-label={`Show ${name}`} aria-pressed={i === meter} onClick={() => setMeter(i)}>
+                    {String(i + 1).padStart(2, "0")}
+                  </button>
+                ))}
+              </div>
+            </div>
+          ) : null}
+          <VisualizerStandIn store={store} label={names[meter] ?? "Visualizer"} colour="" className="deck-meter" />
+          {theme === "modern" ? (
+            <label className="deck-switch">
+              <input type="checkbox" role="switch" checked={roomFocus} onChange={(e) => setRoomFocus(e.currentTarget.checked)} />
+              <span>Prioritize visualizer</span>
+            </label>
+          ) : null}
+        </div>
+      ) : null}
+      <div className="deck-song">
+        {jacket ? <Artwork src={track.artwork} className="deck-jacket" alt="Album artwork" />
+          : <Artwork src={track.artwork} className="home-cover deck-cover" alt="Album artwork" />}
+        <Credits track={track} />
+      </div>
+      <PlaybackControls store={store} knob={theme === "retro" && meter === 1} />
+    </div>
+  );
+}
+
+export function HomePage({ store = controller }: { store?: ControllerStore }) {
+  const ws = useWorkspace();
+  const state = useController(store);
+  const track = useMemo(() => shownTrack(state, store.mode), [state, store.mode]);
+  const theme = useTheme();
+  const { choices } = useChoices();
+  const section = useRef<HTMLElement>(null);
+  const [focus, setFocus] = useHomeFocus(section);
+  const [visualizerOn, setVisualizerOn, visualizerMessage] = useStoredState(HOME_VISUALIZER_KEY, true, isBoolean);
+  const [settings, save] = useExperience();
+  const lighting = playerLightingOf(settings);
+  const meter = useMeterChoice(theme);
+  const [miniError, setMiniError] = useState("");
+  const [preset] = useState(readActivePreset);
+  const names = METER_NAMES[theme];
+  const deckShown = meter.index >= 0 && meter.index < names.length;
+  const takeover = visualizerOn && takesOver(preset);
+  const themeName = themeInfo(theme).name;
+
+  const openMini = () => {
+    setMiniError("");
+    openSurface("mini").catch((e: unknown) => setMiniError(errorText(e, "Could not open the mini player.")));
+  };
+  const chooseDeck = (value: number) => {
+    meter.setIndex(value);
+    setVisualizerOn(true);
+  };
+  const status = visualizerMessage || meter.error || miniError;
+
+  return (
+    <section ref={section} className="home-page" aria-label="Now playing" data-lighting={lighting.home ? lighting.style : "off"}
+      style={{ "--home-artwork": cssUrl(track.artwork) || "none" } as CSSProperties}>
+      <HomeGlow store={store} on={lighting.home} />
+      <div className="home-toolbar">
+        <button type="button" className="home-focus" data-home-focus="" onClick={() => setFocus(!focus)}>
+          {focus ? <PanelLeftOpen size={16} aria-hidden="true" /> : <PanelLeftClose size={16} aria-hidden="true" />}
+          <span>{focus ? "Show navigation" : "Hide navigation"}</span>
+        </button>
+        <div className="home-tools" role="toolbar" aria-label="Home tools">
+          <select aria-label={theme === "retro" ? "Stereo system" : "Home visualizer"} value={deckShown ? meter.index : -1}
+            onChange={(e) => chooseDeck(Number(e.currentTarget.value))}>
+            <option value={-1}>{choices.visualizerStudio ? "Visualizer Studio" : "Current look"}</option>
+            <optgroup label={themeName}>
+              {names.map((name, i) => <option key={name} value={i}>{name}</option>)}
+            </optgroup>
+          </select>
+          <select aria-label="Light atmosphere" value={lightingChoice(settings)}
+            onChange={(e) => save(withLighting(settings, e.currentTarget.value as LightChoice))}>
+            {LIGHT_CHOICES.map(([value, label]) => <option key={value} value={value}>{label}</option>)}
+          </select>
+          {choices.mini ? (
+            <button type="button" className="home-tool" onClick={openMini}>
+              <AppWindow size={15} aria-hidden="true" /><span>Open mini player</span>
+            </button>
+          ) : null}
+          <button type="button" className="home-tool" aria-pressed={visualizerOn} onClick={() => setVisualizerOn(!visualizerOn)}>
+            <Sparkles size={15} aria-hidden="true" /><span>Show home visualizer</span>
+          </button>
+          <button type="button" className="home-tool" aria-pressed={lighting.home}
+            onClick={() => save(withHomeSwitch(settings, !lighting.home))}>
+            <Sun size={15} aria-hidden="true" /><span>Reactive home background</span>
+          </button>
+          <button type="button" className="home-tool" onClick={() => ws.setHomeFullscreen(!ws.homeFullscreen)}>
+            {ws.homeFullscreen ? <Minimize size={15} aria-hidden="true" /> : <Maximize size={15} aria-hidden="true" />}
+            <span>{ws.homeFullscreen ? "Exit home fullscreen" : "Fullscreen home"}</span>
+          </button>
+          <button type="button" className="home-tool" onClick={ws.openPlayer}>
+            <Expand size={15} aria-hidden="true" /><span>Open fullscreen player</span>
+          </button>
+        </div>
+      </div>
+      {deckShown ? (
+        <ThemeDeck theme={theme} meter={meter.index} setMeter={chooseDeck} visualizerOn={visualizerOn} track={track} store={store} />
+      ) : (
+        <div className={`home-player${takeover ? " home-pulse-takeover" : ""}`}>
+          {takeover ? (
+            <VisualizerStandIn store={store} label={`Home visualizer: ${preset.name}`} colour="" className="home-visualizer home-takeover" />
+          ) : (
+            <Artwork src={track.artwork} className="home-cover" alt="Album artwork" />
+          )}
+          <div className="home-side">
+            {takeover && DECK_ART_THEMES.includes(theme) ? <Artwork src={track.artwork} className="deck-jacket home-deck-art" /> : null}
+            <Credits track={track} />
+            {visualizerOn && !takeover ? (
+              <VisualizerStandIn store={store} label={`Home visualizer: ${preset.name}`} colour="" className="home-visualizer" />
+            ) : null}
+            <PlaybackControls store={store} knob={false} />
+          </div>
+        </div>
+      )}
+      <p className="home-status" role="status">{status}</p>
     </section>
   );
 }

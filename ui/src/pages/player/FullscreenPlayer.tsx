@@ -1,0 +1,373 @@
+// The full-screen player: an overlay over the whole workspace that draws the
+// chosen layout, with its entry and exit sequence, the top bar, auto-hiding
+// controls and the layout picker.
+import { Eye, EyeOff, LayoutTemplate, Minimize2, Waves } from "lucide-react";
+import { useCallback, useEffect, useMemo, useRef, useState, type CSSProperties, type KeyboardEvent as ReactKeyboardEvent } from "react";
+import { controller, useController } from "../../common/controller";
+import { cssUrl } from "../../common/controller/checks";
+import type { ControllerStore } from "../../common/controller/types";
+import { useMotion } from "../../common/motion";
+import { fullscreenOf, useExperience, useStoredState, readValidated } from "../../common/storage";
+import { themeInfo, useTheme } from "../../common/theme";
+import { useChoices } from "../../shell/choices";
+import mibbin from "../../surfaces/tray/mibbin.png";
+import { BUILT_IN_PRESETS, isPreset, type Preset } from "../../surfaces/mini/presets";
+import { mibbinArt, orbitArt } from "./ascii";
+import { useIdleControls } from "./idle";
+import {
+  DESTINATION_KEY, FOLLOW, UNAVAILABLE_CLASSIC, UNAVAILABLE_FOLLOWING, BUILT_IN_LAYOUTS, effectivePreset, isDestination,
+  resolveDestination, type Destination,
+} from "./layouts";
+import { LayoutPicker } from "./LayoutPicker";
+import { PlayerSequence, type Readiness, type Stage } from "./sequence";
+import { Artwork } from "./parts";
+import { ClassicScene } from "./Scene";
+import { shownTrack } from "./track";
+import "./player.css";
+
+export const ACTIVE_PRESET_KEY = "qrv2.studio.active.v1";
+export const readActivePreset = (): Preset => readValidated(ACTIVE_PRESET_KEY, BUILT_IN_PRESETS[0], isPreset);
+
+export const RECOVERY_DESCRIPTION = "Return to the player toolbar. Press Escape to exit fullscreen.";
+
+/** The shell's full-screen requests, in the workspace's order. */
+export interface FullscreenRequests { set(on: boolean): Promise<void> }
+
+export interface FullscreenPlayerProps {
+  onClose(): void;
+  /** The workspace's serializer; absent in previews and tests without a shell. */
+  fullscreen?: FullscreenRequests | null;
+  /** The window is already full screen for the home page: leave it as it is. */
+  homeFullscreen?: boolean;
+  /** Player Studio is reachable: the player closes first, then this runs. */
+  onEditInStudio?: () => void;
+  store?: ControllerStore;
+}
+
+const FOCUSABLE = "button:not(:disabled), select:not(:disabled), input:not(:disabled), [tabindex]:not([tabindex='-1'])";
+
+function visibleFocusables(root: HTMLElement): HTMLElement[] {
+  return [...root.querySelectorAll<HTMLElement>(FOCUSABLE)].filter((el) => !el.closest("[inert], [data-faded]")
+    && (typeof el.checkVisibility !== "function" || el.checkVisibility()));
+}
+
+const nextFrame = () => new Promise<void>((resolve) => {
+  const timer = setTimeout(resolve, 100);
+  if (typeof requestAnimationFrame === "function") requestAnimationFrame(() => {
+    clearTimeout(timer);
+    resolve();
+  });
+});
+
+const settleWindow = () => new Promise<void>((resolve) => {
+  let quiet: ReturnType<typeof setTimeout>;
+  const done = () => {
+    clearTimeout(quiet);
+    clearTimeout(limit);
+    window.removeEventListener("resize", onResize);
+    resolve();
+  };
+  const onResize = () => {
+    clearTimeout(quiet);
+    quiet = setTimeout(done, 32);
+  };
+  const limit = setTimeout(done, 300);
+  quiet = setTimeout(done, 32);
+  window.addEventListener("resize", onResize);
+});
+
+function sceneReady(root: HTMLElement | null): Promise<Readiness> {
+  const images = [...(root?.querySelectorAll("img") ?? [])];
+  const decoded = Promise.all(images.map((img) => (typeof img.decode === "function" ? img.decode().catch(() => undefined) : undefined)))
+    .then((): Readiness => "ready");
+  return Promise.race([decoded, new Promise<Readiness>((resolve) => setTimeout(() => resolve("pending"), 900))]);
+}
+
+export function FullscreenPlayer({ onClose, fullscreen = null, homeFullscreen = false, onEditInStudio, store = controller }: FullscreenPlayerProps) {
+  const state = useController(store);
+  const track = useMemo(() => shownTrack(state, store.mode), [state, store.mode]);
+  const [experienceSettings] = useExperience();
+  const fs = fullscreenOf(experienceSettings);
+  const { settings: motionSettings, allowed: motion } = useMotion();
+  const theme = useTheme();
+  const { choices } = useChoices();
+  const [destination, setDestination] = useStoredState<Destination>(DESTINATION_KEY, FOLLOW, isDestination);
+  const [preset] = useState(readActivePreset);
+  const resolved = resolveDestination(destination);
+  const layout = resolved.layout;
+  const shownPreset = effectivePreset(layout, preset);
+
+  // Taken once: the sequence runs with the settings in force when the player opened.
+  const options = useRef({
+    motion, entrance: motionSettings.entrance, exit: motionSettings.exit, duration: motionSettings.fullscreenMs,
+    systemFullscreen: fs.systemFullscreen !== false,
+  }).current;
+  const [stage, setStage] = useState<Stage>(options.motion && options.entrance !== "off" ? "covering" : "preparing");
+  const [entered, setEntered] = useState(false);
+  const [error, setError] = useState("");
+  const [ambientOverride, setAmbientOverride] = useState<boolean | null>(null);
+  const [pickerOpen, setPickerOpen] = useState(false);
+  const root = useRef<HTMLDivElement>(null);
+  const pressed = useRef(false);
+  const shellOn = useRef(options.systemFullscreen && !homeFullscreen && fullscreen !== null);
+  const afterClose = useRef<(() => void) | null>(null);
+  const latest = useRef({ onClose, pickerOpen });
+  latest.current = { onClose, pickerOpen };
+
+  const sequence = useMemo(() => new PlayerSequence(options, {
+    wait: (ms) => new Promise((resolve) => setTimeout(resolve, Math.max(0, ms))),
+    frame: nextFrame,
+    settle: settleWindow,
+    sceneReady: () => sceneReady(root.current),
+    async prepareEnter() {
+      // With system full screen the workspace asked the shell when it opened the player.
+      if (options.systemFullscreen || homeFullscreen || !fullscreen) return;
+      await fullscreen.set(true);
+      shellOn.current = true;
+    },
+    async prepareExit() {
+      if (!shellOn.current || !fullscreen) return;
+      await fullscreen.set(false);
+      shellOn.current = false;
+    },
+    returning: () => undefined,
+    now: () => performance.now(),
+    onStage: setStage,
+    onEntered: setEntered,
+    onError: setError,
+    close() {
+      // Closed before the window was restored (during the cover): still give the window back.
+      if (shellOn.current && fullscreen) {
+        shellOn.current = false;
+        void fullscreen.set(false).catch(() => undefined);
+      }
+      latest.current.onClose();
+      afterClose.current?.();
+    },
+  }), [options, fullscreen, homeFullscreen]);
+
+  useEffect(() => {
+    void sequence.open();
+    return () => sequence.dispose();
+  }, [sequence]);
+
+  const leave = useCallback(() => void sequence.leave(), [sequence]);
+
+  // Focus moves in, and back to where it was when the player goes.
+  useEffect(() => {
+    const before = document.activeElement as HTMLElement | null;
+    root.current?.focus({ preventScroll: true });
+    return () => {
+      if (before?.isConnected) before.focus({ preventScroll: true });
+    };
+  }, []);
+
+  const ambient = ambientOverride ?? fs.autoHide;
+  const held = useCallback(() => {
+    if (pressed.current || latest.current.pickerOpen) return true;
+    const active = document.activeElement as HTMLElement | null;
+    if (!active || active === root.current || !root.current?.contains(active)) return false;
+    try {
+      return active.matches(":focus-visible");
+    } catch {
+      return false;
+    }
+  }, []);
+  const idle = useIdleControls({
+    ambient, active: stage === "open", idleSeconds: fs.idleSeconds, leaveSeconds: fs.leaveSeconds ?? 0.35,
+    fadeMs: motion ? fs.fadeMs ?? 280 : 0, held,
+  });
+
+  useEffect(() => {
+    const onOut = (e: PointerEvent) => {
+      if (e.relatedTarget === null) idle.leave();
+    };
+    const onBlur = () => idle.leave();
+    const onUp = () => void (pressed.current = false);
+    document.addEventListener("pointerout", onOut);
+    window.addEventListener("blur", onBlur);
+    window.addEventListener("pointerup", onUp, true);
+    window.addEventListener("pointercancel", onUp, true);
+    return () => {
+      document.removeEventListener("pointerout", onOut);
+      window.removeEventListener("blur", onBlur);
+      window.removeEventListener("pointerup", onUp, true);
+      window.removeEventListener("pointercancel", onUp, true);
+    };
+  }, [idle]);
+
+  /** Reveals and focuses the first (or last) control once it can take focus. */
+  const revealAndFocus = useCallback((last: boolean) => {
+    idle.reveal();
+    const until = Date.now() + Math.max(300, fs.fadeMs ?? 280);
+    const attempt = () => {
+      const el = root.current;
+      if (!el) return;
+      const list = visibleFocusables(el).filter((c) => !c.hasAttribute("data-recovery"));
+      const target = last ? list[list.length - 1] : list[0];
+      if (target) target.focus();
+      else if (Date.now() < until) setTimeout(attempt, 30);
+    };
+    setTimeout(attempt, 0);
+  }, [idle, fs.fadeMs]);
+
+  const onKeyDown = (e: ReactKeyboardEvent<HTMLDivElement>) => {
+    if (e.defaultPrevented) return;
+    if (e.key === "Escape") {
+      if (document.querySelector(".quit-dialog, .farewell")) return;
+      e.preventDefault();
+      leave();
+      return;
+    }
+    if (e.key === "Tab") {
+      e.preventDefault();
+      if (idle.hidden) {
+        revealAndFocus(e.shiftKey);
+        return;
+      }
+      idle.reveal();
+      const list = visibleFocusables(root.current!);
+      if (list.length === 0) return;
+      const at = list.indexOf(document.activeElement as HTMLElement);
+      const next = e.shiftKey ? (at <= 0 ? list.length - 1 : at - 1) : (at < 0 || at === list.length - 1 ? 0 : at + 1);
+      list[next].focus();
+      return;
+    }
+    idle.reveal();
+  };
+
+  const environments = choices.environments;
+  const message = resolved.unavailable ? (environments ? UNAVAILABLE_FOLLOWING : UNAVAILABLE_CLASSIC) : "";
+  const themeName = themeInfo(theme).name;
+  const entryAnimated = options.motion && options.entrance !== "off";
+  const exitAnimated = options.motion && options.exit !== "off";
+  const entryVeil = entryAnimated && (stage === "opening" || !entered);
+  const exitCover = exitAnimated && entered && (stage === "restoring" || stage === "closing");
+  const duration = options.duration;
+  const style = {
+    "--fullscreen-duration": `${duration}ms`,
+    "--fade-ms": `${motion ? fs.fadeMs ?? 280 : 0}ms`,
+  } as CSSProperties;
+
+  const veilArt = (exit: boolean) => {
+    const kind = exit ? options.exit : options.entrance;
+    if (kind === "ascii-mibbin") return <pre className="ascii-art" aria-hidden="true">{mibbinArt(exit).join("\n")}</pre>;
+    if (kind === "ascii-orbit") {
+      const art = orbitArt(exit);
+      return (
+        <div className="ascii-orbit" aria-hidden="true">
+          {art.rings.map((ring) => (
+            <span key={ring.radius} className="orbit-ring" style={{ "--ring": `${ring.radius}px` } as CSSProperties}>
+              {[...ring.text].map((ch, i, all) => (
+                <i key={i} style={{ transform: `rotate(${(360 * i) / all.length}deg) translateY(-${ring.radius}px)` }}>{ch}</i>
+              ))}
+            </span>
+          ))}
+          <b>{art.core}</b>
+        </div>
+      );
+    }
+    if (kind === "artwork" || kind === "logo") {
+      return (
+        <div className="fs-interlude" style={{ "--song-cover": cssUrl(track.artwork) || "none" } as CSSProperties}>
+          {kind === "logo" ? (
+            <><img src={mibbin} alt="" /><strong>PLINKARD</strong></>
+          ) : (
+            <><Artwork src={track.artwork} className="fs-interlude-art" /><strong>{track.title}</strong><span>{track.artist}</span></>
+          )}
+        </div>
+      );
+    }
+    return null;
+  };
+
+  const controlsHidden = idle.hidden;
+  const line = `${layout.name}${layout.showVisualizer ? ` / ${shownPreset.name}` : ""} · ${ambient ? `Auto-hide after ${fs.idleSeconds}s` : "Interactive"} · Esc to exit`;
+
+  return (
+    <div ref={root} className="fs-player" data-fullscreen-player="" data-stage={stage} data-controls={controlsHidden ? "hidden" : "shown"}
+      data-entry={options.entrance} data-exit={options.exit} role="dialog" aria-modal="true" aria-label="Fullscreen player" tabIndex={-1}
+      style={style} onKeyDown={onKeyDown} onPointerMove={idle.reveal} onPointerEnter={idle.reveal}
+      onPointerDown={() => {
+        pressed.current = true;
+        idle.reveal();
+      }}
+      onFocus={(e) => {
+        if (e.target !== root.current) idle.reveal();
+      }}>
+      <ClassicScene layout={layout} track={track} state={state} preset={shownPreset} store={store} transport={idle.mounted} />
+      <header className="fs-topbar" data-faded={controlsHidden ? "" : undefined} inert={controlsHidden || undefined}>
+        <div className="fs-brand">
+          <img src={mibbin} alt="" />
+          <span>PLINKARD</span>
+        </div>
+        <div className="fs-tools">
+          {choices.playerStudio && onEditInStudio ? (
+            <button type="button" className="fs-tool" aria-label="Edit in Player Studio" title="Player Studio"
+              onClick={() => {
+                afterClose.current = onEditInStudio;
+                leave();
+              }}>
+              <LayoutTemplate size={16} aria-hidden="true" />
+              <span>Player Studio</span>
+            </button>
+          ) : null}
+          <label className="fs-environment">
+            <span className="visually-hidden">Listening environment</span>
+            <select aria-label="Listening environment" value={destination.kind === "saved" ? `saved:${destination.name}` : "follow"}
+              onChange={(e) => {
+                const v = e.currentTarget.value;
+                setDestination(v === "follow" ? FOLLOW : { kind: "saved", name: v.slice(6) });
+              }}>
+              {resolved.unavailable ? <option value="unavailable" disabled>{environments ? "Unavailable · following theme" : "Unavailable · using classic layout"}</option> : null}
+              <option value="follow">{environments ? `Follow theme · ${themeName}` : "Default classic layout"}</option>
+              <optgroup label="Classic layouts">
+                {BUILT_IN_LAYOUTS.map((l) => <option key={l.name} value={`saved:${l.name}`}>{l.name}</option>)}
+              </optgroup>
+            </select>
+          </label>
+          <LayoutPicker current={layout} library={[]} artwork={track.artwork} environments={environments}
+            choose={setDestination} onOpenChange={setPickerOpen} />
+          <button type="button" className="fs-tool" aria-label="Ambient listening" aria-pressed={ambient}
+            onClick={() => setAmbientOverride(!ambient)}>
+            <Waves size={16} aria-hidden="true" />
+            <span>{ambient ? "Ambient" : "Interactive"}</span>
+          </button>
+          <button type="button" className="fs-tool icon-only" aria-label="Hide player controls" title="Hide player controls"
+            onClick={() => {
+              if (!pressed.current) idle.hide();
+            }}>
+            <EyeOff size={16} aria-hidden="true" />
+          </button>
+          <button type="button" className="fs-tool icon-only" aria-label="Close fullscreen player" title="Close fullscreen player" onClick={leave}>
+            <Minimize2 size={16} aria-hidden="true" />
+          </button>
+        </div>
+      </header>
+      {controlsHidden ? (
+        <button type="button" className="fs-recovery" data-recovery="" aria-label="Show player controls"
+          aria-description={RECOVERY_DESCRIPTION} onClick={() => revealAndFocus(false)}>
+          <Eye size={16} aria-hidden="true" />
+        </button>
+      ) : null}
+      <footer className="fs-bottom" data-faded={controlsHidden ? "" : undefined}>
+        <span>{line}</span>
+      </footer>
+      {message || error ? <p className="fs-message" role="alert">{error || message}</p> : null}
+      {entryVeil ? (
+        <div className="fs-entry-veil" data-entry-veil="" aria-hidden="true" style={{
+          "--signal-ms": `${duration}ms`, "--entry-cover": `${Math.min(75, 0.2 * duration)}ms`,
+        } as CSSProperties}>
+          {veilArt(false)}
+        </div>
+      ) : null}
+      {exitCover ? (
+        <div className="fs-exit-cover" data-exit-cover="" aria-hidden="true" style={{
+          "--cover-ms": `${Math.min(75, 0.2 * duration)}ms`, "--reveal-ms": `${duration}ms`, "--song-cover": cssUrl(track.artwork) || "none",
+        } as CSSProperties}>
+          {veilArt(true)}
+        </div>
+      ) : null}
+    </div>
+  );
+}

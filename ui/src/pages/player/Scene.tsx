@@ -1,0 +1,142 @@
+// A classic scene: the layout's parts on its grid (flow) or at their
+// rectangles (free), re-laid out when the scene turns portrait or wide.
+import { useEffect, useRef, useState, type CSSProperties } from "react";
+import { controller } from "../../common/controller";
+import { cssUrl } from "../../common/controller/checks";
+import type { ControllerState, ControllerStore } from "../../common/controller/types";
+import { useTrackTransition } from "../../common/motion";
+import { drawsArtwork, type Preset } from "../../surfaces/mini/presets";
+import { gridStyle, gridTemplate, orientationOf, type Layout, type Orientation, type Rect, type ScenePart } from "./layouts";
+import { Artwork, PlaybackStrip, VisualizerStandIn } from "./parts";
+
+export interface ShownTrack { title: string; artist: string; album: string; artwork: string; unavailable: boolean }
+
+export function useOrientation(ref: React.RefObject<HTMLElement | null>): Orientation {
+  const [orientation, setOrientation] = useState<Orientation>("wide");
+  useEffect(() => {
+    const el = ref.current;
+    if (!el) return;
+    const measure = () => {
+      const { width, height } = el.getBoundingClientRect();
+      if (width > 0 && height > 0) setOrientation(orientationOf(width, height));
+    };
+    measure();
+    if (typeof ResizeObserver !== "function") {
+      window.addEventListener("resize", measure);
+      return () => window.removeEventListener("resize", measure);
+    }
+    const observer = new ResizeObserver(measure);
+    observer.observe(el);
+    return () => observer.disconnect();
+  }, [ref]);
+  return orientation;
+}
+
+function useClock(on: boolean): string {
+  const read = () => new Date().toLocaleTimeString([], { hour: "2-digit", minute: "2-digit" });
+  const [time, setTime] = useState(read);
+  useEffect(() => {
+    if (!on) return;
+    setTime(read());
+    const id = setInterval(() => setTime(read()), 10_000);
+    return () => clearInterval(id);
+  }, [on]);
+  return time;
+}
+
+export interface SceneProps {
+  layout: Layout;
+  track: ShownTrack;
+  state: ControllerState;
+  preset: Preset;
+  store?: ControllerStore;
+  /** Controls hidden and faded out: the transport is unmounted. */
+  transport: boolean;
+  suspended?: boolean;
+}
+
+const place = (rect: Rect): CSSProperties => ({
+  position: "absolute", left: `${rect.x}%`, top: `${rect.y}%`, width: `${rect.width}%`, height: `${rect.height}%`,
+});
+
+export function ClassicScene({ layout, track, state, preset, store = controller, transport, suspended = false }: SceneProps) {
+  const ref = useRef<HTMLDivElement>(null);
+  const orientation = useOrientation(ref);
+  const d = layout.design;
+  const live = store.mode === "live";
+  const shown = useTrackTransition(track);
+  const drawn = shown.track;
+  const clock = useClock(d.showClock);
+  const pulse = layout.showVisualizer && drawsArtwork(preset);
+  const artwork = layout.showArtwork;
+  const visualizer = layout.showVisualizer && !pulse;
+  const playback = layout.showControls || d.showProgress || d.showVolume;
+  const free = d.layoutMode === "free";
+  const colour = layout.visualizerColor === "theme" ? "" : preset.color;
+  const grid = gridStyle(gridTemplate({ layout: layout.layout, artwork: artwork || pulse, visualizer, portrait: orientation === "portrait", playback }));
+  const at = (part: ScenePart, area: string): CSSProperties => (free ? { ...place(d.positions[orientation][part]) } : { gridArea: area });
+  const captureOn = typeof state.capture === "object" && state.capture !== null && (state.capture as { active?: unknown }).active === true;
+
+  const style = {
+    "--text-scale": layout.textScale,
+    "--art-scale": layout.artworkScale,
+    "--scene-padding": `${d.padding}%`,
+    "--scene-art-radius": `${d.artworkRadius}px`,
+    "--scene-shadow": d.artworkShadow,
+    "--scene-background-opacity": d.backgroundOpacity,
+    "--scene-blur": `${d.backgroundBlur}px`,
+    "--scene-shade": d.shade,
+    "--scene-artwork": cssUrl(drawn.artwork) || "none",
+    "--scene-accent": layout.visualizerColor === "theme" ? "var(--accent, #b7bcff)" : preset.color,
+    "--track-half": `${shown.duration / 2}ms`,
+    ...(free ? {} : grid),
+  } as CSSProperties;
+
+  const classes = ["player-scene", `scene-${layout.layout}`, `scene-font-${d.font}`, `scene-align-${d.alignment}`,
+    `scene-background-${d.background}`, free ? "scene-free" : "", d.room && !artwork && layout.showVisualizer ? "scene-room" : ""]
+    .filter(Boolean).join(" ");
+
+  return (
+    <div ref={ref} className={classes} style={style} data-orientation={orientation} data-track-phase={shown.phase}
+      data-track-style={shown.style}>
+      <div className="scene-backdrop" aria-hidden="true" />
+      {artwork || pulse ? (
+        <div className="scene-art" style={at("artwork", "art")}>
+          <Artwork src={drawn.artwork} className="scene-cover" alt="Album artwork" />
+          {pulse ? <VisualizerStandIn store={store} label="Visualizer" colour={colour} suspended={suspended} className="scene-pulse" /> : null}
+        </div>
+      ) : null}
+      <div className="scene-copy" style={at("type", "copy")}>
+        {d.showStatus ? (
+          <p className="scene-kicker">
+            <span className="scene-dot" aria-hidden="true" />
+            <span>{live ? "SPOTIFY" : "PREVIEW"}</span>
+            <span>{state.playing ? "Now playing" : "Paused"}</span>
+          </p>
+        ) : null}
+        <h2 className="scene-title">{drawn.title}</h2>
+        <p className="scene-artist">{drawn.artist}</p>
+        {layout.showAlbum && drawn.album ? <p className="scene-album">{drawn.album}</p> : null}
+        {d.showClock ? <p className="scene-clock">{clock}</p> : null}
+      </div>
+      {visualizer ? (
+        <div className="scene-visual" style={{ ...at("visualizer", "visual"), opacity: d.visualizerOpacity }}>
+          {layout.layout === "broadcast" ? (
+            <p className="scene-signal">
+              <span>FREQUENCY</span>
+              <span>{live ? (captureOn ? "SIGNAL ACTIVE" : "NO SIGNAL") : "SIMULATED INPUT"}</span>
+            </p>
+          ) : null}
+          <VisualizerStandIn store={store} label="Visualizer" colour={colour} suspended={suspended} />
+        </div>
+      ) : null}
+      {playback ? (
+        <div className="scene-playback" style={at("playback", "playback")}>
+          {transport ? (
+            <PlaybackStrip state={state} store={store} controls={layout.showControls} progress={d.showProgress} volume={d.showVolume} />
+          ) : null}
+        </div>
+      ) : null}
+    </div>
+  );
+}

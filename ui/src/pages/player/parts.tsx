@@ -1,0 +1,102 @@
+// Pieces the home page and the full-screen player share: artwork with its
+// fallback, the transport with its error, the playback strip and a plain
+// level-bar stand-in for the visualizer.
+import { Pause, Play, SkipBack, SkipForward } from "lucide-react";
+import { useCallback, useState, type SyntheticEvent } from "react";
+import { controller } from "../../common/controller";
+import { errorText, safeArtwork } from "../../common/controller/checks";
+import type { ControllerAction, ControllerState, ControllerStore } from "../../common/controller/types";
+import { PlaybackTimeline, SceneVolume } from "../../common/timeline";
+import { LevelMeter } from "../../surfaces/mini/Meter";
+
+export const EMPTY_ARTWORK = "/artwork/empty.svg";
+
+export function onArtworkError(event: SyntheticEvent<HTMLImageElement>) {
+  const img = event.currentTarget;
+  if (img.getAttribute("src") !== EMPTY_ARTWORK) img.setAttribute("src", EMPTY_ARTWORK);
+  else img.setAttribute("data-missing", "");
+}
+
+export function Artwork({ src, className, alt = "" }: { src: string; className?: string; alt?: string }) {
+  return (
+    <span className={className} data-art="">
+      <img key={src} src={safeArtwork(src) || EMPTY_ARTWORK} alt={alt} draggable={false} onError={onArtworkError} />
+    </span>
+  );
+}
+
+/** A store action whose failure is kept for display. */
+export function useSend(store: ControllerStore) {
+  const [error, setError] = useState("");
+  const send = useCallback((action: ControllerAction) => {
+    setError("");
+    store.dispatch(action).catch((e: unknown) => setError(errorText(e, "Action could not complete")));
+  }, [store]);
+  return { send, error };
+}
+
+export interface TransportProps {
+  state: ControllerState;
+  store?: ControllerStore;
+  className?: string;
+}
+
+/** Previous, play or pause, next; live, each is off when the media says it cannot act. */
+export function Transport({ state, store = controller, className = "player-transport" }: TransportProps) {
+  const { send, error } = useSend(store);
+  const live = store.mode === "live";
+  const media = state.media;
+  const off = (can: boolean | undefined) => live && can !== true;
+  return (
+    <div className={className}>
+      <div className="transport-keys">
+        <button type="button" className="transport-key" aria-label="Previous track" disabled={off(media?.canPrevious)}
+          onClick={() => send({ type: "previous" })}>
+          <SkipBack size={20} aria-hidden="true" />
+        </button>
+        <button type="button" className="transport-key transport-play" data-play-key=""
+          aria-label={state.playing ? "Pause playback" : "Play playback"} disabled={off(media?.canPlayPause)}
+          onClick={() => send({ type: "playPause" })}>
+          {state.playing ? <Pause size={24} aria-hidden="true" /> : <Play size={24} aria-hidden="true" />}
+        </button>
+        <button type="button" className="transport-key" aria-label="Next track" disabled={off(media?.canNext)}
+          onClick={() => send({ type: "next" })}>
+          <SkipForward size={20} aria-hidden="true" />
+        </button>
+      </div>
+      {error ? <p className="transport-error" role="alert">{error}</p> : null}
+    </div>
+  );
+}
+
+export interface StripProps {
+  state: ControllerState;
+  store?: ControllerStore;
+  controls: boolean;
+  progress: boolean;
+  volume: boolean;
+}
+
+/** The transport strip of a layout: timeline, transport and volume as the layout shows them. */
+export function PlaybackStrip({ state, store = controller, controls, progress, volume }: StripProps) {
+  return (
+    <div className="playback-strip" data-playback-space="">
+      {progress ? <PlaybackTimeline store={store} /> : null}
+      <div className="playback-row">
+        {controls ? <Transport state={state} store={store} /> : null}
+        {volume ? <SceneVolume store={store} /> : null}
+      </div>
+    </div>
+  );
+}
+
+/** Stand-in for the visualizer: level bars from the store's frames. */
+export function VisualizerStandIn({ store = controller, label, colour, suspended = false, className = "visualizer-stand-in" }: {
+  store?: ControllerStore; label: string; colour: string; suspended?: boolean; className?: string;
+}) {
+  return (
+    <div className={className} data-visualizer="">
+      <LevelMeter store={store} label={label} colour={colour} suspended={suspended} className="level-bars" />
+    </div>
+  );
+}
