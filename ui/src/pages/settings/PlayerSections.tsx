@@ -1,9 +1,9 @@
 // "Playback", "Lighting" and "Controls": player motion, player lighting and fullscreen listening.
 import {
-  DEFAULT_FULLSCREEN, DEFAULT_PLAYER_LIGHTING, fullscreenOf, playerLightingOf, playerMotionOf,
+  DEFAULT_FULLSCREEN, DEFAULT_PLAYER_LIGHTING, DEFAULT_WATER, type WaterReaction, fullscreenOf, playerLightingOf, playerMotionOf,
   type FullscreenSettings, type PlayerLighting, type PlayerMotion,
 } from "../../common/storage";
-import { Select, SettingsGroup, Slider, Switch } from "./controls";
+import { ChoiceGroup, Select, SettingsGroup, Slider, Switch } from "./controls";
 import { useExperienceEdit } from "./edit";
 
 const TRACK = [["off", "Instant"], ["fade", "Clean dissolve"], ["slide", "Soft drift"], ["blur", "Focus fade"]] as const;
@@ -65,6 +65,23 @@ export function PlaybackSection() {
   );
 }
 
+/** The water ripple parameters; a missing record edits from the defaults and every change writes it whole. */
+function WaterResponse({ water, onChange }: { water: WaterReaction; onChange(next: WaterReaction): void }) {
+  const set = (patch: Partial<WaterReaction>) => onChange({ ...water, ...patch });
+  return (
+    <SettingsGroup title="Water response">
+      <ChoiceGroup label="Listen for" value={water.focus} onChange={(v) => set({ focus: v })}
+        options={[["bass", "Bass impacts"], ["all", "All percussion"]]} />
+      <Slider label="Water onset sensitivity" value={water.sensitivity} onChange={(v) => set({ sensitivity: v })}
+        shape={{ min: 0.5, max: 2.5, step: 0.05, unit: "×" }} />
+      <Slider label="Drop impact" value={water.impact} onChange={(v) => set({ impact: v })} shape={{ min: 0.3, max: 1.5, step: 0.05, unit: "×" }} />
+      <Slider label="Ripple lifespan" value={water.decay} onChange={(v) => set({ decay: v })} shape={{ min: 0.8, max: 4, step: 0.1, unit: "s" }} />
+      <Slider label="Ripple travel" value={water.spread} onChange={(v) => set({ spread: v })} shape={{ min: 0.5, max: 1.8, step: 0.05, unit: "×" }} />
+      <p className="settings-hint">Drops require both a sudden energy rise and spectral novelty. Small harmonic shifts are ignored; bright percussion produces gentler impacts. Sensitivity changes which accents count; impact changes their size. Travel and lifespan never delay the initial hit. Decorative motion only moves the resting surface.</p>
+    </SettingsGroup>
+  );
+}
+
 export function LightingSection() {
   const [settings, edit] = useExperienceEdit();
   const l = playerLightingOf(settings);
@@ -89,6 +106,7 @@ export function LightingSection() {
           shape={{ min: 2, max: 30, step: 1, unit: "s" }} />
         : <Slider label="Lighting beat threshold" value={l.beatThreshold ?? 0.45} onChange={(v) => set({ beatThreshold: v })}
           shape={{ min: 0.1, max: 0.9, step: 0.05 }} />}
+      {l.style === "water" && <WaterResponse water={l.water ?? DEFAULT_WATER} onChange={(water) => set({ water })} />}
       <Slider label="Lighting strength" value={l.strength} onChange={(v) => set({ strength: v })} shape={{ min: 0, max: 1, step: 0.01 }} />
       <Slider label="Lighting sensitivity" value={l.gain} onChange={(v) => set({ gain: v })} shape={{ min: 0.4, max: 3, step: 0.1, unit: "×" }} />
       <Slider label="Lighting release" value={l.release} onChange={(v) => set({ release: v })} shape={{ min: 250, max: 1800, step: 50, unit: "ms" }} />

@@ -1,5 +1,5 @@
 // Small form parts of the settings page: switches, sliders, selects, groups.
-import { useId, type ReactNode } from "react";
+import { useId, useRef, type KeyboardEvent, type ReactNode } from "react";
 import { formatSlider, snap, type SliderShape } from "./format";
 
 export function SettingsGroup({ title, hint, children, label, id }: {
@@ -61,6 +61,38 @@ export function Select<T extends string>({ label, value, options, onChange, disa
         {options.map(([v, text]) => <option key={v} value={v}>{text}</option>)}
       </select>
       {hint && <p className="settings-hint">{hint}</p>}
+    </div>
+  );
+}
+
+/** A labelled radio group of buttons; arrows, Home and End move the choice with focus. */
+export function ChoiceGroup<T extends string>({ label, value, options, onChange, disabled }: {
+  label: string; value: T; options: readonly (readonly [T, string])[]; onChange(value: T): void; disabled?: boolean;
+}) {
+  const refs = useRef<(HTMLButtonElement | null)[]>([]);
+  const at = Math.max(0, options.findIndex(([v]) => v === value));
+  const pick = (i: number) => {
+    const n = options.length;
+    const next = ((i % n) + n) % n;
+    onChange(options[next][0]);
+    refs.current[next]?.focus();
+  };
+  const onKey = (e: KeyboardEvent<HTMLButtonElement>) => {
+    if (disabled) return;
+    const moves: Record<string, number> = { ArrowRight: at + 1, ArrowDown: at + 1, ArrowLeft: at - 1, ArrowUp: at - 1, Home: 0, End: options.length - 1 };
+    if (!(e.key in moves)) return;
+    e.preventDefault();
+    pick(moves[e.key]);
+  };
+  return (
+    <div className="settings-row settings-choice-group" role="radiogroup" aria-label={label} aria-disabled={disabled || undefined}
+      data-group-label={label}>
+      <span className="settings-label" aria-hidden="true">{label}</span>
+      {options.map(([v, text], i) => (
+        <button key={v} ref={(el) => void (refs.current[i] = el)} type="button" role="radio" aria-checked={i === at}
+          tabIndex={i === at ? 0 : -1} disabled={disabled} className="settings-choice" onKeyDown={onKey}
+          onClick={() => onChange(v)}>{text}</button>
+      ))}
     </div>
   );
 }

@@ -232,3 +232,55 @@ describe("notifications", () => {
     expect($("Minimize & test desktop toast").disabled).toBe(true);
   });
 });
+
+describe("player settings", () => {
+  const choose = (label: string, value: string) => {
+    const select = $<HTMLSelectElement>(label);
+    act(() => {
+      select.value = value;
+      select.dispatchEvent(new Event("change", { bubbles: true }));
+    });
+  };
+  const has = (label: string) => { try { $(label); return true; } catch { return false; } };
+
+  test("the window mode fills the missing auto-hide fields and keeps stored ones", () => {
+    const { fullscreen: _, ...rest } = currentExperience();
+    saveExperience(rest);
+    render();
+    choose("Player window mode", "windowed");
+    expect(currentExperience().fullscreen).toEqual({ autoHide: true, idleSeconds: 5, systemFullscreen: false });
+    saveExperience({ ...currentExperience(), fullscreen: { autoHide: false, idleSeconds: 9, systemFullscreen: false } });
+    choose("Player window mode", "immersive");
+    expect(currentExperience().fullscreen).toEqual({ autoHide: false, idleSeconds: 9, systemFullscreen: true });
+  });
+
+  test.each([
+    ["still", false, false, true],
+    ["beat", true, false, true],
+    ["timed", true, true, false],
+  ])("colour movement %s: fade %s, interval %s, beat threshold %s", (motion, fade, interval, threshold) => {
+    render();
+    choose("Player lighting color motion", motion);
+    expect([has("Lighting color fade"), has("Lighting palette interval"), has("Lighting beat threshold")]).toEqual([fade, interval, threshold]);
+  });
+
+  test("the water style adds its response block, which writes the whole record from the defaults", () => {
+    render();
+    expect(has("Ripple lifespan")).toBe(false);
+    choose("Player lighting style", "water");
+    const bass = view.host.querySelector<HTMLButtonElement>("[role=radiogroup] [role=radio]")!;
+    expect(bass.textContent).toBe("Bass impacts");
+    click(bass);
+    expect(currentExperience().playerLighting?.water).toEqual({ sensitivity: 1, decay: 2.2, spread: 1, impact: 1, focus: "bass" });
+    key(bass, "ArrowRight");
+    expect(currentExperience().playerLighting?.water?.focus).toBe("all");
+  });
+
+  test("an ASCII direction offers its replay sample; Instant does not", () => {
+    render();
+    expect(has("Replay ASCII entrance")).toBe(true);
+    choose("Fullscreen entrance", "off");
+    expect(has("Replay ASCII entrance")).toBe(false);
+    expect(has("Replay ASCII exit")).toBe(true);
+  });
+});
