@@ -103,8 +103,8 @@ export function HotkeysPage({ store = controller }: HotkeysPageProps) {
     ? (state.hotkeyStatus.errors as unknown[]).find((e): e is string => typeof e === "string" && e !== "") ?? "" : "";
 
   return (
-    <div className="hotkeys-page" key={session}>
-      <section className="presets-panel" aria-labelledby="presets-title">
+    <div className="hotkeys-page" key={session} data-skin-surface="">
+      <section className="presets-panel" aria-labelledby="presets-title" data-skin-panel="">
         <header className="section-head">
           <div>
             <h2 id="presets-title">Volume presets</h2>
@@ -137,14 +137,14 @@ export function HotkeysPage({ store = controller }: HotkeysPageProps) {
         </div>
       </section>
 
-      <section className="cycle-panel" aria-labelledby="cycle-title">
+      <section className="cycle-panel" aria-labelledby="cycle-title" data-skin-panel="">
         <header className="section-head">
           <div>
             <p className="eyebrow">ONE KEY, EVERY LISTENING LEVEL</p>
             <h2 id="cycle-title">Volume cycle</h2>
             <p>Starts at step 1, advances on each press, then wraps. Preset clicks keep your place.</p>
           </div>
-          <button type="button" className="primary-button" disabled={!controllable} onClick={() => act(() => ({ type: "cycle" }))}>
+          <button type="button" className="primary-button" data-primary="" disabled={!controllable} onClick={() => act(() => ({ type: "cycle" }))}>
             <span>Next: {state.cycleLevels[nextIndex]}%</span>
             <ArrowRight size={15} aria-hidden="true" />
           </button>
@@ -187,12 +187,12 @@ export function HotkeysPage({ store = controller }: HotkeysPageProps) {
       <ListeningActions state={state} recording={recording} setRecording={setRecording} showShortcuts store={store} />
 
       {!live && (
-        <section className="shortcut-test" aria-labelledby="test-title">
+        <section className="shortcut-test" aria-labelledby="test-title" data-skin-panel="">
           <div>
             <h2 id="test-title">Try your shortcuts here</h2>
             <p>Test while this preview has focus. The native app uses global Windows hooks; this demo tests only while focused.</p>
           </div>
-          <button type="button" className={testing ? "primary-button" : "secondary-button"} aria-pressed={testing}
+          <button type="button" className={testing ? "primary-button" : "secondary-button"} data-primary={testing ? "" : undefined} aria-pressed={testing}
             onClick={() => setTesting((on) => !on)}>
             {testing ? "Stop shortcut test" : "Enable shortcut test"}
           </button>

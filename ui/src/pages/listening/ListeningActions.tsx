@@ -78,7 +78,7 @@ export function ListeningActions({ state, recording, setRecording, showShortcuts
   ].filter(Boolean);
 
   return (
-    <section className="listening-actions" aria-labelledby="listening-actions-title">
+    <section className="listening-actions" aria-labelledby="listening-actions-title" data-skin-panel="">
       <header className="section-head">
         <div>
           <h2 id="listening-actions-title">Listening actions</h2>

@@ -29,8 +29,8 @@ export function VolumeControl({ state, onOpenHotkeys, store = controller }: Volu
   const send = (action: Parameters<ControllerStore["dispatch"]>[0]) => void store.dispatch(action).catch(() => undefined);
 
   return (
-    <div className="volume-page">
-      <section className="volume-hero" aria-label="Session volume">
+    <div className="volume-page" data-skin-surface="">
+      <section className="volume-hero" aria-label="Session volume" data-skin-panel="">
         <p className="eyebrow">SPOTIFY SESSION VOLUME · {live ? "WINDOWS AUDIO" : "DEMO"}</p>
         <div className="hero-row">
           <p className="hero-number">
@@ -45,7 +45,7 @@ export function VolumeControl({ state, onOpenHotkeys, store = controller }: Volu
         {slider.error ? <p className="hero-error" role="alert">{slider.error}</p> : null}
       </section>
 
-      <section className="levels-panel" aria-labelledby="levels-title">
+      <section className="levels-panel" aria-labelledby="levels-title" data-skin-panel="">
         <header className="section-head">
           <div>
             <h2 id="levels-title">Listening levels</h2>
@@ -70,7 +70,7 @@ export function VolumeControl({ state, onOpenHotkeys, store = controller }: Volu
             <h3>Volume cycle</h3>
             <p>{state.cycleLevels.join(" → ")}% · repeats</p>
           </div>
-          <button type="button" className="primary-button" disabled={blocked} onClick={() => send({ type: "cycle" })}>
+          <button type="button" className="primary-button" data-primary="" disabled={blocked} onClick={() => send({ type: "cycle" })}>
             <span>Next: {nextCycleLevel(state)}%</span>
             <ArrowRight size={15} aria-hidden="true" />
           </button>
