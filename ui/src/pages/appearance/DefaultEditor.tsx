@@ -160,7 +160,9 @@ function LivePreview({ record, update, palette, accent, track, live }: Props & {
       <img className="ap-cover" src={track.artwork} alt="Current album artwork"
         onError={(e) => {
           const img = e.currentTarget;
+          // A failing fallback is not retried: the tile stays plain.
           if (!img.src.endsWith("/artwork/empty.svg")) img.src = "/artwork/empty.svg";
+          else img.style.visibility = "hidden";
         }} />
       <p className="ap-track-title">{track.title}</p>
       <p className="ap-track-artist">{track.artist}</p>

@@ -108,6 +108,27 @@ describe("themes", () => {
     expect(host.querySelector(".ap-sleeve h2")?.textContent).toBe("Cosmic");
   });
 
+  test("the sleeve enters from the direction of travel unless effects are off", () => {
+    const animate = vi.fn();
+    Object.defineProperty(Element.prototype, "animate", { value: animate, configurable: true, writable: true });
+    try {
+      mount("ascii");
+      click("Previous theme");
+      const [frames, timing] = animate.mock.calls[0];
+      expect(frames[0]).toMatchObject({ transform: "translateX(-13px) rotate(-1.8deg) scale(0.965)", opacity: 0.35 });
+      expect(timing).toMatchObject({ duration: 300 });
+      expect(animate.mock.calls[1][1]).toMatchObject({ duration: 225, easing: "ease-out" });
+      click("Next theme");
+      expect(animate.mock.calls[2][0][0].transform).toBe("translateX(13px) rotate(1.8deg) scale(0.965)");
+      act(() => void themeStore().saveFinish("cyberpunk", { fx: false }));
+      animate.mockClear();
+      click("Next theme");
+      expect(animate).not.toHaveBeenCalled();
+    } finally {
+      delete (Element.prototype as { animate?: unknown }).animate;
+    }
+  });
+
   test("a choice that cannot be stored is said as an alert", () => {
     mount();
     refuseWrites();
