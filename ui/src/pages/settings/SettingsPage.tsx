@@ -31,6 +31,9 @@ export const SECTIONS = [
 ] as const satisfies readonly (readonly [string, string, LucideIcon])[];
 export type SectionId = (typeof SECTIONS)[number][0];
 
+/** Sections that stay mounted while hidden, so their shell queries survive switching. */
+const KEPT = new Set<SectionId>(["desktop", "tools"]);
+
 const SUGGESTIONS = ["Fullscreen", "Tray", "FPS"];
 
 export interface SettingsViewProps {
@@ -214,10 +217,11 @@ export function SettingsView({ live, bridge, store, notices, preferencesConfirme
             )}
           </div>
         )}
-        {/* Every section stays mounted (hidden): the search indexes them all and the shell queries survive switching. */}
+        {/* While searching every section is mounted (hidden) so that the index covers them all. */}
         <div ref={sectionsRef} className="settings-sections">
           {SECTIONS.map(([id, label]) => {
             const shown = !searching && id === section;
+            if (!shown && !searching && !KEPT.has(id)) return null;
             return (
               <div key={id} className="settings-section" data-section={id} data-section-label={label} hidden={!shown}>
                 {sectionBody(id)}

@@ -46,6 +46,7 @@ function type(text: string) {
 function key(el: Element, k: string) {
   act(() => void el.dispatchEvent(new KeyboardEvent("keydown", { key: k, bubbles: true, cancelable: true })));
 }
+const go = (label: string) => click([...view.host.querySelectorAll<HTMLButtonElement>(".settings-rail-button")].find((b) => b.textContent === label)!);
 const hits = () => [...view.host.querySelectorAll<HTMLButtonElement>("button[data-hit]")].map((b) => b.textContent);
 const motionOff = () => act(() => void saveExperience({ ...currentExperience(), motion: { ...currentExperience().motion, enabled: false } }));
 
@@ -82,6 +83,14 @@ describe("sections", () => {
       select.dispatchEvent(new Event("change", { bubbles: true }));
     });
     expect(shownSection()).toBe("notifications");
+  });
+
+  test("only the current section and the two kept ones are mounted while not searching", () => {
+    render();
+    const mounted = () => [...view.host.querySelectorAll<HTMLElement>("[data-section]")].map((e) => e.dataset.section);
+    expect(mounted()).toEqual(["motion", "desktop", "tools"]);
+    go("Lighting");
+    expect(mounted()).toEqual(["lighting", "desktop", "tools"]);
   });
 
   test("the Windows section asks the shell once, however often the user switches", async () => {
@@ -247,6 +256,7 @@ describe("player settings", () => {
     const { fullscreen: _, ...rest } = currentExperience();
     saveExperience(rest);
     render();
+    go("Playback");
     choose("Player window mode", "windowed");
     expect(currentExperience().fullscreen).toEqual({ autoHide: true, idleSeconds: 5, systemFullscreen: false });
     saveExperience({ ...currentExperience(), fullscreen: { autoHide: false, idleSeconds: 9, systemFullscreen: false } });
@@ -260,12 +270,14 @@ describe("player settings", () => {
     ["timed", true, true, false],
   ])("colour movement %s: fade %s, interval %s, beat threshold %s", (motion, fade, interval, threshold) => {
     render();
+    go("Lighting");
     choose("Player lighting color motion", motion);
     expect([has("Lighting color fade"), has("Lighting palette interval"), has("Lighting beat threshold")]).toEqual([fade, interval, threshold]);
   });
 
   test("the water style adds its response block, which writes the whole record from the defaults", () => {
     render();
+    go("Lighting");
     expect(has("Ripple lifespan")).toBe(false);
     choose("Player lighting style", "water");
     const bass = view.host.querySelector<HTMLButtonElement>("[role=radiogroup] [role=radio]")!;
@@ -278,6 +290,7 @@ describe("player settings", () => {
 
   test("an ASCII direction offers its replay sample; Instant does not", () => {
     render();
+    go("Playback");
     expect(has("Replay ASCII entrance")).toBe(true);
     choose("Fullscreen entrance", "off");
     expect(has("Replay ASCII entrance")).toBe(false);
