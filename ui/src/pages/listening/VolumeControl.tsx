@@ -77,7 +77,8 @@ export function VolumeControl({ state, onOpenHotkeys, store = controller }: Volu
         </div>
       </section>
 
-      <ListeningActions state={state} recording="" setRecording={noRecording} showShortcuts={false}
+      {/* Held parameter values never cross sessions. */}
+      <ListeningActions key={state._sessionId ?? ""} state={state} recording="" setRecording={noRecording} showShortcuts={false}
         onOpenHotkeys={onOpenHotkeys} store={store} />
     </div>
   );
