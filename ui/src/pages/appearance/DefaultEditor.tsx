@@ -1,5 +1,7 @@
 // The "Default" theme's editor: the theme appearance record, with a live preview.
 import { RotateCcw } from "lucide-react";
+import type { CSSProperties } from "react";
+import { cssUrl } from "../../common/media";
 import { DEFAULT_APPEARANCE, type Appearance } from "../../common/theme";
 import { Choices, Select, Slider, Switch, percent, px } from "./controls";
 import {
@@ -21,6 +23,22 @@ interface Props {
 }
 
 const times = (v: number) => `${v.toFixed(1)}×`;
+
+const SURFACE_COLOURS: Record<Appearance["surface"], string> = { graphite: "#191a1e", midnight: "#121a2b", artwork: "#111319" };
+
+/** The preview card wears the record: its surface, tint, radius and backdrop. */
+function previewStyle(record: Appearance, accent: string, palette: readonly string[], artwork: string): CSSProperties {
+  const base = record.surface === "artwork"
+    ? `color-mix(in srgb, ${palette[0] ?? "#c7c7c7"} 22%, #111319)` : SURFACE_COLOURS[record.surface];
+  return {
+    ["--ap-accent" as string]: accent,
+    ["--ap-surface" as string]: `color-mix(in srgb, ${accent} ${Math.round(record.tint * 100)}%, ${base})`,
+    ["--ap-radius" as string]: `${record.radius}px`,
+    ["--ap-artwork" as string]: cssUrl(artwork),
+    ["--ap-artwork-opacity" as string]: String(record.artworkOpacity),
+    ["--ap-artwork-blur" as string]: `${record.blur / 4}px`,
+  };
+}
 
 export function DefaultEditor(props: Props) {
   const { section, record, set, message } = props;
@@ -155,7 +173,9 @@ function LivePreview({ record, update, palette, accent, track, live }: Props & {
   const atmosphere = record.atmosphere ?? "still";
   const density = DENSITY_INFO.find((d) => d.value === record.density) ?? DENSITY_INFO[0];
   return (
-    <aside data-skin-panel="" className="ap-panel ap-preview" aria-label="Live preview" style={{ ["--ap-accent" as string]: accent }}>
+    <aside data-skin-panel="" className={`ap-panel ap-preview ap-backdrop-${record.backdrop}`} aria-label="Live preview"
+      style={previewStyle(record, accent, palette, track.artwork)}>
+      <div className="ap-preview-atmosphere" aria-hidden="true" />
       <p className="ap-eyebrow">LIVE PREVIEW</p>
       <img className="ap-cover" src={track.artwork} alt="Current album artwork"
         onError={(e) => {

@@ -7,7 +7,7 @@ import { defaultFinish, themeInfo, themeStore, type Finish, type ThemeId } from 
 import { Choices, Select, Slider, Switch } from "./controls";
 import { EditionArt } from "./EditionArt";
 import {
-  DENSITY_INFO, DETAIL_NOTES, EFFECT_HIDDEN, LAGOON_MARKS, SKIES, TYPEFACES, appliedColours, paletteChoices,
+  DENSITY_INFO, DETAIL_NOTES, EFFECT_HIDDEN, LAGOON_MARKS, SKIES, SKY_THUMBS, TYPEFACES, appliedColours, paletteChoices,
 } from "./model";
 import { CINEMATIC, IMPACT, WALNUT_ROOM_KEY, useInkEffects, useLagoonLight, useRetroMeter } from "./modifiers";
 import type { ShownTrack } from "./track";
@@ -200,7 +200,7 @@ function ModifierFields({ theme, finish, save }: { theme: Skin; finish: Finish; 
       return (
         <>
           <Choices label="Planet background" className="ap-skies"
-            choices={SKIES.map(([value, label]) => ({ value, label }))}
+            choices={SKIES.map(([value, label]) => ({ value, label, swatch: SKY_THUMBS[value] }))}
             pressed={(v) => finish.sky === v} onChoose={(sky) => save({ sky })} />
           <Slider label="Shooting stars" min={0} max={100} value={finish.meteors} disabled={!finish.fx}
             onChange={(meteors) => save({ meteors })}

@@ -57,6 +57,16 @@ export const SKIES: readonly [Finish["sky"], string][] = [
   ["milky", "Milky Way"], ["polar", "Polar night"],
 ];
 
+/** Thumbnails of the orbital skies, drawn as gradients in each plate's colours. */
+export const SKY_THUMBS: Readonly<Record<Finish["sky"], string>> = {
+  orbit: "linear-gradient(150deg, #04070e 20%, #6b4a3a 55%, #0c1a2a 80%)",
+  eclipse: "radial-gradient(circle at 60% 45%, #05080f 18%, #f4d7a0 22%, #3a2a1c 40%, #05070e 70%)",
+  binary: "linear-gradient(120deg, #07071a 25%, #c0386e 50%, #3a78d8 70%, #07071a)",
+  dream: "linear-gradient(160deg, #0f0925 15%, #b04ad0 45%, #40c8e0 65%, #0f0925)",
+  milky: "linear-gradient(170deg, #050c19 25%, #b6a38a 50%, #1a2d48 70%)",
+  polar: "linear-gradient(180deg, #040b1a 30%, #2fd9a0 55%, #0b1a3a 80%)",
+};
+
 export const DETAIL_NOTES: Readonly<Partial<Record<ThemeId, string>>> = {
   ascii: "Higher settings let more of the beat through to the cat and faces.",
   cyberpunk: "Set the spacing of the illuminated steps on your faders.",
