@@ -20,7 +20,7 @@ import {
 } from "./layouts";
 import { LayoutPicker } from "./LayoutPicker";
 import { PlayerSequence, type Readiness, type Stage } from "./sequence";
-import { Artwork } from "./parts";
+import { Artwork, inDocumentOrder } from "./parts";
 import { ClassicScene } from "./Scene";
 import { shownTrack } from "./track";
 import "./player.css";
@@ -47,7 +47,7 @@ export interface FullscreenPlayerProps {
 const FOCUSABLE = "button:not(:disabled), select:not(:disabled), input:not(:disabled), [tabindex]:not([tabindex='-1'])";
 
 function visibleFocusables(root: HTMLElement): HTMLElement[] {
-  return [...root.querySelectorAll<HTMLElement>(FOCUSABLE)].filter((el) => !el.closest("[inert], [data-faded]")
+  return inDocumentOrder([...root.querySelectorAll<HTMLElement>(FOCUSABLE)]).filter((el) => !el.closest("[inert], [data-faded]")
     && (typeof el.checkVisibility !== "function" || el.checkVisibility()));
 }
 
@@ -204,7 +204,8 @@ export function FullscreenPlayer({ onClose, fullscreen = null, homeFullscreen = 
       const el = root.current;
       if (!el) return;
       const list = visibleFocusables(el).filter((c) => !c.hasAttribute("data-recovery"));
-      const target = last ? list[list.length - 1] : list[0];
+      // The toolbar is where the recovery leads; Shift+Tab goes to the very last control.
+      const target = last ? list[list.length - 1] : list.find((c) => c.closest(".fs-topbar")) ?? list[0];
       if (target) target.focus();
       else if (Date.now() < until) setTimeout(attempt, 30);
     };

@@ -4,7 +4,7 @@ import { LayoutGrid, X } from "lucide-react";
 import { useEffect, useMemo, useRef, useState, type KeyboardEvent as ReactKeyboardEvent } from "react";
 import { safeArtwork } from "../../common/controller/checks";
 import mibbin from "../../surfaces/tray/mibbin.png";
-import { EMPTY_ARTWORK, onArtworkError } from "./parts";
+import { EMPTY_ARTWORK, inDocumentOrder, onArtworkError } from "./parts";
 import { filterEntries, pickerEntries, type Destination, type Layout, type PickerCategory } from "./layouts";
 
 export const PICKER_EMPTY = "No layouts here yet. Try another search or save one in Player Studio.";
@@ -55,7 +55,7 @@ export function LayoutPicker({ current, library, artwork, environments, choose, 
   }, [open, onOpenChange]);
 
   const items = () => [...(pop.current?.querySelectorAll<HTMLButtonElement>("[data-layout-entry]") ?? [])];
-  const focusables = () => [...(pop.current?.querySelectorAll<HTMLElement>("button, input") ?? [])]
+  const focusables = () => inDocumentOrder([...(pop.current?.querySelectorAll<HTMLElement>("button, input") ?? [])])
     .filter((el) => !(el as HTMLButtonElement).disabled);
 
   const onKeyDown = (e: ReactKeyboardEvent<HTMLDivElement>) => {

@@ -11,6 +11,10 @@ import { LevelMeter } from "../../surfaces/mini/Meter";
 
 export const EMPTY_ARTWORK = "/artwork/empty.svg";
 
+/** In document order (some DOM implementations group a selector list's matches). */
+export const inDocumentOrder = <T extends Node>(nodes: T[]): T[] =>
+  nodes.sort((a, b) => (a.compareDocumentPosition(b) & Node.DOCUMENT_POSITION_FOLLOWING ? -1 : 1));
+
 export function onArtworkError(event: SyntheticEvent<HTMLImageElement>) {
   const img = event.currentTarget;
   if (img.getAttribute("src") !== EMPTY_ARTWORK) img.setAttribute("src", EMPTY_ARTWORK);

@@ -1,0 +1,177 @@
+import { act } from "react";
+import { createRoot, type Root } from "react-dom/client";
+import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
+import { fakeStore, type FakeStore } from "../../common/timeline/testing";
+import { fakeReducedMotion, freshStorage } from "../../common/storage/testing";
+import { resetExperienceForTests, saveExperience, DEFAULT_EXPERIENCE } from "../../common/storage/experience";
+import { FullscreenPlayer, type FullscreenRequests } from "./FullscreenPlayer";
+import { DESTINATION_KEY } from "./layouts";
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+let root: Root;
+let host: HTMLElement;
+let log: string[];
+let onClose: () => void;
+
+const flush = () => act(async () => {
+  for (let i = 0; i < 20; i += 1) await Promise.resolve();
+});
+const run = async (ms: number) => {
+  for (let t = 0; t < ms; t += 10) {
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(10);
+    });
+  }
+  await flush();
+};
+const player = () => document.querySelector<HTMLElement>("[data-fullscreen-player]");
+const button = (name: string) => document.querySelector<HTMLButtonElement>(`button[aria-label="${name}"]`);
+const key = (target: Element, k: string, shift = false) =>
+  act(() => void target.dispatchEvent(new KeyboardEvent("keydown", { key: k, shiftKey: shift, bubbles: true, cancelable: true })));
+
+const requests: FullscreenRequests = {
+  set: async (on) => void log.push(`shell ${on ? "on" : "off"}`),
+};
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  freshStorage();
+  resetExperienceForTests();
+  log = [];
+  onClose = () => void log.push("closed");
+  host = document.createElement("div");
+  document.body.append(host);
+  root = createRoot(host);
+});
+
+afterEach(() => {
+  act(() => root.unmount());
+  host.remove();
+  freshStorage();
+  resetExperienceForTests();
+  vi.useRealTimers();
+});
+
+async function open(store: FakeStore = fakeStore("live"), fullscreen: FullscreenRequests | null = requests) {
+  act(() => root.render(<FullscreenPlayer store={store} fullscreen={fullscreen} onClose={() => onClose()} />));
+  await flush();
+  return store;
+}
+
+const withSettings = (patch: Partial<typeof DEFAULT_EXPERIENCE>) => saveExperience({ ...DEFAULT_EXPERIENCE, ...patch });
+
+describe("full-screen player", () => {
+  test("Escape in the layout picker closes only the picker; the next Escape restores the window and closes", async () => {
+    await open();
+    await run(1500);
+    expect(player()!.dataset.stage).toBe("open");
+    act(() => button("Player layouts: Gallery")!.click());
+    const search = document.querySelector<HTMLInputElement>("input[aria-label='Search fullscreen layouts']")!;
+    expect(document.activeElement).toBe(search);
+    key(search, "Escape");
+    expect(document.querySelector("[aria-label='Choose player layout']")).toBeNull();
+    expect(document.activeElement).toBe(button("Player layouts: Gallery"));
+    expect(log).toEqual([]);
+    key(document.activeElement!, "Escape");
+    await run(1500);
+    // The shell leaves full screen before the player goes.
+    expect(log).toEqual(["shell off", "closed"]);
+  });
+
+  test("closing during the cover still gives the window back, once", async () => {
+    await open();
+    act(() => button("Close fullscreen player")!.click());
+    await run(500);
+    expect(log).toEqual(["shell off", "closed"]);
+  });
+
+  test("with reduced motion there are no veils and no fade, and the player opens at once", async () => {
+    const motion = fakeReducedMotion(true);
+    try {
+      await open();
+      expect(document.querySelector("[data-entry-veil]")).toBeNull();
+      await run(200);
+      expect(player()!.dataset.stage).toBe("open");
+      expect(document.querySelector("[data-entry-veil], [data-exit-cover]")).toBeNull();
+      act(() => button("Hide player controls")!.click());
+      // No fade: the transport is gone at once.
+      expect(document.querySelector(".playback-strip")).toBeNull();
+    } finally {
+      motion.restore();
+    }
+  });
+
+  test("in ambient mode the controls hide after the idle time and come back from the recovery button", async () => {
+    withSettings({ fullscreen: { autoHide: true, idleSeconds: 3, fadeMs: 200 } });
+    await open();
+    while (player()!.dataset.stage !== "open") await run(10);
+    await run(2950);
+    expect(player()!.dataset.controls).toBe("shown");
+    await run(60);
+    expect(player()!.dataset.controls).toBe("hidden");
+    expect(document.querySelector(".playback-strip")).not.toBeNull(); // still fading
+    await run(200);
+    expect(document.querySelector(".playback-strip")).toBeNull();
+    const recovery = button("Show player controls")!;
+    expect(recovery.getAttribute("aria-description")).toBe("Return to the player toolbar. Press Escape to exit fullscreen.");
+    act(() => recovery.click());
+    await run(50);
+    expect(player()!.dataset.controls).toBe("shown");
+    expect(document.activeElement?.closest(".fs-topbar")).not.toBeNull();
+  });
+
+  test("interactive listening never hides the controls, and the bottom line says so", async () => {
+    await open();
+    await run(1500);
+    expect(document.querySelector(".fs-bottom")!.textContent).toBe("Gallery / Neon current · Auto-hide after 5s · Esc to exit");
+    act(() => button("Ambient listening")!.click());
+    expect(button("Ambient listening")!.getAttribute("aria-pressed")).toBe("false");
+    await run(8000);
+    expect(player()!.dataset.controls).toBe("shown");
+    expect(document.querySelector(".fs-bottom")!.textContent).toBe("Gallery / Neon current · Interactive · Esc to exit");
+  });
+
+  test("Tab wraps between the first and the last control", async () => {
+    await open();
+    await run(1500);
+    const close = button("Close fullscreen player")!;
+    close.focus();
+    key(close, "Tab");
+    const first = document.querySelector<HTMLInputElement>("input[aria-label='Seek playback']")!;
+    expect(document.activeElement).toBe(first);
+    key(first, "Tab", true);
+    expect(document.activeElement).toBe(close);
+  });
+
+  test("choosing a layout stores the destination and redraws the scene", async () => {
+    await open();
+    await run(1500);
+    act(() => button("Player layouts: Gallery")!.click());
+    const cinema = [...document.querySelectorAll<HTMLButtonElement>("[data-layout-entry]")].find((b) => b.textContent?.startsWith("Cinema"))!;
+    act(() => cinema.click());
+    expect(JSON.parse(localStorage.getItem(DESTINATION_KEY)!)).toEqual({ kind: "saved", name: "Cinema" });
+    expect(document.querySelector(".player-scene")!.classList.contains("scene-cinema")).toBe(true);
+    expect(document.querySelector(".scene-clock")).not.toBeNull();
+  });
+
+  test("an unavailable destination falls back to a classic layout and says so", async () => {
+    localStorage.setItem(DESTINATION_KEY, JSON.stringify({ kind: "room", id: "xp" }));
+    await open();
+    expect(document.querySelector(".fs-message")!.textContent).toMatch(/Following your theme|Using a classic layout/);
+    expect(document.querySelector(".player-scene")!.classList.contains("scene-gallery")).toBe(true);
+  });
+
+  test("a failed transport action is shown as an alert; live keys follow what the media allows", async () => {
+    const store = fakeStore("live");
+    store.set({ media: { ...store.state.media!, canNext: false } });
+    store.onDispatch = () => Promise.reject("Spotify did not answer.");
+    await open(store);
+    await run(1500);
+    expect(button("Next track")!.disabled).toBe(true);
+    act(() => button("Play playback")!.click());
+    await flush();
+    expect(document.querySelector(".transport-error")!.textContent).toBe("Spotify did not answer.");
+    expect(store.actions).toEqual([{ type: "playPause" }]);
+  });
+});
