@@ -7,6 +7,7 @@ import { tutorial } from "../../shell/tutorial";
 import { MibbinImage, prepareMibbinPicture, saveMibbinPicture, useMibbinPicture } from "../../surfaces/tray/MibbinImage";
 import { Select, SettingsGroup, Slider, Switch } from "./controls";
 import { useExperienceEdit } from "./edit";
+import { SidebarExpression } from "./expression";
 
 export const MOTION_HINT_ON = "On by default. Turning this off limits theme visualizers to 5 FPS and disables effects like the Y2K gloss sweep. Regular visualizers keep their usual frame rate.";
 export const MOTION_HINT_OFF = "Theme visualizers are limited to 5 FPS and the Y2K gloss sweep is off. Turn interface animations back on to restore both. Regular visualizers keep their usual frame rate.";
@@ -168,6 +169,7 @@ export function MotionSection() {
       <button type="button" className="settings-button" onClick={() => edit((s) => ({ ...s, motion: { ...DEFAULT_EXPERIENCE.motion } }))}>
         Reset motion
       </button>
+      <SidebarExpression />
     </SettingsGroup>
   );
 }

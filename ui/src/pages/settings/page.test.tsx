@@ -12,6 +12,7 @@ import { INITIAL_PICTURE } from "../../surfaces/tray/picture";
 import { SettingsView } from "./SettingsPage";
 import { MOTION_HINT_OFF, MOTION_HINT_ON } from "./MotionSection";
 import { TEST_NOTICE } from "./NotificationsSection";
+import { EXPRESSION_KEY, resetExpressionState } from "./expression";
 import { click, control, fakeStore, flush, hintOf, mount } from "./testing";
 
 // The page's own view is tested here; the workspace frame has its own tests.
@@ -55,6 +56,7 @@ beforeEach(() => {
   resetExperienceForTests();
   resetChoicesState();
   startChoices();
+  resetExpressionState();
   reduced = fakeReducedMotion(false);
   setPictureStore({
     state: () => INITIAL_PICTURE, subscribe: () => () => undefined, read: async () => undefined,
@@ -137,6 +139,21 @@ describe("motion", () => {
     const m = currentExperience().motion;
     expect(m).toEqual({ enabled: true, duration: 240, distance: 6, style: "slide", playerBar: "locked" });
     expect($("Shuffle").getAttribute("aria-pressed")).toBe("true");
+  });
+});
+
+describe("sidebar expression", () => {
+  test("an out-of-range stored record leaves the defaults; the controls follow shuffle and visibility", () => {
+    localStorage.setItem(EXPRESSION_KEY, JSON.stringify({ visible: true, shuffle: false, expression: 3, seconds: 31 }));
+    render();
+    expect($("Shuffle expressions").checked).toBe(true);
+    expect($<HTMLSelectElement>("Starting expression").value).toBe("0");
+    click($("Shuffle expressions"));
+    expect(JSON.parse(localStorage.getItem(EXPRESSION_KEY)!)).toEqual({ visible: true, shuffle: false, expression: 0, seconds: 8 });
+    expect($<HTMLSelectElement>("Expression")).toBeTruthy();
+    expect(() => $("Change expression every")).toThrow();
+    click($("Show kaomoji"));
+    expect($("Shuffle expressions").disabled).toBe(true);
   });
 });
 
