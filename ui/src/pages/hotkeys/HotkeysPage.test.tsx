@@ -179,7 +179,13 @@ describe("hotkeys page in the shell", () => {
     mounted = mount(<HotkeysPage store={store} />);
   };
 
-  test("recording asks the service to capture the slot; the window losing focus cancels it", async () => {
+  test.each([
+    ["the window losing focus", () => window.dispatchEvent(new Event("blur"))],
+    ["the document becoming hidden", () => {
+      vi.spyOn(Document.prototype, "hidden", "get").mockReturnValue(true);
+      document.dispatchEvent(new Event("visibilitychange"));
+    }],
+  ])("recording asks the service to capture the slot; %s cancels it", async (_name, leave) => {
     vi.spyOn(document, "hasFocus").mockReturnValue(true);
     open();
     const f = field("Preset 3 shortcut");
@@ -188,7 +194,7 @@ describe("hotkeys page in the shell", () => {
     expect(store.dispatched).toEqual([{ type: "captureStart", index: 2 }]);
     expect(f.listening()).toBe(true);
     expect(f.status()).toBe("Global capture active · Esc cancels");
-    act(() => void window.dispatchEvent(new Event("blur")));
+    act(() => void leave());
     await settle();
     expect(store.dispatched.at(-1)).toEqual({ type: "captureCancel" });
     expect(f.listening()).toBe(false);
