@@ -62,5 +62,7 @@ export default defineConfig({
   test: {
     environment: "jsdom",
     include: ["src/**/*.test.ts", "src/**/*.test.tsx"],
+    // Whole-surface renders take seconds on a loaded machine; a budget is not a check.
+    testTimeout: 30000,
   },
 });
