@@ -2,7 +2,7 @@
 import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
-import { freshStorage, refuseWrites } from "../../common/storage/testing";
+import { freshStorage, otherWindowWrites, refuseWrites } from "../../common/storage/testing";
 import { FINISH_PREFIX, SKIN_KEY, THEME_IDS, type ThemeId } from "../../common/theme";
 import { resetThemeForTests, themeStore } from "../../common/theme/store";
 import { CHOICES_KEY, refresh as refreshChoices, resetChoicesState } from "../../shell/choices";
@@ -334,6 +334,25 @@ describe("modifiers", () => {
     click("Modifiers");
     expect(inputLabelled("Shooting stars").disabled).toBe(true);
     expect(host.textContent).toContain("Turn on theme animation under Motion to see shooting stars.");
+  });
+});
+
+describe("other windows", () => {
+  test("their theme, record, finish and modifier changes show at once", () => {
+    mount();
+    click("Color");
+    act(() => otherWindowWrites("qrv2.theme.v3", JSON.stringify({ ...stored("qrv2.theme.v3") ?? {}, source: "custom",
+      accent: "#a4d8ef", surface: "graphite", backdrop: "glass", artworkOpacity: 0.18, blur: 70, tint: 0.12, radius: 12,
+      density: "comfortable" })));
+    expect(button("App accent #a4d8ef").getAttribute("aria-pressed")).toBe("true");
+    act(() => otherWindowWrites(SKIN_KEY, "retro"));
+    expect(button("Themes").getAttribute("aria-pressed")).toBe("true");
+    click("Modifiers");
+    act(() => otherWindowWrites("qrv2.deck.shared.retro", "1"));
+    expect(button("Hi-fi stack").getAttribute("aria-pressed")).toBe("true");
+    click("Details");
+    act(() => otherWindowWrites(FINISH_PREFIX + "retro", JSON.stringify({ amount: 33 })));
+    expect(inputLabelled("Dial lighting").value).toBe("33");
   });
 });
 
