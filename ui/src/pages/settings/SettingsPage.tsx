@@ -90,8 +90,16 @@ export function SettingsView({ live, bridge, store, notices, preferencesConfirme
 
   const choose = (next: SectionId) => {
     setSection(next);
-    const top = pageRef.current?.getBoundingClientRect().top ?? 0;
-    if (top < 0) pageRef.current?.scrollIntoView?.({ block: "start" });
+    const page = pageRef.current;
+    if (!page) return;
+    // Back to the section's top only when the user had scrolled past it.
+    const container = page.closest<HTMLElement>(".workspace-region");
+    const edge = container ? container.getBoundingClientRect().top : 0;
+    const top = page.getBoundingClientRect().top;
+    if (top < edge) {
+      if (container) container.scrollTop -= edge - top;
+      else page.scrollIntoView?.({ block: "start" });
+    }
   };
 
   useEffect(() => {
