@@ -2,7 +2,8 @@
 // cover, credits, visualizer and playback controls, or the theme's deck, and
 // a row of quiet tools for the visualizer, lighting and full-screen views.
 import { AppWindow, Expand, Maximize, Minimize, PanelLeftClose, PanelLeftOpen, Sparkles, Sun } from "lucide-react";
-import { useEffect, useMemo, useRef, useState, type CSSProperties } from "react";
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from "react";
+import { flushSync } from "react-dom";
 import { controller, openSurface, useController } from "../../common/controller";
 import { cssUrl, errorText } from "../../common/controller/checks";
 import type { ControllerStore } from "../../common/controller/types";
@@ -27,13 +28,49 @@ import "./home.css";
 /** The sidebar follows home focus: the frame reads the attribute on its root. */
 function useHomeFocus(section: React.RefObject<HTMLElement | null>): [boolean, (on: boolean) => void] {
   const [focus, setFocus] = useStoredState(HOME_FOCUS_KEY, false, isBoolean);
-  useEffect(() => {
+  const [settings] = useExperience();
+  const motion = useMotionAllowed();
+  useLayoutEffect(() => {
     const app = section.current?.closest<HTMLElement>(".app");
     if (!app) return;
     app.setAttribute("data-focus-home", focus ? "true" : "false");
     return () => app.setAttribute("data-focus-home", "false");
   }, [focus, section]);
-  return [focus, setFocus];
+  const toggle = useCallback((on: boolean) => {
+    const el = section.current;
+    const sidebar = el?.closest(".app")?.querySelector<HTMLElement>(".sidebar") ?? null;
+    // The sidebar is fixed, so offsetParent cannot tell whether it shows.
+    const edge = () => (sidebar && getComputedStyle(sidebar).display !== "none" ? sidebar.getBoundingClientRect().right : 0);
+    const before = edge();
+    flushSync(() => setFocus(on));
+    const fx = document.documentElement.getAttribute("data-fx") !== "off";
+    if (!el || !motion || !fx || typeof el.animate !== "function") return;
+    const after = edge();
+    const width = el.getBoundingClientRect().width;
+    if (width <= 0 || before === after) return;
+    slide(el, sidebar, before, after, width, settings.motion.duration);
+  }, [section, setFocus, motion, settings.motion.duration]);
+  return [focus, toggle];
+}
+
+const FOCUS_EASING = "cubic-bezier(.22,.72,.22,1)";
+
+/** The page grows or shrinks from its right edge while its tools keep their size. */
+function slide(page: HTMLElement, sidebar: HTMLElement | null, before: number, after: number, width: number, duration: number) {
+  const scale = 1 + (after - before) / width;
+  const timing = { duration, easing: FOCUS_EASING };
+  page.animate([{ transform: `scaleX(${scale})`, transformOrigin: "right center" }, { transform: "none", transformOrigin: "right center" }], timing);
+  const counter = (selector: string, origin: string) => {
+    for (const child of page.querySelectorAll<HTMLElement>(selector)) {
+      child.animate([{ transform: `scaleX(${1 / scale})`, transformOrigin: origin }, { transform: "none", transformOrigin: origin }], timing);
+    }
+  };
+  counter(":scope > .home-toolbar > .home-focus", "left center");
+  counter(":scope > .home-toolbar > .home-tools", "right center");
+  counter(":scope > .home-deck > *, :scope > .home-player > *", "center");
+  if (sidebar && after > before) {
+    sidebar.animate([{ transform: `translateX(${before - after}px)` }, { transform: "none" }], timing);
+  }
 }
 
 function HomeGlow({ store, on }: { store: ControllerStore; on: boolean }) {
