@@ -75,7 +75,6 @@ export function SettingsView({ live, bridge, store, notices, preferencesConfirme
   const hitsRef = useRef<HTMLUListElement>(null);
   const pendingFocus = useRef<HTMLElement | null>(null);
   const model = useMemo(() => desktopModel({ live, bridge, store, layer: storageLayer() }), [live, bridge, store]);
-  useEffect(() => () => model.dispose(), [model]);
 
   const searching = query.trim() !== "";
   const rebuild = () => setIndex(sectionsRef.current ? buildIndex(sectionsRef.current) : []);

@@ -1,6 +1,6 @@
 // The Windows section, live on a scripted bridge and in the preview.
 import { afterEach, beforeEach, describe, expect, test } from "vitest";
-import { act } from "react";
+import { act, StrictMode } from "react";
 import { scriptedBridge, type ScriptedBridge } from "../../shell/scripted";
 import { resetChoicesState, setFeature, startChoices } from "../../shell/choices";
 import { freshStorage, refuseWrites } from "../../common/storage/testing";
@@ -64,6 +64,16 @@ describe("live", () => {
     expect(sw("Start Plinkard with Windows").checked).toBe(true);
     expect(sw("Start Plinkard with Windows").disabled).toBe(false);
     expect(view.host.textContent).toContain(LEGACY_HINT);
+  });
+
+  test("under strict mode's double effects the section still asks once and follows the controller", async () => {
+    model = desktopModel({ live: true, bridge, store, layer: storageLayer() });
+    view = mount(<StrictMode><DesktopSection live model={model} /></StrictMode>);
+    await flush();
+    expect(sent("desktop_startup")).toHaveLength(1);
+    act(() => store.set({ behavior: { closeToTray: true } }));
+    expect(sw("Close main window to system tray").checked).toBe(true);
+    expect(sw("Save memory with the mini player").disabled).toBe(false);
   });
 
   test("canConfigure false disables the startup switch and explains why", async () => {

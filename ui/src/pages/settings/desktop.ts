@@ -56,8 +56,9 @@ export interface DesktopDeps {
 export interface DesktopModel {
   state(): DesktopState;
   subscribe(listener: () => void): () => void;
-  /** Live: asks the shell for its three settings (once per mount). */
-  start(): void;
+  /** Live: asks the shell for its three settings (once per model) and follows the controller's
+   *  behaviour; answers the function that stops following. */
+  start(): () => void;
   setStartup(on: boolean): void;
   setMonitor(on: boolean): void;
   setMemory(on: boolean): void;
@@ -110,7 +111,7 @@ const flag = (value: boolean | null, busy: boolean): ShellFlag => ({ value, pend
 export function desktopModel(deps: DesktopDeps): DesktopModel {
   const { live, bridge, store, layer } = deps;
   const listeners = new Set<() => void>();
-  let closed = false;
+  let queried = false;
   let preview = live ? PREVIEW_DEFAULT : readPreview(layer);
   let state: DesktopState = live
     ? {
@@ -133,15 +134,15 @@ export function desktopModel(deps: DesktopDeps): DesktopModel {
     };
 
   const set = (patch: Partial<DesktopState>) => {
-    if (closed) return;
     state = { ...state, ...patch };
     for (const l of [...listeners]) l();
   };
 
-  const stopStore = live ? store.subscribe(() => {
+  const follow = () => {
     const next = liveBehavior(store);
     if (next.closeToTray !== state.behavior.closeToTray || next.startMinimized !== state.behavior.startMinimized) set({ behavior: next });
-  }) : () => undefined;
+  };
+  let stopStore: () => void = () => undefined;
 
   const writePreview = (key: string, value: unknown): void => {
     let ok: boolean;
@@ -186,7 +187,16 @@ export function desktopModel(deps: DesktopDeps): DesktopModel {
       return () => void listeners.delete(listener);
     },
     start() {
-      if (!live) return;
+      if (!live) return () => undefined;
+      stopStore();
+      stopStore = store.subscribe(follow);
+      follow();
+      const stop = () => {
+        stopStore();
+        stopStore = () => undefined;
+      };
+      if (queried) return stop;
+      queried = true;
       bridge.invoke("desktop_startup", { enabled: null }).then((answer) => {
         const status = readStartup(answer);
         if (!status) throw TEXT.invalidStartup;
@@ -196,6 +206,7 @@ export function desktopModel(deps: DesktopDeps): DesktopModel {
       });
       queryFlag("remember_monitor", "monitor");
       queryFlag("mini_memory_saver", "memory");
+      return stop;
     },
     setStartup(on) {
       if (!live) {
@@ -243,7 +254,6 @@ export function desktopModel(deps: DesktopDeps): DesktopModel {
     open: (name) => openSurface(name, { bridge }).then(() => set({ message: "" }), (e) => set({ message: errorText(e) })),
     report: (message) => set({ message }),
     dispose() {
-      closed = true;
       stopStore();
       listeners.clear();
     },
