@@ -121,6 +121,25 @@ describe("full-screen player", () => {
     expect(document.activeElement?.closest(".fs-topbar")).not.toBeNull();
   });
 
+  test("losing the window hides soon after; a held pointer keeps the controls up until released", async () => {
+    withSettings({ fullscreen: { autoHide: true, idleSeconds: 3, leaveSeconds: 0.5, fadeMs: 0 } });
+    await open();
+    while (player()!.dataset.stage !== "open") await run(10);
+    act(() => void window.dispatchEvent(new Event("blur")));
+    await run(450);
+    expect(player()!.dataset.controls).toBe("shown");
+    await run(100);
+    expect(player()!.dataset.controls).toBe("hidden");
+
+    act(() => void document.querySelector(".player-scene")!.dispatchEvent(new MouseEvent("pointerdown", { bubbles: true })));
+    expect(player()!.dataset.controls).toBe("shown");
+    await run(5000);
+    expect(player()!.dataset.controls).toBe("shown");
+    act(() => void window.dispatchEvent(new MouseEvent("pointerup")));
+    await run(510); // the next half-second check finds nothing held
+    expect(player()!.dataset.controls).toBe("hidden");
+  });
+
   test("interactive listening never hides the controls, and the bottom line says so", async () => {
     await open();
     await run(1500);
