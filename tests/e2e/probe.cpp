@@ -3,11 +3,14 @@
 // each check on standard output as "E2E ok <check>" or "E2E fail <check>: why".
 // tests/e2e/run.sh reads those lines.
 #include <signal.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <iostream>
 #include <mutex>
@@ -26,6 +29,8 @@ namespace {
 std::mutex g_out;
 std::atomic<int> g_failures{0};
 std::atomic<bool> g_second_instance{false};
+// Second starts whose handler has returned.
+std::atomic<int> g_second_handled{0};
 
 void say(const std::string& line) {
   std::lock_guard<std::mutex> g(g_out);
@@ -54,6 +59,266 @@ bool until(const std::function<bool()>& pred, std::chrono::milliseconds timeout)
     std::this_thread::sleep_for(20ms);
   }
   return true;
+}
+
+// ---- the shell's own behaviour, seen from outside the program -------------
+
+std::string env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+struct XWin {
+  std::string id;
+  int x = 0, y = 0, width = 0, height = 0;
+  std::string title;
+};
+
+// The probe's viewable windows as the X server reports them ("top" or "embedded").
+std::vector<XWin> xwins(const std::string& mode) {
+  std::vector<XWin> out;
+  std::string cmd = env("E2E_XWIN") + " " + mode + " e2e_probe 2>/dev/null";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return out;
+  char line[512];
+  while (std::fgets(line, sizeof line, p)) {
+    XWin w;
+    char id[64] = {0};
+    int used = 0;
+    if (std::sscanf(line, "%63s %d %d %d %d %n", id, &w.x, &w.y, &w.width, &w.height, &used) < 5) continue;
+    w.id = id;
+    w.title = std::string(line + used);
+    while (!w.title.empty() && (w.title.back() == '\n' || w.title.back() == '\r')) w.title.pop_back();
+    out.push_back(w);
+  }
+  pclose(p);
+  return out;
+}
+
+// The X window of the main window: the viewable top-level "Plinkard" window
+// where the shell says the main window is.
+std::optional<XWin> x_main(fw::AppHandle& app) {
+  auto main = app.get_window("main");
+  if (!main) return std::nullopt;
+  auto pos = main->outer_position();
+  auto size = main->outer_size();
+  if (!pos || !size) return std::nullopt;
+  for (auto& w : xwins("top"))
+    if (w.title == "Plinkard" && w.x == pos->x && w.y == pos->y && w.width == static_cast<int>(size->width) &&
+        w.height == static_cast<int>(size->height))
+      return w;
+  return std::nullopt;
+}
+
+bool main_visible(fw::AppHandle& app) {
+  auto main = app.get_window("main");
+  return main && main->is_visible().value_or(false);
+}
+
+bool page_ready(fw::Window& w) {
+  auto r = page(w,
+                "return document.readyState === 'complete' && typeof window.__PLINKARD__ === 'object' &&"
+                " document.querySelector('.connection-detail') !== null;",
+                3s);
+  return r && *r == true;
+}
+
+// Live service processes started by this program.
+std::vector<pid_t> service_pids() {
+  std::vector<pid_t> out;
+  std::error_code ec;
+  for (auto& e : std::filesystem::directory_iterator("/proc", ec)) {
+    std::string name = e.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(e.path() / "stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), {});
+    auto close = text.rfind(')');
+    if (close == std::string::npos) continue;
+    char state = 0;
+    long ppid = 0;
+    if (std::sscanf(text.c_str() + close + 1, " %c %ld", &state, &ppid) != 2) continue;
+    if (ppid != getpid() || state == 'Z') continue;
+    std::ifstream cmd(e.path() / "cmdline");
+    std::string line((std::istreambuf_iterator<char>(cmd)), {});
+    if (line.find("service.py") != std::string::npos) out.push_back(static_cast<pid_t>(std::stol(name)));
+  }
+  return out;
+}
+
+bool alive(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), {});
+  auto close = text.rfind(')');
+  return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z';
+}
+
+const char* kReadJs =
+    "const a = document.querySelector('.backend-alert span');"
+    "const d = document.querySelector('.connection-detail');"
+    "return {alert: a ? a.textContent : null, detail: d ? d.textContent : null,"
+    " seen: window.__e2eSeen ? [...window.__e2eSeen] : []};";
+
+// Every text the connection alert showed from now on, so that short-lived ones are seen.
+const char* kWatchJs =
+    "window.__e2eSeen = new Set();"
+    "const note = () => { const a = document.querySelector('.backend-alert span');"
+    " if (a) window.__e2eSeen.add(a.textContent); };"
+    "new MutationObserver(note).observe(document.body, {subtree: true, childList: true, characterData: true});"
+    "return true;";
+
+bool connected(const fw::Result<Json>& r) {
+  return r && r->is_object() && (*r)["alert"].is_null() && r->value("detail", "") == "Spotify connected";
+}
+
+bool seen(const fw::Result<Json>& r, const std::string& text) {
+  if (!r || !r->is_object() || !(*r)["seen"].is_array()) return false;
+  for (auto& t : (*r)["seen"])
+    if (t == text) return true;
+  return false;
+}
+
+std::string shown(const fw::Result<Json>& r) { return r ? r->dump() : r.error(); }
+
+bool tray_visible(fw::AppHandle& app) {
+  auto tray = app.get_window("tray");
+  return tray && tray->is_visible().value_or(false);
+}
+
+bool click_tray_icon() {
+  auto icons = xwins("embedded");
+  if (icons.empty()) return false;
+  auto& i = icons.front();
+  std::string cmd = "xdotool mousemove " + std::to_string(i.x + i.width / 2) + " " + std::to_string(i.y + i.height / 2) +
+                    " click 1 >/dev/null 2>&1";
+  return std::system(cmd.c_str()) == 0;
+}
+
+int second_start(const std::string& args) {
+  std::string cmd = "cd / && timeout 30 '" + env("E2E_PROGRAM") + "' " + args + " >/dev/null 2>&1";
+  int status = std::system(cmd.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+fw::Result<Json> behavior(fw::Window& w, bool close_to_tray) {
+  return page(w,
+              std::string("const r = await __PLINKARD__.invoke('controller_request', {method: 'behavior.patch',"
+                          " params: {patch: {closeToTray: ") +
+                  (close_to_tray ? "true" : "false") + "}}}); return r.behavior;",
+              20s);
+}
+
+void shell_checks(fw::AppHandle& app) {
+  auto main = app.get_window("main");
+  if (!main) return app.request_exit(1);
+
+  // The live store's handshake reached "ready": the sidebar says connected and no alert shows.
+  fw::Result<Json> text = fw::error("not read");
+  check("store-handshake-ready", until([&] { return connected(text = page(*main, kReadJs)); }, 30s), shown(text));
+
+  // A left click on the tray icon opens the quick controls; a second click closes them.
+  check("tray-icon-click-sent", click_tray_icon());
+  check("tray-panel-opens-on-click", until([&] { return tray_visible(app); }, 30s));
+  auto panel = xwins("top");
+  bool panel_mapped = false;
+  if (auto tray = app.get_window("tray"); tray)
+    if (auto pos = tray->outer_position(); pos)
+      for (auto& w : panel) panel_mapped = panel_mapped || (w.x == pos->x && w.y == pos->y);
+  check("tray-panel-mapped-on-screen", panel_mapped);
+  check("tray-icon-second-click-sent", click_tray_icon());
+  check("tray-panel-closes-on-second-click", until([&] { return !tray_visible(app); }, 30s));
+
+  // Close with close-to-tray on: the window hides, the program, its service and its icon stay.
+  auto before = service_pids();
+  check("service-running", before.size() == 1, std::to_string(before.size()) + " services");
+  auto on = behavior(*main, true);
+  check("close-to-tray-switched-on", on && on->value("closeToTray", false) == true, shown(on));
+  std::optional<XWin> xm;
+  check("main-window-on-screen", until([&] { return (xm = x_main(app)).has_value(); }, 20s));
+  if (!xm) return app.request_exit(1);
+  check("close-request-sent", std::system((env("E2E_XWIN") + " close " + xm->id).c_str()) == 0);
+  check("close-to-tray-hides-main", until([&] { return !main_visible(app); }, 30s));
+  check("close-to-tray-unmaps-main", until([&] {
+          for (auto& w : xwins("top"))
+            if (w.id == xm->id) return false;
+          return true;
+        }, 30s));
+  check("close-to-tray-keeps-service", before.size() == 1 && alive(before[0]) && service_pids() == before);
+  check("close-to-tray-keeps-tray-icon", !xwins("embedded").empty());
+
+  // A second start at logon leaves the hidden window alone; a plain one restores it.
+  int handled = g_second_handled.load();
+  int code = second_start("--startup");
+  check("second-start-startup-exits-0", code == 0, "code " + std::to_string(code));
+  check("second-start-startup-handed-over", until([&] { return g_second_handled.load() > handled; }, 30s));
+  check("second-start-startup-leaves-main-hidden", !main_visible(app));
+  code = second_start("");
+  check("second-start-exits-0-while-hidden", code == 0, "code " + std::to_string(code));
+  check("second-start-restores-main", until([&] { return main_visible(app); }, 30s));
+  main = app.get_window("main");
+  if (!main) return app.request_exit(1);
+  check("restored-main-on-screen", until([&] { return x_main(app).has_value(); }, 20s));
+  check("restored-main-page-ready", until([&] { return page_ready(*main); }, 30s));
+  check("restored-main-connected", until([&] { return connected(text = page(*main, kReadJs)); }, 30s), shown(text));
+
+  // The user's restart: "Reconnecting…" shows, a new service starts, the store returns to ready.
+  auto old = service_pids();
+  auto watch = page(*main, kWatchJs);
+  check("alert-watch-installed", watch && *watch == true, shown(watch));
+  auto clicked = page(*main,
+                      "document.querySelector('.nav-button[aria-label=\"Settings\"]').click();"
+                      "for (let i = 0; i < 200; i++) {"
+                      "  const b = [...document.querySelectorAll('[aria-label=\"Windows integration\"] button')]"
+                      "    .find((x) => x.textContent === 'Restart backend');"
+                      "  if (b) { b.click(); return true; }"
+                      "  await new Promise((r) => setTimeout(r, 50));"
+                      "}"
+                      "return false;",
+                      20s);
+  check("restart-button-clicked", clicked && *clicked == true, shown(clicked));
+  check("restart-shows-reconnecting", until([&] { return seen(text = page(*main, kReadJs), "Reconnecting…"); }, 30s),
+        shown(text));
+  check("restart-returns-to-ready", until([&] { return connected(text = page(*main, kReadJs)); }, 30s), shown(text));
+  auto now = service_pids();
+  check("restart-replaces-service", now.size() == 1 && old.size() == 1 && now != old && !alive(old[0]),
+        std::to_string(old.size()) + " then " + std::to_string(now.size()));
+
+  // A killed service: the disconnected text shows; the alert's restart brings the store back.
+  const std::string gone = "Plinkard's audio service disconnected. Restart the backend to reconnect.";
+  watch = page(*main, kWatchJs);
+  check("alert-watch-reinstalled", watch && *watch == true, shown(watch));
+  if (now.size() == 1) kill(now[0], SIGKILL);
+  check("killed-service-shows-disconnected", until([&] { return seen(text = page(*main, kReadJs), gone); }, 30s),
+        shown(text));
+  auto again = page(*main,
+                    "const b = document.querySelector('.backend-alert button');"
+                    "if (b) b.click(); return b !== null;");
+  check("disconnected-alert-offers-restart", again && *again == true, shown(again));
+  check("disconnected-restart-returns-to-ready", until([&] { return connected(text = page(*main, kReadJs)); }, 30s),
+        shown(text));
+  check("disconnected-restart-starts-service", until([&] { return service_pids().size() == 1; }, 20s));
+
+  // Close with close-to-tray off: geometry saved, exit code 0, service stopped (run.sh checks
+  // the exit, the file and the service, then starts the real program on the same files).
+  auto moved = main->set_position(fw::PhysicalPosition{150, 120});
+  check("main-move-accepted", static_cast<bool>(moved), moved ? "" : moved.error());
+  auto sized = main->set_size(fw::LogicalSize{1000, 700});
+  check("main-resize-accepted", static_cast<bool>(sized), sized ? "" : sized.error());
+  check("main-moved-and-resized", until([&] {
+          auto w = x_main(app);
+          return w && w->x == 150 && w->y == 120 && w->width == 1000 && w->height == 700;
+        }, 20s));
+  auto off = behavior(*main, false);
+  check("close-to-tray-switched-off", off && off->value("closeToTray", true) == false, shown(off));
+  auto pids = service_pids();
+  xm = x_main(app);
+  say("E2E service-pid " + (pids.size() == 1 ? std::to_string(pids[0]) : std::string("none")));
+  if (!xm || g_failures.load() != 0) return app.request_exit(1);
+  say("E2E closing");
+  if (std::system((env("E2E_XWIN") + " close " + xm->id).c_str()) != 0) say("E2E close request failed");
+  // The exit runs in the program; when it does not come, say so.
+  std::this_thread::sleep_for(30s);
+  check("close-without-tray-exits", false, "still running 30 s after the close");
+  app.request_exit(1);
 }
 
 void probe(fw::AppHandle& app) {
@@ -114,7 +379,8 @@ void probe(fw::AppHandle& app) {
 
   say("E2E ready-for-second-start");
   check("second-start-handed-over", until([] { return g_second_instance.load(); }, 30s));
-  app.request_exit(g_failures.load() == 0 ? 0 : 1);
+  until([] { return g_second_handled.load() > 0; }, 20s);
+  shell_checks(app);
 }
 
 // The shipped backend with the test's additions around it.
@@ -143,6 +409,7 @@ class ProbePlatform final : public fw::Platform {
       say("E2E second-instance " + Json(args).dump() + " " + Json(cwd).dump());
       g_second_instance.store(true);
       if (second) second(app, args, cwd);
+      g_second_handled.fetch_add(1);
     };
     auto built = inner_->build(std::move(config));
     if (built) {

@@ -1,21 +1,25 @@
 #!/usr/bin/env bash
 # One end-to-end run on the current display: the probe program (the real program
-# with test commands) starts, the page is driven, a second start of the real
-# program hands over its arguments, a screenshot is kept, and everything ends.
+# with test commands) starts, the page is driven, second starts of the real
+# program hand over their arguments, a screenshot is kept, the tray, close and
+# service checks run, and a close with close-to-tray off ends it. Then the real
+# program starts on the same files and must reopen where the probe left it.
 # Usage: run.sh <build folder>     (under tests/gtk/with-display.sh)
 set -uo pipefail
 build=$(cd "$1" && pwd)
 probe=$build/tests/e2e/e2e_probe
 program=$build/stage/quorvane_v2
 out=$build/tests/e2e
-for f in "$probe" "$program"; do
+for f in "$probe" "$program" "$out/e2e_xwin"; do
   [ -x "$f" ] || { echo "e2e: $f is not built" >&2; exit 1; }
 done
 
 work=$(mktemp -d)
 chmod 700 "$work"
-trap 'kill "$probe_pid" 2>/dev/null; rm -rf "$work"' EXIT
+program_pid=
+trap 'kill "$probe_pid" $program_pid 2>/dev/null; rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run
+export E2E_PROGRAM=$program E2E_XWIN=$out/e2e_xwin
 mkdir -m 700 -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
 
 log=$out/e2e.log
@@ -52,8 +56,8 @@ else
   fail=1
 fi
 
-# The probe ends by itself once it has seen the hand-over.
-for _ in $(seq 1 400); do kill -0 "$probe_pid" 2>/dev/null || break; sleep 0.05; done
+# The probe ends by itself: its last check closes the main window with close-to-tray off.
+for _ in $(seq 1 4000); do kill -0 "$probe_pid" 2>/dev/null || break; sleep 0.05; done
 if kill -0 "$probe_pid" 2>/dev/null; then
   echo "E2E fail probe-did-not-exit"
   kill "$probe_pid"
@@ -66,6 +70,48 @@ grep -q '^E2E fail' "$out/probe.out" && fail=1
 grep -q 'E2E second-instance \[.*"--e2e-second","second start"\] "/"' "$out/probe.out" ||
   { echo "E2E fail second-start-arguments-reached-the-first"; fail=1; }
 [ $probe_code = 0 ] || { echo "E2E fail probe-exit-code: $probe_code"; fail=1; }
+
+if grep -q '^E2E closing' "$out/probe.out"; then
+  # The close with close-to-tray off stopped the service and saved the geometry.
+  service=$(sed -n 's/^E2E service-pid \([0-9]*\)$/\1/p' "$out/probe.out")
+  if [ -n "$service" ] && ! kill -0 "$service" 2>/dev/null; then echo "E2E ok close-stops-service"
+  else echo "E2E fail close-stops-service: ${service:-no pid} still running"; fail=1; fi
+  state=$XDG_CONFIG_HOME/com.quorvane.v2/window-v1.json
+  if python3 -c 'import json, sys; g = json.load(open(sys.argv[1]))
+sys.exit(0 if (g["width"], g["height"], g["x"], g["y"], g["maximized"]) == (1000, 700, 150, 120, False) else 1)' "$state" 2>>"$log"
+  then echo "E2E ok close-saves-geometry"
+  else echo "E2E fail close-saves-geometry: $(cat "$state" 2>&1)"; fail=1; fi
+
+  # The real program on the same files reopens at the saved place and size.
+  "$program" >>"$log" 2>&1 &
+  program_pid=$!
+  id=
+  for _ in $(seq 1 600); do
+    id=$("$out/e2e_xwin" top quorvane_v2 | awk '$2 == 150 && $3 == 120 && $4 == 1000 && $5 == 700 && $6 == "Plinkard" {print $1; exit}')
+    [ -n "$id" ] && break
+    kill -0 "$program_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  if [ -n "$id" ]; then echo "E2E ok restart-restores-geometry"
+  else echo "E2E fail restart-restores-geometry: $("$out/e2e_xwin" top quorvane_v2 | tr '\n' ';')"; fail=1; fi
+  [ -n "$id" ] && "$out/e2e_xwin" close "$id"
+  for _ in $(seq 1 600); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.05; done
+  if kill -0 "$program_pid" 2>/dev/null; then
+    echo "E2E fail restarted-program-closes"
+    kill "$program_pid"
+    fail=1
+  fi
+  wait "$program_pid"
+  code=$?
+  program_pid=
+  if [ -n "$id" ]; then
+    if [ $code = 0 ]; then echo "E2E ok restarted-program-closes-with-0"
+    else echo "E2E fail restarted-program-closes-with-0: code $code"; fail=1; fi
+  fi
+else
+  echo "E2E fail probe-never-closed-the-main-window"
+  fail=1
+fi
 echo "e2e: screenshot in $out/screenshot.png, program log in $log"
 [ $fail = 0 ] && echo "e2e: passed" || echo "e2e: FAILED"
 exit $fail
