@@ -1,4 +1,4 @@
-import { act } from "react";
+import { act, StrictMode } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { fakeStore, type FakeStore } from "../../common/timeline/testing";
@@ -76,6 +76,15 @@ describe("full-screen player", () => {
     key(document.activeElement!, "Escape");
     await run(1500);
     // The shell leaves full screen before the player goes.
+    expect(log).toEqual(["shell off", "closed"]);
+  });
+
+  test("a mount that React undoes and redoes still opens, and closes once", async () => {
+    act(() => root.render(<StrictMode><FullscreenPlayer store={fakeStore("live")} fullscreen={requests} onClose={() => onClose()} /></StrictMode>));
+    await run(1500);
+    expect(player()!.dataset.stage).toBe("open");
+    act(() => button("Close fullscreen player")!.click());
+    await run(1500);
     expect(log).toEqual(["shell off", "closed"]);
   });
 

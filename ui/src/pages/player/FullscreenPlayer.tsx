@@ -114,44 +114,48 @@ export function FullscreenPlayer({ onClose, fullscreen = null, homeFullscreen = 
   const latest = useRef({ onClose, pickerOpen });
   latest.current = { onClose, pickerOpen };
 
-  const sequence = useMemo(() => new PlayerSequence(options, {
-    wait: (ms) => new Promise((resolve) => setTimeout(resolve, Math.max(0, ms))),
-    frame: nextFrame,
-    settle: settleWindow,
-    sceneReady: () => sceneReady(root.current),
-    async prepareEnter() {
-      // With system full screen the workspace asked the shell when it opened the player.
-      if (options.systemFullscreen || homeFullscreen || !fullscreen) return;
-      await fullscreen.set(true);
-      shellOn.current = true;
-    },
-    async prepareExit() {
-      if (!shellOn.current || !fullscreen) return;
-      await fullscreen.set(false);
-      shellOn.current = false;
-    },
-    returning: () => undefined,
-    now: () => performance.now(),
-    onStage: setStage,
-    onEntered: setEntered,
-    onError: setError,
-    close() {
-      // Closed before the window was restored (during the cover): still give the window back.
-      if (shellOn.current && fullscreen) {
-        shellOn.current = false;
-        void fullscreen.set(false).catch(() => undefined);
-      }
-      latest.current.onClose();
-      afterClose.current?.();
-    },
-  }), [options, fullscreen, homeFullscreen]);
-
+  // Made in the effect, so a mount that is undone and redone starts one fresh sequence.
+  const sequence = useRef<PlayerSequence | null>(null);
+  const mounted = useRef({ fullscreen, homeFullscreen }).current;
   useEffect(() => {
-    void sequence.open();
-    return () => sequence.dispose();
-  }, [sequence]);
+    const { fullscreen, homeFullscreen } = mounted;
+    const seq = new PlayerSequence(options, {
+      wait: (ms) => new Promise((resolve) => setTimeout(resolve, Math.max(0, ms))),
+      frame: nextFrame,
+      settle: settleWindow,
+      sceneReady: () => sceneReady(root.current),
+      async prepareEnter() {
+        // With system full screen the workspace asked the shell when it opened the player.
+        if (options.systemFullscreen || homeFullscreen || !fullscreen) return;
+        await fullscreen.set(true);
+        shellOn.current = true;
+      },
+      async prepareExit() {
+        if (!shellOn.current || !fullscreen) return;
+        await fullscreen.set(false);
+        shellOn.current = false;
+      },
+      returning: () => undefined,
+      now: () => performance.now(),
+      onStage: setStage,
+      onEntered: setEntered,
+      onError: setError,
+      close() {
+        // Closed before the window was restored (during the cover): still give the window back.
+        if (shellOn.current && fullscreen) {
+          shellOn.current = false;
+          void fullscreen.set(false).catch(() => undefined);
+        }
+        latest.current.onClose();
+        afterClose.current?.();
+      },
+    });
+    sequence.current = seq;
+    void seq.open();
+    return () => seq.dispose();
+  }, [options, mounted]);
 
-  const leave = useCallback(() => void sequence.leave(), [sequence]);
+  const leave = useCallback(() => void sequence.current?.leave(), []);
 
   // Focus moves in, and back to where it was when the player goes.
   useEffect(() => {
