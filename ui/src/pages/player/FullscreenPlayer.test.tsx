@@ -79,13 +79,19 @@ describe("full-screen player", () => {
     expect(log).toEqual(["shell off", "closed"]);
   });
 
-  test("a mount that React undoes and redoes still opens, and closes once", async () => {
+  test("a mount that React undoes and redoes still opens, closes once and gives focus back", async () => {
+    const opener = document.createElement("button");
+    document.body.append(opener);
+    opener.focus();
     act(() => root.render(<StrictMode><FullscreenPlayer store={fakeStore("live")} fullscreen={requests} onClose={() => onClose()} /></StrictMode>));
     await run(1500);
     expect(player()!.dataset.stage).toBe("open");
     act(() => button("Close fullscreen player")!.click());
     await run(1500);
     expect(log).toEqual(["shell off", "closed"]);
+    act(() => root.render(<></>));
+    expect(document.activeElement).toBe(opener);
+    opener.remove();
   });
 
   test("closing during the cover still gives the window back, once", async () => {

@@ -158,13 +158,13 @@ export function FullscreenPlayer({ onClose, fullscreen = null, homeFullscreen = 
   const leave = useCallback(() => void sequence.current?.leave(), []);
 
   // Focus moves in, and back to where it was when the player goes.
+  const [before] = useState(() => document.activeElement as HTMLElement | null);
   useEffect(() => {
-    const before = document.activeElement as HTMLElement | null;
     root.current?.focus({ preventScroll: true });
     return () => {
       if (before?.isConnected) before.focus({ preventScroll: true });
     };
-  }, []);
+  }, [before]);
 
   const ambient = ambientOverride ?? fs.autoHide;
   const held = useCallback(() => {
