@@ -71,6 +71,9 @@ describe("home page", () => {
   test("the home visualizer switch is stored; choosing a deck turns it back on and shows the theme deck", () => {
     act(() => button("Show home visualizer").click());
     expect(localStorage.getItem(HOME_VISUALIZER_KEY)).toBe("false");
+    // It fades out, then goes.
+    expect(document.querySelector(".home-visualizer-slot")!.getAttribute("data-visible")).toBe("false");
+    act(() => void vi.advanceTimersByTime(400));
     expect(document.querySelector(".home-page [data-visualizer]")).toBeNull();
     choose(select("Home visualizer"), "1");
     expect(localStorage.getItem(HOME_VISUALIZER_KEY)).toBe("true");

@@ -7,7 +7,7 @@ import { flushSync } from "react-dom";
 import { controller, openSurface, useController } from "../../common/controller";
 import { cssUrl, errorText } from "../../common/controller/checks";
 import type { ControllerStore } from "../../common/controller/types";
-import { useMotionAllowed } from "../../common/motion";
+import { useMotionAllowed, useVisualizerPresence } from "../../common/motion";
 import { useExperience, useStoredState, playerLightingOf } from "../../common/storage";
 import { themeInfo, useTheme, type ThemeId } from "../../common/theme";
 import { PlaybackTimeline, SceneVolume } from "../../common/timeline";
@@ -186,6 +186,7 @@ export function HomePage({ store = controller }: { store?: ControllerStore }) {
   const deckShown = meter.index >= 0 && meter.index < names.length;
   const takeover = visualizerOn && takesOver(preset);
   const themeName = themeInfo(theme).name;
+  const presence = useVisualizerPresence(visualizerOn && !takeover && !deckShown);
 
   const openMini = () => {
     setMiniError("");
@@ -251,8 +252,11 @@ export function HomePage({ store = controller }: { store?: ControllerStore }) {
           <div className="home-side">
             {takeover && DECK_ART_THEMES.includes(theme) ? <Artwork src={track.artwork} className="deck-jacket home-deck-art" /> : null}
             <Credits track={track} />
-            {visualizerOn && !takeover ? (
-              <VisualizerStandIn store={store} label={`Home visualizer: ${preset.name}`} colour="" className="home-visualizer" />
+            {presence.present ? (
+              <div className="home-visualizer-slot" data-visible={presence.visible ? "true" : "false"}
+                style={{ "--visualizer-fade": `${presence.duration}ms` } as CSSProperties}>
+                <VisualizerStandIn store={store} label={`Home visualizer: ${preset.name}`} colour="" className="home-visualizer" />
+              </div>
             ) : null}
             <PlaybackControls store={store} knob={false} />
           </div>
