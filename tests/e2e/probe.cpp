@@ -245,15 +245,21 @@ void shell_checks(fw::AppHandle& app) {
   check("close-to-tray-keeps-service", before.size() == 1 && alive(before[0]) && service_pids() == before);
   check("close-to-tray-keeps-tray-icon", !xwins("embedded").empty());
 
-  // A second start at logon leaves the hidden window alone; a plain one restores it.
+  // A second start at logon leaves the program untouched (the open quick controls are
+  // closed at once by any other second start, so they show that nothing ran); a plain
+  // one closes them and restores the window.
+  check("tray-icon-click-while-hidden-sent", click_tray_icon());
+  check("tray-panel-opens-while-main-hidden", until([&] { return tray_visible(app); }, 30s));
   int handled = g_second_handled.load();
   int code = second_start("--startup");
   check("second-start-startup-exits-0", code == 0, "code " + std::to_string(code));
   check("second-start-startup-handed-over", until([&] { return g_second_handled.load() > handled; }, 30s));
+  check("second-start-startup-leaves-panel-open", tray_visible(app));
   check("second-start-startup-leaves-main-hidden", !main_visible(app));
   code = second_start("");
   check("second-start-exits-0-while-hidden", code == 0, "code " + std::to_string(code));
   check("second-start-restores-main", until([&] { return main_visible(app); }, 30s));
+  check("second-start-closes-panel", until([&] { return !tray_visible(app); }, 30s));
   main = app.get_window("main");
   if (!main) return app.request_exit(1);
   check("restored-main-on-screen", until([&] { return x_main(app).has_value(); }, 20s));
