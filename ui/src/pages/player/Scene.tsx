@@ -67,13 +67,16 @@ export function ClassicScene({ layout, track, state, preset, store = controller,
   const shown = useTrackTransition(track);
   const drawn = shown.track;
   const clock = useClock(d.showClock);
-  const pulse = layout.showVisualizer && drawsArtwork(preset);
+  // A look that draws the artwork pulses inside the cover when there is one,
+  // else the visualizer part carries the artwork at its centre.
+  const halo = layout.showVisualizer && drawsArtwork(preset);
   const artwork = layout.showArtwork;
+  const pulse = halo && artwork;
   const visualizer = layout.showVisualizer && !pulse;
   const playback = layout.showControls || d.showProgress || d.showVolume;
   const free = d.layoutMode === "free";
   const colour = layout.visualizerColor === "theme" ? "" : preset.color;
-  const grid = gridStyle(gridTemplate({ layout: layout.layout, artwork: artwork || pulse, visualizer, portrait: orientation === "portrait", playback }));
+  const grid = gridStyle(gridTemplate({ layout: layout.layout, artwork, visualizer, portrait: orientation === "portrait", playback }));
   const at = (part: ScenePart, area: string): CSSProperties => (free ? { ...place(d.positions[orientation][part]) } : { gridArea: area });
   const captureOn = typeof state.capture === "object" && state.capture !== null && (state.capture as { active?: unknown }).active === true;
 
@@ -100,7 +103,7 @@ export function ClassicScene({ layout, track, state, preset, store = controller,
     <div ref={ref} className={classes} style={style} data-orientation={orientation} data-track-phase={shown.phase}
       data-track-style={shown.style}>
       <div className="scene-backdrop" aria-hidden="true" />
-      {artwork || pulse ? (
+      {artwork ? (
         <div className="scene-art" style={at("artwork", "art")}>
           <Artwork src={drawn.artwork} className="scene-cover" alt="Album artwork" />
           {pulse ? <VisualizerStandIn store={store} label="Visualizer" colour={colour} suspended={suspended} className="scene-pulse" /> : null}
@@ -127,6 +130,7 @@ export function ClassicScene({ layout, track, state, preset, store = controller,
               <span>{live ? (captureOn ? "SIGNAL ACTIVE" : "NO SIGNAL") : "SIMULATED INPUT"}</span>
             </p>
           ) : null}
+          {halo ? <Artwork src={drawn.artwork} className="scene-halo-art" /> : null}
           <VisualizerStandIn store={store} label="Visualizer" colour={colour} suspended={suspended} />
         </div>
       ) : null}
