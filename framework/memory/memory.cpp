@@ -291,18 +291,7 @@ class MemoryWindow final : public Window, public std::enable_shared_from_this<Me
       std::lock_guard<std::mutex> g(app_.platform_.mutex_);
       monitors = app_.platform_.monitors_;
     }
-    if (monitors.empty()) return std::optional<Monitor>{};
-    // The monitor holding the window's centre, else the nearest.
-    double cx = s.position.x + s.size.width / 2.0, cy = s.position.y + s.size.height / 2.0;
-    const Monitor* best = nullptr;
-    double best_d = 0;
-    for (const Monitor& m : monitors) {
-      double dx = std::max({double(m.position.x) - cx, 0.0, cx - (double(m.position.x) + m.size.width)});
-      double dy = std::max({double(m.position.y) - cy, 0.0, cy - (double(m.position.y) + m.size.height)});
-      double d = dx * dx + dy * dy;
-      if (!best || d < best_d) best = &m, best_d = d;
-    }
-    return std::optional<Monitor>(*best);
+    return monitor_for(monitors, PhysicalRect{s.position, s.size});
   }
 
   // Every change runs on the main thread, as on a real window system.

@@ -1,5 +1,7 @@
 #include "plinkard/framework/framework.hpp"
 
+#include <algorithm>
+
 namespace plinkard::fw {
 
 // ---- geometry JSON -----------------------------------------------------------
@@ -25,6 +27,20 @@ Json to_json(const Monitor& m) {
               {"size", to_json(m.size)},
               {"workArea", Json{{"position", to_json(m.work_area.position)}, {"size", to_json(m.work_area.size)}}},
               {"scaleFactor", m.scale_factor}};
+}
+
+std::optional<Monitor> monitor_for(const std::vector<Monitor>& monitors, const PhysicalRect& window) {
+  double cx = window.position.x + window.size.width / 2.0, cy = window.position.y + window.size.height / 2.0;
+  const Monitor* best = nullptr;
+  double best_d = 0;
+  for (const Monitor& m : monitors) {
+    double dx = std::max({double(m.position.x) - cx, 0.0, cx - (double(m.position.x) + m.size.width)});
+    double dy = std::max({double(m.position.y) - cy, 0.0, cy - (double(m.position.y) + m.size.height)});
+    double d = dx * dx + dy * dy;
+    if (!best || d < best_d) best = &m, best_d = d;
+  }
+  if (!best) return std::nullopt;
+  return *best;
 }
 
 // ---- answers -----------------------------------------------------------------

@@ -994,19 +994,7 @@ void GtkWin::apply_shapes() {
 Result<std::optional<Monitor>> GtkWin::current_monitor() const {
   if (destroyed_.load()) return error(kGone);
   Cache c = snapshot();
-  std::vector<Monitor> monitors = app_.monitors();
-  if (monitors.empty()) return std::optional<Monitor>{};
-  // The monitor holding the window's centre, else the nearest one.
-  double cx = c.outer_pos.x + c.outer.width / 2.0, cy = c.outer_pos.y + c.outer.height / 2.0;
-  const Monitor* best = nullptr;
-  double best_d = 0;
-  for (const Monitor& m : monitors) {
-    double dx = std::max({double(m.position.x) - cx, 0.0, cx - (double(m.position.x) + m.size.width)});
-    double dy = std::max({double(m.position.y) - cy, 0.0, cy - (double(m.position.y) + m.size.height)});
-    double d = dx * dx + dy * dy;
-    if (!best || d < best_d) best = &m, best_d = d;
-  }
-  return std::optional<Monitor>(*best);
+  return monitor_for(app_.monitors(), PhysicalRect{c.outer_pos, c.outer});
 }
 
 Status GtkWin::show() {

@@ -62,6 +62,9 @@ struct Monitor {
   bool operator==(const Monitor&) const = default;
 };
 
+// The monitor holding the window's centre, else the nearest one; none without monitors.
+std::optional<Monitor> monitor_for(const std::vector<Monitor>& monitors, const PhysicalRect& window);
+
 // JSON forms the interface reads: {"width","height"}, {"x","y"},
 // {"Physical": {...}} or {"Logical": {...}}.
 Json to_json(const PhysicalSize& s);
