@@ -319,7 +319,7 @@ export function FullscreenPlayer({ onClose, fullscreen = null, homeFullscreen = 
           ) : null}
           <label className="fs-environment">
             <span className="visually-hidden">Listening environment</span>
-            <select aria-label="Listening environment" value={destination.kind === "saved" ? `saved:${destination.name}` : "follow"}
+            <select aria-label="Listening environment" value={resolved.unavailable ? "unavailable" : destination.kind === "saved" ? `saved:${layout.name}` : "follow"}
               onChange={(e) => {
                 const v = e.currentTarget.value;
                 setDestination(v === "follow" ? FOLLOW : { kind: "saved", name: v.slice(6) });
