@@ -4,40 +4,17 @@
 // playing, pausing and skipping in a plain page.
 //
 // Usage: node e2e-common/controller.mjs   (after building e2e-common with its vite config)
-import { readFile } from "node:fs/promises";
-import { createServer } from "node:http";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
+import { assertEqual, findChromium, originOf, runTests, serveFolder } from "./harness.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const dist = path.join(here, "dist");
-const TYPES = { ".html": "text/html; charset=utf-8", ".js": "text/javascript; charset=utf-8", ".css": "text/css", ".svg": "image/svg+xml" };
-
-/** Serves dist/ only; every other path (such as "/?surface=...") is the page. */
-function serve() {
-  const server = createServer(async (req, res) => {
-    const url = new URL(req.url ?? "/", "http://local");
-    const relative = path.normalize(decodeURIComponent(url.pathname)).replace(/^(\.\.[/\\])+/, "");
-    let file = path.join(dist, relative);
-    if (!file.startsWith(dist + path.sep) || !path.extname(file)) file = path.join(dist, "index.html");
-    try {
-      const body = await readFile(file);
-      res.writeHead(200, { "Content-Type": TYPES[path.extname(file)] ?? "application/octet-stream", "Cache-Control": "no-store" });
-      res.end(body);
-    } catch {
-      res.writeHead(404).end();
-    }
-  });
-  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
-}
 
 const tests = [];
 const test = (name, fn) => tests.push({ name, fn });
 
-function assertEqual(actual, expected, message) {
-  if (actual !== expected) throw new Error(`${message}: expected ${JSON.stringify(expected)}, got ${JSON.stringify(actual)}`);
-}
 
 const text = (page, selector) => page.locator(selector).textContent();
 const timeline = (page) => page.locator('input[aria-label="Seek playback"]');
@@ -100,25 +77,15 @@ test("the preview store plays, pauses and skips in a plain page", async ({ brows
   await context.close();
 });
 
-const server = await serve();
-const origin = `http://127.0.0.1:${server.address().port}`;
-const browser = await chromium.launch({ executablePath: process.env.CHROMIUM ?? "/usr/bin/chromium", headless: true });
-let passed = 0;
-let failed = 0;
+const server = await serveFolder(dist);
+const origin = originOf(server);
+const browser = await chromium.launch({ executablePath: findChromium(), headless: true });
+let result;
 try {
-  for (const { name, fn } of tests) {
-    try {
-      await fn({ browser, origin });
-      passed += 1;
-      console.log(`ok - ${name}`);
-    } catch (error) {
-      failed += 1;
-      console.log(`not ok - ${name}\n  ${String(error?.stack ?? error).split("\n").join("\n  ")}`);
-    }
-  }
+  result = await runTests(tests, { browser, origin });
 } finally {
   await browser.close();
   server.close();
 }
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed === 0 ? 0 : 1);
+console.log(`${result.passed} passed, ${result.failed} failed`);
+process.exit(result.failed === 0 ? 0 : 1);

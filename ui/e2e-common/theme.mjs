@@ -3,47 +3,19 @@
 // origin share local storage, and a change made in one re-themes the other.
 //
 // Usage: node e2e-common/theme.mjs
-import { createServer } from "node:http";
-import { readFile } from "node:fs/promises";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { build } from "vite";
 import { chromium } from "playwright-core";
+import { assertEqual, findChromium, originOf, runTests, serveFolder } from "./harness.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const pageDir = path.join(here, "theme");
 const dist = path.join(pageDir, "dist");
 
-const TYPES = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".svg": "image/svg+xml" };
-
-function serve(root) {
-  const server = createServer(async (req, res) => {
-    const url = new URL(req.url ?? "/", "http://local");
-    const name = decodeURIComponent(url.pathname).replace(/^\/+/, "") || "index.html";
-    const file = path.resolve(root, name);
-    if (!file.startsWith(root + path.sep)) {
-      res.writeHead(404).end();
-      return;
-    }
-    try {
-      const bytes = await readFile(file);
-      res.writeHead(200, { "Content-Type": TYPES[path.extname(file)] ?? "application/octet-stream", "Cache-Control": "no-store" });
-      res.end(bytes);
-    } catch {
-      res.writeHead(404).end();
-    }
-  });
-  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
-}
-
 const tests = [];
 const test = (name, fn) => tests.push({ name, fn });
 
-function assertEqual(actual, expected, message) {
-  const a = JSON.stringify(actual);
-  const e = JSON.stringify(expected);
-  if (a !== e) throw new Error(`${message}\n  expected ${e}\n  actual   ${a}`);
-}
 
 const rootAttr = (page, name) => page.evaluate((n) => document.documentElement.getAttribute(n), name);
 const rootVar = (page, name) =>
@@ -87,10 +59,11 @@ test("clearing storage returns the other page to its defaults", async () => {
 
 async function main() {
   await build({ configFile: path.join(pageDir, "vite.config.mjs") });
-  const server = await serve(dist);
-  const origin = `http://127.0.0.1:${server.address().port}`;
-  const browser = await chromium.launch({ executablePath: process.env.CHROMIUM ?? "/usr/bin/chromium", headless: true });
+  const server = await serveFolder(dist);
+  const origin = originOf(server);
+  const browser = await chromium.launch({ executablePath: findChromium(), headless: true });
   let failed = 0;
+  let passed = 0;
   try {
     const context = await browser.newContext();
     const errors = [];
@@ -103,15 +76,7 @@ async function main() {
     };
     first = await open();
     second = await open();
-    for (const { name, fn } of tests) {
-      try {
-        await fn();
-        console.log(`ok   ${name}`);
-      } catch (error) {
-        failed += 1;
-        console.log(`FAIL ${name}\n     ${String(error?.message ?? error).replace(/\n/g, "\n     ")}`);
-      }
-    }
+    ({ passed, failed } = await runTests(tests));
     if (errors.length) {
       failed += 1;
       console.log(`FAIL page errors\n     ${errors.join("\n     ")}`);
@@ -120,7 +85,7 @@ async function main() {
     await browser.close();
     server.close();
   }
-  console.log(failed ? `${failed} failed` : `all ${tests.length} passed`);
+  console.log(`${passed} passed, ${failed} failed`);
   process.exit(failed ? 1 : 0);
 }
 

@@ -4,59 +4,19 @@
 // leaves at its expiry and is gone after it.
 //
 // Usage: node e2e-toast/run.mjs   (after building e2e-toast with its vite config)
-import { execFileSync } from "node:child_process";
 import { mkdirSync } from "node:fs";
-import { readFile } from "node:fs/promises";
-import { createServer } from "node:http";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
+import { assertEqual, findChromium, originOf, runTests, serveFolder } from "../e2e-common/harness.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const dist = path.join(here, "dist");
 const shots = path.join(here, "screenshots");
 mkdirSync(shots, { recursive: true });
-const TYPES = { ".html": "text/html; charset=utf-8", ".js": "text/javascript; charset=utf-8", ".css": "text/css", ".svg": "image/svg+xml" };
-
-function findChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const candidate of ["/usr/bin/chromium", "/usr/bin/chromium-browser"]) {
-    try {
-      execFileSync(candidate, ["--version"], { stdio: "ignore" });
-      return candidate;
-    } catch {
-      // try the next one
-    }
-  }
-  throw new Error("chromium not found");
-}
-
-/** Serves dist/ only; every other path is the page. */
-function serve() {
-  const server = createServer(async (req, res) => {
-    const url = new URL(req.url ?? "/", "http://local");
-    const relative = path.normalize(decodeURIComponent(url.pathname)).replace(/^(\.\.[/\\])+/, "");
-    let file = path.join(dist, relative);
-    if (!file.startsWith(dist + path.sep) || !path.extname(file)) file = path.join(dist, "index.html");
-    try {
-      const body = await readFile(file);
-      res.writeHead(200, { "Content-Type": TYPES[path.extname(file)] ?? "application/octet-stream", "Cache-Control": "no-store" });
-      res.end(body);
-    } catch {
-      res.writeHead(404).end();
-    }
-  });
-  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
-}
-
 const tests = [];
 const test = (name, fn) => tests.push({ name, fn });
 
-function assertEqual(actual, expected, message) {
-  const a = JSON.stringify(actual);
-  const e = JSON.stringify(expected);
-  if (a !== e) throw new Error(`${message}: expected ${e}, got ${a}`);
-}
 
 const START = Date.UTC(2026, 0, 1, 12);
 const WAIT = { timeout: 5000 };
@@ -166,23 +126,15 @@ test("expired, distant and malformed payloads show nothing", async ({ browser, o
   await close();
 });
 
-const server = await serve();
-const origin = `http://127.0.0.1:${server.address().port}`;
+const server = await serveFolder(dist);
+const origin = originOf(server);
 const browser = await chromium.launch({ executablePath: findChromium(), headless: true });
-let failed = 0;
+let result;
 try {
-  for (const t of tests) {
-    try {
-      await t.fn({ browser, origin });
-      console.log(`ok   ${t.name}`);
-    } catch (error) {
-      failed += 1;
-      console.log(`FAIL ${t.name}\n     ${String(error?.stack ?? error).split("\n").join("\n     ")}`);
-    }
-  }
+  result = await runTests(tests, { browser, origin });
 } finally {
   await browser.close();
   server.close();
 }
-console.log(failed ? `${failed} of ${tests.length} failed` : `${tests.length} passed`);
-process.exit(failed ? 1 : 0);
+console.log(`${result.passed} passed, ${result.failed} failed`);
+process.exit(result.failed ? 1 : 0);
