@@ -1,0 +1,73 @@
+// Turning controller frames into 64 steady bands, and pacing frames.
+export interface BandTuning {
+  gain: number;
+  floor: number;
+  bass: number;
+  treble: number;
+  attack: number;
+  release: number;
+}
+
+export const DEFAULT_TUNING: Readonly<BandTuning> = Object.freeze({ gain: 1, floor: 0, bass: 0, treble: 0, attack: 30, release: 180 });
+export const BANDS = 64;
+
+const clamp = (v: number, lo: number, hi: number) => Math.min(hi, Math.max(lo, v));
+
+/** n values read by linear interpolation across the input; non-finite inputs count as 0. */
+export function resample(values: readonly number[] | null | undefined, n: number, low: number, high: number): number[] {
+  const out = new Array<number>(Math.max(0, n)).fill(0);
+  const src = Array.isArray(values) ? values : [];
+  if (src.length === 0) return out.map(() => clamp(0, low, high));
+  const at = (i: number) => (Number.isFinite(src[i]) ? src[i] : 0);
+  for (let i = 0; i < n; i += 1) {
+    const pos = n === 1 ? 0 : (i / (n - 1)) * (src.length - 1);
+    const a = Math.floor(pos);
+    const b = Math.min(src.length - 1, a + 1);
+    const v = at(a) + (at(b) - at(a)) * (pos - a);
+    out[i] = clamp(v, low, high);
+  }
+  return out;
+}
+
+export interface SmoothedFrame { bands: number[]; waveform: number[]; energy: number }
+
+/** Moves the stored band levels towards the frame (attack up, release down) and returns them. */
+export function smoothFrame(frame: { bands?: readonly number[]; waveform?: readonly number[] } | null | undefined,
+  bands: number[], smoothing: number, dt: number, tuning?: Partial<BandTuning>): SmoothedFrame {
+  const t = { ...DEFAULT_TUNING, ...tuning };
+  const s = Number.isFinite(smoothing) ? smoothing : 0;
+  const step = clamp(Number.isFinite(dt) ? dt : 0, 1, 100);
+  const up = 1 - Math.exp(-step / (t.attack * (0.7 + 0.6 * s)));
+  const down = 1 - Math.exp(-step / (t.release * (0.7 + 0.8 * s)));
+  const input = resample(frame?.bands, BANDS, 0, 1);
+  if (bands.length !== BANDS) bands.length = BANDS;
+  let sum = 0;
+  for (let r = 0; r < BANDS; r += 1) {
+    const x = r / (BANDS - 1);
+    const tilt = 1 + t.bass * (1 - x) ** 2 + t.treble * x ** 2;
+    const target = clamp(((input[r] - t.floor) / Math.max(0.01, 1 - t.floor)) * t.gain * tilt, 0, 1);
+    const level = Number.isFinite(bands[r]) ? bands[r] : 0;
+    bands[r] = level + (target - level) * (target > level ? up : down);
+    sum += bands[r];
+  }
+  let waveform = resample(frame?.waveform, BANDS, -1, 1);
+  if (tuning && tuning.gain !== undefined && tuning.gain !== 1) waveform = waveform.map((v) => clamp(v * t.gain, -1, 1));
+  return { bands, waveform, energy: sum / BANDS };
+}
+
+export interface FramePacer { ready(now: number, fps: number): boolean }
+
+/** Answers whether a frame is due; a late frame never brings a burst of catch-up frames. */
+export function createPacer(): FramePacer {
+  let due = -Infinity;
+  let rate = 0;
+  return {
+    ready(now, fps) {
+      const interval = 1000 / Math.max(1e-3, fps);
+      if (fps !== rate || due < now - interval) { rate = fps; due = now; }
+      if (now + 0.25 < due) return false;
+      due += interval;
+      return true;
+    },
+  };
+}
