@@ -93,6 +93,8 @@ export interface PolicyStore {
   subscribe(listener: () => void): () => void;
   changePolicy(patch: Partial<RenderPolicy>): boolean;
   retryPolicy(): boolean;
+  /** Forgets everything this window knew (tests start each case as a fresh window). */
+  forget(): void;
 }
 
 export function createPolicyStore(layer: () => StorageLayer = storageLayer): PolicyStore {
@@ -166,6 +168,13 @@ export function createPolicyStore(layer: () => StorageLayer = storageLayer): Pol
       };
     },
     changePolicy,
+    forget() {
+      base = { ...DEFAULT_POLICY };
+      readStatus = "saved";
+      override = null;
+      loaded = false;
+      recompute();
+    },
     retryPolicy() {
       if (override) return changePolicy({});
       reload();

@@ -8,6 +8,7 @@ import {
   OPTIONAL_THEMES, refresh as refreshChoices, resetInvalid, setFeature, setThemeEnabled, useChoices, type Choices, type Feature,
 } from "../../shell/choices";
 import { SettingsGroup, Switch } from "./controls";
+import { RenderingSection } from "./RenderingSection";
 
 const FEATURES: [Feature, string, string][] = [
   ["playerStudio", "Player Studio", "Arrange player layouts and edit their controls."],
@@ -174,10 +175,7 @@ function WindowsIntegration({ store }: { store: ControllerStore }) {
 export function DiagnosticsSection({ live, store }: { live: boolean; store: ControllerStore }) {
   return (
     <SettingsGroup title="Diagnostics" hint="Optional features, Windows integration and version details.">
-      <section className="settings-subgroup" role="group" aria-label="Rendering performance" data-group-label="Rendering performance">
-        <h4>Rendering performance</h4>
-        <p className="settings-hint">Rendering settings will appear here with the visualizer renderer.</p>
-      </section>
+      <RenderingSection />
       <OptionalFeatures />
       {live ? <WindowsIntegration store={store} /> : (
         <section className="settings-subgroup" role="group" aria-label="Windows integration" data-group-label="Windows integration">
