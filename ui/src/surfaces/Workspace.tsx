@@ -24,6 +24,7 @@ import { playPageEntry } from "./workspace/pageEntry";
 import { QuitFlow } from "./workspace/QuitFlow";
 import { activityWatcher, pointerTracker, saveWorkspace } from "./workspace/saveWorkspace";
 import { TitleBar } from "./workspace/TitleBar";
+import { TutorialHost } from "./workspace/tutorial/TutorialHost";
 import { followVisibility } from "./workspace/visibility";
 
 const NAV_ICONS: Record<Page, typeof House> = {
@@ -368,6 +369,7 @@ export function Workspace() {
         </div>
       </div>
       <Notices bus={notices} studio={studio} fallbackFocus={() => regionRef.current} />
+      <TutorialHost />
       {playerOpen && <FullscreenPlayer fullscreen={fs} homeFullscreen={homeFullscreen} onClose={() => closePlayer(true)} onEditInStudio={() => navigate("player")} />}
       <QuitFlow bridge={bridge} live={live} app={() => appRef.current} report={report} />
       <LaunchIntro bridge={bridge} live={live} app={() => appRef.current} />
