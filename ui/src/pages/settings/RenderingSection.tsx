@@ -87,6 +87,10 @@ export function SaveStatusNotice({ status, store = renderPolicy, onSaved }: {
   );
 }
 
+// The page's style sheets have no fieldset rule; these keep it in line with the subgroups.
+const FIELDSET = { border: "1px solid var(--line)", borderRadius: 12, padding: "4px 14px 10px", margin: "10px 0 0", minWidth: 0 } as const;
+const ACTIONS = { display: "flex", flexWrap: "wrap", gap: 8 } as const;
+
 export function RenderingSection() {
   const policy = usePolicy();
   const status = usePolicyStatus();
@@ -104,12 +108,12 @@ export function RenderingSection() {
         hint={`${profile.detail} Supports up to ${QUALITY_TABLE[profile.id].fps} fps in Studio and player visualizers.`} />
       <CeilingLine policy={policy} />
       <SaveStatusNotice status={status} onSaved={() => focusFirst(panel.current)} />
-      <fieldset ref={advanced} className="settings-fieldset rendering-advanced">
+      <fieldset ref={advanced} className="settings-fieldset rendering-advanced" style={FIELDSET}>
         <legend>Advanced controls</legend>
         <p className="settings-hint">Frame and resolution limits stay in place when you switch profiles. The lower frame limit wins. Reduced motion and individual effects can lower the rate further.</p>
         <FrameRateSelect value={policy.cap} onChange={(cap) => changePolicy({ cap })} />
         <ResolutionSelect value={policy.resolution} quality={policy.quality} onChange={(resolution) => changePolicy({ resolution })} />
-        <div className="settings-row rendering-actions">
+        <div className="settings-row rendering-actions" style={ACTIONS}>
           <button type="button" className="settings-button"
             onClick={() => changePolicy({ quality: "high", resolution: "efficient", cap: 60 })}>60 fps · lower resolution</button>
           <button type="button" className="settings-button" disabled={!limited} onClick={() => {
