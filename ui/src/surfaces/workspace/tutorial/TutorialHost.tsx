@@ -102,7 +102,7 @@ export function TutorialHost({ load = defaultLoad }: TutorialHostProps) {
 
   const onAction = useCallback((action: TutorialAction) => {
     const move = tutorial.nextScreen(screenNow.current, tutorial.progress(), action, stepsNow.current);
-    apply(move.screen, move.progress, false);
+    apply(move.screen, move.progress, action === "start");
   }, [apply]);
 
   // A step whose feature was switched off gives way to the next one that is left.
