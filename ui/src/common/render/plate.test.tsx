@@ -1,0 +1,114 @@
+import { act, useEffect } from "react";
+import { createRoot } from "react-dom/client";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { ControllerStore } from "../controller/types";
+import { emptyFrame } from "../controller/types";
+import { freshStorage, setDocumentVisible } from "../storage/testing";
+import { resetExperienceForTests } from "../storage/experience";
+import { useCanvasPlate, type PlatePaint } from "./plate";
+import { POLICY_KEY, renderPolicy } from "./policy";
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+let frames: FrameRequestCallback[] = [];
+let clock = 0;
+/** Runs animation frames every 1000/60 ms for the given time. */
+function advance(ms: number) {
+  const end = clock + ms;
+  while (clock < end) {
+    clock += 1000 / 60;
+    const due = frames;
+    frames = [];
+    act(() => { for (const f of due) f(clock); });
+  }
+}
+
+function playerStore(playing: boolean): ControllerStore {
+  return {
+    mode: "simulation", snapshot: () => ({ playing }) as never, subscribe: () => () => undefined,
+    initialize: async () => undefined, dispatch: async () => undefined, frame: () => emptyFrame(),
+  };
+}
+
+function mountPlate(paused: boolean, playing: boolean, size = { w: 1000, h: 1000 }) {
+  const paints: PlatePaint[] = [];
+  const host = document.createElement("div");
+  document.body.append(host);
+  const store = playerStore(playing);
+  let canvas: HTMLCanvasElement | null = null;
+  function Plate() {
+    const { ref } = useCanvasPlate(paused, (f) => paints.push(f), undefined, store);
+    useEffect(() => undefined, []);
+    return <canvas ref={(el) => {
+      if (el) {
+        Object.defineProperty(el, "clientWidth", { configurable: true, get: () => size.w });
+        Object.defineProperty(el, "clientHeight", { configurable: true, get: () => size.h });
+        canvas = el;
+      }
+      ref(el);
+    }} />;
+  }
+  const root = createRoot(host);
+  act(() => root.render(<Plate />));
+  return { paints, canvas: () => canvas!, unmount: () => { act(() => root.unmount()); host.remove(); } };
+}
+
+beforeEach(() => {
+  freshStorage();
+  resetExperienceForTests();
+  renderPolicy.forget();
+  frames = [];
+  clock = 0;
+  vi.stubGlobal("requestAnimationFrame", (f: FrameRequestCallback) => { frames.push(f); return frames.length; });
+  vi.stubGlobal("cancelAnimationFrame", () => undefined);
+  vi.stubGlobal("devicePixelRatio", 2);
+  vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockImplementation(() => ({ setTransform: () => undefined }) as never);
+  setDocumentVisible(true);
+});
+afterEach(() => { vi.unstubAllGlobals(); vi.restoreAllMocks(); });
+
+describe("canvas plate", () => {
+  it("sizes within the pixel budget and paints at once with resize and dirty", () => {
+    const plate = mountPlate(true, false);
+    advance(20);
+    expect(plate.canvas().width).toBe(1414);
+    expect(plate.canvas().height).toBe(1414);
+    expect(plate.paints).toHaveLength(1);
+    expect(plate.paints[0]).toMatchObject({ w: 1000, h: 1000, resize: true, dirty: true, moving: false, dt: 0 });
+    expect(plate.canvas().dataset.painted).toBe("true");
+    advance(1000);
+    expect(plate.paints).toHaveLength(1);
+    plate.unmount();
+  });
+
+  it.each([
+    ["balanced", '{"renderer":"auto","quality":"balanced"}', 24],
+    ["efficient", '{"renderer":"auto","quality":"efficient"}', 15],
+    ["a 10 fps cap", '{"renderer":"auto","quality":"high","cap":10}', 10],
+  ])("while playing paces %s at its frame rate", (_, stored, fps) => {
+    localStorage.setItem(POLICY_KEY, stored);
+    const plate = mountPlate(false, true);
+    advance(20);
+    const first = plate.paints.length;
+    advance(1000);
+    expect(Math.abs(plate.paints.length - first - fps)).toBeLessThanOrEqual(1);
+    expect(plate.paints.at(-1)).toMatchObject({ moving: true, dirty: false });
+    plate.unmount();
+  });
+
+  it("schedules nothing while the document is hidden and repaints when it shows again", () => {
+    const plate = mountPlate(false, true);
+    advance(20);
+    setDocumentVisible(false);
+    const before = plate.paints.length;
+    advance(500);
+    expect(plate.paints.length - before).toBeLessThanOrEqual(1);
+    expect(frames).toHaveLength(0);
+    const hidden = plate.paints.length;
+    act(() => setDocumentVisible(true));
+    advance(20);
+    expect(plate.paints.length).toBeGreaterThan(hidden);
+    expect(plate.paints[hidden].dirty).toBe(true);
+    plate.unmount();
+  });
+});
