@@ -8,3 +8,7 @@ export {
   isStudioKey, legacyRename, mergePresets, miniVariant, readLibrary, saveLibrary,
   type LibraryRead, type Result,
 } from "./library";
+export {
+  LIBRARY_SESSION_MESSAGE, libraryStore, resetVisualizerLibraryForTests, useVisualizerLibrary, visualizerLibrary,
+  type LibraryStore,
+} from "./store";

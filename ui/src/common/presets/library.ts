@@ -71,7 +71,8 @@ function normaliseValid(list: readonly Preset[]): Preset[] {
   });
 }
 
-export type Result<T> = { ok: true; value: T } | { ok: false; error: string };
+/** A failure from a file that is not JSON at all carries syntax, so callers can ask for the complete export. */
+export type Result<T> = { ok: true; value: T } | { ok: false; error: string; syntax?: boolean };
 
 /** The existing looks followed by the incoming ones, as one normalised library. */
 export function mergePresets(existing: readonly unknown[], incoming: readonly unknown[] = []): Result<Preset[]> {
@@ -99,7 +100,7 @@ export function importPresets(text: string, existing: readonly Preset[]): Result
   try {
     doc = JSON.parse(text);
   } catch (err) {
-    return { ok: false, error: err instanceof Error ? err.message : FILE_UNSUPPORTED };
+    return { ok: false, error: err instanceof Error ? err.message : FILE_UNSUPPORTED, syntax: true };
   }
   const incoming = filePresets(doc);
   if (!incoming || incoming.length === 0 || !incoming.every(isPreset)) return { ok: false, error: FILE_UNSUPPORTED };

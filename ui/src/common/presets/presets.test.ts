@@ -104,6 +104,7 @@ describe("exchange file", () => {
     const bad = importPresets("{nope", []);
     expect(bad.ok).toBe(false);
     expect(!bad.ok && bad.error).not.toBe(FILE_UNSUPPORTED);
+    expect(!bad.ok && bad.syntax).toBe(true);
   });
 
   it("refuses an import that would overflow the library", () => {

@@ -1,5 +1,5 @@
 // The colour motion of a visualizer look and a palette cycler for decks and rooms.
-import { colorFlowOf, tuningOf, type Preset } from "../presets/record";
+import { colorFlowOf, tuningOf, type ColorFlow, type Preset, type Tuning } from "../presets/record";
 import type { Reaction } from "./beat";
 import { hsvHex, mixHex, smoothstep } from "./util";
 
@@ -20,7 +20,17 @@ function flowColours(preset: Preset, palette: readonly string[]): string[] {
   return list.length > 0 ? list : [preset.color];
 }
 
+function flowKey(flow: ColorFlow, colours: readonly string[]): string {
+  return `${flow.source}|${flow.mode}|${flow.interval}|${flow.fade}|${flow.threshold}|${flow.cooldown}|${flow.burst}|${flow.burstSeconds}|${colours.join(",")}`;
+}
+
 export class ColourMotion {
+  private preset: Preset | null = null;
+  private palette: readonly string[] | null = null;
+  private flow: ColorFlow | null = null;
+  private tuning: Tuning | null = null;
+  private pending: string[] = [];
+  private pendingKey = "";
   private key = "";
   private colours: string[] = [];
   private index = 0;
@@ -34,10 +44,19 @@ export class ColourMotion {
 
   sample(preset: Preset, palette: readonly string[], _bands: ArrayLike<number>, now: number, paused: boolean,
     reaction?: Reaction): ColourSample {
-    const flow = colorFlowOf(preset);
-    const tuning = tuningOf(preset);
-    const colours = flowColours(preset, palette);
-    const key = JSON.stringify([flow, colours]);
+    // Drawing passes the same objects every frame: only look again when they change.
+    if (preset !== this.preset || palette !== this.palette) {
+      this.preset = preset;
+      this.palette = palette;
+      this.flow = colorFlowOf(preset);
+      this.tuning = tuningOf(preset);
+      this.pending = flowColours(preset, palette);
+      this.pendingKey = flowKey(this.flow, this.pending);
+    }
+    const flow = this.flow!;
+    const tuning = this.tuning!;
+    const colours = this.pending;
+    const key = this.pendingKey;
     if (key !== this.key) {
       this.key = key;
       this.colours = colours;
