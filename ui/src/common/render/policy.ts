@@ -140,6 +140,7 @@ export function createPolicyStore(layer: () => StorageLayer = storageLayer): Pol
       else ok = l.write(POLICY_KEY, text) && tryRead(POLICY_KEY, l) === text && !l.held(POLICY_KEY);
     }
     if (ok) {
+      markUnsaved(POLICY_KEY, false);
       override = null;
       base = next;
       readStatus = "saved";

@@ -1,11 +1,12 @@
 // "Rendering performance": the render policy's profile, frame-rate cap,
 // resolution budget and renderer, with the storage outcome and its retry.
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useId, useRef, useState, type KeyboardEvent } from "react";
 import {
   CAPS, QUALITY_TABLE, budget, changePolicy, frameRate, renderPolicy, usePolicy, usePolicyStatus,
   type Cap, type PolicyStatus, type PolicyStore, type Quality, type RenderPolicy, type Resolution,
 } from "../../common/render";
-import { Select } from "./controls";
+import { DEFAULT_WATER, type WaterReaction } from "../../common/storage/experience";
+import { Select, Slider } from "./controls";
 
 export const PROFILES: readonly { id: Quality; name: string; detail: string }[] = [
   { id: "efficient", name: "Lightweight", detail: "Uses fewer frames and simpler scenes to leave more room for playback controls." },
@@ -127,4 +128,67 @@ export function RenderingSection() {
       </fieldset>
     </section>
   );
+}
+
+export interface Choice<T extends string> { value: T; label: string; hint?: string }
+
+/** A labelled radio group of buttons: only the chosen one is tabbable; arrows wrap, Home and End jump. */
+export function SingleChoice<T extends string>({ label, value, choices, onChange, commit, disabled }: {
+  label: string; value: T; choices: readonly Choice<T>[]; onChange(value: T): void; commit?(value: T): void; disabled?: boolean;
+}) {
+  const refs = useRef<(HTMLButtonElement | null)[]>([]);
+  const labelId = useId();
+  const at = Math.max(0, choices.findIndex((c) => c.value === value));
+  const onKey = (e: KeyboardEvent<HTMLButtonElement>) => {
+    if (disabled) return;
+    const n = choices.length;
+    const moves: Record<string, number> = { ArrowRight: at + 1, ArrowDown: at + 1, ArrowLeft: at - 1, ArrowUp: at - 1, Home: 0, End: n - 1 };
+    if (!(e.key in moves)) return;
+    e.preventDefault();
+    const next = ((moves[e.key] % n) + n) % n;
+    onChange(choices[next].value);
+    refs.current[next]?.focus();
+  };
+  return (
+    <div className="settings-row settings-choice-group" role="radiogroup" aria-labelledby={labelId}
+      aria-disabled={disabled || undefined} data-group-label={label}>
+      <span id={labelId} className="settings-label">{label}</span>
+      {choices.map((c, i) => (
+        <button key={c.value} ref={(el) => void (refs.current[i] = el)} type="button" role="radio" aria-checked={i === at}
+          tabIndex={i === at ? 0 : -1} disabled={disabled} className="settings-choice" onKeyDown={onKey}
+          onClick={() => { onChange(c.value); commit?.(c.value); }}>
+          <span>{c.label}</span>
+          {c.hint && <small className="settings-hint">{c.hint}</small>}
+        </button>
+      ))}
+    </div>
+  );
+}
+
+const WATER_SLIDERS: readonly [keyof Omit<WaterReaction, "focus">, string, number, number, number, string][] = [
+  ["sensitivity", "Water onset sensitivity", 0.5, 2.5, 0.05, "×"],
+  ["impact", "Drop impact", 0.3, 1.5, 0.05, "×"],
+  ["decay", "Ripple lifespan", 0.8, 4, 0.1, "s"],
+  ["spread", "Ripple travel", 0.5, 1.8, 0.05, "×"],
+];
+
+/** The water ripple parameters, inline or as a disclosure; a missing record edits from the defaults, each change writes it whole. */
+export function WaterResponseBlock({ water, onChange, disclosure = false }: {
+  water: WaterReaction | undefined; onChange(next: WaterReaction): void; disclosure?: boolean;
+}) {
+  const current = water ?? DEFAULT_WATER;
+  const set = (patch: Partial<WaterReaction>) => onChange({ ...current, ...patch });
+  const body = (
+    <>
+      <SingleChoice label="Listen for" value={current.focus} onChange={(focus) => set({ focus })}
+        choices={[{ value: "bass", label: "Bass impacts" }, { value: "all", label: "All percussion" }]} />
+      {WATER_SLIDERS.map(([key, label, min, max, step, unit]) => (
+        <Slider key={key} label={label} value={current[key]} onChange={(v) => set({ [key]: v })} shape={{ min, max, step, unit }} />
+      ))}
+      <p className="settings-hint">Drops require both a sudden energy rise and spectral novelty. Small harmonic shifts are ignored; bright percussion produces gentler impacts. Sensitivity changes which accents count; impact changes their size. Travel and lifespan never delay the initial hit. Decorative motion only moves the resting surface.</p>
+    </>
+  );
+  return disclosure
+    ? <details className="settings-subgroup settings-water" data-group-label="Water response"><summary>Water response</summary>{body}</details>
+    : <section className="settings-subgroup settings-water" role="group" aria-label="Water response" data-group-label="Water response"><h4>Water response</h4>{body}</section>;
 }

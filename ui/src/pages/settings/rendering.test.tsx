@@ -3,7 +3,8 @@ import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { act } from "react";
 import { POLICY_KEY, renderPolicy } from "../../common/render";
 import { freshStorage, refuseWrites } from "../../common/storage/testing";
-import { FrameRateSelect, RenderingSection } from "./RenderingSection";
+import { FrameRateSelect, RenderingSection, SingleChoice, WaterResponseBlock } from "./RenderingSection";
+import { useState } from "react";
 import { click, control, hintOf, mount } from "./testing";
 
 let view: ReturnType<typeof mount>;
@@ -102,5 +103,60 @@ describe("storage notice", () => {
     view = mount(<RenderingSection />);
     expect(renderPolicy.status()).toBe("unreadable");
     expect(notice()).toBe("Plinkard could not read saved rendering settings. Changes apply to this window only.");
+  });
+});
+
+describe("single choice and water response", () => {
+  function Group({ disabled = false, commit }: { disabled?: boolean; commit?(v: string): void }) {
+    const [value, setValue] = useState("b");
+    return <SingleChoice label="Pick" value={value} onChange={setValue} commit={commit} disabled={disabled}
+      choices={[{ value: "a", label: "A" }, { value: "b", label: "B", hint: "second" }, { value: "c", label: "C" }]} />;
+  }
+  const radios = () => [...view.host.querySelectorAll<HTMLButtonElement>("[role=radio]")];
+  const checked = () => radios().find((r) => r.getAttribute("aria-checked") === "true")?.textContent;
+  const press = (key: string) => act(() => {
+    (document.activeElement as HTMLElement).dispatchEvent(new KeyboardEvent("keydown", { key, bubbles: true }));
+  });
+
+  test.each([
+    ["ArrowRight", "C"], ["ArrowDown", "C"], ["ArrowLeft", "A"], ["ArrowUp", "A"], ["Home", "A"], ["End", "C"],
+  ])("%s from the second choice selects %s and moves focus", (key, expected) => {
+    view = mount(<Group />);
+    expect(radios().map((r) => r.tabIndex)).toEqual([-1, 0, -1]);
+    act(() => radios()[1].focus());
+    press(key);
+    expect(checked()).toBe(expected);
+    expect(document.activeElement?.textContent).toBe(expected);
+  });
+
+  test("arrows wrap, a click commits, and a disabled group ignores keys", () => {
+    const commit = vi.fn();
+    view = mount(<Group commit={commit} />);
+    act(() => radios()[1].focus());
+    press("End");
+    press("ArrowRight");
+    expect(checked()).toBe("A");
+    expect(commit).not.toHaveBeenCalled();
+    click(radios()[2]);
+    expect(commit).toHaveBeenCalledWith("c");
+    view.unmount();
+    view = mount(<Group disabled />);
+    radios()[1].dispatchEvent(new KeyboardEvent("keydown", { key: "Home", bubbles: true }));
+    expect(checked()).toBe("Bsecond");
+  });
+
+  test("a missing water record edits from the defaults and each change writes it whole", () => {
+    const onChange = vi.fn();
+    view = mount(<WaterResponseBlock water={undefined} onChange={onChange} disclosure />);
+    expect(view.host.querySelector("summary")?.textContent).toBe("Water response");
+    click(radios().find((r) => r.textContent === "Bass impacts")!);
+    expect(onChange).toHaveBeenLastCalledWith({ sensitivity: 1, decay: 2.2, spread: 1, impact: 1, focus: "bass" });
+    const lifespan = $<HTMLInputElement>("Ripple lifespan");
+    act(() => {
+      const set = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!;
+      set.call(lifespan, "3.14");
+      lifespan.dispatchEvent(new Event("input", { bubbles: true }));
+    });
+    expect(onChange).toHaveBeenLastCalledWith({ sensitivity: 1, decay: 3.1, spread: 1, impact: 1, focus: "all" });
   });
 });
