@@ -50,11 +50,7 @@ export class BeatDetector {
       ? 0.05 : clamp((source - this.lastSource) / 1000, 0.001, 0.15);
     this.lastSource = source;
     const count = Math.min(bands.length, MAX_BANDS);
-    const levels = bandLevels(bands.length > MAX_BANDS ? Array.prototype.slice.call(bands, 0, MAX_BANDS) : bands);
-    r.bass = levels.bass;
-    r.mid = levels.mid;
-    r.high = levels.high;
-    r.energy = levels.energy;
+    bandLevels(bands, count, r);
 
     const hadPrevious = this.prevCount === count && count > 0;
     let flux = 0;

@@ -96,6 +96,23 @@ describe("onset detector and ripples", () => {
     expect(gap.beat).toBe(false);
   });
 
+  it.each([
+    ["all", true],
+    ["bass", false],
+  ] as const)("a high-band rise with focus %s fires: %s", (focus, fires) => {
+    const onsets = new OnsetDetector();
+    const water = { ...DEFAULT_WATER, focus };
+    const hat = () => quiet().map((v, i) => (i >= 24 ? 0.8 : v));
+    let hit: Reaction | null = null;
+    for (let f = 0; f < 60; f += 1) {
+      const r = onsets.sample(f === 50 ? hat() : quiet(), f * 40, f * 40, water);
+      if (r.beat) hit = { ...r };
+    }
+    expect(hit !== null).toBe(fires);
+    if (hit) expect(hit).toMatchObject({ band: 2 });
+    if (hit) expect(hit.strength).toBeLessThanOrEqual(0.5);
+  });
+
   it("three beats within 90 ms make one ripple; old ones decay and at most six are kept", () => {
     const field = new RippleField();
     const beat = (count: number): Reaction => ({ ...emptyReaction(), beat: true, count, strength: 0.8 });

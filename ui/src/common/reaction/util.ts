@@ -27,13 +27,16 @@ function rms(bands: ArrayLike<number>, from: number, to: number): number {
   return Math.sqrt(sum / (to - from));
 }
 
-export function bandLevels(bands: ArrayLike<number>): Levels {
-  const n = bands.length;
+/** Levels of the first `count` bands (all by default); writes into `out` when given, so per-frame use allocates nothing. */
+export function bandLevels(bands: ArrayLike<number>, count = bands.length,
+  out: Levels = { bass: 0, mid: 0, high: 0, energy: 0 }): Levels {
+  const n = Math.min(count, bands.length);
   const [a, b] = groupEdges(n);
-  const bass = rms(bands, 0, a);
-  const mid = rms(bands, a, b);
-  const high = rms(bands, b, n);
-  return { bass, mid, high, energy: (bass + mid + high) / 3 };
+  out.bass = rms(bands, 0, a);
+  out.mid = rms(bands, a, b);
+  out.high = rms(bands, b, n);
+  out.energy = (out.bass + out.mid + out.high) / 3;
+  return out;
 }
 
 /** Moves each value toward its target: fast (35 ms) rising, the release time falling. */
