@@ -26,6 +26,7 @@ import { activityWatcher, pointerTracker, saveWorkspace } from "./workspace/save
 import { TitleBar } from "./workspace/TitleBar";
 import { TutorialHost } from "./workspace/tutorial/TutorialHost";
 import { followVisibility } from "./workspace/visibility";
+import { useWorkspaceAppearance } from "./workspace/appearance";
 
 const NAV_ICONS: Record<Page, typeof House> = {
   home: House, volume: Volume2, hotkeys: Keyboard, studio: Sparkles, player: LayoutTemplate, appearance: Palette, settings: Settings,
@@ -69,6 +70,7 @@ export function Workspace() {
   const [miniState, setMiniState] = useState<MiniPolicyState>(live ? "pending" : "ready");
   const [visible, setVisible] = useState(true);
   const appRef = useRef<HTMLDivElement>(null);
+  const look = useWorkspaceAppearance();
   const regionRef = useRef<HTMLElement>(null);
   const report = useCallback((text: string) => setError(text), []);
   const [settings] = useExperience();
@@ -299,7 +301,7 @@ export function Workspace() {
 
   return (
     <WorkspaceContext.Provider value={api}>
-      <div ref={appRef} className="app surface-graphite backdrop-solid density-comfortable material-solid"
+      <div ref={appRef} className={look.className} style={look.style}
         data-window-visible={visible ? "true" : "false"}>
         <aside className="sidebar" inert={sidebarInert || undefined}>
           <div className="brand">

@@ -1,0 +1,108 @@
+// The workspace root wears the theme appearance record: its classes and
+// custom properties follow the record, the theme and the shown artwork.
+import { useEffect, useMemo, useState, type CSSProperties } from "react";
+import { useArtworkPalette } from "../../common/media";
+import { readableAccent } from "../../common/media/colour";
+import {
+  DEFAULT_APPEARANCE, isAppearanceKey, readAppearance, themeStore, useFinish, useTheme,
+  type Appearance, type Finish, type ThemeId,
+} from "../../common/theme";
+import { useShownTrack } from "../../pages/appearance/track";
+
+/** The appearance in force: the stored record for the default theme, else the defaults dressed by the finish. */
+export function effectiveAppearance(record: Appearance, theme: ThemeId, finish: Finish): Appearance {
+  if (theme === "modern") return record;
+  const flow = finish.flow !== "off";
+  return {
+    ...DEFAULT_APPEARANCE,
+    density: finish.density,
+    flowEnabled: flow,
+    flowPlayers: flow,
+    flowMode: finish.flow === "fluid" ? "fluid" : "light",
+    flowStrength: finish.strength / 100,
+    flowAudio: finish.fx,
+    radius: finish.radius >= 0 ? finish.radius : DEFAULT_APPEARANCE.radius,
+  };
+}
+
+export interface RootLook {
+  className: string;
+  style: CSSProperties;
+}
+
+/** Classes and custom properties of the application root. */
+export function rootLook(a: Appearance, theme: ThemeId, palette: readonly string[], artwork: string): RootLook {
+  const classes = ["app", `surface-${a.surface}`, `backdrop-${a.backdrop}`, `density-${a.density}`, `material-${a.material ?? "solid"}`];
+  if (a.glassMotion === true) classes.push("glass-motion");
+  const first = palette[0] ?? "#c7c7c7";
+  const accent = readableAccent(a.source === "artwork" ? first : a.accent);
+  const style: Record<string, string> = {
+    "--surface-highlight": String(a.surfaceHighlight ?? 0.12),
+    "--surface-shadow": String(a.surfaceShadow ?? 0.25),
+    "--artwork": `url(${JSON.stringify(artwork)})`,
+    "--artwork-opacity": String(a.artworkOpacity),
+    "--artwork-blur": `${a.blur}px`,
+    "--surface-tint": `${a.tint * 100}%`,
+    "--art-accent": first,
+    "--glass-opacity": `${(a.glassOpacity ?? 0.72) * 100}%`,
+    "--glass-blur": `${a.glassBlur ?? 28}px`,
+    "--glass-saturation": String(a.glassSaturation ?? 1.5),
+  };
+  // Under a skin the skin's own accent and radius tokens dress the frame.
+  if (theme === "modern") {
+    style["--accent"] = accent;
+    style["--mint"] = accent;
+    style["--radius"] = `${a.radius}px`;
+  }
+  return { className: classes.join(" "), style: style as CSSProperties };
+}
+
+// Same-window edits (the Appearance page) raise no storage event: re-read after input.
+const EDIT_EVENTS = ["click", "input", "change", "keyup"] as const;
+
+/** The stored record, following other windows and this window's own edits. */
+export function useAppearanceRecord(): Appearance {
+  const [record, setRecord] = useState(() => readAppearance());
+  useEffect(() => {
+    let text = JSON.stringify(record);
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const reread = () => {
+      const next = readAppearance();
+      const nextText = JSON.stringify(next);
+      if (nextText === text) return;
+      text = nextText;
+      setRecord(next);
+    };
+    const soon = () => {
+      clearTimeout(timer);
+      timer = setTimeout(reread, 0);
+    };
+    const onStorage = (e: StorageEvent) => { if (isAppearanceKey(e.key)) reread(); };
+    window.addEventListener("storage", onStorage);
+    for (const name of EDIT_EVENTS) window.addEventListener(name, soon);
+    return () => {
+      clearTimeout(timer);
+      window.removeEventListener("storage", onStorage);
+      for (const name of EDIT_EVENTS) window.removeEventListener(name, soon);
+    };
+    // The effect keeps its own copy of the last text.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, []);
+  return record;
+}
+
+/** The application root's classes and custom properties. */
+export function useWorkspaceAppearance(): RootLook {
+  const theme = useTheme();
+  const finish = useFinish(theme);
+  const record = useAppearanceRecord();
+  const track = useShownTrack();
+  const palette = useArtworkPalette(track.artwork);
+  useEffect(() => {
+    themeStore().setArtworkPalette(palette.slice(0, 2));
+  }, [palette]);
+  return useMemo(
+    () => rootLook(effectiveAppearance(record, theme, finish), theme, palette, track.artwork),
+    [record, theme, finish, palette, track.artwork],
+  );
+}
