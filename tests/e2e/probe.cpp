@@ -366,13 +366,14 @@ void probe(fw::AppHandle& app) {
                     "return await got;");
   check("event-reaches-page", event && *event == Json{{"n", 1}, {"text", "ping"}}, event ? event->dump() : event.error());
   auto message = page(*main,
+                      // The live service's own frames arrive on the same road: wait for ours.
                       "const got = new Promise((resolve) => __PLINKARD__.messages.addEventListener('message',"
-                      " (e) => resolve(e.data), {once: true}));"
+                      " (e) => { if (e.data?.payload?.probe === true) resolve(e.data); }));"
                       "await __PLINKARD__.invoke('e2e_post', {text: JSON.stringify({plinkard: 'controller-frame',"
-                      " payload: {frame: [1, 2, 3]}})});"
+                      " payload: {frame: [1, 2, 3], probe: true}})});"
                       "return await got;");
   check("page-message-reaches-page",
-        message && *message == Json{{"plinkard", "controller-frame"}, {"payload", {{"frame", {1, 2, 3}}}}},
+        message && *message == Json{{"plinkard", "controller-frame"}, {"payload", {{"frame", {1, 2, 3}}, {"probe", true}}}},
         message ? message->dump() : message.error());
 
   auto toggled = page(*main,
