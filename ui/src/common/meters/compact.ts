@@ -1,0 +1,152 @@
+// The compact painter: the meters of "modern" and "y2k".
+import type { ThemeId } from "../theme/themes";
+import type { Ink } from "./ink";
+import { meterFrame, type MeterContext, type MeterTools } from "./tools";
+
+export type Painter = (ctx: MeterContext, w: number, h: number, skin: ThemeId, variant: number, levels: ArrayLike<number>,
+  waveform: ArrayLike<number>, phase: number, pulse: number, ink: Ink | null, play?: unknown) => void;
+
+const alpha = (hex: string, a: number) => `${hex}${Math.round(Math.min(1, Math.max(0, a)) * 255).toString(16).padStart(2, "0")}`;
+
+/** "Album wave" columns: one per 6 px, between 24 and 128. */
+export const albumColumns = (w: number) => Math.max(24, Math.min(128, Math.floor(w / 6)));
+
+/** Half-height of an "Album wave" bar at position p (0..1). */
+export const albumHalf = (h: number, p: number, peak: number, signal: number) =>
+  0.43 * h * Math.sin(Math.PI * p) ** 0.45 * (0.35 * peak + 0.65 * Math.abs(signal));
+
+/** Top of a "Frequency skyline" bar; bars end at 82 % of the height. */
+export const skylineTop = (h: number, peak: number) => h * (0.8 - 0.68 * peak);
+
+/** "Record halo" ring radius and spoke length. */
+export const haloRing = (s: number, bass: number) => s * (0.23 + 0.054 * bass);
+export const haloSpoke = (s: number, level: number) => s * (0.016 + 0.18 * level);
+
+/** "Liquid crystal" lit segments of 10: up to nine times the peak. */
+export const crystalLit = (peak: number) => Math.max(0, Math.min(10, Math.round(9 * peak)));
+
+/** "Chromatic sweep" ribbon half-width as a fraction of the height. */
+export const sweepHalf = (signal: number, level: number) => 0.14 * signal + 0.012 + 0.165 * level;
+
+function roundBar(ctx: MeterContext, x: number, y: number, w: number, h: number, r: number) {
+  const rr = Math.max(0, Math.min(r, w / 2, h / 2));
+  ctx.beginPath();
+  ctx.moveTo(x + rr, y);
+  ctx.lineTo(x + w - rr, y);
+  ctx.quadraticCurveTo(x + w, y, x + w, y + rr);
+  ctx.lineTo(x + w, y + h);
+  ctx.lineTo(x, y + h);
+  ctx.lineTo(x, y + rr);
+  ctx.quadraticCurveTo(x, y, x + rr, y);
+  ctx.closePath();
+  ctx.fill();
+}
+
+function modern(t: MeterTools, variant: number, pulse: number) {
+  const { ctx, w, h, ink: [bg, a, b, d] } = t;
+  t.box(0, 0, w, h, t.vertical(alpha(d, 0.09), bg, alpha(a, 0.09)));
+  const g = ctx.createLinearGradient(0, 0, w, 0);
+  g.addColorStop(0, alpha(b, 0.53));
+  g.addColorStop(0.5, alpha(a, 0.53));
+  g.addColorStop(1, alpha(d, 0.53));
+  if (variant === 0) {
+    const n = albumColumns(w);
+    t.columns(n, (c) => {
+      const p = (c.i + 0.5) / n;
+      const half = albumHalf(h, p, c.peak, t.signal(p));
+      const bw = c.w * 0.61;
+      t.box(c.x - bw / 2, t.cy - half, bw, half * 2, g);
+      t.circle(c.x, t.cy - half, bw / 2, b);
+    });
+    t.line(0, t.cy, w, t.cy, b, t.pen, 0.53);
+  } else if (variant === 1) {
+    const bottom = 0.82 * h;
+    t.columns(36, (c) => {
+      const top = skylineTop(h, c.peak);
+      const bw = c.w * 0.66;
+      ctx.fillStyle = g;
+      roundBar(ctx, c.x - bw / 2, top, bw, Math.max(0, bottom - top), Math.min(c.w / 3, 0.03 * h));
+      t.circle(c.x, top - bw * 0.6, bw * 0.28, b);
+      t.box(c.x - bw / 2, bottom + 1, bw, (bottom - top) * 0.2, a, 0.2);
+    });
+  } else {
+    const ring = haloRing(t.s, t.bass);
+    ctx.strokeStyle = g;
+    ctx.lineWidth = t.pen;
+    for (let i = 0; i < 96; i += 1) {
+      const angle = (i / 96) * Math.PI * 2 - Math.PI / 2;
+      const reach = ring + haloSpoke(t.s, t.level(i / 95));
+      const [cos, sin] = [Math.cos(angle), Math.sin(angle)];
+      t.line(t.cx + cos * ring, t.cy + sin * ring, t.cx + cos * reach, t.cy + sin * reach, g);
+      if (i % 3 === 0) t.circle(t.cx + cos * reach, t.cy + sin * reach, t.pen, b);
+    }
+    t.circle(t.cx, t.cy, ring, alpha(b, 0.53), true);
+    t.circle(t.cx, t.cy, t.s * 0.065 * (1 + pulse), a);
+    t.circle(t.cx, t.cy, t.s * 0.024, bg);
+  }
+}
+
+const ICE_DISC = ["b", "#93abcf", "#92fff5", "#fda4ec", "b", "#699acf", "b"];
+const AMBER_DISC = ["b", "#d48227", "#fff198", "#f99983", "b", "#d39239", "b"];
+const ICE_RIBBON = ["#64f8be", "#60faff", "#c3cfff", "#e788ff", "#fe97cf"];
+const AMBER_RIBBON = ["#ff6846", "#ffd546", "#fffacc", "#ff984b", "#ff6361"];
+
+function y2k(t: MeterTools, variant: number, phase: number, amber: boolean) {
+  const { ctx, w, h, ink: [bg, a, b, d] } = t;
+  if (variant !== 2) {
+    t.box(0, 0, w, h, amber ? t.vertical("#bd6711", bg, "#fff6ad", "#ee9c24") : t.vertical("#689dbe", bg, "#f5ffff", "#72c7ec"));
+  }
+  if (variant === 0) {
+    const seg = (h * 0.8) / 10;
+    t.columns(26, (c) => {
+      const lit = crystalLit(c.peak);
+      for (let k = 0; k < 10; k += 1) {
+        const y = h * 0.9 - (k + 1) * seg;
+        t.box(c.x - c.w * 0.36, y + seg * 0.12, c.w * 0.72, seg * 0.76, a, k < lit ? 1 : 0.15);
+      }
+      const py = h * 0.9 - 9 * c.peak * seg;
+      t.line(c.x - c.w * 0.4, py, c.x + c.w * 0.4, py, d);
+    });
+  } else if (variant === 1) {
+    t.columns(3, (c) => {
+      const r = Math.min(0.43 * h, 0.46 * c.w);
+      const stops = (amber ? AMBER_DISC : ICE_DISC).map((s) => (s === "b" ? b : s));
+      const fill = ctx.createConicGradient ? ctx.createConicGradient(phase, c.x, t.cy) : ctx.createLinearGradient(c.x - r, 0, c.x + r, 0);
+      stops.forEach((s, i) => fill.addColorStop(i / (stops.length - 1), s));
+      t.circle(c.x, t.cy, r, fill);
+      t.circle(c.x, t.cy, r, a, true);
+      t.circle(c.x, t.cy, r * (0.24 + 0.7 * c.peak), d, true);
+      t.circle(c.x, t.cy, r * 0.12, a);
+    });
+  } else {
+    t.box(0, 0, w, h, amber ? t.vertical("#532309", "#290e10", "#642c05") : t.vertical("#123663", "#091831", "#134a61"));
+    for (let i = 1; i < 15; i += 1) t.line((i / 15) * w, 0, (i / 15) * w, h, "#ffffff", 1, 0.06);
+    for (let i = 1; i < 7; i += 1) t.line(0, (i / 7) * h, w, (i / 7) * h, "#ffffff", 1, 0.06);
+    const g = ctx.createLinearGradient(0, 0, w, 0);
+    const ribbon = amber ? AMBER_RIBBON : ICE_RIBBON;
+    ribbon.forEach((c, i) => g.addColorStop(i / (ribbon.length - 1), c));
+    const edge = (f: number, sign: number) => t.cy + sign * sweepHalf(t.signal(f), t.level(f)) * h;
+    ctx.beginPath();
+    for (let i = 0; i <= 160; i += 1) { const f = i / 160; if (i === 0) ctx.moveTo(0, edge(f, -1)); else ctx.lineTo(f * w, edge(f, -1)); }
+    for (let i = 160; i >= 0; i -= 1) { const f = i / 160; ctx.lineTo(f * w, edge(f, 1)); }
+    ctx.closePath();
+    ctx.globalAlpha = 0.18;
+    ctx.fillStyle = g;
+    ctx.fill();
+    ctx.globalAlpha = 0.9;
+    ctx.strokeStyle = g;
+    ctx.lineWidth = t.pen;
+    ctx.stroke();
+    ctx.globalAlpha = 0.74;
+    t.trace((f) => t.cy - 0.14 * t.signal(f) * h, "#ffffff");
+    ctx.globalAlpha = 1;
+    t.box(0, 0, w, h * 0.45, "#ffffff", 0.08);
+  }
+}
+
+/** Draws one frame of a "modern" or "y2k" meter in CSS pixels. */
+export const paintCompact: Painter = (ctx, w, h, skin, variant, levels, waveform, phase, pulse, ink) => {
+  const t = meterFrame(ctx, w, h, skin, levels, waveform, ink);
+  if (skin === "y2k") y2k(t, variant, phase, ink?.[0] === "#ffcc51");
+  else modern(t, variant, pulse);
+};

@@ -1,0 +1,164 @@
+// The meter component factory: sizing within the pixel budget, frame pacing,
+// levels, silence handling and colours around a painter.
+import { createElement, useEffect, useRef, type ComponentType } from "react";
+import { controller } from "../controller";
+import { pageTarget } from "../controller/surface";
+import type { ControllerStore } from "../controller/types";
+import { onReducedMotionChange, prefersReducedMotion } from "../motion/allowed";
+import { createPacer } from "../render/frame";
+import { renderPolicy } from "../render/policy";
+import { currentExperience, experience } from "../storage/experience";
+import { themeStore } from "../theme/store";
+import type { ThemeId } from "../theme/themes";
+import { METER_NAMES, meterVariant } from "./choice";
+import { paintCompact, type Painter } from "./compact";
+import { bitmapSize, METER_QUALITY, meterRate, type MeterQuality } from "./engine";
+import { meterInk } from "./ink";
+import { MeterState } from "./state";
+import type { MeterContext } from "./tools";
+
+export interface MeterProps {
+  skin: ThemeId;
+  variant?: number;
+  suspended?: boolean;
+  freeze?: boolean;
+  gain?: number;
+  band?: number;
+  speed?: number;
+  neutral?: boolean;
+  interactive?: boolean;
+  lowLight?: boolean;
+  motion?: boolean;
+  lens?: "ice" | "amber";
+  className?: string;
+  store?: ControllerStore;
+}
+
+/** Per-skin additions: interactive play, its help text and attachments updated every frame. */
+export interface MeterExtras {
+  play?(skin: ThemeId, variant: number): { description: string; help: string } | null;
+  attach?(canvas: HTMLCanvasElement, skin: ThemeId, variant: number, levels: ArrayLike<number>, motion: boolean, now: number): void;
+}
+
+export const MAIN_RESTORED_EVENT = "plinkard:main-restored";
+
+/** The accessible label of a meter canvas. */
+export function meterLabel(skin: ThemeId, variant: number, play?: { description: string; help: string } | null): string {
+  const name = `${METER_NAMES[skin][meterVariant(skin, variant)]} audio visualizer`;
+  return play ? `${name}, ${play.description}. ${play.help}` : name;
+}
+
+function quality(): { quality: MeterQuality; resolution: MeterQuality; cap?: number } {
+  if (pageTarget() === "mini") return { quality: "efficient", resolution: "efficient" };
+  const p = renderPolicy.policy();
+  const q: MeterQuality = p.quality in METER_QUALITY ? p.quality : "balanced";
+  const r = p.resolution && p.resolution !== "auto" && p.resolution in METER_QUALITY ? p.resolution as MeterQuality : q;
+  return { quality: q, resolution: r, cap: p.cap };
+}
+
+function motionAllowed(override: boolean | undefined): boolean {
+  if (!currentExperience().motion.enabled || prefersReducedMotion()) return false;
+  return override ?? document.documentElement.dataset.fx !== "off";
+}
+
+export function createMeter(painter: Painter, extras: MeterExtras = {}): ComponentType<MeterProps> {
+  function Meter(props: MeterProps) {
+    const canvas = useRef<HTMLCanvasElement | null>(null);
+    const live = useRef(props);
+    live.current = props;
+    const kick = useRef<() => void>(() => undefined);
+    const variant = meterVariant(props.skin, props.variant ?? 0);
+    const store = props.store ?? controller;
+
+    useEffect(() => {
+      const found = canvas.current;
+      if (!found) return undefined;
+      const el: HTMLCanvasElement = found;
+      const state = new MeterState(props.skin, variant);
+      const pacer = createPacer();
+      let raf = 0;
+      let size = { w: 0, h: 0 };
+      let last = -1;
+      let disposed = false;
+
+      const hidden = () => document.visibilityState === "hidden"
+        || (!!live.current.suspended && document.documentElement.hasAttribute("data-window-hidden"));
+      const request = () => { if (!raf && !disposed) raf = requestAnimationFrame(tick); };
+      const measure = () => {
+        const w = el.clientWidth;
+        const h = el.clientHeight;
+        if (w === size.w && h === size.h) return;
+        size = { w, h };
+        const q = quality();
+        const b = bitmapSize(w, h, window.devicePixelRatio, METER_QUALITY[q.resolution]);
+        el.width = b.width;
+        el.height = b.height;
+        el.getContext("2d")?.setTransform(b.ratio, 0, 0, b.ratio, 0, 0);
+        state.dirty = true;
+      };
+      function tick(now: number) {
+        raf = 0;
+        if (hidden()) return;
+        measure();
+        const p = live.current;
+        const motion = motionAllowed(p.motion);
+        const still = !!p.suspended || !!p.freeze;
+        if (still && !state.dirty) return;
+        const q = quality();
+        const due = state.dirty || pacer.ready(now, meterRate(q.quality, q.cap, motion));
+        if (due && size.w > 0 && size.h > 0) {
+          const dt = last < 0 ? 0 : now - last;
+          last = now;
+          const frame = store.frame(now);
+          const paint = state.advance(frame, now, dt, { motion, gain: p.gain, band: p.band, speed: p.speed });
+          const ctx = el.getContext("2d") as unknown as MeterContext | null;
+          if (paint && ctx) {
+            const ink = meterInk(p.skin, {
+              finish: themeStore().finish(p.skin), palette: themeStore().artworkPalette(), lowLight: p.lowLight,
+              neutral: p.neutral, lens: p.lens,
+            });
+            painter(ctx, size.w, size.h, p.skin, variant, state.drawn, state.waveform, state.phase, state.pulse, ink);
+            el.dataset.painted = `${Math.round(size.w)}x${Math.round(size.h)}`;
+          }
+          extras.attach?.(el, p.skin, variant, state.drawn, motion, now);
+        }
+        if (!still) request();
+      }
+      const invalidate = () => { state.dirty = true; request(); };
+      kick.current = invalidate;
+      const observer = typeof ResizeObserver !== "undefined" ? new ResizeObserver(invalidate) : null;
+      observer?.observe(el);
+      const stops = [renderPolicy.subscribe(() => { size = { w: -1, h: -1 }; invalidate(); }),
+        experience().subscribe(invalidate), onReducedMotionChange(invalidate), themeStore().onFinish(invalidate)];
+      document.addEventListener("visibilitychange", invalidate);
+      document.addEventListener(MAIN_RESTORED_EVENT, invalidate);
+      invalidate();
+      return () => {
+        disposed = true;
+        if (raf) cancelAnimationFrame(raf);
+        kick.current = () => undefined;
+        observer?.disconnect();
+        for (const stop of stops) stop();
+        document.removeEventListener("visibilitychange", invalidate);
+        document.removeEventListener(MAIN_RESTORED_EVENT, invalidate);
+      };
+    }, [props.skin, variant, store]);
+
+    useEffect(() => { kick.current(); }, [props.suspended, props.freeze, props.gain, props.band, props.speed, props.neutral,
+      props.lowLight, props.motion, props.lens]);
+
+    const play = props.interactive ? extras.play?.(props.skin, variant) ?? null : null;
+    return createElement("canvas", {
+      ref: canvas,
+      className: props.className,
+      "data-meter-frame": "",
+      role: play ? "application" : "img",
+      tabIndex: play ? 0 : undefined,
+      "aria-label": meterLabel(props.skin, variant, play),
+    });
+  }
+  return Meter;
+}
+
+/** The meter of "modern" and "y2k". */
+export const CompactMeter = createMeter(paintCompact);

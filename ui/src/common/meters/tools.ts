@@ -1,0 +1,178 @@
+// One frame's drawing tools: colours, background and the shapes every painter
+// shares. Drawing goes through the small `MeterContext` so tests can record it.
+import { BASE_INK, type Ink } from "./ink";
+import { sampleAt, TRACE_POINTS } from "./engine";
+import type { ThemeId } from "../theme/themes";
+
+export type MeterGradient = { addColorStop(offset: number, colour: string): void };
+export type MeterFill = string | MeterGradient;
+
+/** The part of a 2D canvas context the meters use. */
+export interface MeterContext {
+  fillStyle: unknown;
+  strokeStyle: unknown;
+  lineWidth: number;
+  globalAlpha: number;
+  font: string;
+  textAlign: string;
+  textBaseline: string;
+  lineCap: string;
+  save(): void;
+  restore(): void;
+  beginPath(): void;
+  closePath(): void;
+  moveTo(x: number, y: number): void;
+  lineTo(x: number, y: number): void;
+  quadraticCurveTo(cx: number, cy: number, x: number, y: number): void;
+  arc(x: number, y: number, r: number, start: number, end: number, ccw?: boolean): void;
+  rect(x: number, y: number, w: number, h: number): void;
+  fill(): void;
+  stroke(): void;
+  fillRect(x: number, y: number, w: number, h: number): void;
+  clearRect(x: number, y: number, w: number, h: number): void;
+  fillText(text: string, x: number, y: number): void;
+  translate(x: number, y: number): void;
+  rotate(a: number): void;
+  scale(x: number, y: number): void;
+  createLinearGradient(x0: number, y0: number, x1: number, y1: number): MeterGradient;
+  createRadialGradient(x0: number, y0: number, r0: number, x1: number, y1: number, r1: number): MeterGradient;
+  createConicGradient?(start: number, x: number, y: number): MeterGradient;
+}
+
+/** Largest value in the i-th of n equal groups of the levels. */
+export function peakOf(levels: ArrayLike<number>, i: number, n: number): number {
+  const len = levels.length;
+  const from = Math.floor((i * len) / n);
+  const to = Math.max(from + 1, Math.floor(((i + 1) * len) / n));
+  let top = 0;
+  for (let k = from; k < Math.min(len, to); k += 1) top = Math.max(top, levels[k] || 0);
+  return top;
+}
+
+export interface Column { x: number; w: number; peak: number; i: number }
+
+export interface MeterTools {
+  ctx: MeterContext;
+  w: number;
+  h: number;
+  ink: Ink;
+  s: number;
+  cx: number;
+  cy: number;
+  pen: number;
+  level(f: number): number;
+  signal(f: number): number;
+  peak(i: number, n: number): number;
+  bass: number;
+  box(x: number, y: number, w: number, h: number, fill: MeterFill, alpha?: number): void;
+  line(x0: number, y0: number, x1: number, y1: number, stroke: MeterFill, width?: number, alpha?: number): void;
+  circle(x: number, y: number, r: number, paint: MeterFill, stroke?: boolean, width?: number): void;
+  vertical(...colours: string[]): MeterGradient;
+  trace(y: (f: number) => number, paint: MeterFill, filled?: boolean, width?: number): void;
+  columns(n: number, draw: (c: Column) => void): void;
+  glyph(text: string, x: number, y: number, size: number, colour: MeterFill): void;
+}
+
+/** Prepares a frame: picks colours, clears ("ascii") or fills (all but "orbital") and offers the tools. */
+export function meterFrame(ctx: MeterContext, w: number, h: number, skin: ThemeId, levels: ArrayLike<number>,
+  waveform: ArrayLike<number>, ink?: Ink | null): MeterTools {
+  const colours = ink ?? BASE_INK[skin];
+  if (skin === "ascii") ctx.clearRect(0, 0, w, h);
+  else if (skin !== "orbital") {
+    ctx.fillStyle = colours[0];
+    ctx.fillRect(0, 0, w, h);
+  }
+  const s = Math.min(w, h);
+  const level = (f: number) => sampleAt(levels, f);
+  const peak = (i: number, n: number) => peakOf(levels, i, n);
+  const tools: MeterTools = {
+    ctx, w, h, ink: colours, s, cx: w / 2, cy: h / 2, pen: Math.max(1, 0.012 * s),
+    level,
+    signal: (f) => Math.tanh(2 * sampleAt(waveform, f)),
+    peak,
+    bass: peak(0, 5),
+    box(x, y, bw, bh, fill, alpha = 1) {
+      ctx.globalAlpha = alpha;
+      ctx.fillStyle = fill;
+      ctx.fillRect(x, y, bw, bh);
+      ctx.globalAlpha = 1;
+    },
+    line(x0, y0, x1, y1, stroke, width = tools.pen, alpha = 1) {
+      ctx.globalAlpha = alpha;
+      ctx.strokeStyle = stroke;
+      ctx.lineWidth = width;
+      ctx.beginPath();
+      ctx.moveTo(x0, y0);
+      ctx.lineTo(x1, y1);
+      ctx.stroke();
+      ctx.globalAlpha = 1;
+    },
+    circle(x, y, r, paint, stroke = false, width = tools.pen) {
+      ctx.beginPath();
+      ctx.arc(x, y, Math.max(0, r), 0, Math.PI * 2);
+      if (stroke) { ctx.strokeStyle = paint; ctx.lineWidth = width; ctx.stroke(); }
+      else { ctx.fillStyle = paint; ctx.fill(); }
+    },
+    vertical(...stops) {
+      const g = ctx.createLinearGradient(0, 0, 0, h);
+      stops.forEach((c, i) => g.addColorStop(stops.length > 1 ? i / (stops.length - 1) : 0, c));
+      return g;
+    },
+    trace(y, paint, filled = false, width = tools.pen) {
+      ctx.beginPath();
+      for (let i = 0; i < TRACE_POINTS; i += 1) {
+        const f = i / (TRACE_POINTS - 1);
+        if (i === 0) ctx.moveTo(0, y(f)); else ctx.lineTo(f * w, y(f));
+      }
+      if (filled) {
+        ctx.lineTo(w, h);
+        ctx.lineTo(0, h);
+        ctx.closePath();
+        ctx.fillStyle = paint;
+        ctx.fill();
+      } else {
+        ctx.strokeStyle = paint;
+        ctx.lineWidth = width;
+        ctx.stroke();
+      }
+    },
+    columns(n, draw) {
+      const cw = w / n;
+      for (let i = 0; i < n; i += 1) draw({ x: (i + 0.5) * cw, w: cw, peak: peak(i, n), i });
+    },
+    glyph(text, x, y, size, colour) {
+      ctx.font = `bold ${Math.max(1, Math.round(size))}px monospace`;
+      ctx.textAlign = "center";
+      ctx.textBaseline = "middle";
+      ctx.fillStyle = colour;
+      ctx.fillText(text, x, y);
+    },
+  };
+  return tools;
+}
+
+/** Recording fake for tests and headless use: gradients are plain records. */
+export function recordingContext(): MeterContext & { calls: [string, ...unknown[]][] } {
+  const calls: [string, ...unknown[]][] = [];
+  const gradient = (kind: string): MeterGradient & { stops: [number, string][]; kind: string } => {
+    const g = { kind, stops: [] as [number, string][], addColorStop(o: number, c: string) { g.stops.push([o, c]); } };
+    return g;
+  };
+  const rec = (name: string) => (...args: unknown[]) => { calls.push([name, ...args]); };
+  return {
+    calls,
+    fillStyle: "#000000", strokeStyle: "#000000", lineWidth: 1, globalAlpha: 1, font: "", textAlign: "start",
+    textBaseline: "alphabetic", lineCap: "butt",
+    save: rec("save"), restore: rec("restore"), beginPath: rec("beginPath"), closePath: rec("closePath"),
+    moveTo: rec("moveTo"), lineTo: rec("lineTo"), quadraticCurveTo: rec("quadraticCurveTo"), arc: rec("arc"), rect: rec("rect"),
+    fill() { calls.push(["fill", this.fillStyle]); },
+    stroke() { calls.push(["stroke", this.strokeStyle]); },
+    fillRect(x, y, w, h) { calls.push(["fillRect", x, y, w, h, this.fillStyle]); },
+    clearRect: rec("clearRect"),
+    fillText(t, x, y) { calls.push(["fillText", t, x, y, this.fillStyle]); },
+    translate: rec("translate"), rotate: rec("rotate"), scale: rec("scale"),
+    createLinearGradient: (...a: number[]) => { calls.push(["linear", ...a]); return gradient("linear"); },
+    createRadialGradient: (...a: number[]) => { calls.push(["radial", ...a]); return gradient("radial"); },
+    createConicGradient: (...a: number[]) => { calls.push(["conic", ...a]); return gradient("conic"); },
+  };
+}
