@@ -1,0 +1,6 @@
+// The music visualizer: its component, canvas painters and geometry.
+export { Visualizer, accessibleName, badgePicture, effectivePreset, EMPTY_ARTWORK, FALLBACK_DESCRIPTION, MASCOT, type VisualizerProps } from "./Visualizer";
+export { drawingOf, paintCanvas, rimColour, type Draw, type PaintInput } from "./canvas";
+export { bars, centreGeometry, haloRing, level, neonLines, particles, readRow, waveLine, type CentreGeometry } from "./geometry";
+export { buildScene, centreRadius, clampAspect, type SceneInput, type SceneResult } from "./scene";
+export { FrameLoop, IDLE_RELEASE_MS, SignalSampler, canvasPixels, idleRelease, paintedAt, startRecording } from "./loop";

@@ -1,0 +1,89 @@
+// Paints a scene's segments on a 2D canvas: round caps, 33 precomputed
+// colours, glow only on the brightest segments, then the edge fade.
+import { sceneOf, type Preset } from "../presets";
+import { EnergyClock, SpectralHistory, WaterEngine, mixHex, type Reaction, type Ripple } from "../reaction";
+import type { Draw } from "./canvas";
+import { edgeFade } from "./canvas";
+import type { Sampled, SignalSampler } from "./loop";
+import { buildScene, SEGMENT } from "./scene";
+
+export class SceneState {
+  readonly water = new WaterEngine();
+  readonly history = new SpectralHistory();
+  readonly clock = new EnergyClock();
+}
+
+/** The scene record of a paint: detail scaled by quality, motion 1. */
+export function sceneRecord(preset: Preset & { quality?: string }) {
+  const s = sceneOf(preset);
+  const q = preset.quality === "efficient" ? 0.62 : preset.quality === "high" ? 1 : 0.82;
+  return { ...s, detail: s.detail * q, motion: 1 };
+}
+
+/** 33 colours from the first (0) to the second (1). */
+export function colourSteps(a: string, b: string): string[] {
+  return Array.from({ length: 33 }, (_, i) => mixHex(a, b, i / 32));
+}
+
+export interface ScenePaintInput { preset: Preset & { quality?: string }; palette: readonly string[]; w: number; h: number; paused: boolean; reduced: boolean }
+
+export function paintScene(ctx: Draw, state: SceneState, sampler: SignalSampler, s: Sampled, p: ScenePaintInput): Record<string, string> {
+  const { preset, w, h } = p;
+  const isWater = preset.style === "water";
+  const held = p.paused || p.reduced;
+  let reaction: Reaction = s.reaction;
+  let ripples: readonly Ripple[] = [];
+  if (isWater) {
+    const ws = state.water.sample(true, s.input.bands, s.time, s.input.timestamp, p.paused, preset.water);
+    if (ws) { reaction = { ...ws.reaction, energy: s.frame.energy }; ripples = ws.ripples; }
+  }
+  const scene = sceneRecord(preset);
+  const clock = state.clock.sample(s.time, sceneOf(preset).motion, reaction.energy, held);
+  const history = state.history.sample(s.frame.bands, s.input.timestamp, s.time, p.paused);
+  const geo = buildScene({
+    preset, scene, bands: s.frame.bands, waveform: s.frame.waveform, reaction, ripples, time: clock,
+    aspect: w / Math.max(1, h), paused: held, history,
+  });
+  const colour = sampler.colours(preset, p.palette, s.input.bands, s.time, p.reduced, reaction);
+  // The colour motion already brightens artwork colours.
+  const steps = colourSteps(colour.color, colour.color2);
+  const side = Math.min(w, h);
+  const half = side / 2;
+  ctx.clearRect(0, 0, w, h);
+  ctx.save();
+  ctx.lineCap = "round";
+  const seg = geo.segments;
+  for (let i = 0; i < seg.length; i += SEGMENT) {
+    const x1 = w / 2 + seg[i] * half;
+    const y1 = h / 2 - seg[i + 1] * half;
+    const x2 = w / 2 + seg[i + 2] * half;
+    const y2 = h / 2 - seg[i + 3] * half;
+    const width = seg[i + 4];
+    const colourOf = steps[Math.round(seg[i + 6] * 32)];
+    ctx.globalAlpha = seg[i + 5];
+    const glow = seg[i + 7];
+    ctx.shadowBlur = glow > 0.6 ? preset.glow * glow * side * 0.009 : 0;
+    ctx.shadowColor = colourOf;
+    if (x1 === x2 && y1 === y2) {
+      ctx.fillStyle = colourOf;
+      ctx.beginPath();
+      ctx.arc(x1, y1, Math.max(0.35, width * side), 0, 2 * Math.PI);
+      ctx.fill();
+    } else {
+      ctx.strokeStyle = colourOf;
+      ctx.lineWidth = Math.max(0.55, 2 * width * side);
+      ctx.beginPath();
+      ctx.moveTo(x1, y1);
+      ctx.lineTo(x2, y2);
+      ctx.stroke();
+    }
+  }
+  ctx.restore();
+  edgeFade(ctx, w, h, 0.07, 0.07);
+  const out: Record<string, string> = {
+    color: colour.color, colorBurst: colour.burst > 0 ? "on" : "off", scenePrimitives: String(geo.count),
+    onset: reaction.pulse > 0.05 || reaction.beat ? "hit" : "settling", beats: String(reaction.count),
+  };
+  if (isWater) out.waterDrops = String(ripples.length);
+  return out;
+}
