@@ -366,7 +366,7 @@ export function buildScene(input: SceneInput): SceneResult {
         for (let i = 0; i < 128; i += 1) {
           const f = i / 127;
           const drift = row ? (row[Math.min(31, Math.floor(f * 32))] ?? 0) * 0.02 : 0;
-          pts.push((f - 0.5) * 1.8 * X, -t * 0.035 + wave(f) * amp + drift);
+          pts.push((f - 0.5) * 1.8 * X, (traces / 2 - t) * 0.035 + wave(f) * amp + drift);
         }
         b.poly(pts, t === 0 ? 0.005 : 0.0025, t === 0 ? 0.95 : 0.5 * (1 - t / traces), t / traces);
       }

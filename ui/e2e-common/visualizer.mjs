@@ -1,0 +1,33 @@
+#!/usr/bin/env node
+// Builds the visualizer look page, opens it in Chromium and saves a screenshot.
+//
+// Usage: node e2e-common/visualizer.mjs [out.png]
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import { build } from "vite";
+import { chromium } from "playwright-core";
+import { findChromium, originOf, serveFolder } from "./harness.mjs";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const pageDir = path.join(here, "visualizer");
+const out = process.argv[2] ?? path.join(pageDir, "dist", "styles.png");
+
+await build({ configFile: path.join(pageDir, "vite.config.mjs") });
+const server = await serveFolder(path.join(pageDir, "dist"));
+const browser = await chromium.launch({ executablePath: findChromium() });
+try {
+  const page = await browser.newPage({ viewport: { width: 1240, height: 1100 } });
+  const errors = [];
+  page.on("pageerror", (e) => errors.push(String(e)));
+  await page.goto(originOf(server) + "/");
+  await page.waitForFunction(() => document.querySelectorAll("canvas[data-renderer='canvas2d']").length >= 21, null, { timeout: 8000 });
+  await page.waitForTimeout(2500);
+  const attrs = await page.evaluate(() => [...document.querySelectorAll("canvas")].map((c) => ({ ...c.dataset })));
+  console.log(JSON.stringify(attrs.slice(0, 3)), attrs.filter((a) => a.scenePrimitives).map((a) => a.scenePrimitives).join(","));
+  await page.screenshot({ path: out });
+  if (errors.length) console.log("page errors:", errors);
+  console.log("saved", out);
+} finally {
+  await browser.close();
+  server.close();
+}
