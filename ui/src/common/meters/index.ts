@@ -13,3 +13,11 @@ export { MeterState, holdTime, usesEnvelope, type AdvanceOptions, type MeterInpu
 export { meterFrame, peakOf, recordingContext, type Column, type MeterContext, type MeterTools } from "./tools";
 export { paintCompact, type Painter } from "./compact";
 export { CompactMeter, MAIN_RESTORED_EVENT, createMeter, meterLabel, type MeterExtras, type MeterProps } from "./meter";
+export {
+  CAT_LABELS, HEART_ROWS, beatPhase, catArms, catFace, catLoudness, catSays, focusPoint, heartPixel, isSmall, ledLit, needleAngle,
+  noteGlyph, paintTheme, starFill, starGlyph, startsBeat, terminalGlyph, terminalGrid, type MeterPlay,
+} from "./painters";
+export {
+  AmpDrivers, coneTarget, coneValue, createAttachments, printWidths, validPrintWidths, writePrint, writeTowers,
+} from "./attachments";
+export { ThemeMeter } from "./theme";

@@ -37,7 +37,8 @@ export interface MeterProps {
 /** Per-skin additions: interactive play, its help text and attachments updated every frame. */
 export interface MeterExtras {
   play?(skin: ThemeId, variant: number): { description: string; help: string } | null;
-  attach?(canvas: HTMLCanvasElement, skin: ThemeId, variant: number, levels: ArrayLike<number>, motion: boolean, now: number): void;
+  /** Makes the attachments of one mounted canvas. */
+  attachFor?(): (canvas: HTMLCanvasElement, skin: ThemeId, variant: number, levels: ArrayLike<number>, motion: boolean, now: number) => void;
 }
 
 export const MAIN_RESTORED_EVENT = "plinkard:main-restored";
@@ -76,6 +77,7 @@ export function createMeter(painter: Painter, extras: MeterExtras = {}): Compone
       const el: HTMLCanvasElement = found;
       const state = new MeterState(props.skin, variant);
       const pacer = createPacer();
+      const attach = extras.attachFor?.();
       let raf = 0;
       let size = { w: 0, h: 0 };
       let last = -1;
@@ -120,7 +122,7 @@ export function createMeter(painter: Painter, extras: MeterExtras = {}): Compone
             painter(ctx, size.w, size.h, p.skin, variant, state.drawn, state.waveform, state.phase, state.pulse, ink);
             el.dataset.painted = `${Math.round(size.w)}x${Math.round(size.h)}`;
           }
-          extras.attach?.(el, p.skin, variant, state.drawn, motion, now);
+          attach?.(el, p.skin, variant, state.drawn, motion, now);
         }
         if (!still) request();
       }

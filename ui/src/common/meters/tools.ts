@@ -60,6 +60,7 @@ export interface MeterTools {
   cx: number;
   cy: number;
   pen: number;
+  levels: ArrayLike<number>;
   level(f: number): number;
   signal(f: number): number;
   peak(i: number, n: number): number;
@@ -86,7 +87,7 @@ export function meterFrame(ctx: MeterContext, w: number, h: number, skin: ThemeI
   const level = (f: number) => sampleAt(levels, f);
   const peak = (i: number, n: number) => peakOf(levels, i, n);
   const tools: MeterTools = {
-    ctx, w, h, ink: colours, s, cx: w / 2, cy: h / 2, pen: Math.max(1, 0.012 * s),
+    ctx, w, h, ink: colours, s, cx: w / 2, cy: h / 2, pen: Math.max(1, 0.012 * s), levels,
     level,
     signal: (f) => Math.tanh(2 * sampleAt(waveform, f)),
     peak,

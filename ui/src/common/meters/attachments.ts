@@ -1,0 +1,88 @@
+// Skin attachments updated with every meter frame: the retro amplifier
+// drivers and the risograph print.
+import type { ThemeId } from "../theme/themes";
+
+const clamp01 = (v: number) => (v > 1 ? 1 : v > 0 ? v : 0);
+
+function rms(levels: ArrayLike<number>, from: number, to: number): number {
+  let sum = 0;
+  for (let i = from; i <= to; i += 1) sum += (levels[i] || 0) ** 2;
+  return Math.sqrt(sum / (to - from + 1));
+}
+
+/** Cone bands (woofer, middle, tweeter) and their falling time constants. */
+export const CONE_BANDS: readonly [number, number][] = [[0, 8], [9, 23], [24, 35]];
+const FALL = [100, 76, 52];
+
+/** A band's root mean square mapped onto cone travel. */
+export const coneTarget = (l: number) => (l < 0.002 ? 0 : Math.min(1, (2.1 * l) / (1 + 1.1 * l)));
+/** Cone travel quantised to 64 steps and scaled by a travel percentage. */
+export const coneValue = (level: number, travel = 100) => (Math.round(clamp01(level) * 64) / 64) * (travel / 100);
+
+export class AmpDrivers {
+  readonly cones = [0, 0, 0];
+  step(levels: ArrayLike<number>, dt: number, motion: boolean): number[] {
+    for (let k = 0; k < 3; k += 1) {
+      if (!motion) { this.cones[k] = 0; continue; }
+      const [from, to] = CONE_BANDS[k];
+      const target = coneTarget(rms(levels, from, to));
+      const v = this.cones[k];
+      this.cones[k] = v + (target - v) * (1 - Math.exp(-dt / (target > v ? 15 : FALL[k])));
+      if (this.cones[k] < 0.002 && target === 0) this.cones[k] = 0;
+    }
+    return this.cones;
+  }
+}
+
+/** Writes the cones onto every ".amp-tower" of the stack. */
+export function writeTowers(stack: Element, cones: readonly number[]): void {
+  const travel = Number.parseFloat((stack as HTMLElement).dataset?.travel ?? "");
+  const pct = Number.isFinite(travel) ? travel : 100;
+  for (const tower of Array.from(stack.querySelectorAll<HTMLElement>(".amp-tower"))) {
+    tower.style.setProperty("--woofer", String(coneValue(cones[0], pct)));
+    tower.style.setProperty("--middle", String(coneValue(cones[1], pct)));
+    tower.style.setProperty("--tweeter", String(coneValue(cones[2], pct)));
+  }
+}
+
+/** Six print stroke widths 2..9 from the highest level of each sixth of the bands. */
+export function printWidths(levels: ArrayLike<number>): number[] {
+  const n = levels.length;
+  const out: number[] = [];
+  for (let k = 0; k < 6; k += 1) {
+    let top = 0;
+    for (let i = Math.floor((k * n) / 6); i < Math.floor(((k + 1) * n) / 6); i += 1) top = Math.max(top, levels[i] || 0);
+    out.push(Math.round(2 + 7 * Math.min(1, top)));
+  }
+  return out;
+}
+export const validPrintWidths = (v: unknown): v is number[] =>
+  Array.isArray(v) && v.length === 6 && v.every((x) => Number.isInteger(x) && x >= 2 && x <= 9);
+
+/** Sets the print's path widths when the studio room is shown and the print is not fixed; answers whether it wrote. */
+export function writePrint(canvas: Element, levels: ArrayLike<number>, motion: boolean): boolean {
+  const studio = canvas.closest<HTMLElement>(".listening-studio");
+  const print = studio?.querySelector<HTMLElement>(".studio-print");
+  if (!studio || !print || !motion || studio.dataset.room !== "true" || print.dataset.fixed === "true") return false;
+  if (studio.querySelector(".studio-box[open], .studio-box[data-open='true']")) return false;
+  const widths = printWidths(levels);
+  Array.from(print.querySelectorAll("path")).forEach((path, i) => path.setAttribute("stroke-width", String(widths[i % 6])));
+  return true;
+}
+
+/** The attachments of one mounted meter. */
+export function createAttachments() {
+  const drivers = new AmpDrivers();
+  let lastPrint = Number.NEGATIVE_INFINITY;
+  let last = -1;
+  return (canvas: HTMLCanvasElement, skin: ThemeId, variant: number, levels: ArrayLike<number>, motion: boolean, now: number) => {
+    const dt = last < 0 ? 16 : Math.min(100, Math.max(0, now - last));
+    last = now;
+    if (skin === "retro" && variant === 1) {
+      const stack = canvas.closest(".amp-stack");
+      if (stack) writeTowers(stack, drivers.step(levels, dt, motion));
+    } else if (skin === "risograph" && now - lastPrint >= 230) {
+      if (writePrint(canvas, levels, motion)) lastPrint = now;
+    }
+  };
+}

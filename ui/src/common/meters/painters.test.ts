@@ -1,0 +1,167 @@
+import { describe, expect, it } from "vitest";
+import { THEME_IDS } from "../theme/themes";
+import { AmpDrivers, coneTarget, coneValue, printWidths, validPrintWidths, writePrint, writeTowers } from "./attachments";
+import { METER_NAMES } from "./choice";
+import {
+  beatPhase, catArms, catFace, catLoudness, catSays, focusPoint, heartPixel, ledLit, needleAngle, noteGlyph, paintTheme, starFill,
+  startsBeat, terminalGlyph, terminalGrid,
+} from "./painters";
+import { recordingContext } from "./tools";
+
+const levels = (v: number) => new Array<number>(36).fill(v);
+const texts = (calls: [string, ...unknown[]][]) => calls.filter((c) => c[0] === "fillText").map((c) => c[1] as string);
+
+describe("every skin paints every meter", () => {
+  for (const skin of THEME_IDS) {
+    METER_NAMES[skin].forEach((name, variant) => {
+      it(`${skin} ${name}`, () => {
+        const ctx = recordingContext();
+        paintTheme(ctx, 320, 120, skin, variant, levels(0.6), new Array(96).fill(0.2), 1, 0.4, null, {});
+        expect(ctx.calls.length).toBeGreaterThan(5);
+        for (const c of ctx.calls) for (const v of c.slice(1)) if (typeof v === "number") expect(Number.isFinite(v)).toBe(true);
+      });
+    });
+  }
+});
+
+describe("cat choir", () => {
+  it("a 60 px canvas draws cats without arms, benches, labels or notes", () => {
+    const ctx = recordingContext();
+    paintTheme(ctx, 300, 60, "ascii", 0, levels(0.9), [], 0, 0, null);
+    const drawn = texts(ctx.calls);
+    expect(drawn.filter((t) => t === "/\\_/\\")).toHaveLength(3);
+    expect(drawn).toHaveLength(6);
+    expect(drawn.some((t) => ["BASS", "MID", "HIGH", "♪", "♫", "."].includes(t))).toBe(false);
+  });
+
+  it("silence shows sleeping faces and no notes", () => {
+    const ctx = recordingContext();
+    paintTheme(ctx, 300, 200, "ascii", 0, levels(0), [], 0, 0, null);
+    const drawn = texts(ctx.calls);
+    expect(drawn.filter((t) => t === "(-.-)")).toHaveLength(3);
+    expect(drawn.some((t) => t === "♪" || t === "♫" || t === ".")).toBe(false);
+    expect(drawn).toEqual(expect.arrayContaining(["BASS", "MID", "HIGH"]));
+  });
+
+  it.each([
+    [0, 0.9, {}, "(=O=)"], [1, 0.5, {}, "(o.o)"], [2, 0.2, {}, "(-.-)"], [2, 0.9, {}, "(*o*)"],
+    [1, 0.1, { petted: 1, visits: 4 }, "(O_O)"], [0, 0.9, { hover: { cat: 0, left: true } }, "(<.<)"],
+    [2, 0.9, { hover: { cat: 2, left: false } }, "(>.>)"],
+  ] as const)("cat %d at loudness %d with %j shows %s", (i, y, play, face) => {
+    expect(catFace(i, y, play)).toBe(face);
+  });
+
+  it("loudness, arms, sayings and notes", () => {
+    expect(catLoudness(1, 1)).toBe(1);
+    expect(catLoudness(0.4, 0.1)).toBeCloseTo(0.38);
+    expect(catArms(0, 0.51)).toBe("づ♬╮");
+    expect(catArms(1, 0.55)).toBe("╰u u╯");
+    expect(catSays(0, 9)).toBe("9 lives");
+    expect(catSays(1, 4)).toBe("bop!");
+    expect(catSays(2, 0)).toBe("chirp");
+    expect([0.05, 0.07, 0.08, 0.58, 0.6].map(noteGlyph).map((g) => g === "" ? "" : g === "." ? "." : "note"))
+      .toEqual(["", "", ".", ".", "note"]);
+  });
+});
+
+describe("terminal and star glyphs", () => {
+  it.each([[1000, 400, 36, 14], [100, 60, 10, 4], [300, 200, 19, 9]])("%dx%d grid has %d × %d", (w, h, cols, rows) => {
+    expect(terminalGrid(w, h)).toMatchObject({ cols, rows });
+  });
+  it("stacks =, +, #, @ by quarter", () => {
+    expect([0, 3, 4, 7, 8, 11, 12, 15].map((r) => terminalGlyph(r, 16))).toEqual(["=", "=", "+", "+", "#", "#", "@", "@"]);
+  });
+  it("silence leaves the terminal spectrum empty", () => {
+    const ctx = recordingContext();
+    paintTheme(ctx, 300, 200, "ascii", 1, levels(0), [], 0, 0, null);
+    expect(texts(ctx.calls)).toEqual([]);
+  });
+});
+
+describe("painter maths", () => {
+  it("focus point keeps to the frame and defaults to 0.58, 0.46", () => {
+    expect(focusPoint()).toEqual({ x: 0.58, y: 0.46 });
+    expect(focusPoint({ x: 0, y: 1 })).toEqual({ x: 0.12, y: 0.8 });
+  });
+  it.each([[0, "coil"], [64, "coil"], [65, "contact"], [154, "contact"], [155, "release"], [390, "rest"]] as const)(
+    "%d ms after a beat is %s", (ms, phase) => { expect(beatPhase(ms)).toBe(phase); });
+  it("a beat needs motion, strength, a rise and a gap", () => {
+    expect(startsBeat(0.5, 0.3, 1000, true)).toBe(true);
+    expect(startsBeat(0.5, 0.45, 1000, true)).toBe(false);
+    expect(startsBeat(0.3, 0, 1000, true)).toBe(false);
+    expect(startsBeat(0.5, 0, 900, true)).toBe(false);
+    expect(startsBeat(0.5, 0, 1000, false)).toBe(false);
+  });
+  it("needle and LEDs", () => {
+    expect(needleAngle(0)).toBeCloseTo(-0.84);
+    expect(needleAngle(1)).toBeCloseTo(0.84);
+    expect([0, 0.5, 1, 2].map(ledLit)).toEqual([0, 7, 13, 13]);
+  });
+  it("heart pattern rows", () => {
+    const rows = [0, 1, 2, 3, 4, 5].map((r) => [0, 1, 2, 3, 4, 5, 6].map((c) => (heartPixel(r, c) ? "#" : ".")).join(""));
+    expect(rows).toEqual([".##.##.", "#######", "#######", ".#####.", "..###..", "...#..."]);
+  });
+  it("stars fill by five times the peak", () => {
+    expect([0, 1, 2, 3, 4].map((s) => starFill(0.5, s))).toEqual([1, 1, 0.5, 0, 0]);
+  });
+});
+
+describe("retro amplifier drivers", () => {
+  it("cone target maps root mean square onto travel", () => {
+    expect(coneTarget(0.001)).toBe(0);
+    expect(coneTarget(1)).toBe(1);
+    expect(coneTarget(0.2)).toBeCloseTo(0.42 / 1.22);
+    expect(coneValue(0.5, 50)).toBe(0.25);
+    expect(coneValue(0.33)).toBe(21 / 64);
+  });
+
+  it("write 0 to every tower when motion is off", () => {
+    document.body.innerHTML = `<div class="amp-stack" data-travel="80"><i class="amp-tower"></i><i class="amp-tower"></i></div>`;
+    const drivers = new AmpDrivers();
+    drivers.step(levels(0.8), 50, true);
+    expect(drivers.cones[0]).toBeGreaterThan(0);
+    const stack = document.querySelector(".amp-stack")!;
+    writeTowers(stack, drivers.step(levels(0.8), 50, false));
+    for (const tower of Array.from(document.querySelectorAll<HTMLElement>(".amp-tower"))) {
+      expect(["--woofer", "--middle", "--tweeter"].map((p) => tower.style.getPropertyValue(p))).toEqual(["0", "0", "0"]);
+    }
+  });
+
+  it("scales by the stack's travel", () => {
+    document.body.innerHTML = `<div class="amp-stack" data-travel="50"><i class="amp-tower"></i></div>`;
+    writeTowers(document.querySelector(".amp-stack")!, [1, 0.5, 0]);
+    const tower = document.querySelector<HTMLElement>(".amp-tower")!;
+    expect(tower.style.getPropertyValue("--woofer")).toBe("0.5");
+    expect(tower.style.getPropertyValue("--middle")).toBe("0.25");
+  });
+});
+
+describe("risograph print", () => {
+  const studio = (room: string, fixed: string) => {
+    document.body.innerHTML = `<div class="listening-studio" data-room="${room}"><svg class="studio-print" data-fixed="${fixed}">`
+      + `${"<path stroke-width=\"3\"></path>".repeat(6)}</svg><canvas></canvas></div>`;
+    return document.querySelector("canvas")!;
+  };
+  const widths = () => Array.from(document.querySelectorAll("path")).map((p) => p.getAttribute("stroke-width"));
+
+  it("six widths of 2..9 from each sixth's highest level", () => {
+    const l = levels(0);
+    l[0] = 1; l[7] = 0.5; l[35] = 0.3;
+    expect(printWidths(l)).toEqual([9, 6, 2, 2, 2, 4]);
+    expect(validPrintWidths(printWidths(levels(0.4)))).toBe(true);
+    expect(validPrintWidths([2, 3, 4, 5, 6, 10])).toBe(false);
+    expect(validPrintWidths([2, 3, 4, 5, 6])).toBe(false);
+    expect(validPrintWidths([2, 3, 4, 5, 6, 2.5])).toBe(false);
+  });
+
+  it("writes when the room is shown", () => {
+    expect(writePrint(studio("true", "false"), levels(1), true)).toBe(true);
+    expect(widths()).toEqual(new Array(6).fill("9"));
+  });
+
+  it.each([["true", "true", true], ["false", "false", true], ["true", "false", false]])(
+    "room %s, fixed %s, motion %s keeps its widths", (room, fixed, motion) => {
+      expect(writePrint(studio(room, fixed), levels(1), motion)).toBe(false);
+      expect(widths()).toEqual(new Array(6).fill("3"));
+    });
+});

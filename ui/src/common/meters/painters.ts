@@ -1,0 +1,348 @@
+// The painters of the skins other than "modern" and "y2k", and the pure
+// choices (faces, glyphs, segments) they draw from.
+import { mix } from "../media/colour";
+import { paintCompact, type Painter } from "./compact";
+import { meterFrame, type MeterTools } from "./tools";
+
+/** A canvas under 80 px high draws the reduced versions. */
+export const isSmall = (h: number) => h < 80;
+
+export interface CatPlay { petted?: number; visits?: number; hover?: { cat: number; left: boolean } }
+
+export const CAT_COLOURS = (a: string) => ["#91e6f0", a, "#ffe3a0"];
+const PETTED = [["(^.^)", "(u.u)", "(=w=)"], ["(o.O)", "(O_O)", "(x.x)"], ["(*.*)", "(^w^)", "(owo)"]];
+const LOUD = ["(=O=)", "(^O^)", "(*o*)"];
+const ARMS = [["づ♬╮", "づ♩┘"], ["╱U U╲", "╰u u╯"], ["づ*✧*", "づ·✧·"]];
+const ARM_AT = [0.5, 0.55, 0.48];
+const SAYS = [["prrr", "<3", "zzz"], ["mrr?", "bop!", "..."], ["chirp", "mew", "!?!"]];
+export const CAT_LABELS = ["BASS", "MID", "HIGH"];
+
+/** Loudness of a cat from its column peak and the pulse. */
+export const catLoudness = (peak: number, pulse: number) => Math.min(1, 0.85 * peak + 0.4 * pulse);
+
+/** The face of cat i (0..2). */
+export function catFace(i: number, y: number, play: CatPlay = {}): string {
+  if (play.petted === i) return PETTED[i][(play.visits ?? 0) % 3];
+  if (play.hover?.cat === i) return play.hover.left ? "(<.<)" : "(>.>)";
+  if (y > 0.66) return LOUD[i];
+  return y > 0.27 ? "(o.o)" : "(-.-)";
+}
+
+export const catArms = (i: number, y: number) => ARMS[i][y > ARM_AT[i] ? 0 : 1];
+export const catSays = (i: number, visits: number) => (visits > 0 && visits % 9 === 0 ? "9 lives" : SAYS[i][visits % 3]);
+
+/** A rising note for a band level: none below 0.07. */
+export const noteGlyph = (level: number) => (level > 0.58 ? (level > 0.79 ? "♫" : "♪") : level > 0.07 ? "." : "");
+
+/** Glyph size of a cat. */
+export const catSize = (columnWidth: number, h: number) => Math.min(columnWidth / 5.9, (isSmall(h) ? 0.17 : 0.13) * h, 72);
+
+/** "Terminal spectrum" grid: 10..36 columns (one per 11 px) and 3..14 rows (one per 13 px). */
+export function terminalGrid(w: number, h: number): { cols: number; rows: number; gw: number; gh: number } {
+  const [gw, gh] = isSmall(h) ? [w, h] : [w * 0.72, h * 0.63];
+  return {
+    gw, gh,
+    cols: Math.max(10, Math.min(36, Math.floor(gw / 11))),
+    rows: Math.max(3, Math.min(14, Math.floor(gh / 13))),
+  };
+}
+export const terminalGlyph = (row: number, rows: number) => ["=", "+", "#", "@"][Math.min(3, Math.floor((row / rows) * 4))];
+export const starGlyph = (level: number) => (level > 0.58 ? "*" : level > 0.22 ? "+" : ".");
+
+function ascii(t: MeterTools, variant: number, phase: number, pulse: number, play: CatPlay) {
+  const { w, h, ink: [, a, b] } = t;
+  const small = isSmall(h);
+  if (variant === 0) {
+    t.columns(3, (c) => {
+      const y = catLoudness(c.peak, pulse);
+      const u = catSize(c.w, h);
+      const j = small ? 0.77 : [0.68, 0.55, 0.7][c.i];
+      const lift = (small ? y * 0.25 : y * 0.105) * h + (play.petted === c.i ? 0.22 * u : 0);
+      const top = j * h - lift;
+      const colour = CAT_COLOURS(a)[c.i];
+      t.glyph("/\\_/\\", c.x, top - u, u, colour);
+      t.glyph(catFace(c.i, y, play), c.x, top, u, colour);
+      if (play.petted === c.i) t.glyph(catSays(c.i, play.visits ?? 0), c.x, top - 2.2 * u, u * 0.8, b);
+      if (small) return;
+      t.glyph(catArms(c.i, y), c.x, top + u, u, colour);
+      t.glyph(c.i === 1 ? "~─┴───┴─~" : "~·┴───┴·~", c.x, top + 2 * u, u, a);
+      t.glyph(CAT_LABELS[c.i], c.x, h - u, u * 0.8, b);
+      for (let k = 0; k < 12; k += 1) {
+        const note = noteGlyph(t.levels[c.i * 12 + k] ?? 0);
+        if (note) t.glyph(note, c.x - c.w * 0.4 + (k / 11) * c.w * 0.8, top - u * (2 + ((phase * 2 + k * 0.37) % 2)), u * 0.7, b);
+      }
+    });
+    return;
+  }
+  if (variant === 1) {
+    const g = terminalGrid(w, h);
+    const x0 = (w - g.gw) / 2;
+    const y0 = (h + g.gh) / 2;
+    const cw = g.gw / g.cols;
+    const rh = g.gh / g.rows;
+    for (let c = 0; c < g.cols; c += 1) {
+      const n = Math.round(t.peak(c, g.cols) * g.rows);
+      for (let r = 0; r < n; r += 1) t.glyph(terminalGlyph(r, g.rows), x0 + (c + 0.5) * cw, y0 - (r + 0.5) * rh, rh, r === n - 1 ? b : a);
+    }
+  } else {
+    for (let i = 0; i < 36; i += 1) {
+      const angle = (i / 36) * Math.PI * 2 + phase * 0.2;
+      const lv = t.levels[i] ?? 0;
+      for (let ring = 0; ring < 4; ring += 1) {
+        const r = (0.11 + 0.039 * ring + lv * (0.06 + 0.054 * ring) + pulse * 0.05) * t.s;
+        t.glyph(starGlyph(lv), t.cx + Math.cos(angle) * r, t.cy + Math.sin(angle) * r, Math.max(6, t.s * 0.06), ring === 3 ? b : a);
+      }
+    }
+    t.glyph(t.bass > 0.5 ? "!!" : "<>", t.cx, t.cy, t.s * 0.1, b);
+  }
+  if (play.petted !== undefined) {
+    const box = ["(=^.^=)", "<:3 )~", "(=o.o=)"][play.petted] ?? "";
+    t.glyph(`[${box}]`, ((play.petted + 0.5) / 3) * w, h * 0.5, Math.max(8, h * 0.12), b);
+  }
+}
+
+/** Focus point of the "cyberpunk" and "anime" scenes, kept inside 12..88 % × 20..80 %. */
+export function focusPoint(point?: { x: number; y: number } | null): { x: number; y: number } {
+  const p = point ?? { x: 0.58, y: 0.46 };
+  return { x: Math.min(0.88, Math.max(0.12, p.x)), y: Math.min(0.8, Math.max(0.2, p.y)) };
+}
+
+function cyberpunk(t: MeterTools, phase: number, play: { point?: { x: number; y: number }; pressed?: boolean }) {
+  const { ctx, w, h } = t;
+  const f = focusPoint(play.point);
+  const fx = f.x * w;
+  const fy = f.y * h;
+  t.box(0, 0, w, h, "#0b0918");
+  const glow = ctx.createRadialGradient(fx, fy, 0, fx, fy, Math.max(w, h) * 0.7);
+  glow.addColorStop(0, "#ff8253");
+  glow.addColorStop(0.45, "#ac255e");
+  glow.addColorStop(1, "#0b0918");
+  t.box(0, 0, w, h, glow);
+  t.circle(fx, fy, t.s * (0.26 + 0.08 * t.peak(0, 1)), "#cbff35");
+  ([[42, "#843057"], [30, "#43153b"], [18, "#0b0918"]] as const).forEach(([n, colour], row) => {
+    t.columns(n, (c) => {
+      const near = 1 - Math.min(1, Math.abs(c.x - fx) / w);
+      const bh = h * (0.12 + 0.1 * row + 0.3 * c.peak) * (0.5 + 0.5 * near);
+      t.box(c.x - c.w / 2, h - bh, c.w * 0.9, bh, colour);
+      t.line(c.x - c.w / 2, h - bh, c.x + c.w * 0.4, h - bh, "#ff4a25", 1);
+      const lights = Math.round(c.peak * 4);
+      for (let k = 0; k < lights; k += 1) t.box(c.x - 1, h - bh + 4 + k * 6, 2, 2, "#cbff35");
+    });
+  });
+  for (let i = 0; i < 6; i += 1) {
+    const colour = i % 2 ? "#ff4a25" : "#cbff35";
+    const ex = ((i + 0.5) / 6) * w * 1.6 - w * 0.3;
+    ctx.strokeStyle = colour;
+    ctx.lineWidth = 1 + 3 * t.peak(i, 6);
+    ctx.beginPath();
+    ctx.moveTo(fx, fy);
+    ctx.quadraticCurveTo((fx + ex) / 2, h, ex, h * 1.1);
+    ctx.stroke();
+    const k = (phase * 0.5 + i / 6) % 1;
+    t.circle(fx + (ex - fx) * k, fy + (h * 1.1 - fy) * k * k, 2, "#ffffff");
+  }
+  for (let r = 1; r <= 3; r += 1) t.circle(fx, fy, t.s * (0.3 + 0.1 * r), "#cbff35", true, 1);
+  t.circle(fx, fy, play.pressed ? 6 : 3, "#ffffff");
+}
+
+export type BeatPhase = "coil" | "contact" | "release" | "rest";
+/** The strike phase at a time since the last beat. */
+export const beatPhase = (since: number): BeatPhase =>
+  since < 65 ? "coil" : since < 155 ? "contact" : since < 390 ? "release" : "rest";
+/** Whether a pulse starts a new beat. */
+export const startsBeat = (pulse: number, previous: number, since: number, motion: boolean) =>
+  motion && pulse >= 0.34 && pulse >= previous + 0.1 && since >= 950;
+
+function anime(t: MeterTools, phase: number, play: { point?: { x: number; y: number }; since?: number }) {
+  const { ctx, w, h } = t;
+  const f = focusPoint(play.point);
+  const fx = f.x * w;
+  const fy = f.y * h + Math.sin(phase * 3) * h * 0.02;
+  const stage = beatPhase(play.since ?? Infinity);
+  t.box(0, 0, w, h, "#fff3d8");
+  const r = t.s * (0.18 + 0.14 * t.peak(0, 1));
+  for (let i = 0; i < 65; i += 1) {
+    const angle = (i / 65) * Math.PI * 2;
+    t.line(fx + Math.cos(angle) * r * 1.2, fy + Math.sin(angle) * r * 1.2, fx + Math.cos(angle) * w, fy + Math.sin(angle) * w,
+      "#151831", stage === "contact" ? 2.5 : 1, 0.35);
+  }
+  t.circle(fx, fy, r, "#fd462c");
+  const stretch = stage === "contact" ? 1.5 : stage === "coil" ? 0.8 : 1;
+  ctx.save();
+  ctx.translate(fx, fy);
+  ctx.scale(stretch, 1);
+  ctx.fillStyle = "#151831";
+  ctx.beginPath();
+  ctx.moveTo(-r * 0.3, r * 0.6);
+  ctx.lineTo(0, -r * 0.7);
+  ctx.lineTo(r * 0.35, r * 0.6);
+  ctx.closePath();
+  ctx.fill();
+  ctx.restore();
+  for (let i = 0; i < 22; i += 1) {
+    const x = ((i * 0.137 + phase * 0.05) % 1) * w;
+    const y = ((i * 0.291 + phase * 0.08) % 1) * h;
+    t.circle(x, y, Math.max(1.5, t.s * 0.012), "#e59598");
+  }
+}
+
+/** A VU needle angle for a peak over −0.84..0.84 rad. */
+export const needleAngle = (peak: number) => -0.84 + 1.68 * Math.min(1, Math.max(0, peak));
+/** Hi-fi stack lit segments of 13. */
+export const ledLit = (level: number) => Math.max(0, Math.min(13, Math.round(level * 13)));
+
+function retro(t: MeterTools, variant: number, inked: boolean) {
+  const { w, h, ink: [bg, a, b, d] } = t;
+  if (variant === 0) {
+    t.columns(2, (c) => {
+      const face = inked ? mix(b, a, 0.2) : "#f3e6c4";
+      t.box(c.x - c.w * 0.45, h * 0.08, c.w * 0.9, h * 0.84, face);
+      const px = c.x;
+      const py = h * 0.85;
+      const r = Math.min(c.w * 0.4, h * 0.7);
+      for (let k = 0; k < 31; k += 1) {
+        const angle = -0.84 + (1.68 * k) / 30;
+        const long = k % 5 === 0;
+        const x0 = px + Math.sin(angle) * r * (long ? 0.82 : 0.88);
+        const y0 = py - Math.cos(angle) * r * (long ? 0.82 : 0.88);
+        t.line(x0, y0, px + Math.sin(angle) * r, py - Math.cos(angle) * r, k >= 24 ? "#d0261c" : bg, 1);
+      }
+      const angle = needleAngle(c.peak);
+      t.line(px, py, px + Math.sin(angle) * r * 0.95, py - Math.cos(angle) * r * 0.95, d, t.pen);
+      t.glyph(c.i === 0 ? "LO" : "HI", px, h * 0.2, Math.max(8, h * 0.1), bg);
+    });
+    return;
+  }
+  t.box(0, 0, w, h, inked ? bg : "#061113");
+  const seg = (h * 0.9) / 13;
+  t.columns(24, (c) => {
+    const lit = ledLit(c.peak);
+    for (let k = 0; k < 13; k += 1) {
+      const on = k < lit;
+      const colour = !on ? (inked ? mix(bg, a, 0.14) : "#113132") : k >= 10 ? (inked ? d : "#ff7750") : inked ? a : "#6bf4e2";
+      t.box(c.x - c.w * 0.38, h * 0.95 - (k + 1) * seg, c.w * 0.76, seg * 0.72, colour);
+    }
+  });
+}
+
+function aero(t: MeterTools, variant: number, phase: number) {
+  const { w, h, ink: [, a, b, d] } = t;
+  t.box(0, 0, w, h, t.vertical("#009acb", "#85f5fe", "#e0fff4", "#29bedd", "#0066a8", "#024087"));
+  const surface = (f: number) => h * (0.36 + 0.03 * Math.sin(f * 9 + phase * 2) - 0.06 * t.bass);
+  for (let k = 0; k < 3; k += 1) t.trace((f) => surface(f) + k * 3, b, false, 1);
+  for (let i = 0; i < 14; i += 1) {
+    const x = i < 7 ? (i / 7) * w * 0.15 : w - ((i - 7) / 7) * w * 0.15;
+    t.line(x, h, x + Math.sin(phase + i) * 4, h * 0.7, d, 2, 0.7);
+  }
+  const pearls = Math.max(6, Math.min(26, Math.floor(w / 24)));
+  for (let i = 0; i < pearls; i += 1) t.circle(((i + 0.5) / pearls) * w, h * 0.95, Math.max(1.5, t.s * 0.015), "#ffffff");
+  if (variant === 0) {
+    for (let k = 0; k < 3; k += 1) t.trace((f) => h * (0.55 + 0.1 * k) - t.level(f) * h * 0.18 * Math.sin(f * 7 + phase + k), a, false, 2);
+  } else if (variant === 1) {
+    t.columns(14, (c) => t.circle(c.x, surface(c.x / w) + Math.sin(phase * 2 + c.i) * 3, t.s * (0.02 + 0.05 * c.peak), "#ffffff"));
+  } else {
+    t.columns(6, (c) => {
+      for (let k = 1; k <= 3; k += 1) t.circle(c.x, h * 0.7, t.s * (0.04 * k + 0.12 * c.peak), b, true, 1);
+      t.circle(c.x, h * 0.7, t.s * 0.025, "#ffffff");
+    });
+  }
+}
+
+/** A "Pixel hearts" heart: rows 54, 127, 127, 62, 28, 8 over seven bits. */
+export const HEART_ROWS = [54, 127, 127, 62, 28, 8];
+export const heartPixel = (row: number, col: number) => ((HEART_ROWS[row] >> (6 - col)) & 1) === 1;
+/** How far a star (0..4) is filled by 5 × the row's peak. */
+export const starFill = (peak: number, star: number) => Math.min(1, Math.max(0, 5 * peak - star));
+
+function myspace(t: MeterTools, variant: number) {
+  const { w, h, ink: [, a, , d] } = t;
+  if (variant === 0) {
+    t.columns(8, (c) => {
+      const top = h * (0.74 - 0.48 * c.peak);
+      const colour = c.i % 2 ? d : a;
+      t.box(c.x - c.w * 0.3, top, c.w * 0.6, h * 0.9 - top, colour);
+      t.circle(c.x, top, c.w * 0.3, colour);
+      t.glyph(String(c.i + 1), c.x, h * 0.95, Math.max(8, h * 0.07), colour);
+    });
+  } else if (variant === 1) {
+    const colours = [a, d, a];
+    for (let row = 0; row < 3; row += 1) {
+      const peak = t.peak(row, 3);
+      for (let s = 0; s < 5; s += 1) {
+        t.glyph("★", ((s + 0.5) / 5) * w, ((row + 0.5) / 3) * h, Math.min(w / 6, h / 3.5), mix("#c9d6f0", colours[row], starFill(peak, s)));
+      }
+    }
+  } else {
+    t.columns(7, (c) => {
+      const size = 0.4 + 0.6 * c.peak;
+      const px = (Math.min(c.w * 0.8, h * 0.8) * size) / 7;
+      const colour = mix(d, a, c.peak);
+      for (let r = 0; r < 6; r += 1) {
+        for (let k = 0; k < 7; k += 1) if (heartPixel(r, k)) t.box(c.x + (k - 3.5) * px, t.cy + (r - 3) * px, px, px, colour);
+      }
+    });
+  }
+}
+
+function xp(t: MeterTools) {
+  const { w, h, ink: [, , , d] } = t;
+  for (let i = 1; i < 9; i += 1) t.line(0, (i / 9) * h, w, (i / 9) * h, "#125524", 1);
+  t.trace((f) => h * (0.96 - 0.9 * t.level(f)), d);
+}
+
+function risograph(t: MeterTools, variant: number, phase: number) {
+  const { h, ink: [bg, a, b, d] } = t;
+  if (variant === 0) {
+    const r = 0.48 * h;
+    t.circle(t.cx, t.cy, r, a);
+    for (let k = 0; k < 18; k += 1) t.circle(t.cx, t.cy, r * (0.35 + (0.62 * k) / 18), bg, true, 0.5 + 2 * t.level(k / 17));
+    t.circle(t.cx, t.cy, r * 0.3, d);
+    t.circle(t.cx, t.cy + Math.sin(phase) * 0.001, r * 0.04, bg);
+  } else if (variant === 1) {
+    t.circle(t.cx, h * 0.6, (0.26 + 0.22 * t.bass) * h, d);
+    const colours = [b, a, d, b, a];
+    for (let k = 0; k < 5; k += 1) t.trace((f) => h * (0.6 + 0.08 * k) - t.level(f) * h * 0.2 * (1 - k / 6), colours[k], true);
+  } else {
+    const colours = [b, d, a];
+    t.columns(14, (c) => {
+      for (let k = 0; k < 4; k += 1) t.circle(c.x, ((k + 0.5) / 4) * h, Math.min(c.w, h / 4) * 0.45 * (0.2 + 0.8 * c.peak), colours[(c.i + k) % 3]);
+    });
+  }
+}
+
+function orbital(t: MeterTools, phase: number, pulse: number) {
+  const { w, h, ink: [bg, a, b, d] } = t;
+  t.box(0, 0, w, h, bg);
+  for (let i = 0; i < 90; i += 1) {
+    const angle = i * 2.399 + phase * 0.05 * (1 + (i % 3));
+    const r = Math.sqrt((i + 0.5) / 90) * Math.max(w, h) * 0.6;
+    t.circle(t.cx + Math.cos(angle) * r, t.cy + Math.sin(angle) * r, 0.6 + 2 * t.level((i % 36) / 35), i % 4 ? b : d);
+  }
+  t.circle(t.cx, t.cy, t.s * (0.06 + 0.04 * pulse + 0.05 * t.bass), a);
+}
+
+/** Play state a skin painter may read (filled by the interactive play). */
+export interface MeterPlay extends CatPlay {
+  point?: { x: number; y: number };
+  pressed?: boolean;
+  /** ms since the last "anime" beat */
+  since?: number;
+}
+
+/** Draws one frame of any skin's meter in CSS pixels. */
+export const paintTheme: Painter = (ctx, w, h, skin, variant, levels, waveform, phase, pulse, ink, play) => {
+  if (skin === "modern" || skin === "y2k") { paintCompact(ctx, w, h, skin, variant, levels, waveform, phase, pulse, ink); return; }
+  const t = meterFrame(ctx, w, h, skin, levels, waveform, ink);
+  const p = (play ?? {}) as MeterPlay;
+  switch (skin) {
+    case "ascii": ascii(t, variant, phase, pulse, p); break;
+    case "cyberpunk": cyberpunk(t, phase, p); break;
+    case "anime": anime(t, phase, p); break;
+    case "retro": retro(t, variant, ink !== null); break;
+    case "aero": aero(t, variant, phase); break;
+    case "myspace": myspace(t, variant); break;
+    case "xp": xp(t); break;
+    case "risograph": risograph(t, variant, phase); break;
+    case "orbital": orbital(t, phase, pulse); break;
+  }
+};
