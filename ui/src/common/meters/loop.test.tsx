@@ -1,0 +1,93 @@
+import { act } from "react";
+import { createRoot, type Root } from "react-dom/client";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { ControllerStore } from "../controller/types";
+import { createMeter } from "./meter";
+import { recordingContext } from "./tools";
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+const loud = { source: "s", timestamp: 0, bands: new Array(36).fill(0.5), waveform: new Array(96).fill(0.1) };
+const quiet = { source: "s", timestamp: 0, bands: new Array(36).fill(0), waveform: new Array(96).fill(0) };
+
+describe("meter frame loop", () => {
+  let root: Root;
+  let frame = loud;
+  const store = { frame: () => frame } as unknown as ControllerStore;
+
+  beforeEach(() => {
+    vi.useFakeTimers();
+    frame = loud;
+    vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockImplementation(
+      () => ({ ...recordingContext(), setTransform() {} }) as unknown as CanvasRenderingContext2D);
+    vi.spyOn(HTMLElement.prototype, "clientWidth", "get").mockReturnValue(200);
+    vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(50);
+  });
+  afterEach(() => {
+    act(() => root.unmount());
+    document.body.innerHTML = "";
+    vi.restoreAllMocks();
+    vi.useRealTimers();
+    delete (window as { matchMedia?: unknown }).matchMedia;
+  });
+
+  function mount(painter: ReturnType<typeof vi.fn>, props: Record<string, unknown> = {}) {
+    const Meter = createMeter(painter as never);
+    const host = document.createElement("div");
+    document.body.append(host);
+    root = createRoot(host);
+    act(() => root.render(<Meter skin="xp" store={store} {...props} />));
+    return host.querySelector("canvas")!;
+  }
+
+  it("paints with motion at the quality's rate and marks the painted size", () => {
+    const painter = vi.fn();
+    const canvas = mount(painter);
+    act(() => { vi.advanceTimersByTime(1000); });
+    expect(painter.mock.calls.length).toBeGreaterThan(20);
+    expect(canvas.dataset.painted).toBe("200x50");
+    const phases = painter.mock.calls.map((c) => c[7] as number);
+    expect(phases[phases.length - 1]).toBeGreaterThan(phases[0]);
+  });
+
+  it("with reduced motion still updates at about 5 frames a second, without phase or pulse", () => {
+    (window as { matchMedia?: unknown }).matchMedia = () => ({ matches: true, addEventListener() {}, removeEventListener() {} });
+    const painter = vi.fn();
+    mount(painter);
+    act(() => { vi.advanceTimersByTime(2000); });
+    expect(painter.mock.calls.length).toBeGreaterThanOrEqual(9);
+    expect(painter.mock.calls.length).toBeLessThanOrEqual(12);
+    expect(painter.mock.calls.every((c) => c[7] === 0 && c[8] === 0)).toBe(true);
+  });
+
+  it("stops painting once silent", () => {
+    const painter = vi.fn();
+    mount(painter);
+    act(() => { vi.advanceTimersByTime(300); });
+    frame = quiet;
+    act(() => { vi.advanceTimersByTime(300); });
+    const count = painter.mock.calls.length;
+    const lastLevels = painter.mock.calls[count - 1][5] as Float32Array;
+    expect(Math.max(...lastLevels)).toBe(0);
+    act(() => { vi.advanceTimersByTime(1000); });
+    expect(painter.mock.calls.length).toBe(count);
+  });
+
+  it("a frozen meter draws once and stops", () => {
+    const painter = vi.fn();
+    mount(painter, { freeze: true });
+    act(() => { vi.advanceTimersByTime(1000); });
+    expect(painter).toHaveBeenCalledTimes(1);
+  });
+
+  it("draws nothing while suspended in a hidden main window", () => {
+    document.documentElement.setAttribute("data-window-hidden", "");
+    const painter = vi.fn();
+    mount(painter, { suspended: true });
+    act(() => { vi.advanceTimersByTime(1000); });
+    expect(painter).not.toHaveBeenCalled();
+    document.documentElement.removeAttribute("data-window-hidden");
+    act(() => { document.dispatchEvent(new Event("plinkard:main-restored")); vi.advanceTimersByTime(500); });
+    expect(painter).toHaveBeenCalledTimes(1);
+  });
+});
