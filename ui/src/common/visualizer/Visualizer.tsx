@@ -7,11 +7,12 @@ import type { ControllerStore } from "../controller/types";
 import { useArtworkPalette } from "../media";
 import { onReducedMotionChange, prefersReducedMotion } from "../motion/allowed";
 import {
-  artworkColoursOnly, colorFlowOf, haloOf, isHaloLike, isSceneStyle, styleName, tuningOf, type Preset,
+  artworkColoursOnly, colorFlowOf, haloOf, sceneOf, isHaloLike, isSceneStyle, styleName, tuningOf, type Preset,
 } from "../presets";
-import { applyPolicy, budget, usePolicy, type RenderPolicy } from "../render";
+import { applyPolicy, budget, frameRate, usePolicy, type RenderPolicy } from "../render";
 import { paintCanvas, type Draw } from "./canvas";
-import { canvasPixels, FrameLoop, idleRelease, notePaint, SignalSampler } from "./loop";
+import { canvasPixels, chooseRenderer, FrameLoop, idleRelease, notePaint, SignalSampler } from "./loop";
+import { READOUT_INTERVAL, SceneReadouts, updateReadouts } from "./readouts";
 import { SceneState, paintScene } from "./scenePaint";
 
 export const EMPTY_ARTWORK = "/artwork/empty.svg";
@@ -79,6 +80,7 @@ export function Visualizer({ preset, paused = false, suspended = false, compact 
     if (!canvas || released) return;
     const sampler = new SignalSampler();
     const sceneState = new SceneState();
+    let readoutAt = Number.NEGATIVE_INFINITY;
     const loop = new FrameLoop({
       raf: (cb) => requestAnimationFrame(cb),
       cancel: (id) => cancelAnimationFrame(id),
@@ -99,6 +101,12 @@ export function Visualizer({ preset, paused = false, suspended = false, compact 
       if (isSceneStyle(p.style)) {
         const out = paintScene(ctx, sceneState, sampler, s, { preset: p, palette: colours, w, h, paused: frozen, reduced });
         Object.assign(canvas.dataset, out);
+        canvas.dataset.quality = p.quality;
+        canvas.dataset.fpsCeiling = String(frameRate(budget(p).fps, p.cap, reduced));
+        if (frozen || now - readoutAt >= READOUT_INTERVAL) {
+          readoutAt = now;
+          updateReadouts(canvas.parentElement, canvas.dataset.color ?? p.color, sceneOf(p).atmosphere, s.reaction);
+        }
       } else {
         const colour = sampler.colours(p, colours, s.input.bands, s.time, reduced, s.reaction);
         const hollow = artworkColoursOnly(p);
@@ -141,8 +149,9 @@ export function Visualizer({ preset, paused = false, suspended = false, compact 
   useEffect(() => { loopRef.current?.invalidate(); }, [preset.style]);
   useEffect(() => { if (paused) loopRef.current?.invalidate(); }, [effective, palette]);
 
+  // No shader renderer yet: the shader choice draws through the canvas painter, without the fallback mark.
+  const choice = chooseRenderer(scene, effective.renderer, false);
   const quality = effective.quality;
-  const fps = budget(effective).fps;
   const picture = badgePicture(effective, state.artwork);
   const shown = picture && badgeFailed === picture ? EMPTY_ARTWORK : picture;
   return (
@@ -150,8 +159,10 @@ export function Visualizer({ preset, paused = false, suspended = false, compact 
       data-render-policy={effective.renderer} data-centerpiece={halo ? preset.style : undefined}>
       {released ? null : (
         <canvas ref={canvasRef} className="visualizer" role="img" aria-label={accessibleName(preset, store.mode)}
-          data-quality={quality} data-fps-ceiling={scene ? String(fps) : undefined} />
+          aria-description={choice.fallback ? FALLBACK_DESCRIPTION : undefined}
+          data-quality={quality} />
       )}
+      {scene ? <SceneReadouts style={preset.style} live={store.mode === "live"} /> : null}
       {shown ? (
         <div className="halo-badge" aria-hidden="true">
           <img src={shown} alt="" onError={() => { if (picture && badgeFailed !== picture) setBadgeFailed(picture); }} />

@@ -4,3 +4,5 @@ export { drawingOf, paintCanvas, rimColour, type Draw, type PaintInput } from ".
 export { bars, centreGeometry, haloRing, level, neonLines, particles, readRow, waveLine, type CentreGeometry } from "./geometry";
 export { buildScene, centreRadius, clampAspect, type SceneInput, type SceneResult } from "./scene";
 export { FrameLoop, IDLE_RELEASE_MS, SignalSampler, canvasPixels, idleRelease, paintedAt, startRecording } from "./loop";
+export { chooseRenderer, type RendererKind } from "./loop";
+export { READOUT_TEXTS, SceneReadouts, sourceLabel, updateReadouts } from "./readouts";

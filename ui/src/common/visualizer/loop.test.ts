@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { builtInPreset, type Preset } from "../presets";
-import { canvasPixels, FrameLoop, idleRelease, notePaint, paintedAt, SignalSampler, startRecording } from "./loop";
+import { canvasPixels, chooseRenderer, FrameLoop, idleRelease, notePaint, paintedAt, SignalSampler, startRecording } from "./loop";
 
 function host() {
   let queue: Array<(now: number) => void> = [];
@@ -170,5 +170,19 @@ describe("canvas pixels", () => {
   ])("%s x %s at %s", (w, h, d, b, ew, eh) => {
     const p = canvasPixels(w, h, d, b);
     expect([p.width, p.height]).toEqual([ew, eh]);
+  });
+});
+
+describe("renderer choice", () => {
+  it.each([
+    [true, "auto", false, "scene", false, false],
+    [true, "canvas", false, "scene", true, false],
+    [true, "gpu", true, "scene", true, false],
+    [false, "canvas", false, "canvas", true, false],
+    [false, "auto", true, "canvas", true, true],
+    [false, "gpu", false, "shader", false, false],
+    [false, "auto", false, "shader", false, false],
+  ] as const)("scene %s renderer %s failed %s -> %s", (scene, renderer, failed, kind, canvasMode, fallback) => {
+    expect(chooseRenderer(scene, renderer, failed)).toEqual({ kind, canvasMode, fallback });
   });
 });

@@ -160,3 +160,12 @@ export function canvasPixels(w: number, h: number, device: number, b: { dpr: num
   const ratio = Math.min(device > 0 ? device : 1, b.dpr, Math.sqrt(b.pixels / Math.max(1, w * h)));
   return { ratio, width: Math.max(1, Math.round(w * ratio)), height: Math.max(1, Math.round(h * ratio)) };
 }
+
+export type RendererKind = "scene" | "canvas" | "shader";
+
+/** Which renderer draws: scenes always the scene renderer (canvas mode when asked or after a failure). */
+export function chooseRenderer(scene: boolean, renderer: string, failed: boolean): { kind: RendererKind; canvasMode: boolean; fallback: boolean } {
+  if (scene) return { kind: "scene", canvasMode: renderer === "canvas" || failed, fallback: false };
+  if (renderer === "canvas" || failed) return { kind: "canvas", canvasMode: true, fallback: failed };
+  return { kind: "shader", canvasMode: false, fallback: false };
+}
