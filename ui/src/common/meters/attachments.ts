@@ -45,6 +45,30 @@ export function writeTowers(stack: Element, cones: readonly number[]): void {
   }
 }
 
+/** One ".amp-probe": a cone as "--energy" and its falling peak hold as "--peak" (a percentage). */
+export class ProbeState {
+  energy = 0;
+  peak = 0;
+  step(cones: readonly number[], dt: number, opts: { probe: number; zoom: boolean; slow: boolean; latch: boolean }): void {
+    const i = Number.isInteger(opts.probe) && opts.probe >= 0 && opts.probe <= 2 ? opts.probe : 0;
+    const target = Math.min(1, (cones[i] || 0) * (opts.zoom ? 2 : 1));
+    this.energy = opts.slow ? this.energy + (target - this.energy) * (1 - Math.exp(-dt / 220)) : target;
+    const held = opts.latch ? this.peak : Math.max(0, this.peak - 0.022 * dt);
+    this.peak = Math.max(held, this.energy * 100);
+  }
+}
+
+export function writeProbes(stack: Element, cones: readonly number[], dt: number, states: WeakMap<Element, ProbeState>): void {
+  for (const probe of Array.from(stack.querySelectorAll<HTMLElement>(".amp-probe"))) {
+    let state = states.get(probe);
+    if (!state) { state = new ProbeState(); states.set(probe, state); }
+    const d = probe.dataset;
+    state.step(cones, dt, { probe: Number(d.probe ?? 0), zoom: d.zoom === "true", slow: d.slow === "true", latch: d.latch === "true" });
+    probe.style.setProperty("--energy", String(Math.round(state.energy * 1000) / 1000));
+    probe.style.setProperty("--peak", `${Math.round(state.peak * 10) / 10}%`);
+  }
+}
+
 /** Six print stroke widths 2..9 from the highest level of each sixth of the bands. */
 export function printWidths(levels: ArrayLike<number>): number[] {
   const n = levels.length;
@@ -73,6 +97,7 @@ export function writePrint(canvas: Element, levels: ArrayLike<number>, motion: b
 /** The attachments of one mounted meter. */
 export function createAttachments() {
   const drivers = new AmpDrivers();
+  const probes = new WeakMap<Element, ProbeState>();
   let lastPrint = Number.NEGATIVE_INFINITY;
   let last = -1;
   return (canvas: HTMLCanvasElement, skin: ThemeId, variant: number, levels: ArrayLike<number>, motion: boolean, now: number) => {
@@ -80,7 +105,11 @@ export function createAttachments() {
     last = now;
     if (skin === "retro" && variant === 1) {
       const stack = canvas.closest(".amp-stack");
-      if (stack) writeTowers(stack, drivers.step(levels, dt, motion));
+      if (stack) {
+        const cones = drivers.step(levels, dt, motion);
+        writeTowers(stack, cones);
+        writeProbes(stack, cones, dt, probes);
+      }
     } else if (skin === "risograph" && now - lastPrint >= 230) {
       if (writePrint(canvas, levels, motion)) lastPrint = now;
     }

@@ -18,6 +18,6 @@ export {
   noteGlyph, paintTheme, starFill, starGlyph, startsBeat, terminalGlyph, terminalGrid, type MeterPlay,
 } from "./painters";
 export {
-  AmpDrivers, coneTarget, coneValue, createAttachments, printWidths, validPrintWidths, writePrint, writeTowers,
+  AmpDrivers, ProbeState, coneTarget, coneValue, createAttachments, printWidths, validPrintWidths, writePrint, writeProbes, writeTowers,
 } from "./attachments";
 export { ThemeMeter } from "./theme";

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { THEME_IDS } from "../theme/themes";
-import { AmpDrivers, coneTarget, coneValue, printWidths, validPrintWidths, writePrint, writeTowers } from "./attachments";
+import { AmpDrivers, ProbeState, coneTarget, coneValue, printWidths, validPrintWidths, writePrint, writeTowers } from "./attachments";
 import { METER_NAMES } from "./choice";
 import {
   beatPhase, catArms, catFace, catLoudness, catSays, focusPoint, heartPixel, ledLit, needleAngle, noteGlyph, paintTheme, starFill,
@@ -133,6 +133,31 @@ describe("retro amplifier drivers", () => {
     const tower = document.querySelector<HTMLElement>(".amp-tower")!;
     expect(tower.style.getPropertyValue("--woofer")).toBe("0.5");
     expect(tower.style.getPropertyValue("--middle")).toBe("0.25");
+  });
+});
+
+describe("amplifier probe", () => {
+  const opts = { probe: 1, zoom: false, slow: false, latch: false };
+  it("shows its cone, doubled when zoomed, capped at 1", () => {
+    const p = new ProbeState();
+    p.step([0.2, 0.3, 0.4], 16, opts);
+    expect(p.energy).toBe(0.3);
+    p.step([0.2, 0.6, 0.4], 16, { ...opts, zoom: true });
+    expect(p.energy).toBe(1);
+  });
+  it("smooths over 220 ms when slow", () => {
+    const p = new ProbeState();
+    p.step([0, 1, 0], 220, { ...opts, slow: true });
+    expect(p.energy).toBeCloseTo(1 - Math.exp(-1));
+  });
+  it("peak falls 0.022 per ms unless latched", () => {
+    const p = new ProbeState();
+    p.step([0, 0.5, 0], 16, opts);
+    expect(p.peak).toBe(50);
+    p.step([0, 0, 0], 100, opts);
+    expect(p.peak).toBeCloseTo(47.8);
+    p.step([0, 0, 0], 100, { ...opts, latch: true });
+    expect(p.peak).toBeCloseTo(47.8);
   });
 });
 
