@@ -3,6 +3,7 @@ import { createRoot } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createPreviewStore } from "../controller";
 import type { Preset } from "../presets";
+import type { RenderPolicy } from "../render";
 import { paintedAt, startRecording } from "./loop";
 import { Visualizer } from "./Visualizer";
 
@@ -40,7 +41,7 @@ describe("Visualizer frame loop in the page", () => {
     document.body.append(host);
     const root = createRoot(host);
     const store = createPreviewStore();
-    const policy = { renderer: "canvas" as const, quality: "balanced" as const, cap: 20 };
+    const policy: RenderPolicy = { renderer: "canvas", quality: "balanced", cap: 20 };
     await act(async () => { root.render(<Visualizer preset={preset("#ff0000")} store={store} renderPolicy={policy} />); });
     const canvas = host.querySelector("canvas")!;
     const stop = startRecording(canvas);
