@@ -6,3 +6,4 @@ export { buildScene, centreRadius, clampAspect, type SceneInput, type SceneResul
 export { FrameLoop, IDLE_RELEASE_MS, SignalSampler, canvasPixels, idleRelease, paintedAt, startRecording } from "./loop";
 export { chooseRenderer, type RendererKind } from "./loop";
 export { READOUT_TEXTS, SceneReadouts, sourceLabel, updateReadouts } from "./readouts";
+export { GpuKeeper } from "./gpu";
