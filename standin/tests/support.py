@@ -17,9 +17,9 @@ DROP = object()  # generous: only a broken service ever waits this long
 
 
 def load_service_module():
-    spec = importlib.util.spec_from_file_location("standin_service", SERVICE)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location("standin_service", SERVICE)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module
 
 
