@@ -1,4 +1,6 @@
 import { describe, expect, it } from "vitest";
+import { syntheticFrame } from "../controller/preview";
+import type { Frame } from "../controller/types";
 import { contrastColour } from "../theme/finish";
 import { luminance } from "../media/colour";
 import {
@@ -108,8 +110,8 @@ describe("level maths", () => {
 });
 
 describe("meter state", () => {
-  const sound = { bands: filled(64, 0.4), waveform: filled(96, 0.2), source: 1 };
-  const quiet = { bands: filled(64, 0), waveform: filled(96, 0), source: 2 };
+  const sound = { source: "spotify", timestamp: 1, bands: filled(64, 0.4), waveform: filled(96, 0.2) };
+  const quiet = { source: "spotify", timestamp: 2, bands: filled(64, 0), waveform: filled(96, 0) };
 
   it("a silent frame after sound draws once with zero levels, then stops", () => {
     const m = new MeterState("retro", 0);
@@ -132,7 +134,7 @@ describe("meter state", () => {
 
   it("without motion the phase stays and there is no pulse", () => {
     const m = new MeterState("modern", 0);
-    for (let i = 0; i < 20; i += 1) m.advance({ ...sound, bands: filled(64, i % 2 ? 0.9 : 0.05), source: i }, i * 200, 200, { motion: false });
+    for (let i = 0; i < 20; i += 1) m.advance({ ...sound, bands: filled(64, i % 2 ? 0.9 : 0.05), timestamp: i }, i * 200, 200, { motion: false });
     expect(m.phase).toBe(0);
     expect(m.pulse).toBe(0);
     expect(m.drawn[0]).toBeGreaterThan(0);
@@ -143,6 +145,25 @@ describe("meter state", () => {
     m.advance(sound, 0, 50, { motion: true, speed: 2 });
     m.advance(sound, 500, 500, { motion: true, speed: 2 });
     expect(m.phase).toBeCloseTo(0.3);
+  });
+
+  it.each(["modern", "ascii", "anime"] as const)("%s pulses on the preview's beats, fed as the store hands frames", (skin) => {
+    const m = new MeterState(skin, 0);
+    let top = 0;
+    // The store hands out the same frame object until the next one arrives: 60 paints over 30 frames a second.
+    for (let i = 0; i < 240; i += 1) {
+      const frame: Frame = syntheticFrame(Math.floor(i / 2) / 30, 1, true);
+      m.advance(frame, i * (1000 / 60), 1000 / 60, { motion: true });
+      top = Math.max(top, m.pulse);
+    }
+    expect(top).toBeGreaterThan(0.3);
+  });
+
+  it("a frame repeated under the same timestamp is one beat sample, not many", () => {
+    const m = new MeterState("modern", 0);
+    const frame = syntheticFrame(0.5, 1, true);
+    for (let i = 0; i < 30; i += 1) m.advance(frame, i * 16, 16, { motion: true });
+    expect(m.pulse).toBe(0);
   });
 
   it.each([

@@ -12,7 +12,8 @@ export const usesEnvelope = (skin: ThemeId, variant: number) =>
 /** How long a meter keeps painting after the last sound. */
 export const holdTime = (skin: ThemeId, variant: number) => (skin === "anime" && variant === 0 ? 420 : 0);
 
-export interface MeterInput { bands: ArrayLike<number>; waveform: ArrayLike<number>; source?: number | string }
+/** A controller frame; the beat detector counts each frame once by its timestamp. */
+export interface MeterInput { bands: ArrayLike<number>; waveform: ArrayLike<number>; timestamp?: number }
 export interface AdvanceOptions {
   motion: boolean;
   gain?: number;
@@ -64,7 +65,7 @@ export class MeterState {
     if (this.envelope) {
       if (!quiet) levels = this.envelope.step(this.levels, dt);
       else levels = this.envelope.out;
-      this.pulse = options.motion && this.beat && !quiet ? this.beat.sample(input.bands, now, input.source ?? now).pulse : 0;
+      this.pulse = options.motion && this.beat && !quiet ? this.beat.sample(input.bands, now, input.timestamp ?? now).pulse : 0;
     }
     this.waveform = input.waveform;
     if (this.trace) {

@@ -13,7 +13,7 @@ import { themeInfo, useTheme, type ThemeId } from "../../common/theme";
 import { PlaybackTimeline, SceneVolume } from "../../common/timeline";
 import { useChoices } from "../../shell/choices";
 import { useWorkspace } from "../../surfaces/Workspace";
-import { METER_NAMES, useMeterChoice } from "../../surfaces/mini/meters";
+import { METER_NAMES, ThemeMeter, useMeterChoice } from "../../common/meters";
 import { readActivePreset } from "../player/FullscreenPlayer";
 import { Artwork, Transport, VisualizerStandIn } from "../player/parts";
 import { shownTrack } from "../player/track";
@@ -149,7 +149,7 @@ function ThemeDeck({ theme, meter, setMeter, visualizerOn, track, store }: DeckP
               </div>
             </div>
           ) : null}
-          <VisualizerStandIn store={store} label={names[meter] ?? "Visualizer"} colour="" className="deck-meter" />
+          <ThemeMeter skin={theme} variant={meter} store={store} interactive className="deck-meter" />
           {theme === "modern" ? (
             <label className="deck-switch">
               <input type="checkbox" role="switch" checked={roomFocus} onChange={(e) => setRoomFocus(e.currentTarget.checked)} />

@@ -21,7 +21,7 @@ import { isAppearanceKey, readAppearance, themeStore, useFinish, useTheme, type 
 import { PlaybackTimeline } from "../../common/timeline";
 import { useControlsVisibility } from "./controls";
 import { LevelMeter, ReactiveGlow } from "./Meter";
-import { METER_NAMES, useMeterChoice } from "./meters";
+import { METER_NAMES, ThemeMeter, useMeterChoice } from "../../common/meters";
 import { Artwork, clock, Transport, VolumeRow } from "./parts";
 import { useMiniPrefs, type MiniPrefs } from "./prefs";
 import { BUILT_IN_PRESETS, customPresets, drawsArtwork, isHaloLike, isStudioKey, miniVariant, type Preset } from "./presets";
@@ -229,7 +229,6 @@ export function MiniPlayer({ store = controller, reload = () => window.location.
   const lens = skin === "y2k" ? finish.lens : "ice";
   const flipLens = () => setLensError(themeStore().saveFinish("y2k", { ...finish, lens: lens === "amber" ? "ice" : "amber" }));
 
-  const meterName = meterIndex >= 0 ? METER_NAMES[skin][meterIndex] : "";
   const look = miniVariant(prefs.preset);
   const compactMeter = meterIndex >= 0 && (skin === "modern" || skin === "y2k");
   const pulse = !compactMeter && isHaloLike(look.style);
@@ -238,7 +237,7 @@ export function MiniPlayer({ store = controller, reload = () => window.location.
       style={{ "--visual-fade": `${presence.duration}ms` } as CSSProperties}>
       {pulse && drawsArtwork(look) ? <Artwork src={shownTrack.artwork} className="mini-pulse-art" /> : null}
       {compactMeter || (device && meterIndex >= 0) ? (
-        <LevelMeter store={store} label={`${meterName} audio visualizer`} colour="" suspended={sheetOpen} />
+        <ThemeMeter skin={skin} variant={meterIndex} store={store} suspended={sheetOpen} lens={lens} className="mini-meter" />
       ) : (
         <LevelMeter store={store} label={`${look.name} visualizer`} colour={look.color} suspended={sheetOpen} />
       )}

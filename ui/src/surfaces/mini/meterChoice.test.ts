@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, test } from "vitest";
 import { freshStorage, refuseWrites } from "../../common/storage/testing";
-import { METER_SAVED_HERE, readMeter, storeMeter } from "./meters";
+import { METER_SAVED_HERE, readMeter, storeMeter } from "../../common/meters/choice";
 import type { ThemeId } from "../../common/theme/themes";
 
 beforeEach(freshStorage);
