@@ -13,7 +13,11 @@ const pageDir = path.join(here, "meters");
 const out = process.argv[2] ?? path.join(pageDir, "dist", "meters.png");
 const query = process.argv[3] ?? "";
 
-await build({ configFile: path.join(pageDir, "vite.config.mjs") });
+// Built on its own from the common library's sources.
+await build({
+  configFile: false, root: pageDir, base: "./", logLevel: "warn", esbuild: { jsx: "automatic" },
+  build: { outDir: "dist", emptyOutDir: true, target: "es2022" },
+});
 const server = await serveFolder(path.join(pageDir, "dist"));
 const browser = await chromium.launch({ executablePath: findChromium() });
 try {
