@@ -5,7 +5,7 @@ export { BUILT_IN_NAMES, BUILT_IN_PRESETS, builtInPreset } from "./builtins";
 export {
   FILE_TOO_LARGE, FILE_UNSUPPORTED, LIBRARY_FULL, LIBRARY_INVALID, LIBRARY_LIMIT, PRESET_FILE_FORMAT,
   PRESET_FILE_MAX, PRESET_FILE_VERSION, STUDIO_KEY, STUDIO_PREFIX, customPresets, exportPresets, importPresets,
-  isStudioKey, legacyRename, mergePresets, miniVariant, readLibrary, saveLibrary,
+  isStudioKey, legacyRename, mergePresets, miniVariant, normalisePreset, readLibrary, saveLibrary,
   type LibraryRead, type Result,
 } from "./library";
 export {

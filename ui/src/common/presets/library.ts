@@ -38,7 +38,7 @@ function pick<T extends object>(source: Partial<T>, defaults: Readonly<T>): T {
 }
 
 /** Known fields only, in their written order; sub-records complete with defaults. */
-function cleanFields(p: Preset): Preset {
+export function normalisePreset(p: Preset): Preset {
   const out: Preset = {
     name: p.name, style: p.style, color: p.color, intensity: p.intensity, smoothing: p.smoothing, glow: p.glow,
   };
@@ -67,7 +67,7 @@ function normaliseValid(list: readonly Preset[]): Preset[] {
     let name = base;
     for (let n = 1; taken.has(name.toLowerCase()); n += 1) name = `${base.slice(0, 38)} (${n})`;
     taken.add(name.toLowerCase());
-    return cleanFields({ ...p, name });
+    return normalisePreset({ ...p, name });
   });
 }
 
@@ -109,7 +109,7 @@ export function importPresets(text: string, existing: readonly Preset[]): Result
 
 /** The exchange file of the given looks, two-space indented. */
 export function exportPresets(presets: readonly Preset[]): string {
-  const cleaned = presets.filter(isPreset).map((p) => cleanFields(p));
+  const cleaned = presets.filter(isPreset).map((p) => normalisePreset(p));
   return JSON.stringify({ format: PRESET_FILE_FORMAT, version: PRESET_FILE_VERSION, presets: cleaned }, null, 2);
 }
 
