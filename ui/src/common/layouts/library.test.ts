@@ -37,7 +37,7 @@ describe("layout record", () => {
     const old = { name: "  Old one ", layout: "cinema", textScale: 1, artworkScale: 1, showArtwork: true, showAlbum: true,
       showControls: true, showVisualizer: true, visualizerColor: "theme", design: { font: "mono", stale: 3 } };
     expect(isLayout(old)).toBe(true);
-    const n = normalise(old as Layout);
+    const n = normalise(old as unknown as Layout);
     expect(n.name).toBe("Old one");
     expect(Object.keys(n.design)).toEqual([
       "room", "atmosphere", "background", "backgroundOpacity", "backgroundBlur", "shade", "padding", "artworkRadius",

@@ -5,7 +5,7 @@ import { fakeStore, type FakeStore } from "../../common/timeline/testing";
 import { fakeReducedMotion, freshStorage } from "../../common/storage/testing";
 import { resetExperienceForTests, saveExperience, DEFAULT_EXPERIENCE } from "../../common/storage/experience";
 import { FullscreenPlayer, type FullscreenRequests } from "./FullscreenPlayer";
-import { DESTINATION_KEY } from "./layouts";
+import { DESTINATION_KEY, resetLayoutStoreForTests } from "../../common/layouts";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -38,6 +38,7 @@ beforeEach(() => {
   vi.useFakeTimers();
   freshStorage();
   resetExperienceForTests();
+  resetLayoutStoreForTests();
   log = [];
   onClose = () => void log.push("closed");
   host = document.createElement("div");

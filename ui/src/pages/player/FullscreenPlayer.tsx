@@ -7,17 +7,19 @@ import { controller, useController } from "../../common/controller";
 import { cssUrl } from "../../common/controller/checks";
 import type { ControllerStore } from "../../common/controller/types";
 import { useMotion } from "../../common/motion";
-import { fullscreenOf, useExperience, useStoredState, readValidated } from "../../common/storage";
-import { themeInfo, useTheme } from "../../common/theme";
+import { fullscreenOf, useExperience, readValidated } from "../../common/storage";
+import { useTheme } from "../../common/theme";
 import { useChoices } from "../../shell/choices";
 import mibbin from "../../surfaces/tray/mibbin.png";
-import { BUILT_IN_PRESETS, isPreset, type Preset } from "../../surfaces/mini/presets";
+import { BUILT_IN_PRESETS, isPreset, type Preset } from "../../common/presets";
+import { useMeterChoice } from "../../common/meters";
 import { mibbinArt, orbitArt } from "./ascii";
 import { useIdleControls } from "./idle";
 import {
-  DESTINATION_KEY, FOLLOW, UNAVAILABLE_CLASSIC, UNAVAILABLE_FOLLOWING, BUILT_IN_LAYOUTS, effectivePreset, isDestination,
-  resolveDestination, type Destination,
-} from "./layouts";
+  UNAVAILABLE_CLASSIC, UNAVAILABLE_FOLLOWING, effectivePreset, enabledEnvironments, layoutStore, resolveDestination,
+  useLayouts, type LayoutStore,
+} from "../../common/layouts";
+import { EnvironmentPicker } from "./EnvironmentPicker";
 import { LayoutPicker } from "./LayoutPicker";
 import { PlayerSequence, type Readiness, type Stage } from "./sequence";
 import { Artwork, inDocumentOrder } from "./parts";
@@ -42,6 +44,7 @@ export interface FullscreenPlayerProps {
   /** Player Studio is reachable: the player closes first, then this runs. */
   onEditInStudio?: () => void;
   store?: ControllerStore;
+  layouts?: LayoutStore;
 }
 
 const FOCUSABLE = "button:not(:disabled), select:not(:disabled), input:not(:disabled), [tabindex]:not([tabindex='-1'])";
@@ -83,7 +86,9 @@ function sceneReady(root: HTMLElement | null): Promise<Readiness> {
   return Promise.race([decoded, new Promise<Readiness>((resolve) => setTimeout(() => resolve("pending"), 900))]);
 }
 
-export function FullscreenPlayer({ onClose, fullscreen = null, homeFullscreen = false, onEditInStudio, store = controller }: FullscreenPlayerProps) {
+export function FullscreenPlayer({
+  onClose, fullscreen = null, homeFullscreen = false, onEditInStudio, store = controller, layouts = layoutStore(),
+}: FullscreenPlayerProps) {
   const state = useController(store);
   const track = useMemo(() => shownTrack(state, store.mode), [state, store.mode]);
   const [experienceSettings] = useExperience();
@@ -91,9 +96,11 @@ export function FullscreenPlayer({ onClose, fullscreen = null, homeFullscreen = 
   const { settings: motionSettings, allowed: motion } = useMotion();
   const theme = useTheme();
   const { choices } = useChoices();
-  const [destination, setDestination] = useStoredState<Destination>(DESTINATION_KEY, FOLLOW, isDestination);
+  const { draft, library, destination } = useLayouts(layouts);
+  const enabled = enabledEnvironments(choices);
+  const meter = useMeterChoice(theme).index;
   const [preset] = useState(readActivePreset);
-  const resolved = resolveDestination(destination);
+  const resolved = resolveDestination({ destination, draft, library, enabled, theme, meter });
   const layout = resolved.layout;
   const shownPreset = effectivePreset(layout, preset);
 
@@ -243,7 +250,6 @@ export function FullscreenPlayer({ onClose, fullscreen = null, homeFullscreen = 
 
   const environments = choices.environments;
   const message = resolved.unavailable ? (environments ? UNAVAILABLE_FOLLOWING : UNAVAILABLE_CLASSIC) : "";
-  const themeName = themeInfo(theme).name;
   const entryAnimated = options.motion && options.entrance !== "off";
   const exitAnimated = options.motion && options.exit !== "off";
   const entryVeil = entryAnimated && (stage === "opening" || !entered);
@@ -317,22 +323,10 @@ export function FullscreenPlayer({ onClose, fullscreen = null, homeFullscreen = 
               <span>Player Studio</span>
             </button>
           ) : null}
-          <label className="fs-environment">
-            <span className="visually-hidden">Listening environment</span>
-            <select aria-label="Listening environment" value={resolved.unavailable ? "unavailable" : destination.kind === "saved" ? `saved:${layout.name}` : "follow"}
-              onChange={(e) => {
-                const v = e.currentTarget.value;
-                setDestination(v === "follow" ? FOLLOW : { kind: "saved", name: v.slice(6) });
-              }}>
-              {resolved.unavailable ? <option value="unavailable" disabled>{environments ? "Unavailable · following theme" : "Unavailable · using classic layout"}</option> : null}
-              <option value="follow">{environments ? `Follow theme · ${themeName}` : "Default classic layout"}</option>
-              <optgroup label="Classic layouts">
-                {BUILT_IN_LAYOUTS.map((l) => <option key={l.name} value={`saved:${l.name}`}>{l.name}</option>)}
-              </optgroup>
-            </select>
-          </label>
-          <LayoutPicker current={layout} library={[]} artwork={track.artwork} environments={environments}
-            choose={setDestination} onOpenChange={setPickerOpen} />
+          <EnvironmentPicker destination={destination} unavailable={resolved.unavailable} library={library} enabled={enabled}
+            theme={theme} playerStudio={choices.playerStudio} studioPreview={false} choose={layouts.setDestination} />
+          <LayoutPicker current={layout} library={library} enabled={enabled} artwork={track.artwork} environments={environments}
+            choose={layouts.setDestination} onOpenChange={setPickerOpen} />
           <button type="button" className="fs-tool" aria-label="Ambient listening" aria-pressed={ambient}
             onClick={() => setAmbientOverride(!ambient)}>
             <Waves size={16} aria-hidden="true" />

@@ -5,7 +5,9 @@ import { useEffect, useMemo, useRef, useState, type KeyboardEvent as ReactKeyboa
 import { safeArtwork } from "../../common/controller/checks";
 import mibbin from "../../surfaces/tray/mibbin.png";
 import { EMPTY_ARTWORK, inDocumentOrder, onArtworkError } from "./parts";
-import { filterEntries, pickerEntries, type Destination, type Layout, type PickerCategory } from "./layouts";
+import {
+  entryDestination, filterEntries, pickerEntries, sameName, type Destination, type Layout, type PickerCategory,
+} from "../../common/layouts";
 
 export const PICKER_EMPTY = "No layouts here yet. Try another search or save one in Player Studio.";
 
@@ -20,20 +22,22 @@ const CATEGORIES: { id: PickerCategory; label: string; environments?: boolean }[
 export interface LayoutPickerProps {
   current: Layout;
   library: readonly Layout[];
+  /** The themes whose rooms may be shown. */
+  enabled: readonly string[];
   artwork: string;
   environments: boolean;
   choose(destination: Destination): void;
   onOpenChange?(open: boolean): void;
 }
 
-export function LayoutPicker({ current, library, artwork, environments, choose, onOpenChange }: LayoutPickerProps) {
+export function LayoutPicker({ current, library, enabled, artwork, environments, choose, onOpenChange }: LayoutPickerProps) {
   const [open, setOpenState] = useState(false);
   const [category, setCategory] = useState<PickerCategory>("all");
   const [search, setSearch] = useState("");
   const trigger = useRef<HTMLButtonElement>(null);
   const pop = useRef<HTMLDivElement>(null);
   const searchBox = useRef<HTMLInputElement>(null);
-  const entries = useMemo(() => filterEntries(pickerEntries(library), category, search), [library, category, search]);
+  const entries = useMemo(() => filterEntries(pickerEntries(library, enabled), category, search), [library, enabled, category, search]);
 
   const setOpen = (next: boolean, refocus = false) => {
     setOpenState(next);
@@ -94,7 +98,7 @@ export function LayoutPicker({ current, library, artwork, environments, choose, 
     list[to].focus();
   };
 
-  const same = (l: Layout) => l.name.trim().toLowerCase() === current.name.trim().toLowerCase();
+  const same = (l: Layout) => sameName(l.name, current.name);
   return (
     <div className="layout-picker">
       <button ref={trigger} type="button" className="fs-tool" aria-haspopup="dialog" aria-expanded={open}
@@ -125,10 +129,10 @@ export function LayoutPicker({ current, library, artwork, environments, choose, 
               {entries.map((entry) => {
                 const mascot = entry.layout.design.visualizerPreset?.halo?.center === "bunny";
                 return (
-                  <li key={`${entry.saved ? "saved" : "built"}:${entry.layout.name}`}>
+                  <li key={`${entry.category}:${entry.layout.name}`}>
                     <button type="button" data-layout-entry="" aria-pressed={same(entry.layout)}
                       onClick={() => {
-                        choose({ kind: "saved", name: entry.layout.name });
+                        choose(entryDestination(entry));
                         setOpen(false, true);
                       }}>
                       <img src={mascot ? mibbin : safeArtwork(artwork) || EMPTY_ARTWORK} alt="" onError={onArtworkError} />

@@ -3,8 +3,8 @@ import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, expect, test } from "vitest";
 import { fakeStore } from "../../common/timeline/testing";
 import { freshStorage } from "../../common/storage/testing";
-import { BUILT_IN_PRESETS } from "../../surfaces/mini/presets";
-import { builtIn } from "./layouts";
+import { BUILT_IN_PRESETS } from "../../common/presets";
+import { builtInLayout as builtIn } from "../../common/layouts";
 import { ClassicScene } from "./Scene";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;

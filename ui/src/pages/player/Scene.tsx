@@ -5,8 +5,9 @@ import { controller } from "../../common/controller";
 import { cssUrl } from "../../common/controller/checks";
 import type { ControllerState, ControllerStore } from "../../common/controller/types";
 import { useTrackTransition } from "../../common/motion";
-import { drawsArtwork, type Preset } from "../../surfaces/mini/presets";
-import { gridStyle, gridTemplate, orientationOf, type Layout, type Orientation, type Rect, type ScenePart } from "./layouts";
+import { drawsArtwork, type Preset } from "../../common/presets";
+import type { Layout, Orientation, Rect, ScenePart } from "../../common/layouts";
+import { gridStyle, gridTemplate, orientationOf } from "./grid";
 import { Artwork, PlaybackStrip, VisualizerStandIn } from "./parts";
 
 export interface ShownTrack { title: string; artist: string; album: string; artwork: string; unavailable: boolean }
