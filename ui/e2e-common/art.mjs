@@ -5,15 +5,14 @@
 // Usage: node e2e-common/art.mjs [out folder]
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { build } from "vite";
 import { chromium } from "playwright-core";
-import { findChromium, originOf, serveFolder } from "./harness.mjs";
+import { buildLookPage, findChromium, originOf, serveFolder } from "./harness.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const pageDir = path.join(here, "art");
 const out = process.argv[2] ?? path.join(pageDir, "dist");
 
-await build({ configFile: path.join(pageDir, "vite.config.mjs") });
+await buildLookPage(pageDir);
 const server = await serveFolder(path.join(pageDir, "dist"));
 const browser = await chromium.launch({ executablePath: findChromium() });
 let failed = false;

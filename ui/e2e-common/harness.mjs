@@ -34,6 +34,15 @@ export function serveFolder(root) {
   return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
 }
 
+/** Builds a look page folder of the common library's sources into its dist. */
+export async function buildLookPage(root) {
+  const { build } = await import("vite");
+  await build({
+    configFile: false, root, base: "./", logLevel: "warn", esbuild: { jsx: "automatic" },
+    build: { outDir: "dist", emptyOutDir: true, target: "es2022" },
+  });
+}
+
 export const originOf = (server) => `http://127.0.0.1:${server.address().port}`;
 
 /** CHROMIUM when set, else the first Chromium on the usual paths. */
