@@ -1,5 +1,9 @@
 import { fileURLToPath } from "node:url";
+import path from "node:path";
 import { defineConfig, type Plugin } from "vite";
+import { listFiles } from "../tools/asset-table/generate.mjs";
+import { folderProblems } from "../tools/pictures/check.mjs";
+import { drawPictures } from "../tools/pictures/draw.mjs";
 
 // Vite wraps every lazy import() in its own preload helper. We serve our own
 // chunk loader under the helper's module id, so the lazy loads of the whole
@@ -38,10 +42,32 @@ function chunkLoader(): Plugin {
   };
 }
 
+// The PNG pictures are drawn by our own script at build time (SVG ones live in
+// public/), and the build fails if the interface names a picture that does not
+// ship or is not a picture: the shell would answer it with the page.
+function pictures(): Plugin {
+  let outDir = "dist";
+  let drawn: Record<string, Uint8Array> | null = null;
+  return {
+    name: "plinkard:pictures",
+    configResolved(config) {
+      outDir = path.resolve(config.root, config.build.outDir);
+    },
+    generateBundle() {
+      drawn ??= drawPictures();
+      for (const [fileName, source] of Object.entries(drawn)) this.emitFile({ type: "asset", fileName, source });
+    },
+    writeBundle() {
+      const problems = folderProblems(outDir, listFiles(outDir));
+      if (problems.length) this.error(`pictures:\n  ${problems.join("\n  ")}`);
+    },
+  };
+}
+
 // One page serves every window; the window is chosen by the "surface" query.
 export default defineConfig({
   base: "/",
-  plugins: [chunkLoader()],
+  plugins: [chunkLoader(), pictures()],
   build: {
     outDir: "dist",
     emptyOutDir: true,

@@ -134,6 +134,27 @@ TEST(AssetTable, ContentTypesAndScriptHashes) {
   }
 }
 
+// The pictures the pages name ship in the table, and decode to pictures.
+TEST(AssetTable, ShipsThePicturesThePagesName) {
+  std::vector<std::string> paths = {"brand/mibbin.png",     "rolling-green.svg",     "artwork/tides.svg",
+                                    "artwork/solstice.svg", "artwork/prism.svg",     "artwork/empty.svg"};
+  for (const char* kind : {"fish", "swallow", "veil"})
+    for (const char* turn : {"", "-45", "-70", "-90"}) paths.push_back(std::string(kind) + turn + ".png");
+  for (const auto& path : paths) {
+    const auto* asset = plinkard::app::find_asset(path);
+    ASSERT_NE(asset, nullptr) << path;
+    const auto bytes = unpack(*asset);
+    ASSERT_TRUE(bytes) << path;
+    if (path.ends_with(".png")) {
+      EXPECT_EQ(asset->mime, "image/png");
+      EXPECT_EQ(bytes->substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8)) << path;
+    } else {
+      EXPECT_EQ(asset->mime, "image/svg+xml");
+      EXPECT_NE(bytes->find("<svg"), std::string::npos) << path;
+    }
+  }
+}
+
 TEST(Context, IdentityAndPolicy) {
   const auto c = build_context();
   EXPECT_EQ(c.product_name, "Plinkard");

@@ -1,0 +1,1 @@
+export function drawPictures(): Record<string, Uint8Array>;

@@ -1,0 +1,53 @@
+import { describe, expect, it } from "vitest";
+import { isPicture, pictureProblems, pictureReferences } from "../../../tools/pictures/check.mjs";
+import { drawPictures } from "../../../tools/pictures/draw.mjs";
+
+const bytes = (text: string) => new TextEncoder().encode(text);
+const svg = bytes('<?xml version="1.0"?>\n<svg xmlns="http://www.w3.org/2000/svg" width="2" height="2"></svg>\n');
+
+describe("picture check", () => {
+  it("finds root picture paths in scripts and style sheets, not remote or relative ones", () => {
+    const text = `a="/artwork/empty.svg";b='/brand/mibbin.png';c=\`/fish-45.png\`;url(/rolling-green.svg) "//x.example/y.png" "rel/z.png" "/x.png?v=1"`;
+    expect(pictureReferences(text)).toEqual(["artwork/empty.svg", "brand/mibbin.png", "fish-45.png", "rolling-green.svg", "x.png"]);
+  });
+
+  it("reports a missing picture and one whose bytes are not a picture", () => {
+    const files = new Map([
+      ["assets/index-1.js", bytes('x="/artwork/empty.svg";y="/brand/mibbin.png";z="/fish.png"')],
+      ["artwork/empty.svg", svg],
+      ["brand/mibbin.png", bytes("<!doctype html><div id=root></div>")],
+    ]);
+    expect(pictureProblems(files)).toEqual([
+      "/brand/mibbin.png is referenced by assets/index-1.js but is not a picture",
+      "/fish.png is referenced by assets/index-1.js but not shipped",
+    ]);
+  });
+
+  it.each<[string, Uint8Array, boolean]>([
+    ["a.svg", svg, true],
+    ["a.svg", bytes("<html><svg></svg></html>"), false],
+    ["a.png", bytes("<svg></svg>"), false],
+    ["a.gif", bytes("GIF89a"), true],
+  ])("%s sniffed as a picture: %#", (name, bytes, ok) => {
+    expect(isPicture(name, bytes)).toBe(ok);
+  });
+});
+
+describe("drawn pictures", () => {
+  const pictures = drawPictures();
+  const size = (png: Uint8Array) => {
+    const view = new DataView(png.buffer, png.byteOffset, png.byteLength);
+    return [view.getUint32(16), view.getUint32(20)];
+  };
+
+  it("draws the mascot and four views of each fish at the sizes the meter expects", () => {
+    expect(Object.keys(pictures).sort()).toEqual(
+      ["brand/mibbin.png", ...["fish", "swallow", "veil"].flatMap((k) => ["", "-45", "-70", "-90"].map((s) => `${k}${s}.png`))].sort(),
+    );
+    for (const [key, png] of Object.entries(pictures)) {
+      expect(isPicture(key, png), key).toBe(true);
+      if (key.startsWith("brand/")) continue;
+      expect(size(png), key).toEqual(/-\d+\.png$/.test(key) ? [320, 160] : [384, 192]);
+    }
+  });
+});
