@@ -4,7 +4,7 @@ import { guardedWrite } from "../storage/validated";
 import { isPlainObject, storageLayer, type StorageLayer } from "../storage/layer";
 import { BUILT_IN_NAMES } from "./builtins";
 import {
-  DEFAULT_COLOR_FLOW, DEFAULT_HALO, DEFAULT_SCENE, DEFAULT_TUNING, colorFlowOf, haloOf, isHaloLike, isPreset,
+  DEFAULT_COLOR_FLOW, DEFAULT_HALO, DEFAULT_SCENE, DEFAULT_TUNING, colorFlowOf, cutChars, haloOf, isHaloLike, isPreset,
   type ColorFlow, type Halo, type Preset, type Scene, type Tuning,
 } from "./record";
 
@@ -65,7 +65,7 @@ function normaliseValid(list: readonly Preset[]): Preset[] {
     const p = legacyRename(entry);
     const base = p.name.trim();
     let name = base;
-    for (let n = 1; taken.has(name.toLowerCase()); n += 1) name = `${base.slice(0, 38)} (${n})`;
+    for (let n = 1; taken.has(name.toLowerCase()); n += 1) name = `${cutChars(base, 38)} (${n})`;
     taken.add(name.toLowerCase());
     return normalisePreset({ ...p, name });
   });

@@ -60,6 +60,15 @@ describe("merging", () => {
     ]);
   });
 
+  it("measures and cuts names in characters, never splitting a surrogate pair", () => {
+    // 37 letters then an emoji: cutting 38 UTF-16 units would leave half of it.
+    const emoji = `${"a".repeat(37)}\u{1F430}${"b".repeat(10)}`;
+    expect(isPreset(look(emoji))).toBe(true); // 48 characters, 49 code units
+    expect(isPreset(look(`${emoji}c`))).toBe(false);
+    const merged = mergePresets([look(emoji)], [look(emoji)]);
+    expect(merged.ok && merged.value[1].name).toBe(`${"a".repeat(37)}\u{1F430} (1)`);
+  });
+
   it("renames an old Bunny radio look, which then collides with the built-in", () => {
     const merged = mergePresets([], [look("Bunny radio", { style: "bunny-radio", halo: { center: "bunny" } })]);
     expect(merged.ok && merged.value[0].name).toBe("Mibbin radio (1)");

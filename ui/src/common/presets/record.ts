@@ -133,10 +133,20 @@ const isColorFlow = (v: unknown) => isPlainObject(v) && inRanges(v, FLOW_RANGES)
 
 export const PRESET_NAME_MAX = 48;
 
+/** Length in characters: a surrogate pair (an emoji, say) counts once. */
+export const charLength = (text: string): number => {
+  let n = 0;
+  for (const _ of text) n += 1;
+  return n;
+};
+
+/** The first `count` characters, never splitting a surrogate pair. */
+export const cutChars = (text: string, count: number): string => Array.from(text).slice(0, count).join("");
+
 /** The look check; unknown extra fields are tolerated (normalisation drops them). */
 export function isPreset(v: unknown): v is Preset {
   return isPlainObject(v)
-    && typeof v.name === "string" && v.name.length >= 1 && v.name.length <= PRESET_NAME_MAX && v.name.trim() !== ""
+    && typeof v.name === "string" && v.name.length >= 1 && charLength(v.name) <= PRESET_NAME_MAX && v.name.trim() !== ""
     && isStyle(v.style) && isHexColour(v.color)
     && inRange(v.intensity, 0.6, 1.4) && inRange(v.smoothing, 0, 1) && inRange(v.glow, 0, 1)
     && optional(v, "renderer", (x) => oneOf(x, ["auto", "gpu", "canvas"]))

@@ -3,8 +3,7 @@
 import { isBool } from "../../common/storage/checks";
 import { playerLightingOf, type ExperienceSettings, type PlayerLighting } from "../../common/storage/experience";
 import type { ThemeId } from "../../common/theme/themes";
-import type { Preset } from "../../surfaces/mini/presets";
-import { drawsArtwork } from "../../surfaces/mini/presets";
+import { drawsArtwork, type Preset } from "../../common/presets";
 
 export const HOME_VISUALIZER_KEY = "qrv2.home.visualizer.v1";
 export const ROOM_FOCUS_KEY = "qrv2.room.focus";

@@ -24,7 +24,7 @@ import { LevelMeter, ReactiveGlow } from "./Meter";
 import { METER_NAMES, ThemeMeter, useMeterChoice } from "../../common/meters";
 import { Artwork, clock, Transport, VolumeRow } from "./parts";
 import { useMiniPrefs, type MiniPrefs } from "./prefs";
-import { BUILT_IN_PRESETS, customPresets, drawsArtwork, isHaloLike, isStudioKey, miniVariant, type Preset } from "./presets";
+import { BUILT_IN_PRESETS, customPresets, drawsArtwork, isHaloLike, isStudioKey, miniVariant, type Preset } from "../../common/presets";
 import { useNativeShape, type MiniShape } from "./shape";
 import { useMiniWindow } from "./window";
 import { surfaceWindow } from "../../common/controller/surface";

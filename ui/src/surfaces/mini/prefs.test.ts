@@ -3,7 +3,7 @@ import { act } from "react";
 import { freshStorage, refuseWrites, renderHook } from "../../common/storage/testing";
 import { INVALID_MESSAGE, SESSION_ONLY_MESSAGE } from "../../common/storage/validated";
 import { MINI_KEY, MINI_KEY_V1, defaultMiniPrefs, useMiniPrefs, type MiniPrefs } from "./prefs";
-import { BUILT_IN_PRESETS } from "./presets";
+import { BUILT_IN_PRESETS } from "../../common/presets";
 
 const record = (extra: Partial<MiniPrefs> = {}): MiniPrefs => ({ visualizer: false, pinned: false, preset: BUILT_IN_PRESETS[3], ...extra });
 const bunny = { ...BUILT_IN_PRESETS[22], name: "Bunny radio", halo: { center: "bunny" as const } };

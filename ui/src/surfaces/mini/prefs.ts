@@ -3,7 +3,10 @@
 import { isBool, isPlainObject, optional } from "../../common/storage/checks";
 import { readValidated, useStoredState } from "../../common/storage/validated";
 import { storageLayer, type StorageLayer } from "../../common/storage/layer";
-import { defaultMiniPreset, isPreset, legacyRename, type Preset } from "./presets";
+import { BUILT_IN_PRESETS, isPreset, legacyRename, type Preset } from "../../common/presets";
+
+/** The default look of the mini player: the first built-in at the efficient quality. */
+export const defaultMiniPreset = (): Preset => ({ ...BUILT_IN_PRESETS[0], quality: "efficient" });
 
 export const MINI_KEY = "qrv2.mini.v2";
 export const MINI_KEY_V1 = "qrv2.mini.v1";
