@@ -2,6 +2,7 @@
 export * from "./colour";
 export { DEFAULT_PALETTE, artworkPalette, palette, useArtworkPalette, type PictureLoader } from "./palette";
 export * from "./song";
+export { EMPTY_ARTWORK, MASCOT_PICTURE } from "./pictures";
 export { VISIBILITY_UNAVAILABLE, visibilitySynchroniser, type VisibilitySynchroniser } from "./visibility";
 export { CoverExchangeContext, coverExchange, coverIdentity, useCoverExchange, useCoverExchangeContext, type CoverExchange, type CoverTrack } from "./cover";
 export { PLACES, PLACE_KEY, readPlace, usePlace, type Place } from "./place";

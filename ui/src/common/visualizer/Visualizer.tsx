@@ -15,8 +15,9 @@ import { canvasPixels, chooseRenderer, FrameLoop, idleRelease, notePaint, Signal
 import { READOUT_INTERVAL, SceneReadouts, updateReadouts } from "./readouts";
 import { SceneState, paintScene } from "./scenePaint";
 
-export const EMPTY_ARTWORK = "/artwork/empty.svg";
-export const MASCOT = "/brand/mibbin.png";
+import { EMPTY_ARTWORK, MASCOT_PICTURE as MASCOT } from "../media/pictures";
+
+export { EMPTY_ARTWORK, MASCOT };
 export const FALLBACK_DESCRIPTION = "GPU unavailable. Using Canvas fallback.";
 
 export interface VisualizerProps {

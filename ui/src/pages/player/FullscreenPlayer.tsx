@@ -10,7 +10,7 @@ import { useMotion } from "../../common/motion";
 import { fullscreenOf, useExperience, readValidated } from "../../common/storage";
 import { useTheme } from "../../common/theme";
 import { useChoices } from "../../shell/choices";
-import mibbin from "../../surfaces/tray/mibbin.png";
+import { MASCOT_PICTURE as mibbin } from "../../common/media/pictures";
 import { BUILT_IN_PRESETS, isPreset, type Preset } from "../../common/presets";
 import { useMeterChoice } from "../../common/meters";
 import { mibbinArt, orbitArt } from "./ascii";

@@ -3,7 +3,7 @@
 import { LayoutGrid, X } from "lucide-react";
 import { useEffect, useMemo, useRef, useState, type KeyboardEvent as ReactKeyboardEvent } from "react";
 import { safeArtwork } from "../../common/controller/checks";
-import mibbin from "../../surfaces/tray/mibbin.png";
+import { MASCOT_PICTURE as mibbin } from "../../common/media/pictures";
 import { EMPTY_ARTWORK, inDocumentOrder, onArtworkError } from "./parts";
 import {
   entryDestination, filterEntries, pickerEntries, sameName, type Destination, type Layout, type PickerCategory,

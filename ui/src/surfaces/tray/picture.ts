@@ -1,8 +1,8 @@
 // The mascot picture: the replacement the user chose, kept in IndexedDB and
 // shared between windows, with the header checks and the square resize.
-import defaultPicture from "./mibbin.png";
+import { MASCOT_PICTURE } from "../../common/media/pictures";
 
-export const DEFAULT_PICTURE: string = defaultPicture;
+export const DEFAULT_PICTURE: string = MASCOT_PICTURE;
 export const PROFILE_DB = "plink-profile";
 export const PROFILE_STORE = "images";
 export const MIBBIN_KEY = "mibbin";
