@@ -91,8 +91,15 @@ Status replace_file(const std::filesystem::path& target, std::string_view conten
 }
 
 Result<std::string> read_file_limited(const std::filesystem::path& path, std::size_t max_bytes) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking so that a FIFO or device in the file's place cannot stall the
+  // start; no links, and only a regular file is read at all.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return fw::error(errno_text("could not open " + path.string()));
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return fw::error(path.filename().string() + " is not a regular file");
+  }
   std::string out;
   char buf[8192];
   for (;;) {

@@ -61,8 +61,14 @@ Result<std::string> read_small_regular(const fs::path& path, bool& missing) {
   }
   if (!S_ISREG(st.st_mode)) return fw::error("invalid data: " + path.string() + " is not a regular file");
   if (st.st_size > off_t(kPolicyLimit)) return fw::error("invalid data: " + path.string() + " is too large");
-  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  // Non-blocking and checked again once open: the file may be swapped for a
+  // FIFO between the look and the open.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return fw::error(errno_text("could not open " + path.string()));
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return fw::error("invalid data: " + path.string() + " is not a regular file");
+  }
   std::string out;
   char buf[kPolicyLimit + 1];
   for (;;) {

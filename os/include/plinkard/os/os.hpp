@@ -19,7 +19,8 @@ std::string uuid_v4();
 // renames it over the target. The temporary file is removed on failure.
 Status replace_file(const std::filesystem::path& target, std::string_view contents, const std::string& temp_name);
 
-// Reads a whole file of at most `max_bytes`; larger files are an error.
+// Reads a whole regular file of at most `max_bytes`, never through a link and
+// never blocking on a FIFO or device; anything else, or a larger file, is an error.
 Result<std::string> read_file_limited(const std::filesystem::path& path, std::size_t max_bytes);
 
 // The per-user folder of the program's files: $XDG_CONFIG_HOME/<identifier>,
