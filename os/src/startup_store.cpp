@@ -82,10 +82,12 @@ class AutostartFolder final : public StartupStore {
   }
 
   std::string startup_command(const std::filesystem::path& executable) const override {
-    // Inside double quotes the launcher gives these four characters a meaning.
+    // Inside double quotes the launcher gives these four characters a meaning,
+    // and anywhere in the line a percent sign starts a field code.
     std::string quoted;
     for (char c : executable.string()) {
       if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
+      if (c == '%') quoted += '%';
       quoted += c;
     }
     return "\"" + quoted + "\" --startup";

@@ -97,22 +97,41 @@ TEST(DesktopStartup, PlatformErrorsPassThrough) {
 }
 
 TEST(DesktopStartup, AutostartFolderRoundTripsOddPaths) {
-  auto dir = std::filesystem::temp_directory_path() / ("autostart-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(dir);
-  auto store = os::autostart_folder_store(dir);
-  std::filesystem::path exe = "/opt/Plink \"ard\"/$HOME/quorvane_v2";
-  auto r = backend::desktop_startup_entry("com.quorvane.v2", *store, fw::Result<std::filesystem::path>(exe), StartupAction::Enable);
-  ASSERT_TRUE(r.ok()) << r.error();
-  EXPECT_TRUE((*r)["enabled"].get<bool>());
-  std::ifstream in(dir / "QuorvaneV2.desktop");
-  std::string text((std::istreambuf_iterator<char>(in)), {});
-  EXPECT_NE(text.find("Exec=\"/opt/Plink \\\\\"ard\\\\\"/\\\\$HOME/quorvane_v2\" --startup\n"), std::string::npos) << text;
-  EXPECT_EQ(std::filesystem::status(dir / "QuorvaneV2.desktop").permissions() & std::filesystem::perms::others_write,
-            std::filesystem::perms::none);
-  auto off = backend::desktop_startup_entry("com.quorvane.v2", *store, fw::Result<std::filesystem::path>(exe), StartupAction::Disable);
-  ASSERT_TRUE(off.ok());
-  EXPECT_FALSE(std::filesystem::exists(dir / "QuorvaneV2.desktop"));
-  std::filesystem::remove_all(dir);
+  // The Exec line as the Desktop Entry rules want it: string escapes on top of
+  // the quoting of the launcher, and %% for a literal percent sign.
+  struct Case {
+    const char* name;
+    const char* exe;
+    const char* exec;
+  } cases[] = {
+      {"spaces, quotes and a dollar", "/opt/Plink \"ard\"/$HOME/quorvane_v2",
+       "Exec=\"/opt/Plink \\\\\"ard\\\\\"/\\\\$HOME/quorvane_v2\" --startup\n"},
+      {"percent signs", "/opt/100% Plinkard/%f/quorvane_v2", "Exec=\"/opt/100%% Plinkard/%%f/quorvane_v2\" --startup\n"},
+      {"backslash and backtick", "/opt/a\\b`c`/quorvane_v2", "Exec=\"/opt/a\\\\\\\\b\\\\`c\\\\`/quorvane_v2\" --startup\n"},
+      {"non-ASCII", "/home/zo\xc3\xab/\xe9\x9f\xb3\xe6\xa5\xbd/quorvane_v2",
+       "Exec=\"/home/zo\xc3\xab/\xe9\x9f\xb3\xe6\xa5\xbd/quorvane_v2\" --startup\n"},
+  };
+  for (const auto& c : cases) {
+    auto dir = std::filesystem::temp_directory_path() / ("autostart-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    auto store = os::autostart_folder_store(dir);
+    std::filesystem::path exe = c.exe;
+    auto r = backend::desktop_startup_entry("com.quorvane.v2", *store, fw::Result<std::filesystem::path>(exe), StartupAction::Enable);
+    ASSERT_TRUE(r.ok()) << c.name << ": " << r.error();
+    EXPECT_TRUE((*r)["enabled"].get<bool>()) << c.name;
+    std::ifstream in(dir / "QuorvaneV2.desktop");
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(text.find(c.exec), std::string::npos) << c.name << "\n" << text;
+    EXPECT_EQ(std::filesystem::status(dir / "QuorvaneV2.desktop").permissions() & std::filesystem::perms::others_write,
+              std::filesystem::perms::none);
+    auto read = backend::desktop_startup_entry("com.quorvane.v2", *store, fw::Result<std::filesystem::path>(exe), StartupAction::Read);
+    ASSERT_TRUE(read.ok()) << c.name;
+    EXPECT_TRUE((*read)["enabled"].get<bool>()) << c.name << ": the entry reads back as this copy's";
+    auto off = backend::desktop_startup_entry("com.quorvane.v2", *store, fw::Result<std::filesystem::path>(exe), StartupAction::Disable);
+    ASSERT_TRUE(off.ok()) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(dir / "QuorvaneV2.desktop")) << c.name;
+    std::filesystem::remove_all(dir);
+  }
 }
 
 TEST(DesktopStartup, EqualsIgnoringAsciiCase) {
