@@ -639,7 +639,7 @@ std::map<std::string, std::weak_ptr<MemoryApp>> g_instances;
 MemoryPlatform::MemoryPlatform() {
   monitors_.push_back(Monitor{"Memory-1", {0, 0}, {1920, 1080}, {{0, 0}, {1920, 1040}}, 1.0});
   char tmpl[] = "/tmp/plinkard-memory-XXXXXX";
-  if (char* d = mkdtemp(tmpl)) app_data_dir_ = d;
+  if (char* d = mkdtemp(tmpl)) app_data_dir_ = owned_dir_ = d;
 }
 
 MemoryPlatform::~MemoryPlatform() {
@@ -654,9 +654,9 @@ MemoryPlatform::~MemoryPlatform() {
       it = it->second.expired() || it->second.lock() == app ? g_instances.erase(it) : std::next(it);
   }
   app.reset();
+  // Only the folder made here: a test's own folder is the test's to remove.
   std::error_code ec;
-  if (!app_data_dir_.empty() && app_data_dir_.string().rfind("/tmp/plinkard-memory-", 0) == 0)
-    std::filesystem::remove_all(app_data_dir_, ec);
+  if (!owned_dir_.empty()) std::filesystem::remove_all(owned_dir_, ec);
 }
 
 Result<bool> MemoryPlatform::claim_single_instance(const std::string& identifier, const std::vector<std::string>& args,

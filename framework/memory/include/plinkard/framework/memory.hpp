@@ -159,6 +159,7 @@ class MemoryPlatform final : public Platform {
   std::vector<Monitor> monitors_;
   std::size_t primary_ = 0;
   std::filesystem::path app_data_dir_;
+  std::filesystem::path owned_dir_;  // the temporary folder made at construction
   std::map<std::pair<std::string, std::string>, std::string> failures_;
   std::vector<Call> calls_;
   std::vector<Emitted> emitted_;
