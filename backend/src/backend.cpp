@@ -132,7 +132,7 @@ Result<SessionPtr> launch_session(Backend& backend, AppHandle& app, SessionLaunc
                              });
   if (!writer) report_pipe_failure_once(*session->pipe, text::kPipeStartFailed, &app, session->session_id);
 
-  ReaderContext ctx{a, &backend, session->pipe, session->session_id, session->capturing, last_error, false};
+  ReaderContext ctx{a, &backend, session->pipe, session->session_id, session->capturing, last_error, false, session};
   start_thread_or_die(backend.threads, [ctx = std::move(ctx), out = std::move(out)]() mutable {
     BufferedReader reader = BufferedReader::from_fd(out.get());
     pipe_reader_loop(ctx, reader);

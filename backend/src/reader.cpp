@@ -1,6 +1,7 @@
 #include "plinkard/backend/reader.hpp"
 
 #include <algorithm>
+#include <thread>
 
 #include "plinkard/backend/backend.hpp"
 #include "plinkard/backend/delivery.hpp"
@@ -139,6 +140,25 @@ void pipe_reader_loop(ReaderContext& ctx, BufferedReader& reader) {
   if (reason.empty()) reason = text::kOutputEnded;
   pipe_disconnect(*ctx.pipe, std::nullopt, reason);
   if (!ctx.pipe->status_sent.exchange(true)) broadcast_disconnected(*ctx.app, ctx.session_id, reason);
+  reap_after_output_end(ctx.session);
+}
+
+void reap_after_output_end(const std::weak_ptr<ServiceSession>& weak) {
+  // A service whose output has ended has exited or is about to: reap it now
+  // instead of leaving a zombie until the next request replaces it. One that
+  // lives on is left to the replacement, which stops it in its own order.
+  constexpr auto kPoll = std::chrono::milliseconds(25);
+  constexpr int kPolls = 120;  // the stop's grace time
+  for (int i = 0; i < kPolls; ++i) {
+    auto session = weak.lock();
+    if (!session) return;
+    {
+      auto child = session->child.lock_ignoring_poison();
+      if (!*child || (*child)->try_wait()) return;
+    }
+    session.reset();
+    std::this_thread::sleep_for(kPoll);
+  }
 }
 
 void pipe_writer_loop(const std::shared_ptr<CommandPipe>& pipe, os::Fd input, const std::string& session_id,

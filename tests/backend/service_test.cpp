@@ -1,4 +1,7 @@
 // The bridge against the real stand-in service, through the real launch and pipe.
+#include <signal.h>
+
+#include <cerrno>
 #include <future>
 #include <thread>
 
@@ -365,6 +368,26 @@ TEST_F(Service, StopOfADeadServiceWritesNoShutdownLine) {
   ASSERT_TRUE(eventually([&] { return pipe_is_disconnected(*(*s)->pipe); }));
   EXPECT_TRUE(stop_session(**s, &app()).ok());
   for (auto& r : log_records("request")) EXPECT_NE(r["method"], "app.shutdown");
+}
+
+TEST_F(Service, ADeadServiceIsReapedAsSoonAsItsOutputEnds) {
+  pid_t pid = 0;
+  backend->launch.wrap_child = [&](std::unique_ptr<os::ChildControl> c) {
+    if (auto* p = dynamic_cast<os::ChildProcess*>(c.get())) pid = p->pid();
+    return c;
+  };
+  setenv("PLINKARD_STANDIN_SCENARIO", "crash", 1);
+  auto s = ensure_backend(*backend, app());
+  ASSERT_TRUE(s.ok());
+  ASSERT_GT(pid, 0);
+  EXPECT_FALSE(send_controller_request(**s, "media.next", Json::object()).ok());
+  ASSERT_TRUE(eventually([&] { return pipe_is_disconnected(*(*s)->pipe); }));
+  // A zombie still answers a null signal; a reaped child is gone from the table.
+  EXPECT_TRUE(eventually([&] { return ::kill(pid, 0) != 0 && errno == ESRCH; })) << "the dead service is still a zombie";
+  backend->launch.wrap_child = nullptr;
+  unsetenv("PLINKARD_STANDIN_SCENARIO");
+  auto [again, state] = request("main", "state.get");
+  EXPECT_TRUE(again) << state;
 }
 
 TEST_F(Service, StateEventsReachEachWindowUnderItsName) {

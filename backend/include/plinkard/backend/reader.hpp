@@ -12,6 +12,7 @@
 namespace plinkard::backend {
 
 class Backend;
+struct ServiceSession;
 
 struct ReaderContext {
   fw::AppHandle* app = nullptr;
@@ -21,6 +22,8 @@ struct ReaderContext {
   std::shared_ptr<std::atomic<bool>> capturing;
   std::shared_ptr<LastErrorLine> last_error;
   bool first_state_done = false;
+  // The session's child, reaped as soon as the output ends.
+  std::weak_ptr<ServiceSession> session;
 };
 
 // Handles one line of the service's output; false when the line breaks the
@@ -29,6 +32,8 @@ bool handle_service_line(ReaderContext& ctx, const std::string& line);
 // Reads until the output ends, then closes the pipe with the reason and sends
 // the disconnected status once.
 void pipe_reader_loop(ReaderContext& ctx, BufferedReader& reader);
+// Waits briefly for the session's child to exit once its output has ended.
+void reap_after_output_end(const std::weak_ptr<ServiceSession>& session);
 
 void pipe_writer_loop(const std::shared_ptr<CommandPipe>& pipe, os::Fd input, const std::string& session_id,
                       fw::AppHandle* app);
