@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
   std::error_code ec;
   std::string cwd = std::filesystem::current_path(ec).string();
   auto platform = plinkard::fw::gtk::make_platform(argc, argv);
-  int code = plinkard::core::run_main(*platform, args, cwd, plinkard::app::build_context);
+  int code = plinkard::core::run_main(*platform, args, cwd, plinkard::app::build_context, true);
   // Worker threads outlive the loop; end without running static destructors under them.
   std::cout.flush();
   std::cerr.flush();

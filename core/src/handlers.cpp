@@ -112,6 +112,15 @@ void on_run_event(fw::AppHandle& app, fw::RunEvent& event) {
   }
 }
 
+void on_quit_signal(fw::AppHandle& app, int) {
+  fw::AppHandle* a = &app;
+  fw::Status posted = app.post_to_main([a] {
+    surfaces::begin_quit(*a);
+    a->request_exit(0);
+  });
+  if (!posted) std::fprintf(stderr, "Could not quit on the signal: %s\n", posted.error().c_str());
+}
+
 void on_second_instance(fw::AppHandle& app, const std::vector<std::string>& args, const std::string&) {
   for (const auto& a : args)
     if (a == "--startup") return;  // a start at logon never brings a window forward

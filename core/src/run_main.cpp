@@ -12,6 +12,7 @@
 #include "plinkard/surfaces/window_state.hpp"
 #include "plinkard/core/app.hpp"
 #include "plinkard/notifications/notifications.hpp"
+#include "plinkard/os/signals.hpp"
 #include "plinkard/surfaces/state.hpp"
 
 namespace plinkard::core {
@@ -72,7 +73,7 @@ fw::Context build_context_on_big_stack(const ContextFactory& build_context) {
 }
 
 int run_main(fw::Platform& platform, const std::vector<std::string>& args, const std::string& cwd,
-             const ContextFactory& build_context) {
+             const ContextFactory& build_context, bool quit_on_signals) {
   fw::Builder builder(platform);
   builder.single_instance(on_second_instance);
   builder.manage(surfaces::new_launch())
@@ -99,6 +100,11 @@ int run_main(fw::Platform& platform, const std::vector<std::string>& args, const
   }
   if (!*app) return 0;  // a running copy took our arguments
   built->store(&(*app)->handle());
+  if (quit_on_signals) {
+    fw::AppHandle* handle = &(*app)->handle();
+    if (fw::Status s = os::watch_quit_signals([handle](int sig) { on_quit_signal(*handle, sig); }); !s)
+      std::fprintf(stderr, "%s\n", s.error().c_str());
+  }
   return (*app)->run(on_run_event);
 }
 

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "plinkard/os/signals.hpp"
+
 extern char** environ;
 
 namespace plinkard::os {
@@ -83,6 +85,7 @@ fw::Result<std::unique_ptr<ChildProcess>> ChildProcess::spawn(const SpawnRequest
 
   std::unique_ptr<ChildProcess> child(new ChildProcess());
   child->pid_ = pid;
+  remember_child_group(pid);
   child->in_ = std::move(in.write);
   child->out_ = std::move(out.read);
   child->err_ = std::move(err.read);
@@ -95,6 +98,7 @@ ChildProcess::~ChildProcess() {
   std::lock_guard<std::mutex> g(mutex_);
   if (pid_ > 0 && !reaped_) {
     ::kill(-pid_, SIGKILL);
+    forget_child_group(pid_);
     int st = 0;
     while (::waitpid(pid_, &st, 0) < 0 && errno == EINTR) {
     }
@@ -104,17 +108,24 @@ ChildProcess::~ChildProcess() {
 bool ChildProcess::try_wait() {
   std::lock_guard<std::mutex> g(mutex_);
   if (reaped_) return true;
-  int st = 0;
-  pid_t r;
+  // Look without reaping first: the id leaves the signal handler's list while
+  // it still names this child, never after it could name another.
+  siginfo_t info{};
+  int r;
   do {
-    r = ::waitpid(pid_, &st, WNOHANG);
+    r = ::waitid(P_PID, id_t(pid_), &info, WEXITED | WNOHANG | WNOWAIT);
   } while (r < 0 && errno == EINTR);
-  if (r == pid_) {
+  if (r == 0 && info.si_pid == pid_) {
+    forget_child_group(pid_);
+    int st = 0;
+    while (::waitpid(pid_, &st, 0) < 0 && errno == EINTR) {
+    }
     reaped_ = true;
     status_ = st;
     return true;
   }
   if (r < 0 && errno == ECHILD) {
+    forget_child_group(pid_);
     // Reaped elsewhere (a handler that waits for every child): it has gone.
     reaped_ = true;
     return true;
