@@ -12,3 +12,7 @@ export {
   LIBRARY_SESSION_MESSAGE, libraryStore, resetVisualizerLibraryForTests, useVisualizerLibrary, visualizerLibrary,
   type LibraryStore,
 } from "./store";
+export {
+  ACTIVE_PRESET_KEY, ACTIVE_SESSION_MESSAGE, activePreset, activePresetStore, resetActivePresetForTests, useActivePreset,
+  type ActivePresetStore,
+} from "./active";

@@ -14,7 +14,7 @@ import { PlaybackTimeline, SceneVolume } from "../../common/timeline";
 import { useChoices } from "../../shell/choices";
 import { useWorkspace } from "../../surfaces/Workspace";
 import { METER_NAMES, ThemeMeter, useMeterChoice } from "../../common/meters";
-import { readActivePreset } from "../player/FullscreenPlayer";
+import { useActivePreset } from "../../common/presets";
 import { Artwork, Transport, VisualizerStandIn } from "../player/parts";
 import { shownTrack } from "../player/track";
 import type { ShownTrack } from "../player/Scene";
@@ -181,7 +181,7 @@ export function HomePage({ store = controller }: { store?: ControllerStore }) {
   const lighting = playerLightingOf(settings);
   const meter = useMeterChoice(theme);
   const [miniError, setMiniError] = useState("");
-  const [preset] = useState(readActivePreset);
+  const [preset] = useActivePreset();
   const names = METER_NAMES[theme];
   const deckShown = meter.index >= 0 && meter.index < names.length;
   const takeover = visualizerOn && takesOver(preset);
