@@ -24,6 +24,7 @@ import { playPageEntry } from "./workspace/pageEntry";
 import { QuitFlow } from "./workspace/QuitFlow";
 import { activityWatcher, pointerTracker, saveWorkspace } from "./workspace/saveWorkspace";
 import { TitleBar } from "./workspace/TitleBar";
+import { StudioGuard, useStudioNotice } from "../pages/studio/StudioPage";
 import { TutorialHost } from "./workspace/tutorial/TutorialHost";
 import { followVisibility } from "./workspace/visibility";
 import { useWorkspaceAppearance } from "./workspace/appearance";
@@ -279,10 +280,12 @@ export function Workspace() {
   }, [bridge, live, report]);
 
   const info = PAGE_INFO[page];
+  const studioNotice = useStudioNotice();
   const connectionReady = state.connection === undefined || state.connection === "ready";
   const line = [
     error,
     miniPolicyMessage(miniState),
+    studioNotice,
     state.error,
     page === "settings"
       ? live ? "Spotify-only volume, media and capture. Global hotkeys remain active while minimized."
@@ -372,6 +375,7 @@ export function Workspace() {
       </div>
       <Notices bus={notices} studio={studio} fallbackFocus={() => regionRef.current} />
       <TutorialHost />
+      <StudioGuard />
       {playerOpen && <FullscreenPlayer fullscreen={fs} homeFullscreen={homeFullscreen} onClose={() => closePlayer(true)} onEditInStudio={() => navigate("player")} />}
       <QuitFlow bridge={bridge} live={live} app={() => appRef.current} report={report} />
       <LaunchIntro bridge={bridge} live={live} app={() => appRef.current} />

@@ -5,6 +5,7 @@ import { HomePage } from "../../pages/home/HomePage";
 import { HotkeysPage } from "../../pages/hotkeys/HotkeysPage";
 import { ListeningPage } from "../../pages/listening/ListeningPage";
 import { SettingsPage } from "../../pages/settings/SettingsPage";
+import { StudioPage } from "../../pages/studio/StudioPage";
 import { PAGE_INFO, type Page } from "./pages";
 
 const VIEWS: Partial<Record<Page, ComponentType>> = {
@@ -13,6 +14,7 @@ const VIEWS: Partial<Record<Page, ComponentType>> = {
   hotkeys: HotkeysPage,
   appearance: AppearancePage,
   settings: SettingsPage,
+  studio: StudioPage,
 };
 
 export function PageView({ page }: { page: Page }) {
