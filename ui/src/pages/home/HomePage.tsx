@@ -23,6 +23,7 @@ import {
   scopeShown, takesOver, withHomeSwitch, withLighting, type LightChoice,
 } from "./homeSettings";
 import { ReceiverKnob } from "./ReceiverKnob";
+import { ThemeRoom } from "../stage";
 import "./home.css";
 
 /** The sidebar follows home focus: the frame reads the attribute on its root. */
@@ -127,43 +128,51 @@ interface DeckProps {
   store: ControllerStore;
 }
 
-/** The theme's deck: scope, jacket, song and controls (the rooms' stages stand in as a plain case). */
+/** The theme's deck: the skin's room, or a plain case of scope, jacket, song and controls while it has none. */
 function ThemeDeck({ theme, meter, setMeter, visualizerOn, track, store }: DeckProps) {
   const names = METER_NAMES[theme];
-  const scope = scopeShown(theme, meter, visualizerOn);
-  const jacket = JACKET_THEMES.includes(theme);
+  const scopeOn = scopeShown(theme, meter, visualizerOn);
+  const jacketOn = JACKET_THEMES.includes(theme);
+  const ws = useWorkspace();
   const [roomFocus, setRoomFocus] = useStoredState(ROOM_FOCUS_KEY, false, isBoolean);
-  return (
-    <div className="home-deck" data-theme-deck={theme} data-room-focus={theme === "modern" && roomFocus ? "true" : undefined}>
-      {scope ? (
-        <div className="deck-scope">
-          {names.length > 1 && theme !== "retro" ? (
-            <div className="deck-scope-label">
-              <span>{names[meter]}</span>
-              <div className="deck-scope-keys">
-                {names.map((name, i) => (
-                  <button key={name} type="button" aria-label={`Show ${name}`} aria-pressed={i === meter} onClick={() => setMeter(i)}>
-                    {String(i + 1).padStart(2, "0")}
-                  </button>
-                ))}
-              </div>
-            </div>
-          ) : null}
-          <ThemeMeter skin={theme} variant={meter} store={store} interactive className="deck-meter" />
-          {theme === "modern" ? (
-            <label className="deck-switch">
-              <input type="checkbox" role="switch" checked={roomFocus} onChange={(e) => setRoomFocus(e.currentTarget.checked)} />
-              <span>Prioritize visualizer</span>
-            </label>
-          ) : null}
+  const scope = scopeOn ? (
+    <div className="deck-scope">
+      {names.length > 1 && theme !== "retro" ? (
+        <div className="deck-scope-label">
+          <span>{names[meter]}</span>
+          <div className="deck-scope-keys">
+            {names.map((name, i) => (
+              <button key={name} type="button" aria-label={`Show ${name}`} aria-pressed={i === meter} onClick={() => setMeter(i)}>
+                {String(i + 1).padStart(2, "0")}
+              </button>
+            ))}
+          </div>
         </div>
       ) : null}
-      <div className="deck-song">
-        {jacket ? <Artwork src={track.artwork} className="deck-jacket" alt="Album artwork" />
-          : <Artwork src={track.artwork} className="home-cover deck-cover" alt="Album artwork" />}
-        <Credits track={track} />
-      </div>
-      <PlaybackControls store={store} knob={theme === "retro" && meter === 1} />
+      <ThemeMeter skin={theme} variant={meter} store={store} interactive className="deck-meter" />
+      {theme === "modern" ? (
+        <label className="deck-switch">
+          <input type="checkbox" role="switch" checked={roomFocus} onChange={(e) => setRoomFocus(e.currentTarget.checked)} />
+          <span>Prioritize visualizer</span>
+        </label>
+      ) : null}
+    </div>
+  ) : null;
+  const jacket = jacketOn ? <Artwork src={track.artwork} className="deck-jacket" alt="Album artwork" /> : null;
+  const song = (
+    <div className="deck-song">
+      {jacket ?? <Artwork src={track.artwork} className="home-cover deck-cover" alt="Album artwork" />}
+      <Credits track={track} />
+    </div>
+  );
+  const controls = <PlaybackControls store={store} knob={theme === "retro" && meter === 1} />;
+  // Rooms place the transport by its class; the plain deck keeps its own flow.
+  const transport = <div className="deck-transport">{controls}</div>;
+  return (
+    <div className="home-deck theme-deck" data-theme-deck={theme} data-room-focus={theme === "modern" && roomFocus ? "true" : undefined}>
+      <ThemeRoom skin={theme} track={track} index={meter} visible={visualizerOn} fullscreen={ws.homeFullscreen} clean={false}
+        suspended={false} scope={scope} song={song} controls={transport} jacket={jacket} onInstrument={setMeter} store={store}
+        fallback={<>{scope}{song}{controls}</>} />
     </div>
   );
 }

@@ -24,6 +24,7 @@ import { LayoutPicker } from "./LayoutPicker";
 import { PlayerSequence, type Readiness, type Stage } from "./sequence";
 import { Artwork, inDocumentOrder } from "./parts";
 import { ClassicScene } from "./Scene";
+import { RoomScene, roomSceneOf } from "./RoomScene";
 import { shownTrack } from "./track";
 import "./player.css";
 
@@ -103,6 +104,13 @@ export function FullscreenPlayer({
   const resolved = resolveDestination({ destination, draft, library, enabled, theme, meter });
   const layout = resolved.layout;
   const shownPreset = effectivePreset(layout, preset);
+  const room = roomSceneOf(layout);
+  // A choice inside a room destination updates it; inside a draft or saved room it is kept for this visit.
+  const [instrumentOverride, setInstrumentOverride] = useState<number | null>(null);
+  const chooseInstrument = (i: number) => {
+    if (destination.kind === "room") layouts.setDestination({ ...destination, instrument: i });
+    else setInstrumentOverride(i);
+  };
 
   // Taken once: the sequence runs with the settings in force when the player opened.
   const options = useRef({
@@ -306,7 +314,13 @@ export function FullscreenPlayer({
       onFocus={(e) => {
         if (e.target !== root.current) idle.reveal();
       }}>
-      <ClassicScene layout={layout} track={track} state={state} preset={shownPreset} store={store} transport={idle.mounted} />
+      {room ? (
+        <RoomScene layout={layout} scene={room} track={track} state={state} store={store}
+          index={instrumentOverride ?? layout.arrangement?.instrument ?? 0} onInstrument={chooseInstrument}
+          transport={idle.mounted} clean={idle.hidden} />
+      ) : (
+        <ClassicScene layout={layout} track={track} state={state} preset={shownPreset} store={store} transport={idle.mounted} />
+      )}
       <header className="fs-topbar" data-faded={controlsHidden ? "" : undefined} inert={controlsHidden || undefined}>
         <div className="fs-brand">
           <img src={mibbin} alt="" />

@@ -6,32 +6,12 @@ import { cssUrl } from "../../common/controller/checks";
 import type { ControllerState, ControllerStore } from "../../common/controller/types";
 import { useTrackTransition } from "../../common/motion";
 import { drawsArtwork, type Preset } from "../../common/presets";
-import type { Layout, Orientation, Rect, ScenePart } from "../../common/layouts";
-import { gridStyle, gridTemplate, orientationOf } from "./grid";
+import type { Layout, Rect, ScenePart } from "../../common/layouts";
+import { useSceneOrientation as useOrientation } from "../../common/stage";
+import { gridStyle, gridTemplate } from "./grid";
 import { Artwork, PlaybackStrip, VisualizerStandIn } from "./parts";
 
 export interface ShownTrack { title: string; artist: string; album: string; artwork: string; unavailable: boolean }
-
-export function useOrientation(ref: React.RefObject<HTMLElement | null>): Orientation {
-  const [orientation, setOrientation] = useState<Orientation>("wide");
-  useEffect(() => {
-    const el = ref.current;
-    if (!el) return;
-    const measure = () => {
-      const { width, height } = el.getBoundingClientRect();
-      if (width > 0 && height > 0) setOrientation(orientationOf(width, height));
-    };
-    measure();
-    if (typeof ResizeObserver !== "function") {
-      window.addEventListener("resize", measure);
-      return () => window.removeEventListener("resize", measure);
-    }
-    const observer = new ResizeObserver(measure);
-    observer.observe(el);
-    return () => observer.disconnect();
-  }, [ref]);
-  return orientation;
-}
 
 function useClock(on: boolean): string {
   const read = () => new Date().toLocaleTimeString([], { hour: "2-digit", minute: "2-digit" });

@@ -1,7 +1,7 @@
 // The classic grid of a scene: orientation and the template each layout uses.
-import { GRIDS, type Grid, type Orientation } from "../../common/layouts";
+import { GRIDS, type Grid } from "../../common/layouts";
 
-export const orientationOf = (width: number, height: number): Orientation => (width < 0.95 * height ? "portrait" : "wide");
+export { orientationOf } from "../../common/stage";
 
 export interface GridTemplate { areas: string[][]; rows: string[]; columns: string[] }
 

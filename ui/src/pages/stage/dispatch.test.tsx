@@ -1,0 +1,110 @@
+import { act } from "react";
+import { createRoot, type Root } from "react-dom/client";
+import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
+import { sceneById } from "../../common/stage";
+import { freshStorage } from "../../common/storage/testing";
+import { VIEW_FAILED_TEXT } from "../../shell/lazyView";
+import { ThemeRoom, roomBuilt, stageBuilt, stageModuleOf } from "./dispatch";
+import { ListeningScene } from "./ListeningScene";
+import { guardInstrument, type RoomProps } from "./props";
+import { ROOM_LOADERS } from "./registry";
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+let root: Root;
+let host: HTMLElement;
+const flush = () => act(async () => {
+  for (let i = 0; i < 10; i += 1) await Promise.resolve();
+});
+const track = { title: "Tide", artist: "Shore", album: "Sea", artwork: "" };
+
+beforeEach(() => {
+  freshStorage();
+  host = document.createElement("div");
+  document.body.append(host);
+  root = createRoot(host);
+});
+afterEach(() => {
+  act(() => root.unmount());
+  host.remove();
+});
+
+describe("stage dispatch", () => {
+  test.each([
+    ["aero", "environment", "nature"], ["ascii", "detail", "nature"], ["xp", "instrument", "personal"],
+    ["stack", "instrument", "physical"], ["anime", "environment", "signal"], ["modern", "environment", "print"],
+    ["modern", "instrument", null], ["layout", "environment", null], ["constructor", "environment", null],
+  ] as const)("scene %s part %s is drawn by %s", (scene, part, module) => {
+    expect(stageModuleOf(scene, part)).toBe(module);
+  });
+
+  test("the host passes on only integers inside the scene's instrument list", () => {
+    const calls: number[] = [];
+    const guarded = guardInstrument(sceneById("cyberpunk")!, (i) => calls.push(i))!;
+    for (const i of [0, 2, 3, -1, 1.5, NaN]) guarded(i);
+    expect(calls).toEqual([0, 2]);
+    const none: number[] = [];
+    const anime = guardInstrument(sceneById("anime")!, (i) => none.push(i))!;
+    anime(0);
+    expect(none).toEqual([]);
+    expect(guardInstrument(sceneById("cyberpunk")!, undefined)).toBeUndefined();
+  });
+
+  test("the Default scene draws its print light and the host's parts at their boxes, hidden parts left out", () => {
+    act(() => root.render(
+      <ListeningScene scene={sceneById("modern")!} track={track} hidden={new Set(["visualizer"])}
+        boxOf={(part, o) => (part === "type" && o === "wide" ? { x: 50, y: 10, width: 40, height: 20 } : undefined)}
+        renderPart={(part) => <i data-host={part} />} />,
+    ));
+    const scene = host.querySelector<HTMLElement>(".listening-scene")!;
+    expect(scene.dataset.environment).toBe("modern");
+    const layers = [...scene.querySelectorAll<HTMLElement>(".stage-layer")].map((l) => l.dataset.part);
+    expect(layers).toEqual(["environment", "artwork", "type", "playback"]);
+    expect(scene.querySelector(".print-light .print-halo")).not.toBeNull();
+    const type = scene.querySelector<HTMLElement>("[data-part='type']")!;
+    expect([type.style.left, type.style.top, type.style.width]).toEqual(["50%", "10%", "40%"]);
+    expect(scene.querySelector<HTMLElement>("[data-part='artwork']")!.style.left).toBe("6%");
+    expect(stageBuilt("modern")).toBe(true);
+  });
+});
+
+describe("room dispatch", () => {
+  const props = (skin: RoomProps["skin"]): RoomProps => ({
+    skin, track, index: 0, visible: true, fullscreen: false, clean: false, suspended: false,
+    scope: <div className="deck-scope" />, song: <div className="deck-song" />, controls: <div className="deck-transport" />, jacket: null,
+  });
+
+  test("a room waits behind a hidden placeholder, offers a retry when its chunk fails, and loads again on Retry", async () => {
+    const saved = ROOM_LOADERS.anime;
+    let fail = true;
+    const load = vi.fn(() => (fail ? Promise.reject(new Error("offline"))
+      : Promise.resolve(({ song }: RoomProps) => <section className="fake-room">{song}</section>)));
+    ROOM_LOADERS.anime = load;
+    try {
+      expect(roomBuilt("anime")).toBe(true);
+      act(() => root.render(<ThemeRoom {...props("anime")} fallback={<p className="plain" />} />));
+      expect(host.querySelector("[data-view-pending]")!.hasAttribute("hidden")).toBe(true);
+      await flush();
+      const retry = host.querySelector<HTMLButtonElement>("[data-view-failed]")!;
+      expect(retry.textContent).toBe(VIEW_FAILED_TEXT);
+      fail = false;
+      act(() => retry.click());
+      await flush();
+      expect(host.querySelector(".fake-room .deck-song")).not.toBeNull();
+      expect(load).toHaveBeenCalledTimes(2);
+    } finally {
+      ROOM_LOADERS.anime = saved;
+    }
+  });
+
+  test("a skin whose room is not built keeps the plain deck", () => {
+    const saved = ROOM_LOADERS.profile;
+    ROOM_LOADERS.profile = null;
+    try {
+      act(() => root.render(<ThemeRoom {...props("myspace")} fallback={<p className="plain" />} />));
+      expect(host.querySelector(".plain")).not.toBeNull();
+    } finally {
+      ROOM_LOADERS.profile = saved;
+    }
+  });
+});

@@ -1,0 +1,58 @@
+// Where each stage, room, edition art and jacket module lives. Every module is
+// its own chunk, fetched the first time it must be drawn; an entry that is
+// still null is not built yet, and its hosts draw their plain layout instead.
+// To add one: point its entry at `() => import("./folder/Module").then((m) => m.Export)`.
+import type { ComponentType } from "react";
+import type { ThemeId } from "../../common/theme/themes";
+import type { RoomProps, StageProps, StageTrack } from "./props";
+
+export type Loader<P> = () => Promise<ComponentType<P>>;
+
+export type StageModule = "nature" | "personal" | "physical" | "signal";
+export type RoomModule = "folio" | "anime" | "cyber" | "mechanical" | "workstation" | "profile" | "tidepool" | "biosphere";
+export type ArtModule = "glass" | "signal" | "print";
+export type JacketModule = "tape" | "popDeck" | "turntable" | "titles" | "cosmos";
+
+export interface ArtProps { skin: ThemeId; className?: string }
+
+export interface JacketProps {
+  skin: ThemeId;
+  track: StageTrack;
+  playing: boolean;
+  /** Position over duration, 0..1; null without a duration. */
+  progress: number | null;
+  interactive: boolean;
+  className?: string;
+}
+
+export const STAGE_LOADERS: Record<StageModule, Loader<StageProps> | null> = {
+  nature: null,
+  personal: null,
+  physical: null,
+  signal: null,
+};
+
+export const ROOM_LOADERS: Record<RoomModule, Loader<RoomProps> | null> = {
+  folio: null,
+  anime: null,
+  cyber: null,
+  mechanical: null,
+  workstation: null,
+  profile: null,
+  tidepool: null,
+  biosphere: null,
+};
+
+export const ART_LOADERS: Record<ArtModule, Loader<ArtProps> | null> = {
+  glass: null,
+  signal: null,
+  print: null,
+};
+
+export const JACKET_LOADERS: Record<JacketModule, Loader<JacketProps> | null> = {
+  tape: null,
+  popDeck: null,
+  turntable: null,
+  titles: null,
+  cosmos: null,
+};
