@@ -1,4 +1,4 @@
-// Where each stage, room, edition art and jacket module lives. Every module is
+// Where each stage, room and jacket module lives. Every module is
 // its own chunk, fetched the first time it must be drawn; an entry that is
 // still null is not built yet, and its hosts draw their plain layout instead.
 // To add one: point its entry at `() => import("./folder/Module").then((m) => m.Export)`.
@@ -10,10 +10,7 @@ export type Loader<P> = () => Promise<ComponentType<P>>;
 
 export type StageModule = "nature" | "personal" | "physical" | "signal";
 export type RoomModule = "folio" | "anime" | "cyber" | "mechanical" | "workstation" | "profile" | "tidepool" | "biosphere";
-export type ArtModule = "glass" | "signal" | "print";
-export type JacketModule = "tape" | "popDeck" | "turntable" | "titles" | "cosmos";
-
-export interface ArtProps { skin: ThemeId; className?: string }
+export type JacketModule = "tape" | "popDeck" | "turntable" | "titles";
 
 export interface JacketProps {
   skin: ThemeId;
@@ -43,16 +40,9 @@ export const ROOM_LOADERS: Record<RoomModule, Loader<RoomProps> | null> = {
   biosphere: null,
 };
 
-export const ART_LOADERS: Record<ArtModule, Loader<ArtProps> | null> = {
-  glass: null,
-  signal: null,
-  print: null,
-};
-
 export const JACKET_LOADERS: Record<JacketModule, Loader<JacketProps> | null> = {
   tape: null,
   popDeck: null,
   turntable: null,
   titles: null,
-  cosmos: null,
 };
