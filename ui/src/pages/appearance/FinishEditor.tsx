@@ -2,6 +2,7 @@
 import { RotateCcw } from "lucide-react";
 import { useState } from "react";
 import { PLACES, PLACE_KEY, usePlace } from "../../common/media";
+import { useMeterChoice } from "../../common/meters/choice";
 import { isBool, storageLayer, useStoredState, SESSION_ONLY_MESSAGE } from "../../common/storage";
 import { defaultFinish, themeInfo, themeStore, type Finish, type ThemeId } from "../../common/theme";
 import { Choices, Select, Slider, Switch } from "./controls";
@@ -9,7 +10,7 @@ import { EditionArt } from "./EditionArt";
 import {
   DENSITY_INFO, DETAIL_NOTES, EFFECT_HIDDEN, LAGOON_MARKS, SKIES, SKY_THUMBS, TYPEFACES, appliedColours, paletteChoices,
 } from "./model";
-import { CINEMATIC, IMPACT, WALNUT_ROOM_KEY, useInkEffects, useLagoonLight, useRetroMeter } from "./modifiers";
+import { CINEMATIC, IMPACT, WALNUT_ROOM_KEY, useInkEffects, useLagoonLight } from "./modifiers";
 import type { ShownTrack } from "./track";
 
 export type FinishSection = "Palette" | "Details" | "Modifiers" | "Motion" | "Type & shape";
@@ -242,7 +243,7 @@ function AlbumMotion() {
 }
 
 function StereoSystem() {
-  const { index, error, setIndex } = useRetroMeter();
+  const { index, error, setIndex } = useMeterChoice("retro");
   return (
     <>
       <Choices label="Stereo system"

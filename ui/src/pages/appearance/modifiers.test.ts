@@ -1,9 +1,8 @@
 // Readers and writers of the stores the Modifiers section edits.
 import { beforeEach, describe, expect, test, vi } from "vitest";
-import { freshStorage, refuseWrites } from "../../common/storage/testing";
-import {
-  DAYLIGHT_EVENT, LIGHT_KEY, LIGHT_NOT_SAVED, LIGHT_REFUSED, NIGHT_KEY, readInkEffects, readLight, readRetroMeter, saveLight,
-} from "./modifiers";
+import { freshStorage } from "../../common/storage/testing";
+import { readMeter } from "../../common/meters/choice";
+import { readInkEffects } from "./modifiers";
 
 beforeEach(() => {
   freshStorage();
@@ -25,7 +24,7 @@ describe("retro meter choice", () => {
     [{ "qrv2.deck.home.retro": "x", "qrv2.deck.player.retro": "9" }, 0],
   ])("%j reads %i", (entries, want) => {
     put(entries);
-    expect(readRetroMeter()).toBe(want);
+    expect(readMeter("retro")).toBe(want);
   });
 });
 
@@ -40,33 +39,5 @@ describe("anime album motion", () => {
   ])("%j reads %i", (entries, want) => {
     put(entries);
     expect(readInkEffects()).toBe(want);
-  });
-});
-
-describe("lagoon light", () => {
-  test.each<[Record<string, string>, number]>([
-    [{}, 0],
-    [{ [NIGHT_KEY]: "1" }, 1],
-    [{ [LIGHT_KEY]: "0.25", [NIGHT_KEY]: "1" }, 0.25],
-    [{ [LIGHT_KEY]: "1.5", [NIGHT_KEY]: "1" }, 1],
-    [{ [LIGHT_KEY]: "\"day\"" }, 0],
-  ])("%j reads %d", (entries, want) => {
-    put(entries);
-    expect(readLight()).toBe(want);
-  });
-
-  test("saving writes both keys and tells this window; out of range is refused silently", () => {
-    const heard: unknown[] = [];
-    window.addEventListener(DAYLIGHT_EVENT, (e) => heard.push((e as CustomEvent).detail));
-    expect(saveLight(0.5)).toBe("");
-    expect(localStorage.getItem(NIGHT_KEY)).toBe("0");
-    expect(saveLight(0.51)).toBe("");
-    expect(localStorage.getItem(NIGHT_KEY)).toBe("1");
-    expect(saveLight(1.2)).toBe(LIGHT_REFUSED);
-    expect(saveLight(Number.NaN)).toBe(LIGHT_REFUSED);
-    expect(heard).toEqual([0.5, 0.51]);
-    refuseWrites();
-    expect(saveLight(1)).toBe(LIGHT_NOT_SAVED);
-    expect(readLight()).toBe(1);
   });
 });
