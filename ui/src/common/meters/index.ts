@@ -14,10 +14,12 @@ export { meterFrame, peakOf, recordingContext, type Column, type MeterContext, t
 export { paintCompact, type Painter } from "./compact";
 export { CompactMeter, MAIN_RESTORED_EVENT, createMeter, meterLabel, type MeterExtras, type MeterProps } from "./meter";
 export {
-  CAT_LABELS, HEART_ROWS, beatPhase, catArms, catFace, catLoudness, catSays, focusPoint, heartPixel, isSmall, ledLit, needleAngle,
-  noteGlyph, paintTheme, starFill, starGlyph, startsBeat, terminalGlyph, terminalGrid, type MeterPlay,
+  CAT_LABELS, HEART_ROWS, catArms, catFace, catLoudness, catSays, focusPoint, heartPixel, isSmall, ledLit, needleAngle,
+  noteGlyph, paintTheme, starFill, starGlyph, terminalGlyph, terminalGrid, type MeterPlay,
 } from "./painters";
 export {
   AmpDrivers, ProbeState, coneTarget, coneValue, createAttachments, printWidths, validPrintWidths, writePrint, writeProbes, writeTowers,
 } from "./attachments";
 export { ThemeMeter } from "./theme";
+export { beatPhase, startsBeat, type BeatPhase } from "./play/beat";
+export { createPlay, playTexts, type Play } from "./play";

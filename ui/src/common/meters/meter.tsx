@@ -16,6 +16,7 @@ import { bitmapSize, METER_QUALITY, meterRate, type MeterQuality } from "./engin
 import { meterInk } from "./ink";
 import { MeterState } from "./state";
 import type { MeterContext } from "./tools";
+import { wirePlay, type Play } from "./play";
 
 export interface MeterProps {
   skin: ThemeId;
@@ -37,6 +38,8 @@ export interface MeterProps {
 /** Per-skin additions: interactive play, its help text and attachments updated every frame. */
 export interface MeterExtras {
   play?(skin: ThemeId, variant: number): { description: string; help: string } | null;
+  /** Makes the play state of one mounted canvas (drawn by the painter, driven by input when interactive). */
+  playFor?(skin: ThemeId, variant: number): Play | null;
   /** Makes the attachments of one mounted canvas. */
   attachFor?(): (canvas: HTMLCanvasElement, skin: ThemeId, variant: number, levels: ArrayLike<number>, motion: boolean, now: number) => void;
 }
@@ -78,6 +81,7 @@ export function createMeter(painter: Painter, extras: MeterExtras = {}): Compone
       const state = new MeterState(props.skin, variant);
       const pacer = createPacer();
       const attach = extras.attachFor?.();
+      const play = extras.playFor?.(props.skin, variant) ?? null;
       let raf = 0;
       let size = { w: 0, h: 0 };
       let last = -1;
@@ -96,6 +100,7 @@ export function createMeter(painter: Painter, extras: MeterExtras = {}): Compone
         el.width = b.width;
         el.height = b.height;
         el.getContext("2d")?.setTransform(b.ratio, 0, 0, b.ratio, 0, 0);
+        play?.resize(w, h);
         state.dirty = true;
       };
       function tick(now: number) {
@@ -112,14 +117,16 @@ export function createMeter(painter: Painter, extras: MeterExtras = {}): Compone
           const dt = last < 0 ? 0 : now - last;
           last = now;
           const frame = store.frame(now);
-          const paint = state.advance(frame, now, dt, { motion, gain: p.gain, band: p.band, speed: p.speed });
+          const animating = play ? play.update(now, motion, state.drawn, state.pulse) : false;
+          const paint = state.advance(frame, now, dt, { motion, gain: p.gain, band: p.band, speed: p.speed, animating });
           const ctx = el.getContext("2d") as unknown as MeterContext | null;
           if (paint && ctx) {
             const ink = meterInk(p.skin, {
               finish: themeStore().finish(p.skin), palette: themeStore().artworkPalette(), lowLight: p.lowLight,
               neutral: p.neutral, lens: p.lens,
             });
-            painter(ctx, size.w, size.h, p.skin, variant, state.drawn, state.waveform, state.phase, state.pulse, ink);
+            painter(ctx, size.w, size.h, p.skin, variant, state.drawn, state.waveform, state.phase, state.pulse, ink, play?.view);
+            play?.overlay(ctx, size.w, size.h);
             el.dataset.painted = `${Math.round(size.w)}x${Math.round(size.h)}`;
           }
           attach?.(el, p.skin, variant, state.drawn, motion, now);
@@ -134,6 +141,10 @@ export function createMeter(painter: Painter, extras: MeterExtras = {}): Compone
         experience().subscribe(invalidate), onReducedMotionChange(invalidate), themeStore().onFinish(invalidate)];
       document.addEventListener("visibilitychange", invalidate);
       document.addEventListener(MAIN_RESTORED_EVENT, invalidate);
+      if (play?.observePreferences) stops.push(play.observePreferences(el, invalidate));
+      if (play && live.current.interactive && extras.play?.(props.skin, variant)) {
+        stops.push(wirePlay(el, play, () => !!live.current.suspended, invalidate));
+      }
       invalidate();
       return () => {
         disposed = true;
@@ -144,7 +155,7 @@ export function createMeter(painter: Painter, extras: MeterExtras = {}): Compone
         document.removeEventListener("visibilitychange", invalidate);
         document.removeEventListener(MAIN_RESTORED_EVENT, invalidate);
       };
-    }, [props.skin, variant, store]);
+    }, [props.skin, variant, store, !!props.interactive]);
 
     useEffect(() => { kick.current(); }, [props.suspended, props.freeze, props.gain, props.band, props.speed, props.neutral,
       props.lowLight, props.motion, props.lens]);

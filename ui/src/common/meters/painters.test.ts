@@ -1,10 +1,11 @@
 import { describe, expect, it } from "vitest";
+import { beatPhase, startsBeat } from "./play/beat";
 import { THEME_IDS } from "../theme/themes";
 import { AmpDrivers, ProbeState, coneTarget, coneValue, printWidths, validPrintWidths, writePrint, writeTowers } from "./attachments";
 import { METER_NAMES } from "./choice";
 import {
-  beatPhase, catArms, catFace, catLoudness, catSays, focusPoint, heartPixel, ledLit, needleAngle, noteGlyph, paintTheme, starFill,
-  startsBeat, terminalGlyph, terminalGrid,
+  catArms, catFace, catLoudness, catSays, focusPoint, heartPixel, ledLit, needleAngle, noteGlyph, paintTheme, starFill,
+  terminalGlyph, terminalGrid,
 } from "./painters";
 import { recordingContext } from "./tools";
 

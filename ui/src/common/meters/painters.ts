@@ -2,6 +2,11 @@
 // choices (faces, glyphs, segments) they draw from.
 import { mix } from "../media/colour";
 import { paintCompact, type Painter } from "./compact";
+import { beatPhase } from "./play/beat";
+import { LagoonPlay } from "./play/lagoon/lagoon";
+import { paintLagoon } from "./play/lagoon/scene";
+import { paintSky } from "./play/orbital/paint";
+import { SkyPlay } from "./play/orbital/sky";
 import { meterFrame, type MeterTools } from "./tools";
 
 /** A canvas under 80 px high draws the reduced versions. */
@@ -145,14 +150,6 @@ function cyberpunk(t: MeterTools, phase: number, play: { point?: { x: number; y:
   t.circle(fx, fy, play.pressed ? 6 : 3, "#ffffff");
 }
 
-export type BeatPhase = "coil" | "contact" | "release" | "rest";
-/** The strike phase at a time since the last beat. */
-export const beatPhase = (since: number): BeatPhase =>
-  since < 65 ? "coil" : since < 155 ? "contact" : since < 390 ? "release" : "rest";
-/** Whether a pulse starts a new beat. */
-export const startsBeat = (pulse: number, previous: number, since: number, motion: boolean) =>
-  motion && pulse >= 0.34 && pulse >= previous + 0.1 && since >= 950;
-
 function anime(t: MeterTools, phase: number, play: { point?: { x: number; y: number }; since?: number }) {
   const { ctx, w, h } = t;
   const f = focusPoint(play.point);
@@ -225,27 +222,12 @@ function retro(t: MeterTools, variant: number, inked: boolean) {
   });
 }
 
-function aero(t: MeterTools, variant: number, phase: number) {
-  const { w, h, ink: [, a, b, d] } = t;
-  t.box(0, 0, w, h, t.vertical("#009acb", "#85f5fe", "#e0fff4", "#29bedd", "#0066a8", "#024087"));
-  const surface = (f: number) => h * (0.36 + 0.03 * Math.sin(f * 9 + phase * 2) - 0.06 * t.bass);
-  for (let k = 0; k < 3; k += 1) t.trace((f) => surface(f) + k * 3, b, false, 1);
-  for (let i = 0; i < 14; i += 1) {
-    const x = i < 7 ? (i / 7) * w * 0.15 : w - ((i - 7) / 7) * w * 0.15;
-    t.line(x, h, x + Math.sin(phase + i) * 4, h * 0.7, d, 2, 0.7);
-  }
-  const pearls = Math.max(6, Math.min(26, Math.floor(w / 24)));
-  for (let i = 0; i < pearls; i += 1) t.circle(((i + 0.5) / pearls) * w, h * 0.95, Math.max(1.5, t.s * 0.015), "#ffffff");
-  if (variant === 0) {
-    for (let k = 0; k < 3; k += 1) t.trace((f) => h * (0.55 + 0.1 * k) - t.level(f) * h * 0.18 * Math.sin(f * 7 + phase + k), a, false, 2);
-  } else if (variant === 1) {
-    t.columns(14, (c) => t.circle(c.x, surface(c.x / w) + Math.sin(phase * 2 + c.i) * 3, t.s * (0.02 + 0.05 * c.peak), "#ffffff"));
-  } else {
-    t.columns(6, (c) => {
-      for (let k = 1; k <= 3; k += 1) t.circle(c.x, h * 0.7, t.s * (0.04 * k + 0.12 * c.peak), b, true, 1);
-      t.circle(c.x, h * 0.7, t.s * 0.025, "#ffffff");
-    });
-  }
+let stillLagoon: LagoonPlay | null = null;
+let stillSky: SkyPlay | null = null;
+
+function aero(t: MeterTools, variant: number, phase: number, play: unknown) {
+  const lagoon = play instanceof LagoonPlay ? play : (stillLagoon ??= new LagoonPlay());
+  paintLagoon(t, variant, phase, lagoon, lagoon.time);
 }
 
 /** A "Pixel hearts" heart: rows 54, 127, 127, 62, 28, 8 over seven bits. */
@@ -310,15 +292,10 @@ function risograph(t: MeterTools, variant: number, phase: number) {
   }
 }
 
-function orbital(t: MeterTools, phase: number, pulse: number) {
-  const { w, h, ink: [bg, a, b, d] } = t;
-  t.box(0, 0, w, h, bg);
-  for (let i = 0; i < 90; i += 1) {
-    const angle = i * 2.399 + phase * 0.05 * (1 + (i % 3));
-    const r = Math.sqrt((i + 0.5) / 90) * Math.max(w, h) * 0.6;
-    t.circle(t.cx + Math.cos(angle) * r, t.cy + Math.sin(angle) * r, 0.6 + 2 * t.level((i % 36) / 35), i % 4 ? b : d);
-  }
-  t.circle(t.cx, t.cy, t.s * (0.06 + 0.04 * pulse + 0.05 * t.bass), a);
+function orbital(t: MeterTools, phase: number, play: unknown) {
+  const sky = play instanceof SkyPlay ? play : (stillSky ??= new SkyPlay());
+  if (!(play instanceof SkyPlay)) sky.resize(t.w, t.h);
+  paintSky(t, sky, phase, sky.time, sky.surfaces);
 }
 
 /** Play state a skin painter may read (filled by the interactive play). */
@@ -339,10 +316,10 @@ export const paintTheme: Painter = (ctx, w, h, skin, variant, levels, waveform, 
     case "cyberpunk": cyberpunk(t, phase, p); break;
     case "anime": anime(t, phase, p); break;
     case "retro": retro(t, variant, ink !== null); break;
-    case "aero": aero(t, variant, phase); break;
+    case "aero": aero(t, variant, phase, play); break;
     case "myspace": myspace(t, variant); break;
     case "xp": xp(t); break;
     case "risograph": risograph(t, variant, phase); break;
-    case "orbital": orbital(t, phase, pulse); break;
+    case "orbital": orbital(t, phase, play); break;
   }
 };

@@ -2,5 +2,6 @@
 import { createAttachments } from "./attachments";
 import { createMeter } from "./meter";
 import { paintTheme } from "./painters";
+import { createPlay, playTexts } from "./play";
 
-export const ThemeMeter = createMeter(paintTheme, { attachFor: createAttachments });
+export const ThemeMeter = createMeter(paintTheme, { attachFor: createAttachments, playFor: createPlay, play: playTexts });

@@ -1,0 +1,275 @@
+// Drawing the lagoon: sky, water surface, school and the three aero meters.
+import { amber } from "../../../lagoon/daylight";
+import { estuary } from "../../../lagoon/estuaryDisplay";
+import { mix } from "../../../media/colour";
+import type { MeterContext, MeterTools } from "../../tools";
+import type { LagoonPlay } from "./lagoon";
+import { turnScale, turnVariant, type Fish } from "./school";
+import { sunX, sunY, TURBINE } from "./sky";
+
+
+export const HORIZON = 0.3;
+const FISH_COLOURS = { copper: "#f28c38", swallow: "#4fd1ff", veil: "#ff7aa8" } as const;
+
+interface SceneContext extends MeterContext {
+  drawImage?(image: CanvasImageSource, sx: number, sy: number, sw: number, sh: number, dx: number, dy: number, dw: number, dh: number): void;
+  ellipse?(x: number, y: number, rx: number, ry: number, rotation: number, start: number, end: number): void;
+}
+
+const ellipse = (ctx: SceneContext, x: number, y: number, rx: number, ry: number) => {
+  if (ctx.ellipse) ctx.ellipse(x, y, Math.max(0, rx), Math.max(0, ry), 0, 0, Math.PI * 2);
+  else ctx.arc(x, y, Math.max(0, (rx + ry) / 2), 0, Math.PI * 2);
+};
+/** A pseudo-random but fixed value per index, for stars, trees and plankton. */
+const fixed = (i: number, k = 1) => { const v = Math.sin(i * 12.9898 + k * 78.233) * 43758.5453; return v - Math.floor(v); };
+
+function paintSky(t: MeterTools, lagoon: LagoonPlay, time: number) {
+  const { ctx, w, h, s } = t;
+  const sky = lagoon.sky;
+  const p = sky.phase;
+  const dusk = amber(p);
+  const horizon = HORIZON * h;
+  const top = mix(mix("#2a9df4", "#071438", p), "#ff7b54", dusk * 0.5);
+  const low = mix(mix("#c9f3ff", "#1c3d6e", p), "#ffc27a", dusk * 0.8);
+  const g = ctx.createLinearGradient(0, 0, 0, horizon);
+  g.addColorStop(0, top);
+  g.addColorStop(1, low);
+  t.box(0, 0, w, horizon + 2, g);
+  if (p > 0.05) for (let i = 0; i < 76; i += 1) t.box(fixed(i) * w, fixed(i, 2) * horizon * 0.85, 1.4, 1.4, "#ffffff", p * (0.4 + 0.6 * fixed(i, 3)));
+  const sx = sunX(p) * w;
+  const sy = sunY(p) * h;
+  const r = Math.max(3, s * 0.045);
+  const glow = ctx.createRadialGradient(sx, sy, r * 0.5, sx, sy, r * 4);
+  glow.addColorStop(0, mix("#fff6b0", "#dfe9ff", p) + "aa");
+  glow.addColorStop(1, mix("#fff6b0", "#dfe9ff", p) + "00");
+  t.circle(sx, sy, r * 4, glow);
+  if (dusk > 0.01) {
+    const set = ctx.createRadialGradient(sx, horizon, 0, sx, horizon, w * 0.5);
+    set.addColorStop(0, `rgba(255, 140, 70, ${0.55 * dusk})`);
+    set.addColorStop(1, "rgba(255, 140, 70, 0)");
+    t.box(0, 0, w, horizon, set);
+  }
+  t.circle(sx, sy, r, mix("#fff3a0", "#f4f7ff", p));
+  if (p > 0.63) t.circle(sx + r * 0.45, sy - r * 0.2, r * 0.85, top);
+  // Rolling hills, trees and the shore.
+  const hill = (k: number, colour: string, lift: number) => {
+    ctx.beginPath();
+    ctx.moveTo(0, horizon);
+    for (let i = 0; i <= 24; i += 1) ctx.lineTo((i / 24) * w, horizon - h * (lift + 0.02 * Math.sin(i * 0.9 + k * 2)));
+    ctx.lineTo(w, horizon);
+    ctx.closePath();
+    ctx.fillStyle = colour;
+    ctx.fill();
+  };
+  hill(0, mix("#3aa57c", "#0d2c44", p), 0.05);
+  hill(1, mix("#7fd36a", "#174a5c", p), 0.028);
+  for (let i = 0; i < 21; i += 1) {
+    const x = (0.2 + 0.6 * fixed(i, 5)) * w;
+    const y = horizon - h * (0.04 + 0.015 * fixed(i, 6));
+    t.box(x - 0.5, y, 1, h * 0.02, mix("#4a3a24", "#0b1a24", p));
+    t.circle(x, y, Math.max(1.5, s * 0.016), mix("#2f8f50", "#0f3344", p));
+  }
+  t.box(0, horizon - 2, w, 3, mix("#f5e3a8", "#3b4a5c", p));
+  estuary(ctx, w * 0.8, horizon - 1, Math.max(0.05, s / 2600), p, time * 0.002);
+  // Turbine and glider.
+  const tx = TURBINE.x * w;
+  const ty = TURBINE.y * h;
+  const blade = s * 0.05;
+  t.line(tx, ty, tx, horizon, "#f6fbff", Math.max(1, s * 0.006));
+  for (let k = 0; k < 3; k += 1) {
+    const a = sky.turbine + (k * Math.PI * 2) / 3;
+    t.line(tx, ty, tx + Math.cos(a) * blade, ty + Math.sin(a) * blade, "#ffffff", Math.max(1, s * 0.008));
+  }
+  if (sky.flight > 0) {
+    const f = 1 - sky.flight / 7;
+    const gx = (0.05 + 0.9 * f) * w;
+    const gy = (0.12 + 0.04 * Math.sin(f * 9)) * h;
+    t.line(gx - s * 0.05, gy, gx + s * 0.05, gy - s * 0.01, "#fefefe", Math.max(1, s * 0.007));
+    t.line(gx, gy, gx - s * 0.02, gy + s * 0.012, "#fefefe", 1);
+  }
+  if (sky.flock > 0) {
+    const f = 1 - sky.flock / 8;
+    for (let i = 0; i < 7; i += 1) {
+      const bx = (1.05 - 1.2 * f) * w + (i % 3) * s * 0.04 + i * s * 0.02;
+      const by = (0.23 - 0.08 * f) * h + ((i * 7) % 5) * s * 0.012;
+      const wing = Math.sin(time * 0.012 + i) * s * 0.008;
+      t.line(bx - s * 0.015, by - wing, bx, by, "#1d3550", 1.2);
+      t.line(bx, by, bx + s * 0.015, by - wing, "#1d3550", 1.2);
+    }
+  }
+  if (sky.rain > 0) {
+    const a = Math.min(1, sky.rain / 2);
+    ["#ff5b5b", "#ffb347", "#fff36b", "#6fe37a", "#62b6ff"].forEach((c, k) => {
+      ctx.globalAlpha = 0.35 * a;
+      ctx.strokeStyle = c;
+      ctx.lineWidth = Math.max(1, s * 0.01);
+      ctx.beginPath();
+      ctx.arc(w * 0.62, horizon, w * (0.3 - k * 0.015), Math.PI, 0);
+      ctx.stroke();
+    });
+    ctx.globalAlpha = 1;
+    for (let i = 0; i < 25; i += 1) {
+      const x = (sky.cloud.x + (fixed(i, 8) - 0.5) * 0.2) * w;
+      const y = (sky.cloud.y * h + ((time * 0.4 + fixed(i, 9) * h) % (h * 0.35)));
+      t.line(x, y, x - 1, y + s * 0.03, "#e8fbff", 1, 0.7 * a);
+    }
+  }
+  const cx = sky.cloud.x * w;
+  const cy = sky.cloud.y * h;
+  const cloud = mix(sky.rain > 0 ? "#c8d6e2" : "#ffffff", "#5d6f8c", p);
+  for (const [dx, dy, k] of [[-0.055, 0.008, 0.03], [0, -0.01, 0.042], [0.05, 0.006, 0.032], [0.02, 0.014, 0.03]] as const) {
+    t.circle(cx + dx * w, cy + dy * h, k * Math.max(w, h * 1.6) * 0.5, cloud);
+  }
+}
+
+function paintFish(t: MeterTools, lagoon: LagoonPlay, f: Fish, index: number) {
+  const { w, h, s } = t;
+  const ctx = t.ctx as SceneContext;
+  const variant = turnVariant(f.facing);
+  const scale = turnScale(f.facing, variant);
+  const fw = 2 * f.r * s * scale;
+  const fh = f.r * s;
+  const x = f.x * w;
+  const y = f.y * h;
+  const school = lagoon.school;
+  const chosen = school.selected === index || school.held?.index === index;
+  if (chosen) {
+    const g = ctx.createRadialGradient(x, y, 0, x, y, fw * 0.7);
+    g.addColorStop(0, "rgba(255, 255, 255, 0.45)");
+    g.addColorStop(1, "rgba(255, 255, 255, 0)");
+    t.circle(x, y, fw * 0.7, g);
+  }
+  ctx.save();
+  ctx.globalAlpha = 1 - 0.058 * (index % 5);
+  ctx.translate(x, y);
+  if (f.facing < 0) ctx.scale(-1, 1);
+  const picture = school.picture(f.kind, variant);
+  if (picture && ctx.drawImage && picture.naturalWidth > 0) {
+    const pw = picture.naturalWidth;
+    const ph = picture.naturalHeight;
+    if (variant === 0) {
+      // The rear 18 % wags with the tail.
+      const cut = pw * 0.18;
+      ctx.drawImage(picture, cut, 0, pw - cut, ph, -fw / 2 + fw * 0.18, -fh / 2, fw * 0.82, fh);
+      ctx.save();
+      ctx.translate(-fw / 2 + fw * 0.18, 0);
+      ctx.rotate(Math.sin(f.tail) * 0.22);
+      ctx.drawImage(picture, 0, 0, cut, ph, -fw * 0.18, -fh / 2, fw * 0.18 + 0.5, fh);
+      ctx.restore();
+    } else ctx.drawImage(picture, 0, 0, pw, ph, -fw / 2, -fh / 2, fw, fh);
+  } else {
+    const colour = FISH_COLOURS[f.kind];
+    ctx.fillStyle = colour;
+    ctx.beginPath();
+    ellipse(ctx, 0, 0, fw * 0.36, fh * 0.32);
+    ctx.fill();
+    ctx.beginPath();
+    ctx.moveTo(-fw * 0.3, 0);
+    ctx.lineTo(-fw * 0.5, -fh * 0.28 + Math.sin(f.tail) * fh * 0.08);
+    ctx.lineTo(-fw * 0.5, fh * 0.28 + Math.sin(f.tail) * fh * 0.08);
+    ctx.closePath();
+    ctx.fill();
+    t.circle(fw * 0.2, -fh * 0.06, Math.max(1, fh * 0.06), "#10223a");
+  }
+  ctx.restore();
+  if (f.bite > 0) t.circle(x + f.heading * fw * 0.45, y, fh * 0.12 * (f.bite / 0.64), "#ffffff");
+  if (f.pearl > 0) t.circle(x, y - fh * (0.6 + (1.98 - f.pearl) * 0.3), Math.max(1.5, s * 0.012), "#fff8ef");
+  if (school.selected === index) {
+    const top = y - fh * 0.75;
+    t.line(x - 5, top - 5, x, top, "#ffffff", 2);
+    t.line(x, top, x + 5, top - 5, "#ffffff", 2);
+  }
+}
+
+/** The whole lagoon under the water gradient, then the meter of `variant`. */
+export function paintLagoon(t: MeterTools, variant: number, phase: number, lagoon: LagoonPlay, time: number) {
+  const { ctx, w, h, s, ink: [, a, b, d] } = t;
+  const night = lagoon.sky.phase;
+  const water = ctx.createLinearGradient(0, 0, 0, h);
+  ["#009acb", "#85f5fe", "#e0fff4", "#29bedd", "#0066a8", "#024087"].forEach((c, i) => water.addColorStop(i / 5, c));
+  t.box(0, 0, w, h, water);
+  if (night > 0) {
+    const dark = ctx.createLinearGradient(0, 0, 0, h);
+    dark.addColorStop(0, "#0a2a55");
+    dark.addColorStop(1, "#010a24");
+    t.box(0, 0, w, h, dark, night * 0.85);
+  }
+  paintSky(t, lagoon, time);
+  const base = HORIZON * h;
+  const surface = (f: number) => base + h * (0.012 * Math.sin(f * 9 + phase * 2) + 0.6 * lagoon.water.sample(f) - 0.03 * t.bass);
+  // Sun reflection and light shafts.
+  const sx = sunX(night) * w;
+  t.box(sx - s * 0.04, base + 2, s * 0.08, h * 0.05, "#ffffff", 0.25 * (1 - night * 0.6));
+  for (let k = 0; k < 3; k += 1) {
+    ctx.globalAlpha = 0.08 * (1 - night);
+    ctx.fillStyle = "#ffffff";
+    ctx.beginPath();
+    const x0 = (0.25 + 0.22 * k) * w + Math.sin(phase + k) * 6;
+    ctx.moveTo(x0, base);
+    ctx.lineTo(x0 + w * 0.05, base);
+    ctx.lineTo(x0 + w * 0.12, h);
+    ctx.lineTo(x0 + w * 0.02, h);
+    ctx.closePath();
+    ctx.fill();
+    ctx.globalAlpha = 1;
+  }
+  for (let k = 0; k < 3; k += 1) t.trace((f) => surface(f) + k * Math.max(2, h * 0.012), b, false, Math.max(1, 2 - k * 0.5));
+  if (night > 0.5) {
+    for (let i = 0; i < 32; i += 1) {
+      const lv = t.levels[i % 36] ?? 0;
+      t.circle(fixed(i, 11) * w, (HORIZON + 0.08 + 0.6 * fixed(i, 12)) * h, 0.8 + 3 * lv, "#9ffcff");
+    }
+  }
+  for (let i = 0; i < 14; i += 1) {
+    const x = i < 7 ? (i / 7) * w * 0.12 + 3 : w - ((i - 7) / 7) * w * 0.12 - 3;
+    const sway = Math.sin(phase * 1.5 + i) * s * 0.03;
+    ctx.strokeStyle = mix(d, "#0f6b4a", 0.3);
+    ctx.lineWidth = Math.max(1.2, s * 0.008);
+    ctx.beginPath();
+    ctx.moveTo(x, h);
+    ctx.quadraticCurveTo(x, h * 0.82, x + sway, h * (0.66 + 0.04 * (i % 3)));
+    ctx.stroke();
+  }
+  const pearls = Math.max(6, Math.min(26, Math.floor(w / 24)));
+  for (let i = 0; i < pearls; i += 1) t.circle(((i + 0.5) / pearls) * w, h * 0.955, Math.max(1.5, s * 0.014), "#f4fbff");
+  const school = lagoon.school;
+  for (const c of school.crumbs) if (c.life > 0) t.circle(c.x * w, c.y * h, Math.max(1.2, s * 0.008), "#ffd27a");
+  for (const seed of school.seeds) {
+    if (seed.life <= 0) continue;
+    t.circle(seed.x * w, seed.y * h, Math.max(2, s * (seed.open ? 0.02 : 0.012)), "#c8ff8c");
+  }
+  for (const bubble of school.bubbles) if (bubble.life > 0) t.circle(bubble.x * w, bubble.y * h, bubble.size * s * 2, "#ffffff", true, 1);
+  school.fish.forEach((f, i) => paintFish(t, lagoon, f, i));
+  if (variant === 0) {
+    for (let k = 0; k < 3; k += 1) {
+      t.trace((f) => h * (0.5 + 0.12 * k) - t.level(f) * h * 0.14 * Math.sin(f * 7 + phase + k), k === 1 ? d : a, false, Math.max(1, t.pen));
+    }
+  } else if (variant === 1) {
+    t.columns(14, (c) => {
+      const y = surface(c.x / w) + Math.sin(phase * 2 + c.i) * Math.max(1, h * 0.01);
+      t.circle(c.x, y, s * (0.012 + 0.04 * c.peak), "#ffffff");
+      t.circle(c.x - s * 0.006, y - s * 0.006, s * 0.006, "#e6f8ff");
+    });
+  } else {
+    t.columns(6, (c) => {
+      const y = surface(c.x / w) + h * 0.02;
+      for (let k = 1; k <= 3; k += 1) {
+        ctx.strokeStyle = b;
+        ctx.lineWidth = 1;
+        ctx.globalAlpha = 0.8 - k * 0.2;
+        ctx.beginPath();
+        ellipse(ctx as SceneContext, c.x, y, s * (0.03 * k + 0.1 * c.peak), s * (0.01 * k + 0.03 * c.peak));
+        ctx.stroke();
+      }
+      ctx.globalAlpha = 1;
+      t.circle(c.x, y, s * 0.018, "#ffffff");
+    });
+  }
+  if (lagoon.sky.night) {
+    const veil = ctx.createLinearGradient(0, h * 0.45, 0, h);
+    veil.addColorStop(0, "rgba(1, 8, 30, 0)");
+    veil.addColorStop(1, `rgba(1, 8, 30, ${0.55 * night})`);
+    t.box(0, h * 0.45, w, h * 0.55, veil);
+  }
+}
+
