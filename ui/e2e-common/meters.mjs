@@ -4,20 +4,19 @@
 // Usage: node e2e-common/meters.mjs [out.png] [query, e.g. "skins=aero&large"]
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { build } from "vite";
+import { writeFileSync } from "node:fs";
 import { chromium } from "playwright-core";
-import { findChromium, originOf, serveFolder } from "./harness.mjs";
+import { drawAllFish } from "../../tools/pictures/fish.mjs";
+import { buildLookPage, findChromium, originOf, serveFolder } from "./harness.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const pageDir = path.join(here, "meters");
 const out = process.argv[2] ?? path.join(pageDir, "dist", "meters.png");
 const query = process.argv[3] ?? "";
 
-// Built on its own from the common library's sources.
-await build({
-  configFile: false, root: pageDir, base: "./", logLevel: "warn", esbuild: { jsx: "automatic" },
-  build: { outDir: "dist", emptyOutDir: true, target: "es2022" },
-});
+await buildLookPage(pageDir);
+// The lagoon's fish are drawn at build time, as the interface's build does.
+for (const [name, bytes] of Object.entries(drawAllFish())) writeFileSync(path.join(pageDir, "dist", name), bytes);
 const server = await serveFolder(path.join(pageDir, "dist"));
 const browser = await chromium.launch({ executablePath: findChromium() });
 try {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { beatPhase, startsBeat } from "./play/beat";
+import { beatPhase, startsBeat, strikePose } from "./play/beat";
 import { THEME_IDS } from "../theme/themes";
 import { AmpDrivers, ProbeState, coneTarget, coneValue, printWidths, validPrintWidths, writePrint, writeTowers } from "./attachments";
 import { METER_NAMES } from "./choice";
@@ -190,4 +190,18 @@ describe("risograph print", () => {
       expect(writePrint(studio(room, fixed), levels(1), motion)).toBe(false);
       expect(widths()).toEqual(new Array(6).fill("3"));
     });
+});
+
+describe("anime strike", () => {
+  it.each([
+    [30, { swing: -30 / 65, streaks: false }], [100, { swing: 1, stretch: 1.5, streaks: true }],
+    [390, { swing: 0, stretch: 1, streaks: false }], [Infinity, { swing: 0, stretch: 1, streaks: false }],
+  ])("%d ms after a beat the figure is posed %j", (since, pose) => {
+    expect(strikePose(since)).toMatchObject(pose);
+  });
+  it("recovers steadily from the strike", () => {
+    const swings = [160, 220, 300, 380].map((t) => strikePose(t).swing);
+    expect(swings).toEqual([...swings].sort((a, b) => b - a));
+    expect(swings[0]).toBeLessThan(1);
+  });
 });

@@ -2,7 +2,7 @@
 // choices (faces, glyphs, segments) they draw from.
 import { mix } from "../media/colour";
 import { paintCompact, type Painter } from "./compact";
-import { beatPhase } from "./play/beat";
+import { beatPhase, strikePose, type StrikePose } from "./play/beat";
 import { LagoonPlay } from "./play/lagoon/lagoon";
 import { paintLagoon } from "./play/lagoon/scene";
 import { paintSky } from "./play/orbital/paint";
@@ -150,32 +150,75 @@ function cyberpunk(t: MeterTools, phase: number, play: { point?: { x: number; y:
   t.circle(fx, fy, play.pressed ? 6 : 3, "#ffffff");
 }
 
+const INK = "#151831";
+const CREAM = "#fff3d8";
+const RED = "#fd462c";
+
+function poly(ctx: MeterTools["ctx"], points: readonly (readonly [number, number])[], fill: string) {
+  ctx.fillStyle = fill;
+  ctx.beginPath();
+  points.forEach(([x, y], i) => (i === 0 ? ctx.moveTo(x, y) : ctx.lineTo(x, y)));
+  ctx.closePath();
+  ctx.fill();
+}
+
+/** The flat-polygon figure at the focus: a swordsman who winds up, strikes and recovers. */
+function figure(t: MeterTools, x: number, y: number, r: number, pose: StrikePose, phase: number) {
+  const { ctx } = t;
+  const u = r * 0.95;
+  const lean = 0.18 * pose.swing;
+  if (pose.streaks) {
+    for (let i = 0; i < 7; i += 1) {
+      const sy = y - u * 0.7 + (i / 6) * u * 1.4;
+      t.line(x - u * (2.4 + (i % 3) * 0.4), sy, x - u * 0.9, sy, INK, Math.max(1, u * 0.025), 0.55);
+    }
+  }
+  ctx.save();
+  ctx.translate(x, y);
+  ctx.scale(pose.stretch, 1);
+  const hip: [number, number] = [lean * u * 0.5, u * 0.22];
+  const neck: [number, number] = [lean * u * 2.2, -u * 0.42];
+  poly(ctx, [[hip[0] - u * 0.1, hip[1]], [-u * 0.46, u * 0.92], [-u * 0.3, u * 0.92], [hip[0] + u * 0.02, hip[1] + u * 0.2]], INK);
+  poly(ctx, [[hip[0] + u * 0.06, hip[1]], [u * 0.5, u * 0.9], [u * 0.34, u * 0.94], [hip[0] - u * 0.04, hip[1] + u * 0.22]], INK);
+  poly(ctx, [[hip[0] - u * 0.16, hip[1]], [hip[0] + u * 0.16, hip[1]], [neck[0] + u * 0.2, neck[1]], [neck[0] - u * 0.18, neck[1] + u * 0.04]], INK);
+  const flap = Math.sin(phase * 9) * u * 0.06;
+  poly(ctx, [[neck[0] - u * 0.05, neck[1] - u * 0.02], [neck[0] - u * (0.7 + 0.3 * Math.max(0, pose.swing)), neck[1] + flap],
+    [neck[0] - u * 0.62, neck[1] + u * 0.14 + flap], [neck[0] + u * 0.08, neck[1] + u * 0.1]], "#e59598");
+  const head: [number, number] = [neck[0] + u * 0.05, neck[1] - u * 0.17];
+  poly(ctx, Array.from({ length: 6 }, (_, k) => {
+    const a = (k / 6) * Math.PI * 2;
+    return [head[0] + Math.cos(a) * u * 0.15, head[1] + Math.sin(a) * u * 0.15] as const;
+  }), INK);
+  // The arm swings from raised behind (wound up) to level in front (struck).
+  const angle = -Math.PI * 0.5 - 0.9 * Math.max(0, -pose.swing) + 1.45 * Math.max(0, pose.swing) + 0.35 * (1 - Math.abs(pose.swing));
+  const shoulder: [number, number] = [neck[0], neck[1] + u * 0.06];
+  const hand: [number, number] = [shoulder[0] + Math.cos(angle) * u * 0.42, shoulder[1] + Math.sin(angle) * u * 0.42];
+  const nx = -Math.sin(angle) * u * 0.05;
+  const ny = Math.cos(angle) * u * 0.05;
+  poly(ctx, [[shoulder[0] + nx, shoulder[1] + ny], [hand[0] + nx, hand[1] + ny], [hand[0] - nx, hand[1] - ny], [shoulder[0] - nx, shoulder[1] - ny]], INK);
+  const tip: [number, number] = [hand[0] + Math.cos(angle) * u * 1.05, hand[1] + Math.sin(angle) * u * 1.05];
+  poly(ctx, [[hand[0] + nx * 0.6, hand[1] + ny * 0.6], [tip[0], tip[1]], [hand[0] - nx * 0.6, hand[1] - ny * 0.6]], CREAM);
+  ctx.strokeStyle = INK;
+  ctx.lineWidth = Math.max(1, u * 0.02);
+  ctx.stroke();
+  ctx.restore();
+}
+
 function anime(t: MeterTools, phase: number, play: { point?: { x: number; y: number }; since?: number }) {
-  const { ctx, w, h } = t;
+  const { w, h } = t;
   const f = focusPoint(play.point);
   const fx = f.x * w;
   const fy = f.y * h + Math.sin(phase * 3) * h * 0.02;
   const stage = beatPhase(play.since ?? Infinity);
-  t.box(0, 0, w, h, "#fff3d8");
+  t.box(0, 0, w, h, CREAM);
   const r = t.s * (0.18 + 0.14 * t.peak(0, 1));
   for (let i = 0; i < 65; i += 1) {
     const angle = (i / 65) * Math.PI * 2;
     t.line(fx + Math.cos(angle) * r * 1.2, fy + Math.sin(angle) * r * 1.2, fx + Math.cos(angle) * w, fy + Math.sin(angle) * w,
       "#151831", stage === "contact" ? 2.5 : 1, 0.35);
   }
-  t.circle(fx, fy, r, "#fd462c");
-  const stretch = stage === "contact" ? 1.5 : stage === "coil" ? 0.8 : 1;
-  ctx.save();
-  ctx.translate(fx, fy);
-  ctx.scale(stretch, 1);
-  ctx.fillStyle = "#151831";
-  ctx.beginPath();
-  ctx.moveTo(-r * 0.3, r * 0.6);
-  ctx.lineTo(0, -r * 0.7);
-  ctx.lineTo(r * 0.35, r * 0.6);
-  ctx.closePath();
-  ctx.fill();
-  ctx.restore();
+  t.circle(fx, fy, r, RED);
+  figure(t, fx, fy + r * 0.15, r, strikePose(play.since ?? Infinity), phase);
   for (let i = 0; i < 22; i += 1) {
     const x = ((i * 0.137 + phase * 0.05) % 1) * w;
     const y = ((i * 0.291 + phase * 0.08) % 1) * h;

@@ -70,7 +70,7 @@ function paintSky(t: MeterTools, lagoon: LagoonPlay, time: number) {
     t.circle(x, y, Math.max(1.5, s * 0.016), mix("#2f8f50", "#0f3344", p));
   }
   t.box(0, horizon - 2, w, 3, mix("#f5e3a8", "#3b4a5c", p));
-  estuary(ctx, w * 0.8, horizon - 1, Math.max(0.05, s / 2600), p, time * 0.002);
+  estuary(ctx, w * 0.8, horizon - 1, Math.max(0.05, s / 1100), p, time * 0.002);
   // Turbine and glider.
   const tx = TURBINE.x * w;
   const ty = TURBINE.y * h;
@@ -252,11 +252,11 @@ export function paintLagoon(t: MeterTools, variant: number, phase: number, lagoo
     });
   } else {
     t.columns(6, (c) => {
-      const y = surface(c.x / w) + h * 0.02;
+      const y = h * (0.62 + 0.06 * (c.i % 2));
       for (let k = 1; k <= 3; k += 1) {
         ctx.strokeStyle = b;
-        ctx.lineWidth = 1;
-        ctx.globalAlpha = 0.8 - k * 0.2;
+        ctx.lineWidth = Math.max(1, t.pen);
+        ctx.globalAlpha = 1 - k * 0.22;
         ctx.beginPath();
         ellipse(ctx as SceneContext, c.x, y, s * (0.03 * k + 0.1 * c.peak), s * (0.01 * k + 0.03 * c.peak));
         ctx.stroke();
