@@ -136,7 +136,7 @@ export class PointPlay extends BasePlay {
     this.before = null;
   }
 
-  override key(key: string, time: number): boolean {
+  override key(key: string, time: number, _repeat = false): boolean {
     const step: Record<string, [number, number]> = {
       ArrowLeft: [-1 / 16, 0], ArrowRight: [1 / 16, 0], ArrowUp: [0, -1 / 8], ArrowDown: [0, 1 / 8],
     };

@@ -76,7 +76,7 @@ export class LagoonPlay extends BasePlay {
     else if (mode === "stir" && !cancel && this.travelled < 8 && this.start.y > 0.55) this.school.sow(this.start.x, this.start.y);
   }
 
-  override key(key: string, time: number): boolean {
+  override key(key: string, time: number, _repeat = false): boolean {
     const lower = key.length === 1 ? key.toLowerCase() : key;
     const actions: Record<string, () => void> = {
       f: () => {
