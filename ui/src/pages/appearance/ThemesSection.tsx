@@ -12,7 +12,7 @@ export type GuideLoader = () => Promise<GuideView>;
 export const GUIDE_LOADING = "Loading guide…";
 export const GUIDE_FAILED = "Guide unavailable. Close and reopen to try again.";
 
-const loadGuide: GuideLoader = () => import("./guide").then((m) => m.RoomGuide);
+const loadGuide: GuideLoader = () => import("../stage/guide/RoomGuide").then((m) => m.RoomGuide);
 
 interface Props {
   themes: readonly ThemeInfo[];
