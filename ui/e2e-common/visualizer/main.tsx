@@ -8,6 +8,7 @@ const store = createPreviewStore();
 void store.initialize();
 const style = new URLSearchParams(location.search).get("styles");
 const shown = style ? STYLES.filter((s) => style.split(",").includes(s)) : STYLES;
+const renderer = new URLSearchParams(location.search).get("renderer") === "gpu" ? "gpu" : "canvas";
 
 function App() {
   return (
@@ -20,7 +21,7 @@ function App() {
         return (
           <div className="cell" key={s}>
             <div>{s}</div>
-            <Visualizer preset={preset} store={store} renderPolicy={{ renderer: "canvas", quality: "high" }} />
+            <Visualizer preset={preset} store={store} renderPolicy={{ renderer, quality: "high" }} />
           </div>
         );
       })}

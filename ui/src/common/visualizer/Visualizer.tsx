@@ -1,5 +1,6 @@
 // The visualizer: smooths controller frames, reacts to beats and paints the
-// preset's style on a 2D canvas (scenes as glowing segments).
+// preset's style on the GPU when it can (a shader pass, or instanced scene
+// segments) and on a 2D canvas otherwise, recovering from a lost context.
 import { useEffect, useMemo, useRef, useState } from "react";
 import { controller } from "../controller";
 import { useControllerState } from "../controller/hooks";
@@ -9,11 +10,12 @@ import { onReducedMotionChange, prefersReducedMotion } from "../motion/allowed";
 import {
   artworkColoursOnly, colorFlowOf, haloOf, sceneOf, isHaloLike, isSceneStyle, styleName, tuningOf, type Preset,
 } from "../presets";
-import { applyPolicy, budget, frameRate, usePolicy, type RenderPolicy } from "../render";
-import { paintCanvas, type Draw } from "./canvas";
+import { applyPolicy, budget, frameRate, onWindowShown, usePolicy, windowHidden, type RenderPolicy } from "../render";
 import { canvasPixels, chooseRenderer, FrameLoop, idleRelease, notePaint, SignalSampler } from "./loop";
+import { createPainter, type Painter } from "./painter";
 import { READOUT_INTERVAL, SceneReadouts, updateReadouts } from "./readouts";
-import { SceneState, paintScene } from "./scenePaint";
+import { finiteSignal } from "./scene";
+import { SceneState, sceneFrame } from "./scenePaint";
 
 import { EMPTY_ARTWORK, MASCOT_PICTURE as MASCOT } from "../media/pictures";
 
@@ -54,6 +56,9 @@ export function badgePicture(preset: Preset, artwork: string | undefined): strin
   return null;
 }
 
+/** A lost GPU context that is not restored within this time falls back to the canvas. */
+export const RECOVERY_MS = 5000;
+
 export function Visualizer({ preset, paused = false, suspended = false, compact = false, renderPolicy, store = controller }: VisualizerProps) {
   const pagePolicy = usePolicy();
   const policy = renderPolicy ?? pagePolicy;
@@ -62,12 +67,18 @@ export function Visualizer({ preset, paused = false, suspended = false, compact 
   const effective = useMemo(() => effectivePreset(preset, policy, compact), [preset, policy, compact]);
   const [released, setReleased] = useState(false);
   const [badgeFailed, setBadgeFailed] = useState<string | null>(null);
+  // Kept per instance and cleared when the effective renderer setting changes.
+  const [failure, setFailure] = useState<{ renderer: string } | null>(null);
+  const rendererSetting = effective.renderer ?? "auto";
+  const failed = failure !== null && failure.renderer === rendererSetting;
   const canvasRef = useRef<HTMLCanvasElement | null>(null);
   const live = useRef({ effective, paused, palette, store });
   live.current = { effective, paused, palette, store };
   const loopRef = useRef<FrameLoop | null>(null);
   const halo = isHaloLike(preset.style);
   const scene = isSceneStyle(preset.style);
+  const choice = chooseRenderer(scene, rendererSetting, failed);
+  const painterKey = `${choice.kind}:${choice.canvasMode ? "2d" : "gl"}`;
 
   const timer = useMemo(() => idleRelease(() => setReleased(true)), []);
   useEffect(() => {
@@ -79,79 +90,118 @@ export function Visualizer({ preset, paused = false, suspended = false, compact 
   useEffect(() => {
     const canvas = canvasRef.current;
     if (!canvas || released) return;
+    const fail = () => setFailure({ renderer: live.current.effective.renderer ?? "auto" });
+    let painter: Painter;
+    try {
+      painter = createPainter(choice.kind, choice.canvasMode, canvas);
+    } catch {
+      if (!choice.canvasMode) fail();
+      return;
+    }
+    const rendererName = painter.gpu ? "webgl2" : "canvas2d";
     const sampler = new SignalSampler();
     const sceneState = new SceneState();
     let readoutAt = Number.NEGATIVE_INFINITY;
+    let lostTimer: ReturnType<typeof setTimeout> | null = null;
     const loop = new FrameLoop({
       raf: (cb) => requestAnimationFrame(cb),
       cancel: (id) => cancelAnimationFrame(id),
-      hidden: () => document.visibilityState === "hidden",
+      hidden: () => windowHidden(),
       reduced: prefersReducedMotion,
     }, () => live.current.effective, ({ now }) => {
       const { effective: p, paused: frozen, palette: colours, store: source } = live.current;
-      const ctx = canvas.getContext("2d") as Draw | null;
-      if (!ctx) return;
       const w = loop.width;
       const h = loop.height;
       const px = canvasPixels(w, h, window.devicePixelRatio, budget(p));
-      if (canvas.width !== px.width) canvas.width = px.width;
-      if (canvas.height !== px.height) canvas.height = px.height;
-      (ctx as CanvasRenderingContext2D).setTransform?.(px.ratio, 0, 0, px.ratio, 0, 0);
       const reduced = prefersReducedMotion();
       const s = sampler.sample((t) => source.frame(t), now, frozen, p, tuningOf(p));
-      if (isSceneStyle(p.style)) {
-        const out = paintScene(ctx, sceneState, sampler, s, { preset: p, palette: colours, w, h, paused: frozen, reduced });
-        Object.assign(canvas.dataset, out);
-        canvas.dataset.quality = p.quality;
-        canvas.dataset.fpsCeiling = String(frameRate(budget(p).fps, p.cap, reduced));
-        if (frozen || now - readoutAt >= READOUT_INTERVAL) {
-          readoutAt = now;
-          updateReadouts(canvas.parentElement, canvas.dataset.color ?? p.color, sceneOf(p).atmosphere, s.reaction);
+      try {
+        if (!finiteSignal(s.input.bands, s.input.waveform)) painter.clear(px);
+        else if (isSceneStyle(p.style)) {
+          const f = sceneFrame(sceneState, sampler, s, { preset: p, palette: colours, w, h, paused: frozen, reduced });
+          painter.scene(f, p.glow, w, h, px);
+          Object.assign(canvas.dataset, f.attrs);
+          canvas.dataset.quality = p.quality;
+          canvas.dataset.fpsCeiling = String(frameRate(budget(p).fps, p.cap, reduced));
+          if (frozen || now - readoutAt >= READOUT_INTERVAL) {
+            readoutAt = now;
+            updateReadouts(canvas.parentElement, canvas.dataset.color ?? p.color, sceneOf(p).atmosphere, s.reaction);
+          }
+        } else {
+          const colour = sampler.colours(p, colours, s.input.bands, s.time, reduced, s.reaction);
+          const out = painter.classic({
+            preset: p, w, h, bands: s.frame.bands, waveform: s.frame.waveform, energy: s.frame.energy,
+            reaction: s.reaction, colours: colour, time: s.time, reduced, hollow: artworkColoursOnly(p),
+          }, px);
+          canvas.dataset.color = colour.color;
+          canvas.dataset.colorBurst = colour.burst > 0 ? "on" : "off";
+          if (isHaloLike(p.style)) {
+            canvas.dataset.beats = String(s.reaction.count);
+            canvas.dataset.pulse = s.reaction.pulse.toFixed(3);
+            canvas.dataset.haloPeak = (out.haloPeak ?? 0).toFixed(3);
+            canvas.parentElement?.style.setProperty("--halo-disc", `${(out.disc ?? 0).toFixed(1)}px`);
+          }
         }
-      } else {
-        const colour = sampler.colours(p, colours, s.input.bands, s.time, reduced, s.reaction);
-        const hollow = artworkColoursOnly(p);
-        const out = paintCanvas(ctx, {
-          preset: p, w, h, bands: s.frame.bands, waveform: s.frame.waveform, energy: s.frame.energy,
-          reaction: s.reaction, colours: colour, time: s.time, reduced, hollow,
-        });
-        canvas.dataset.color = colour.color;
-        canvas.dataset.colorBurst = colour.burst > 0 ? "on" : "off";
-        if (isHaloLike(p.style)) {
-          canvas.dataset.beats = String(s.reaction.count);
-          canvas.dataset.pulse = s.reaction.pulse.toFixed(3);
-          canvas.dataset.haloPeak = (out.haloPeak ?? 0).toFixed(3);
-          canvas.parentElement?.style.setProperty("--halo-disc", `${((out.disc ?? 0)).toFixed(1)}px`);
-        }
+      } catch {
+        if (painter.gpu) { loop.dispose(); fail(); }
+        return;
       }
-      canvas.dataset.renderer = "canvas2d";
+      canvas.dataset.renderer = rendererName;
       notePaint(canvas, now, w, h);
     });
     loopRef.current = loop;
+    loop.set({ paused: live.current.paused, suspended });
     const measure = () => loop.set({ width: canvas.clientWidth, height: canvas.clientHeight });
     const observer = typeof ResizeObserver !== "undefined" ? new ResizeObserver(measure) : null;
     observer?.observe(canvas);
-    const onVisible = () => loop.invalidate();
-    document.addEventListener("visibilitychange", onVisible);
+    const stopShown = onWindowShown(() => loop.invalidate());
     const stopReduced = onReducedMotionChange(() => loop.invalidate());
     const stopStore = store.subscribe(() => loop.request());
+    // A lost context stops the loop and shows "recovering"; restored in time it is rebuilt, else the canvas takes over.
+    const onLost = (e: Event) => {
+      e.preventDefault();
+      loop.set({ lost: true });
+      painter.drop();
+      canvas.dataset.renderer = "recovering";
+      if (lostTimer === null) lostTimer = setTimeout(() => { lostTimer = null; fail(); }, RECOVERY_MS);
+    };
+    const onRestored = () => {
+      if (lostTimer !== null) clearTimeout(lostTimer);
+      lostTimer = null;
+      try {
+        painter.rebuild();
+      } catch {
+        fail();
+        return;
+      }
+      canvas.dataset.renderer = rendererName;
+      loop.set({ lost: false });
+      loop.invalidate();
+    };
+    if (painter.gpu) {
+      canvas.addEventListener("webglcontextlost", onLost);
+      canvas.addEventListener("webglcontextrestored", onRestored);
+    }
     measure();
     return () => {
       loop.dispose();
       loopRef.current = null;
+      if (lostTimer !== null) clearTimeout(lostTimer);
+      canvas.removeEventListener("webglcontextlost", onLost);
+      canvas.removeEventListener("webglcontextrestored", onRestored);
+      painter.dispose();
       observer?.disconnect();
-      document.removeEventListener("visibilitychange", onVisible);
+      stopShown();
       stopReduced();
       stopStore();
     };
-  }, [released, store, scene]);
+    // The painter is made once per canvas element; the key below gives each renderer its own.
+  }, [released, store, painterKey]);
 
-  useEffect(() => { loopRef.current?.set({ paused, suspended }); }, [paused, suspended, released]);
+  useEffect(() => { loopRef.current?.set({ paused, suspended }); }, [paused, suspended, released, painterKey]);
   useEffect(() => { loopRef.current?.invalidate(); }, [preset.style]);
   useEffect(() => { if (paused) loopRef.current?.invalidate(); }, [effective, palette]);
 
-  // No shader renderer yet: the shader choice draws through the canvas painter, without the fallback mark.
-  const choice = chooseRenderer(scene, effective.renderer, false);
   const quality = effective.quality;
   const picture = badgePicture(effective, state.artwork);
   const shown = picture && badgeFailed === picture ? EMPTY_ARTWORK : picture;
@@ -159,7 +209,7 @@ export function Visualizer({ preset, paused = false, suspended = false, compact 
     <div className="visualizer-shell" data-suspended={String(suspended)} data-paused={String(paused)} data-quality={quality}
       data-render-policy={effective.renderer} data-centerpiece={halo ? preset.style : undefined}>
       {released ? null : (
-        <canvas ref={canvasRef} className="visualizer" role="img" aria-label={accessibleName(preset, store.mode)}
+        <canvas key={painterKey} ref={canvasRef} className="visualizer" role="img" aria-label={accessibleName(preset, store.mode)}
           aria-description={choice.fallback ? FALLBACK_DESCRIPTION : undefined}
           data-quality={quality} />
       )}

@@ -1,9 +1,9 @@
 import { describe, expect, it } from "vitest";
-import { builtInPreset, STYLES, type Preset } from "../presets";
+import { BUILT_IN_PRESETS, builtInPreset, isSceneStyle, STYLES, type Preset } from "../presets";
 import { bars, centreGeometry, haloRing, level, neonLines, particles, readRow, segments, waveLine } from "./geometry";
 import { hsvHex } from "../reaction";
 import { drawingOf, rimColour } from "./canvas";
-import { buildScene, centreRadius, clampAspect, SEGMENT } from "./scene";
+import { buildScene, centreRadius, clampAspect, SEGMENT, SegmentBuffer } from "./scene";
 
 const hsv = (h: number) => hsvHex(h, 85, 95);
 const flat = (v: number) => new Array(64).fill(v);
@@ -173,4 +173,48 @@ describe("scene geometry", () => {
       expect(centreRadius(style, 1, 0)).toBeCloseTo(base * 0.94);
       expect(centreRadius(style, 2, 1)).toBeCloseTo(base * 0.94 * 1.07 * 1.04);
     });
+});
+
+describe("the free centre", () => {
+  const loud = { energy: 1, pulse: 1, bass: 1, mid: 1, high: 1 };
+  const full = Array.from({ length: 48 }, () => new Float32Array(32).fill(0.9));
+  const wave = Array.from({ length: 64 }, (_, i) => Math.sin(i / 3));
+  // Distance from the origin to the nearest point of a segment.
+  const reach = (x1: number, y1: number, x2: number, y2: number) => {
+    const dx = x2 - x1, dy = y2 - y1;
+    const t = dx * dx + dy * dy < 1e-12 ? 0 : Math.max(0, Math.min(1, -(x1 * dx + y1 * dy) / (dx * dx + dy * dy)));
+    return [x1 + dx * t, y1 + dy * t];
+  };
+  const scenePresets = BUILT_IN_PRESETS.filter((p) => isSceneStyle(p.style));
+
+  it.each(scenePresets.map((p) => [p.name, p] as const))("%s draws nothing over the artwork", (_name, p) => {
+    for (const [aspect, time] of [[1, 0], [1.8, 4321], [0.6, 98765]]) {
+      const r = buildScene({ preset: p, bands: flat(1), waveform: wave, reaction: loud, time, aspect, history: full,
+        ripples: [{ x: 0, y: 0, age: 0.05, strength: 1 }, { x: 0.1, y: -0.05, age: 0.4, strength: 0.8 }] });
+      expect(r.count).toBeGreaterThan(0);
+      for (let i = 0; i < r.count * SEGMENT; i += SEGMENT) {
+        const s = r.segments;
+        const [x, y] = reach(s[i], s[i + 1], s[i + 2], s[i + 3]);
+        const limit = r.center + 2 * s[i + 4] - 1e-4;
+        if (p.style === "particle-tide") expect(Math.max(Math.abs(x), Math.abs(y))).toBeGreaterThanOrEqual(limit);
+        else expect(Math.hypot(x, y)).toBeGreaterThanOrEqual(limit);
+      }
+    }
+  });
+
+  it("a frame with non-finite bands or waveform draws nothing", () => {
+    for (const [bands, waveform] of [[[0.5, NaN, 0.5], flat(0)], [flat(0.5), [0, Infinity]]]) {
+      const r = buildScene({ preset: scenePresets[0], bands, waveform, reaction: loud, time: 0 });
+      expect(r.count).toBe(0);
+    }
+  });
+
+  it("reuses the renderer's segment store between frames", () => {
+    const into = new SegmentBuffer();
+    const a = buildScene({ preset: scenePresets[0], bands: flat(0.5), waveform: flat(0), reaction: loud, time: 0, into });
+    const store = into.data;
+    const b = buildScene({ preset: scenePresets[0], bands: flat(0.5), waveform: flat(0), reaction: loud, time: 0, into });
+    expect(b.count).toBe(a.count);
+    expect(into.data).toBe(store);
+  });
 });

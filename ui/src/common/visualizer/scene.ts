@@ -16,8 +16,10 @@ export interface SceneInput {
   aspect?: number;
   paused?: boolean;
   history?: readonly ArrayLike<number>[];
+  /** Where to write; a renderer passes the same one every frame. */
+  into?: SegmentBuffer;
 }
-export interface SceneResult { segments: number[]; center: number; count: number; aspect: number; history: readonly ArrayLike<number>[] }
+export interface SceneResult { segments: Float32Array; center: number; count: number; aspect: number; history: readonly ArrayLike<number>[] }
 
 const c01 = (v: number) => (v > 1 ? 1 : v > 0 ? v : 0);
 export const clampAspect = (a: number | undefined) => (a === undefined || !Number.isFinite(a) ? 1 : Math.min(5, Math.max(0.3, a)));
@@ -34,17 +36,71 @@ export function bandAt(bands: ArrayLike<number>, f: number): number {
   return c01(a + (b - a) * (pos - i));
 }
 
+/** A reusable, growing store of segments; a renderer keeps one across frames. */
+export class SegmentBuffer {
+  data = new Float32Array(SEGMENT * 1024);
+  count = 0;
+  reset(): void { this.count = 0; }
+  push(x1: number, y1: number, x2: number, y2: number, w: number, a: number, mix: number, soft: number): void {
+    let at = this.count * SEGMENT;
+    if (at + SEGMENT > this.data.length) {
+      const grown = new Float32Array(this.data.length * 2);
+      grown.set(this.data);
+      this.data = grown;
+    }
+    const d = this.data;
+    d[at++] = x1; d[at++] = y1; d[at++] = x2; d[at++] = y2;
+    d[at++] = w; d[at++] = a; d[at++] = mix; d[at] = soft;
+    this.count += 1;
+  }
+  /** The segments as a view (no copy). */
+  view(): Float32Array { return this.data.subarray(0, this.count * SEGMENT); }
+}
+
+const finite6 = (a: number, b: number, c: number, d: number, e: number, f: number) =>
+  Number.isFinite(a) && Number.isFinite(b) && Number.isFinite(c) && Number.isFinite(d) && Number.isFinite(e) && Number.isFinite(f);
+
+/**
+ * Writes segments in view units (already scaled by A) and keeps the centre
+ * free: every segment is cut where its stroke would enter the circle (or, for
+ * the tide, the square) of radius C, so no scene draws over the artwork.
+ */
 class Builder {
-  readonly out: number[] = [];
-  constructor(readonly A: number, readonly stroke: number) {}
+  constructor(readonly buf: SegmentBuffer, readonly A: number, readonly stroke: number, readonly keep: number, readonly square: boolean) {}
   seg(x1: number, y1: number, x2: number, y2: number, w: number, a: number, mix: number, soft = 0.5): void {
-    const v = [x1 * this.A, y1 * this.A, x2 * this.A, y2 * this.A, w * this.stroke, c01(a), c01(mix), c01(soft)];
-    if (v.every(Number.isFinite)) this.out.push(...v);
+    const A = this.A;
+    const X1 = x1 * A, Y1 = y1 * A, X2 = x2 * A, Y2 = y2 * A, W = w * this.stroke;
+    if (!finite6(X1, Y1, X2, Y2, W, a) || !Number.isFinite(mix) || !Number.isFinite(soft)) return;
+    const alpha = c01(a), m = c01(mix), sf = c01(soft);
+    // Stroke half-width in view units: the renderers draw width x the shorter side in px.
+    const K = this.keep + 2 * Math.abs(W);
+    const dx = X2 - X1, dy = Y2 - Y1;
+    let t0: number, t1: number;
+    if (this.square) {
+      [t0, t1] = slab(X1, dx, K, slab(Y1, dy, K, [0, 1]));
+    } else {
+      const qa = dx * dx + dy * dy;
+      const qb = 2 * (X1 * dx + Y1 * dy);
+      const qc = X1 * X1 + Y1 * Y1 - K * K;
+      if (qa < 1e-12) { t0 = qc < 0 ? 0 : 1; t1 = qc < 0 ? 1 : 0; } else {
+        const disc = qb * qb - 4 * qa * qc;
+        if (disc <= 0) { t0 = 1; t1 = 0; } else {
+          const r = Math.sqrt(disc);
+          t0 = Math.max(0, (-qb - r) / (2 * qa));
+          t1 = Math.min(1, (-qb + r) / (2 * qa));
+        }
+      }
+    }
+    if (t0 >= t1) { this.buf.push(X1, Y1, X2, Y2, W, alpha, m, sf); return; }
+    if (qaZero(dx, dy)) return; // a dot inside the free centre
+    if (t0 > 1e-6) this.buf.push(X1, Y1, X1 + dx * t0, Y1 + dy * t0, W, alpha, m, sf);
+    if (t1 < 1 - 1e-6) this.buf.push(X1 + dx * t1, Y1 + dy * t1, X2, Y2, W, alpha, m, sf);
   }
   dot(x: number, y: number, w: number, a: number, mix: number, soft = 0.8): void { this.seg(x, y, x, y, w, a, mix, soft); }
-  poly(pts: number[], w: number, a: number, mix: number, closed = false): void {
-    for (let i = 0; i + 3 < pts.length; i += 2) this.seg(pts[i], pts[i + 1], pts[i + 2], pts[i + 3], w, a, mix);
-    if (closed && pts.length >= 4) this.seg(pts[pts.length - 2], pts[pts.length - 1], pts[0], pts[1], w, a, mix);
+  /** Polyline through (x, y) pairs; no array is made per segment. */
+  poly(pts: ArrayLike<number>, w: number, a: number, mix: number, closed = false, n = pts.length): void {
+    for (let i = 0; i + 3 < n; i += 2) this.seg(pts[i], pts[i + 1], pts[i + 2], pts[i + 3], w, a, mix);
+    if (closed && n >= 4) this.seg(pts[n - 2], pts[n - 1], pts[0], pts[1], w, a, mix);
   }
   arc(cx: number, cy: number, r: number, from: number, to: number, squash: number, w: number, a: number, mix: number): void {
     const n = Math.max(1, Math.min(180, Math.ceil(Math.abs(to - from) * r * 110)));
@@ -66,6 +122,26 @@ class Builder {
       if (v > 0.002) this.seg(x, y, x, y + v, w, a, i / Math.max(1, n - 1));
     }
   }
+}
+
+const qaZero = (dx: number, dy: number) => dx * dx + dy * dy < 1e-12;
+
+/** The parameter interval of p + t d inside |v| < K, narrowed from `range`. */
+function slab(p: number, d: number, K: number, range: [number, number]): [number, number] {
+  let [t0, t1] = range;
+  if (Math.abs(d) < 1e-12) return Math.abs(p) < K ? [t0, t1] : [1, 0];
+  const a = (-K - p) / d;
+  const b = (K - p) / d;
+  t0 = Math.max(t0, Math.min(a, b));
+  t1 = Math.min(t1, Math.max(a, b));
+  return [t0, t1];
+}
+
+/** Whether every band and waveform value of a frame is a number: anything else draws nothing. */
+export function finiteSignal(bands: ArrayLike<number>, waveform: ArrayLike<number>): boolean {
+  for (let i = 0; i < bands.length; i += 1) if (!Number.isFinite(bands[i])) return false;
+  for (let i = 0; i < waveform.length; i += 1) if (!Number.isFinite(waveform[i])) return false;
+  return true;
 }
 
 export function centreRadius(style: Style, scale: number, pulse: number): number {
@@ -91,7 +167,10 @@ export function buildScene(input: SceneInput): SceneResult {
   const C = centreRadius(preset.style, tuning.scale, O);
   const dots = halo.particles * sc.atmosphere;
   const history = input.history ?? [];
-  const b = new Builder(A, tuning.stroke);
+  const buf = input.into ?? new SegmentBuffer();
+  buf.reset();
+  if (!finiteSignal(bands, waveform)) return { segments: buf.view(), center: C, count: 0, aspect, history };
+  const b = new Builder(buf, A, tuning.stroke, C, preset.style === "particle-tide");
   const free = (x: number, y: number, margin = 0.03) => Math.hypot(x, y) * A < C + margin;
   const wave = (f: number) => {
     const n = waveform.length;
@@ -263,7 +342,13 @@ export function buildScene(input: SceneInput): SceneResult {
         const since = (((sweep - a) % (2 * Math.PI)) + 2 * Math.PI) % (2 * Math.PI);
         const x = Math.cos(a) * r, y = Math.sin(a) * r;
         b.dot(x, y, 0.004 + 0.01 * v, 0.3 + 0.7 * Math.exp(-since * 1.5), f);
-        if (v > 0.6) b.arc(x, y, 0.02, 0, 2 * Math.PI, 1, 0.0015, 0.5, f);
+        if (v > 0.6) {
+          // A strong contact: a ring and a marker flag pointing out from the radar's centre.
+          b.arc(x, y, 0.02, 0, 2 * Math.PI, 1, 0.0015, 0.5, f);
+          const ux = Math.cos(a), uy = Math.sin(a);
+          b.seg(x + ux * 0.026, y + uy * 0.026, x + ux * 0.05, y + uy * 0.05, 0.002, 0.7, f);
+          b.seg(x + ux * 0.05, y + uy * 0.05, x + ux * 0.05 - uy * 0.018, y + uy * 0.05 + ux * 0.018, 0.002, 0.7, f);
+        }
       }
       for (const s of [-1, 1]) for (let i = 0; i < 18; i += 1) {
         const y = -0.3 + (0.6 * i) / 17;
@@ -373,5 +458,5 @@ export function buildScene(input: SceneInput): SceneResult {
       break;
     }
   }
-  return { segments: b.out, center: C, count: b.out.length / SEGMENT, aspect, history };
+  return { segments: buf.view(), center: C, count: buf.count, aspect, history };
 }

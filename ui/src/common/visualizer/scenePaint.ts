@@ -1,16 +1,17 @@
 // Paints a scene's segments on a 2D canvas: round caps, 33 precomputed
 // colours, glow only on the brightest segments, then the edge fade.
 import { sceneOf, type Preset } from "../presets";
-import { EnergyClock, SpectralHistory, WaterEngine, mixHex, type Reaction, type Ripple } from "../reaction";
+import { EnergyClock, SpectralHistory, WaterEngine, mixHex, type ColourSample, type Reaction, type Ripple } from "../reaction";
 import type { Draw } from "./canvas";
 import { edgeFade } from "./canvas";
 import type { Sampled, SignalSampler } from "./loop";
-import { buildScene, SEGMENT } from "./scene";
+import { buildScene, SEGMENT, SegmentBuffer } from "./scene";
 
 export class SceneState {
   readonly water = new WaterEngine();
   readonly history = new SpectralHistory();
   readonly clock = new EnergyClock();
+  readonly segments = new SegmentBuffer();
 }
 
 /** The scene record of a paint: detail scaled by quality, motion 1. */
@@ -27,7 +28,10 @@ export function colourSteps(a: string, b: string): string[] {
 
 export interface ScenePaintInput { preset: Preset & { quality?: string }; palette: readonly string[]; w: number; h: number; paused: boolean; reduced: boolean }
 
-export function paintScene(ctx: Draw, state: SceneState, sampler: SignalSampler, s: Sampled, p: ScenePaintInput): Record<string, string> {
+export interface SceneFrame { segments: Float32Array; count: number; colour: ColourSample; attrs: Record<string, string> }
+
+/** One frame of a scene: its reaction, geometry (into the state's reused store), colours and canvas attributes. */
+export function sceneFrame(state: SceneState, sampler: SignalSampler, s: Sampled, p: ScenePaintInput): SceneFrame {
   const { preset, w, h } = p;
   const isWater = preset.style === "water";
   const held = p.paused || p.reduced;
@@ -42,18 +46,28 @@ export function paintScene(ctx: Draw, state: SceneState, sampler: SignalSampler,
   const history = state.history.sample(s.frame.bands, s.input.timestamp, s.time, p.paused);
   const geo = buildScene({
     preset, scene, bands: s.frame.bands, waveform: s.frame.waveform, reaction, ripples, time: clock,
-    aspect: w / Math.max(1, h), paused: held, history,
+    aspect: w / Math.max(1, h), paused: held, history, into: state.segments,
   });
-  const colour = sampler.colours(preset, p.palette, s.input.bands, s.time, p.reduced, reaction);
   // The colour motion already brightens artwork colours.
-  const steps = colourSteps(colour.color, colour.color2);
+  const colour = sampler.colours(preset, p.palette, s.input.bands, s.time, p.reduced, reaction);
+  const attrs: Record<string, string> = {
+    color: colour.color, colorBurst: colour.burst > 0 ? "on" : "off", scenePrimitives: String(geo.count),
+    onset: reaction.pulse > 0.05 || reaction.beat ? "hit" : "settling", beats: String(reaction.count),
+  };
+  if (isWater) attrs.waterDrops = String(ripples.length);
+  return { segments: geo.segments, count: geo.count, colour, attrs };
+}
+
+/** Strokes a scene frame on a 2D canvas: y upwards from the centre, round caps, then the edge fade. */
+export function strokeScene(ctx: Draw, f: SceneFrame, glowAmount: number, w: number, h: number): void {
+  const steps = colourSteps(f.colour.color, f.colour.color2);
   const side = Math.min(w, h);
   const half = side / 2;
   ctx.clearRect(0, 0, w, h);
   ctx.save();
   ctx.lineCap = "round";
-  const seg = geo.segments;
-  for (let i = 0; i < seg.length; i += SEGMENT) {
+  const seg = f.segments;
+  for (let i = 0; i < f.count * SEGMENT; i += SEGMENT) {
     const x1 = w / 2 + seg[i] * half;
     const y1 = h / 2 - seg[i + 1] * half;
     const x2 = w / 2 + seg[i + 2] * half;
@@ -62,7 +76,7 @@ export function paintScene(ctx: Draw, state: SceneState, sampler: SignalSampler,
     const colourOf = steps[Math.round(seg[i + 6] * 32)];
     ctx.globalAlpha = seg[i + 5];
     const glow = seg[i + 7];
-    ctx.shadowBlur = glow > 0.6 ? preset.glow * glow * side * 0.009 : 0;
+    ctx.shadowBlur = glow > 0.6 ? glowAmount * glow * side * 0.009 : 0;
     ctx.shadowColor = colourOf;
     if (x1 === x2 && y1 === y2) {
       ctx.fillStyle = colourOf;
@@ -80,10 +94,11 @@ export function paintScene(ctx: Draw, state: SceneState, sampler: SignalSampler,
   }
   ctx.restore();
   edgeFade(ctx, w, h, 0.07, 0.07);
-  const out: Record<string, string> = {
-    color: colour.color, colorBurst: colour.burst > 0 ? "on" : "off", scenePrimitives: String(geo.count),
-    onset: reaction.pulse > 0.05 || reaction.beat ? "hit" : "settling", beats: String(reaction.count),
-  };
-  if (isWater) out.waterDrops = String(ripples.length);
-  return out;
+}
+
+/** A scene painted on a 2D canvas; answers the canvas attributes. */
+export function paintScene(ctx: Draw, state: SceneState, sampler: SignalSampler, s: Sampled, p: ScenePaintInput): Record<string, string> {
+  const f = sceneFrame(state, sampler, s, p);
+  strokeScene(ctx, f, p.preset.glow, p.w, p.h);
+  return f.attrs;
 }

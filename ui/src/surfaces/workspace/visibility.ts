@@ -4,8 +4,10 @@ import type { Bridge } from "../../shell/bridge";
 import { visibilitySynchroniser } from "../../common/media/visibility";
 import { release } from "../../common/media/surface";
 
-export const RESTORED_EVENT = "plinkard:main-restored";
-export const HIDDEN_ATTRIBUTE = "data-window-hidden";
+import { WINDOW_HIDDEN_ATTRIBUTE, WINDOW_RESTORED_EVENT } from "../../common/render/hidden";
+
+export const RESTORED_EVENT = WINDOW_RESTORED_EVENT;
+export const HIDDEN_ATTRIBUTE = WINDOW_HIDDEN_ATTRIBUTE;
 
 export interface WindowVisibility {
   dispose(): void;

@@ -1,0 +1,71 @@
+// The three ways a visualizer paints: the shader renderer, the GPU scene
+// renderer and the 2D canvas (for either kind). Each is made for one canvas
+// element; a GPU painter can lose its context and be rebuilt.
+import { paintCanvas, type Draw, type PaintInput, type PaintResult } from "./canvas";
+import { ScenePainterGL } from "./gpuScene";
+import type { RendererKind } from "./loop";
+import { strokeScene, type SceneFrame } from "./scenePaint";
+import { ShaderPainter, type PixelSize } from "./shader";
+
+export const SCENE_UNAVAILABLE = "Scene renderer unavailable";
+
+export interface Painter {
+  readonly gpu: boolean;
+  classic(p: PaintInput, px: PixelSize): PaintResult;
+  scene(f: SceneFrame, glow: number, w: number, h: number, px: PixelSize): void;
+  clear(px: PixelSize): void;
+  /** The GPU context was lost: forget its objects. */
+  drop(): void;
+  /** The context is back: make them again (throws when it cannot). */
+  rebuild(): void;
+  dispose(): void;
+}
+
+function canvasPainter(canvas: HTMLCanvasElement, scene: boolean): Painter {
+  const ctx = canvas.getContext("2d") as (Draw & CanvasRenderingContext2D) | null;
+  if (!ctx) throw new Error(scene ? SCENE_UNAVAILABLE : "Canvas unavailable");
+  const size = (px: PixelSize) => {
+    if (canvas.width !== px.width) canvas.width = px.width;
+    if (canvas.height !== px.height) canvas.height = px.height;
+    ctx.setTransform?.(px.ratio, 0, 0, px.ratio, 0, 0);
+  };
+  return {
+    gpu: false,
+    classic: (p, px) => { size(px); return paintCanvas(ctx, p); },
+    scene: (f, glow, w, h, px) => { size(px); strokeScene(ctx, f, glow, w, h); },
+    clear: (px) => { size(px); ctx.clearRect(0, 0, canvas.width, canvas.height); },
+    drop: () => undefined,
+    rebuild: () => undefined,
+    dispose: () => undefined,
+  };
+}
+
+function gpuPainter<T extends ShaderPainter | ScenePainterGL>(gl: T, draw: Partial<Painter>): Painter {
+  return {
+    gpu: true,
+    classic: () => ({}),
+    scene: () => undefined,
+    ...draw,
+    clear: (px) => {
+      if (gl.canvas.width !== px.width) gl.canvas.width = px.width;
+      if (gl.canvas.height !== px.height) gl.canvas.height = px.height;
+      gl.gl.viewport(0, 0, px.width, px.height);
+      gl.gl.clearColor(0, 0, 0, 0);
+      gl.gl.clear(gl.gl.COLOR_BUFFER_BIT);
+    },
+    drop: () => gl.drop(),
+    rebuild: () => gl.rebuild(),
+    dispose: () => gl.dispose(),
+  };
+}
+
+/** The painter for a renderer choice; throws when that renderer cannot start. */
+export function createPainter(kind: RendererKind, canvasMode: boolean, canvas: HTMLCanvasElement): Painter {
+  if (canvasMode || kind === "canvas") return canvasPainter(canvas, kind === "scene");
+  if (kind === "scene") {
+    const gl = new ScenePainterGL(canvas);
+    return gpuPainter(gl, { scene: (f, glow, w, h, px) => gl.paint(f.segments, f.count, f.colour, glow, w, h, px) });
+  }
+  const gl = new ShaderPainter(canvas);
+  return gpuPainter(gl, { classic: (p, px) => gl.paint(p, px) });
+}

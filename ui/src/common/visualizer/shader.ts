@@ -1,0 +1,190 @@
+// The shader renderer of the classic and centrepiece styles: one upload of
+// the 256 x 8 audio texture per paint, one full-canvas pass, and the halo
+// particles as blended point sprites.
+import { artworkColoursOnly, haloOf, STYLES, tuningOf } from "../presets";
+import type { PaintInput, PaintResult } from "./canvas";
+import { centreGeometry, haloRing, isCentreStyle, particles, squareCentre } from "./geometry";
+import { GpuKeeper } from "./gpu";
+import { FULL_VERTEX, POINT_FRAGMENT, POINT_VERTEX, STYLE_FRAGMENT } from "./shaderProgram";
+import { buildProgram, gpuContext, rgb, sizeCanvas, uniforms } from "./webgl";
+
+const NAMES = [
+  "u_audio", "u_res", "u_px", "u_style", "u_color", "u_color2", "u_gradient", "u_scale", "u_stroke", "u_rotation",
+  "u_time", "u_intensity", "u_glow", "u_energy", "u_disc", "u_pulse", "u_rainbow", "u_hollow",
+] as const;
+const MAX_POINTS = 64;
+
+interface Built {
+  keeper: GpuKeeper;
+  program: WebGLProgram;
+  u: Record<(typeof NAMES)[number], WebGLUniformLocation | null>;
+  vao: WebGLVertexArrayObject;
+  texture: WebGLTexture;
+  points: WebGLProgram;
+  pu: Record<"u_res" | "u_ratio" | "u_color", WebGLUniformLocation | null>;
+  pointVao: WebGLVertexArrayObject;
+  pointBuffer: WebGLBuffer;
+}
+
+export interface PixelSize { width: number; height: number; ratio: number }
+
+export class ShaderPainter {
+  readonly gl: WebGL2RenderingContext;
+  private built: Built | null = null;
+  private readonly audio = new Float32Array(256 * 8);
+  private readonly pointData = new Float32Array(MAX_POINTS * 4);
+  private readonly c1 = new Float32Array(3);
+  private readonly c2 = new Float32Array(3);
+
+  constructor(readonly canvas: HTMLCanvasElement) {
+    const gl = gpuContext(canvas);
+    if (!gl) throw new Error("WebGL2 unavailable");
+    this.gl = gl;
+    this.rebuild();
+  }
+
+  /** (Re)creates every GPU object; throws on any failure so the caller falls back. */
+  rebuild(): void {
+    const gl = this.gl;
+    const keeper = new GpuKeeper(gl);
+    try {
+      const program = buildProgram(gl, keeper, FULL_VERTEX, STYLE_FRAGMENT);
+      const points = buildProgram(gl, keeper, POINT_VERTEX, POINT_FRAGMENT);
+      const vao = keeper.vertexArray();
+      const texture = keeper.texture();
+      gl.bindTexture(gl.TEXTURE_2D, texture);
+      gl.texStorage2D(gl.TEXTURE_2D, 1, gl.R32F, 256, 8);
+      for (const p of [gl.TEXTURE_MIN_FILTER, gl.TEXTURE_MAG_FILTER]) gl.texParameteri(gl.TEXTURE_2D, p, gl.NEAREST);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
+      const pointVao = keeper.vertexArray();
+      const pointBuffer = keeper.buffer();
+      gl.bindVertexArray(pointVao);
+      gl.bindBuffer(gl.ARRAY_BUFFER, pointBuffer);
+      gl.bufferData(gl.ARRAY_BUFFER, this.pointData.byteLength, gl.DYNAMIC_DRAW);
+      gl.enableVertexAttribArray(0);
+      gl.vertexAttribPointer(0, 4, gl.FLOAT, false, 16, 0);
+      gl.bindVertexArray(null);
+      if (gl.getError() !== gl.NO_ERROR && !gl.isContextLost()) throw new Error("Texture allocation failed");
+      this.built = {
+        keeper, program, vao, texture, points, pointVao, pointBuffer,
+        u: uniforms(gl, program, NAMES), pu: uniforms(gl, points, ["u_res", "u_ratio", "u_color"] as const),
+      };
+    } catch (error) {
+      keeper.dispose();
+      throw error;
+    }
+  }
+
+  /** The context is gone and took its objects with it. */
+  drop(): void {
+    this.built = null;
+  }
+
+  paint(p: PaintInput, px: PixelSize): PaintResult {
+    const b = this.built;
+    if (!b) return {};
+    const gl = this.gl;
+    const { preset, w, h, colours } = p;
+    const tuning = tuningOf(preset);
+    const halo = haloOf(preset);
+    const s = Math.min(w, h);
+    const t = p.reduced ? 0 : p.time;
+    const audio = this.audio;
+    audio.fill(0);
+    let disc = 0;
+    let peak = 0;
+    let keep = -1;
+    if (preset.style === "halo") {
+      const ring = haloRing(p.bands, {
+        intensity: preset.intensity, scale: tuning.scale, stroke: tuning.stroke, flare: halo.flare,
+        energy: p.reaction.energy, bass: p.reaction.bass, pulse: p.reaction.pulse,
+      });
+      audio.set(ring.radii, 0);
+      disc = ring.disc;
+      for (const r of ring.radii) peak = Math.max(peak, r);
+      keep = disc * s;
+    } else {
+      for (let i = 0; i < 64; i += 1) audio[i] = Number.isFinite(p.bands[i]) ? p.bands[i] : 0;
+    }
+    for (let i = 0; i < 64; i += 1) audio[256 + i] = Number.isFinite(p.waveform[i]) ? p.waveform[i] : 0;
+    if (isCentreStyle(preset.style)) {
+      const g = centreGeometry(p.bands, {
+        style: preset.style, intensity: preset.intensity, scale: tuning.scale, stroke: tuning.stroke, flare: halo.flare,
+        energy: p.reaction.energy, bass: p.reaction.bass, pulse: p.reaction.pulse, time: t, reduced: p.reduced,
+      });
+      g.rows.forEach((row, d) => audio.set(row, 256 * (2 + d)));
+      disc = g.center;
+      for (const r of g.rows[0]) peak = Math.max(peak, r);
+      keep = disc * s * (squareCentre(preset.style) ? 1.42 : 1);
+    }
+
+    sizeCanvas(this.canvas, px.width, px.height);
+    gl.viewport(0, 0, px.width, px.height);
+    gl.clearColor(0, 0, 0, 0);
+    gl.clear(gl.COLOR_BUFFER_BIT);
+    gl.enable(gl.BLEND);
+    gl.blendFunc(gl.ONE, gl.ONE_MINUS_SRC_ALPHA);
+    rgb(colours.color, this.c1);
+    rgb(colours.color2, this.c2);
+
+    if (keep >= 0) {
+      const list = particles(halo.particles, p.reaction.energy, p.reaction.pulse, t, w / Math.max(1, h));
+      let n = 0;
+      for (const q of list) {
+        const x = w / 2 + (q.x * w) / 2;
+        const y = h / 2 + (q.y * h) / 2;
+        if (Math.hypot(x - w / 2, y - h / 2) < keep + 0.07 * s || n >= MAX_POINTS) continue;
+        const o = n * 4;
+        this.pointData[o] = x;
+        this.pointData[o + 1] = y;
+        this.pointData[o + 2] = q.size;
+        this.pointData[o + 3] = q.alpha;
+        n += 1;
+      }
+      if (n > 0) {
+        gl.useProgram(b.points);
+        gl.uniform2f(b.pu.u_res, w, h);
+        gl.uniform1f(b.pu.u_ratio, px.ratio);
+        gl.uniform3fv(b.pu.u_color, this.c1);
+        gl.bindVertexArray(b.pointVao);
+        gl.bindBuffer(gl.ARRAY_BUFFER, b.pointBuffer);
+        gl.bufferSubData(gl.ARRAY_BUFFER, 0, this.pointData, 0, n * 4);
+        gl.drawArrays(gl.POINTS, 0, n);
+      }
+    }
+
+    gl.useProgram(b.program);
+    gl.activeTexture(gl.TEXTURE0);
+    gl.bindTexture(gl.TEXTURE_2D, b.texture);
+    gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, 256, 8, gl.RED, gl.FLOAT, audio);
+    const u = b.u;
+    gl.uniform1i(u.u_audio, 0);
+    gl.uniform2f(u.u_res, w, h);
+    gl.uniform2f(u.u_px, px.width, px.height);
+    gl.uniform1i(u.u_style, STYLES.indexOf(preset.style));
+    gl.uniform3fv(u.u_color, this.c1);
+    gl.uniform3fv(u.u_color2, this.c2);
+    gl.uniform1f(u.u_gradient, colours.gradient);
+    gl.uniform1f(u.u_scale, tuning.scale);
+    gl.uniform1f(u.u_stroke, tuning.stroke);
+    gl.uniform1f(u.u_rotation, tuning.rotation / 360);
+    gl.uniform1f(u.u_time, t / 1000);
+    gl.uniform1f(u.u_intensity, preset.intensity);
+    gl.uniform1f(u.u_glow, preset.glow);
+    gl.uniform1f(u.u_energy, p.energy);
+    gl.uniform1f(u.u_disc, disc);
+    gl.uniform1f(u.u_pulse, Math.min(1, Math.max(0, p.reaction.pulse)));
+    gl.uniform1i(u.u_rainbow, halo.rim === "rainbow" && !p.hollow ? 1 : 0);
+    gl.uniform1i(u.u_hollow, p.hollow || artworkColoursOnly(preset) ? 1 : 0);
+    gl.bindVertexArray(b.vao);
+    gl.drawArrays(gl.TRIANGLES, 0, 3);
+    gl.bindVertexArray(null);
+    return keep >= 0 ? { disc: 2 * disc * s, haloPeak: peak } : {};
+  }
+
+  dispose(): void {
+    this.built?.keeper.dispose();
+    this.built = null;
+  }
+}

@@ -1,0 +1,39 @@
+// What the two GPU painters share: the context they ask for, a colour in
+// shader form, and one program built through the resource keeper.
+import { GpuKeeper } from "./gpu";
+
+/** The context of the shader and scene renderers; null when WebGL2 is missing. */
+export function gpuContext(canvas: HTMLCanvasElement): WebGL2RenderingContext | null {
+  try {
+    return canvas.getContext("webgl2", {
+      alpha: true, premultipliedAlpha: true, antialias: false, depth: false, stencil: false,
+      preserveDrawingBuffer: false, powerPreference: "low-power",
+    }) as WebGL2RenderingContext | null;
+  } catch {
+    return null;
+  }
+}
+
+/** "#rrggbb" to three 0..1 channels, written into `out`. */
+export function rgb(hex: string, out: Float32Array, at = 0): Float32Array {
+  const v = /^#[0-9a-f]{6}$/i.test(hex) ? parseInt(hex.slice(1), 16) : 0xffffff;
+  out[at] = ((v >> 16) & 255) / 255;
+  out[at + 1] = ((v >> 8) & 255) / 255;
+  out[at + 2] = (v & 255) / 255;
+  return out;
+}
+
+export function buildProgram(gl: WebGL2RenderingContext, keeper: GpuKeeper, vertex: string, fragment: string): WebGLProgram {
+  return keeper.program(keeper.shader(gl.VERTEX_SHADER, vertex), keeper.shader(gl.FRAGMENT_SHADER, fragment));
+}
+
+/** Uniform locations by name, looked up once. */
+export function uniforms<K extends string>(gl: WebGL2RenderingContext, program: WebGLProgram, names: readonly K[]): Record<K, WebGLUniformLocation | null> {
+  return Object.fromEntries(names.map((n) => [n, gl.getUniformLocation(program, n)])) as Record<K, WebGLUniformLocation | null>;
+}
+
+/** Sizes the drawing buffer; the painters then work in CSS pixels. */
+export function sizeCanvas(canvas: HTMLCanvasElement, width: number, height: number): void {
+  if (canvas.width !== width) canvas.width = width;
+  if (canvas.height !== height) canvas.height = height;
+}
