@@ -13,7 +13,7 @@ import { themeInfo, useTheme, type ThemeId } from "../../common/theme";
 import { PlaybackTimeline, SceneVolume } from "../../common/timeline";
 import { useChoices } from "../../shell/choices";
 import { useWorkspace } from "../../surfaces/Workspace";
-import { METER_NAMES, ThemeMeter, useMeterChoice } from "../../common/meters";
+import { METER_NAMES, useMeterChoice } from "../../common/meters";
 import { useActivePreset } from "../../common/presets";
 import { Artwork, Transport, VisualizerStandIn } from "../player/parts";
 import { shownTrack } from "../player/track";
@@ -24,6 +24,7 @@ import {
 } from "./homeSettings";
 import { ReceiverKnob } from "./ReceiverKnob";
 import { ThemeRoom } from "../stage";
+import { ScopeInstrument } from "../stage/instrument/Instrument";
 import "./home.css";
 
 /** The sidebar follows home focus: the frame reads the attribute on its root. */
@@ -136,7 +137,7 @@ function ThemeDeck({ theme, meter, setMeter, visualizerOn, track, store }: DeckP
   const ws = useWorkspace();
   const [roomFocus, setRoomFocus] = useStoredState(ROOM_FOCUS_KEY, false, isBoolean);
   const scope = scopeOn ? (
-    <div className="deck-scope">
+    <div className="deck-case">
       {names.length > 1 && theme !== "retro" ? (
         <div className="deck-scope-label">
           <span>{names[meter]}</span>
@@ -149,7 +150,7 @@ function ThemeDeck({ theme, meter, setMeter, visualizerOn, track, store }: DeckP
           </div>
         </div>
       ) : null}
-      <ThemeMeter skin={theme} variant={meter} store={store} interactive className="deck-meter" />
+      <ScopeInstrument key={`${theme}:${meter}`} skin={theme} index={meter} hidden={!visualizerOn} store={store} />
       {theme === "modern" ? (
         <label className="deck-switch">
           <input type="checkbox" role="switch" checked={roomFocus} onChange={(e) => setRoomFocus(e.currentTarget.checked)} />

@@ -1,0 +1,119 @@
+import { act } from "react";
+import { createRoot, type Root } from "react-dom/client";
+import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
+import { SKY_KEY } from "../../../common/meters/play/orbital/galaxy";
+import { readValidated } from "../../../common/storage";
+import { freshStorage } from "../../../common/storage/testing";
+import { Instrument } from "./Instrument";
+import { InstrumentPanel, RESET_CONFIRM } from "./InstrumentPanel";
+import { composerPlace } from "./sky";
+import { dragGain, knobAngle, meterOptions, tuneCheck, tuneKey } from "./tuning";
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+describe("tuning", () => {
+  test.each([
+    ["ascii", 250, 100], ["ascii", 40, 40], ["ascii", 101.5, 100], ["retro", "120", 100],
+    ["modern", 3, 0], ["modern", 1, 1], ["cyberpunk", 3, 3], ["orbital", 3, 0],
+  ] as const)("a stored %s tune of %s reads as %s", (skin, stored, read) => {
+    localStorage.setItem(tuneKey(skin), JSON.stringify(stored));
+    expect(readValidated(tuneKey(skin), skin === "ascii" || skin === "retro" ? 100 : 0, tuneCheck(skin))).toBe(read);
+  });
+
+  test("the knob: 30 px up is ten steps of five, clamped; its turn spans -135 to 135 degrees", () => {
+    expect(dragGain(100, 200, 170)).toBe(150);
+    expect(dragGain(220, 200, 170)).toBe(240);
+    expect(dragGain(60, 200, 260)).toBe(40);
+    expect(dragGain(100, 200, 199)).toBe(100);
+    expect([knobAngle(40), knobAngle(240)]).toEqual([-135, 135]);
+  });
+
+  test("what each tune does to the meter", () => {
+    expect(meterOptions("ascii", 150, false, 0.5)).toMatchObject({ gain: 0.75, band: 0, speed: 1 });
+    expect(meterOptions("aero", 1, false)).toMatchObject({ speed: -1, gain: 1 });
+    expect(meterOptions("orbital", 2, false).speed).toBe(0);
+    expect(meterOptions("cyberpunk", 2, false).band).toBe(2);
+    expect(meterOptions("modern", 1, false).neutral).toBe(true);
+    expect(meterOptions("risograph", 1, false).lowLight).toBe(true);
+    expect(meterOptions("xp", 0, true).freeze).toBe(true);
+    expect(meterOptions("y2k", 0, true).freeze).toBe(false);
+  });
+
+  test.each([
+    [{ x: 0.5, y: 0.5, radius: 10 }, 800, 600, { left: 400, top: 226 }],
+    [{ x: 0, y: 0, radius: 10 }, 800, 600, { left: 132, top: 146 }],
+    [{ x: 1, y: 1, radius: 10 }, 800, 600, { left: 668, top: 389 }],
+    [{ x: 0.9, y: 0.1, radius: 8 }, 200, 180, { left: 100, top: 73.61 }],
+  ])("the sky action group at %o in %i by %i stays inside the scope", (sel, w, h, at) => {
+    const place = composerPlace(sel, w, h);
+    expect(place.left).toBeCloseTo(at.left, 1);
+    expect(place.top).toBeCloseTo(at.top, 1);
+    expect(place.left).toBeGreaterThanOrEqual(Math.min(132, w / 2));
+    expect(place.left).toBeLessThanOrEqual(w - Math.min(132, w / 2));
+    expect(place.top).toBeGreaterThanOrEqual(0);
+    expect(place.top).toBeLessThanOrEqual(h);
+  });
+});
+
+describe("instrument panel", () => {
+  let root: Root;
+  let host: HTMLElement;
+  beforeEach(() => {
+    freshStorage();
+    host = document.createElement("div");
+    document.body.append(host);
+    root = createRoot(host);
+  });
+  afterEach(() => {
+    act(() => root.unmount());
+    host.remove();
+    vi.useRealTimers();
+  });
+  const button = (name: string) => [...host.querySelectorAll("button")].find((b) => b.textContent === name);
+
+  test("a tune chosen inside the scene keeps its own key; the room key stays", () => {
+    localStorage.setItem("qrv2.instrument.cyberpunk", "2");
+    act(() => root.render(<InstrumentPanel skin="cyberpunk" index={0} scene={{ interactive: true }} />));
+    expect(button("Mid")!.getAttribute("aria-pressed")).toBe("true");
+    act(() => button("Treble")!.click());
+    expect(localStorage.getItem("qrv2.scene.instrument.cyberpunk")).toBe("3");
+    expect(localStorage.getItem("qrv2.instrument.cyberpunk")).toBe("2");
+    expect(host.querySelector<HTMLElement>(".scene-scope")!.dataset.tune).toBe("3");
+  });
+
+  test("Reset Galaxy asks once more before it wipes the saved sky, then rebuilds the meter", () => {
+    localStorage.setItem(SKY_KEY, JSON.stringify({ objects: [], tilt: 0 }));
+    act(() => root.render(<Instrument skin="orbital" index={0} />));
+    const canvas = host.querySelector("canvas");
+    act(() => button("Reset Galaxy")!.click());
+    expect(localStorage.getItem(SKY_KEY)).not.toBeNull();
+    expect(host.textContent).toContain(RESET_CONFIRM);
+    act(() => button("Confirm reset")!.click());
+    expect(localStorage.getItem(SKY_KEY)).toBeNull();
+    expect(host.querySelector("canvas")).not.toBe(canvas);
+    expect(button("Reset Galaxy")).toBeDefined();
+  });
+
+  test("Compose hides the tuning and shows the sky controls; Done returns", () => {
+    act(() => root.render(<Instrument skin="orbital" index={0} />));
+    act(() => button("Compose")!.click());
+    expect(host.querySelector<HTMLElement>(".deck-scope")!.dataset.skyTool).toBe("compose");
+    expect(button("Real time")).toBeUndefined();
+    expect(button("Save sky")).toBeDefined();
+    act(() => button("Done")!.click());
+    expect(button("Real time")).toBeDefined();
+  });
+
+  test("the gain knob drags in steps and a cancelled drag restores the start", () => {
+    act(() => root.render(<InstrumentPanel skin="ascii" index={0} />));
+    const dial = host.querySelector<HTMLElement>(".knob-dial")!;
+    const fire = (type: string, y: number) => act(() => {
+      dial.dispatchEvent(Object.assign(new MouseEvent(type, { bubbles: true, clientY: y, button: 0 }), { pointerId: 1 }));
+    });
+    fire("pointerdown", 200);
+    fire("pointermove", 170);
+    expect(host.querySelector("output")!.textContent).toBe("150%");
+    fire("pointercancel", 170);
+    expect(host.querySelector("output")!.textContent).toBe("100%");
+  });
+});
