@@ -14,6 +14,7 @@
 #include "plinkard/backend/request.hpp"
 #include "plinkard/backend/texts.hpp"
 #include "plinkard/os/os.hpp"
+#include "plinkard/framework/log.hpp"
 
 namespace plinkard::backend {
 
@@ -77,7 +78,7 @@ bool start_thread(const std::shared_ptr<ThreadCount>& count, const char* name, F
 template <class F>
 void start_thread_or_die(const std::shared_ptr<ThreadCount>& count, F body) {
   if (!start_thread(count, nullptr, std::move(body))) {
-    std::fprintf(stderr, "failed to spawn thread\n");
+    fw::log::error("backend", "failed to spawn thread");
     std::abort();
   }
 }

@@ -8,6 +8,7 @@
 #include "plinkard/surfaces/surfaces.hpp"
 #include "plinkard/surfaces/tray.hpp"
 #include "plinkard/surfaces/window_state.hpp"
+#include "plinkard/framework/log.hpp"
 
 namespace plinkard::core {
 
@@ -21,7 +22,7 @@ fw::Status setup_app(fw::AppHandle& app) {
   if (fw::Status s = surfaces::start_idle_thread(app); !s) return s;
 
   if (fw::Status s = notifications::load_preferences(app); !s)
-    std::fprintf(stderr, "Desktop toasts unavailable: %s\n", s.error().c_str());
+    fw::log::warn("notifications", "Desktop toasts unavailable: " + s.error());
 
   surfaces::restore_window_state(app);
   surfaces::start_main_window(app);
@@ -101,7 +102,7 @@ void on_run_event(fw::AppHandle& app, fw::RunEvent& event) {
       surfaces::launch_timers(app).cancel_all();
       if (auto main = app.get_window("main")) surfaces::save_window_state(app, *main);
       if (fw::Status s = backend::shutdown_backend(app.state<backend::Backend>(), nullptr); !s)
-        std::fprintf(stderr, "%s\n", s.error().c_str());
+        fw::log::error("backend", s.error());
       break;
     }
     case fw::RunEventKind::WindowDestroyed:
@@ -118,7 +119,7 @@ void on_quit_signal(fw::AppHandle& app, int) {
     surfaces::begin_quit(*a);
     a->request_exit(0);
   });
-  if (!posted) std::fprintf(stderr, "Could not quit on the signal: %s\n", posted.error().c_str());
+  if (!posted) fw::log::error("core", "Could not quit on the signal: " + posted.error());
 }
 
 void on_second_instance(fw::AppHandle& app, const std::vector<std::string>& args, const std::string&) {

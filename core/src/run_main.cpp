@@ -14,6 +14,7 @@
 #include "plinkard/notifications/notifications.hpp"
 #include "plinkard/os/signals.hpp"
 #include "plinkard/surfaces/state.hpp"
+#include "plinkard/framework/log.hpp"
 
 namespace plinkard::core {
 
@@ -60,12 +61,12 @@ fw::Context build_context_on_big_stack(const ContextFactory& build_context) {
   int rc = pthread_create(&thread, &attr, build_context_thread, &job);
   pthread_attr_destroy(&attr);
   if (rc != 0) {
-    std::fprintf(stderr, "unable to create thread with 8MiB stack: %s\n", std::strerror(rc));
+    fw::log::error("core", std::string("unable to create thread with 8MiB stack: ") + std::strerror(rc));
     std::abort();
   }
   pthread_join(thread, nullptr);
   if (!job.context) {
-    std::fprintf(stderr, "the generated application context failed during creation: %s\n", job.failure.c_str());
+    fw::log::error("core", "the generated application context failed during creation: " + job.failure);
     std::fflush(stderr);
     std::_Exit(101);
   }
@@ -95,7 +96,7 @@ int run_main(fw::Platform& platform, const std::vector<std::string>& args, const
   fw::Context context = build_context_on_big_stack(build_context);
   auto app = builder.build(std::move(context), args, cwd);
   if (!app) {
-    std::fprintf(stderr, "Could not start Plinkard: %s\n", app.error().c_str());
+    fw::log::error("core", "Could not start Plinkard: " + app.error());
     return 101;
   }
   if (!*app) return 0;  // a running copy took our arguments
@@ -103,7 +104,7 @@ int run_main(fw::Platform& platform, const std::vector<std::string>& args, const
   if (quit_on_signals) {
     fw::AppHandle* handle = &(*app)->handle();
     if (fw::Status s = os::watch_quit_signals([handle](int sig) { on_quit_signal(*handle, sig); }); !s)
-      std::fprintf(stderr, "%s\n", s.error().c_str());
+      fw::log::warn("core", s.error());
   }
   return (*app)->run(on_run_event);
 }

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "../src/pool.hpp"
+#include "plinkard/framework/log.hpp"
 
 namespace plinkard::fw::memory {
 
@@ -703,7 +704,7 @@ int MemoryPlatform::run(AppHandle&, RunEventHandler on_run_event) {
   a->become_main();
   Status s = a->ready(std::move(on_run_event));
   if (!s) {
-    std::fprintf(stderr, "setup failed: %s\n", s.error().c_str());
+    log::error("core", "setup failed: " + s.error());
     return 1;
   }
   while (!a->ended()) {

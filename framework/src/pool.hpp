@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "plinkard/framework/log.hpp"
+
 namespace plinkard::fw::detail {
 
 class ThreadPool {
@@ -54,9 +56,9 @@ class ThreadPool {
       try {
         job();
       } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s: job failed: %s\n", name_.c_str(), e.what());
+        log::error(name_, std::string("job failed: ") + e.what());
       } catch (...) {
-        std::fprintf(stderr, "%s: job failed\n", name_.c_str());
+        log::error(name_, "job failed");
       }
       lock.lock();
     }

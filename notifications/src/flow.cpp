@@ -7,6 +7,7 @@
 
 #include "internal.hpp"
 #include "plinkard/notifications/notifications.hpp"
+#include "plinkard/framework/log.hpp"
 
 namespace plinkard::notifications {
 
@@ -45,8 +46,7 @@ using detail::quitting;
 constexpr const char* kToast = "toast";
 
 void report(const std::string& text) {
-  std::fprintf(stderr, "Desktop notification unavailable: %s\n", text.c_str());
-  std::fflush(stderr);
+  fw::log::warn("notifications", "Desktop notification unavailable: " + text);
 }
 
 bool text_within(const Json& notice, const char* key, std::size_t min, std::size_t max) {

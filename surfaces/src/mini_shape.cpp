@@ -1,4 +1,5 @@
 #include "plinkard/surfaces/mini_shape.hpp"
+#include "plinkard/framework/log.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -134,7 +135,7 @@ fw::Status set_mini_shade(AppHandle& app, fw::Window& window, bool on) {
 }
 
 void suppress_mini_border(fw::Window& window) {
-  if (!window.suppress_native_border()) std::fprintf(stderr, "%s\n", kBorderNotSuppressed);
+  if (!window.suppress_native_border()) fw::log::warn("surfaces", kBorderNotSuppressed);
 }
 
 void install_borderless_subclass(AppHandle& app, const fw::WindowPtr& window) {
@@ -146,7 +147,7 @@ void install_borderless_subclass(AppHandle& app, const fw::WindowPtr& window) {
     auto w = weak.lock();
     // The window may have been retired before the loop came round to this.
     if (!w || a->get_window(label) != w) {
-      std::fprintf(stderr, "%s\n", kClosedBeforeFrameSetup);
+      fw::log::warn("surfaces", kClosedBeforeFrameSetup);
       return;
     }
     suppress_mini_border(*w);

@@ -5,6 +5,7 @@
 #include "plinkard/backend/backend.hpp"
 #include "plinkard/backend/request.hpp"
 #include "plinkard/surfaces/surfaces.hpp"
+#include "plinkard/framework/log.hpp"
 
 namespace plinkard::surfaces {
 
@@ -34,7 +35,7 @@ void toggle_quick_controls(AppHandle& app, double x, double y) {
   if (auto lost = tray_focus_loss(app); lost && app.clock().now() - *lost < kTrayRefocusGuard) return;
   Status opened = open_surface(app, "tray", std::nullopt, Anchor{x, y});
   if (!opened) {
-    std::fprintf(stderr, "Quick controls unavailable: %s\n", opened.error().c_str());
+    fw::log::warn("surfaces", "Quick controls unavailable: " + opened.error());
     route_from_surface(app, "settings");
   }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "env.hpp"
+#include "../log_lines.hpp"
 
 using namespace notify_test;
 using fw::Json;
@@ -283,7 +284,8 @@ TEST_F(Desktop, FailuresToMakeTheWindowAreReportedAndLaterToastsStillShow) {
   env.platform.fail("app", "create_window", "no display");
   testing::internal::CaptureStderr();
   env.forward("s1", notice("media", "a"));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Desktop notification unavailable: no display\n");
+  EXPECT_EQ(log_without_times(testing::internal::GetCapturedStderr()),
+            "warn notifications: Desktop notification unavailable: no display\n");
   EXPECT_TRUE(env.pending());
   EXPECT_FALSE(env.presenting());
 
@@ -291,15 +293,16 @@ TEST_F(Desktop, FailuresToMakeTheWindowAreReportedAndLaterToastsStillShow) {
   env.platform.fail("toast", "set_ignore_cursor_events", "no input shape");
   testing::internal::CaptureStderr();
   env.forward("s1", notice("media", "b"));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Desktop notification unavailable: no input shape\n");
+  EXPECT_EQ(log_without_times(testing::internal::GetCapturedStderr()),
+            "warn notifications: Desktop notification unavailable: no input shape\n");
   EXPECT_FALSE(toast());
 
   env.platform.clear_failures();
   env.retiring = true;
   testing::internal::CaptureStderr();
   env.forward("s1", notice("media", "c"));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "Desktop notification unavailable: The previous notification window is still closing.\n");
+  EXPECT_EQ(log_without_times(testing::internal::GetCapturedStderr()),
+            "warn notifications: Desktop notification unavailable: The previous notification window is still closing.\n");
   EXPECT_FALSE(toast());
 
   env.retiring = false;

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "shell.hpp"
+#include "../log_lines.hpp"
 
 namespace plinkard::shell::testing {
 namespace {
@@ -149,8 +150,8 @@ TEST(MiniBorder, SuppressedOnTheMainThreadAndFailuresOnlyReachTheErrorStream) {
     const char* stderr_text;
   } cases[] = {
       {false, false, ""},
-      {true, false, "Could not suppress the mini player's native border\n"},
-      {false, true, "Mini player closed before frame setup\n"},
+      {true, false, "warn surfaces: Could not suppress the mini player's native border\n"},
+      {false, true, "warn surfaces: Mini player closed before frame setup\n"},
   };
   for (const auto& c : cases) {
     Shell s;
@@ -163,7 +164,7 @@ TEST(MiniBorder, SuppressedOnTheMainThreadAndFailuresOnlyReachTheErrorStream) {
       ASSERT_TRUE(mini->destroy());
     }
     s.platform.pump();
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.stderr_text);
+    EXPECT_EQ(log_without_times(::testing::internal::GetCapturedStderr()), c.stderr_text);
     if (!c.close_first) {
       EXPECT_EQ(s.window("mini").border_suppressed, !c.fail);
     }

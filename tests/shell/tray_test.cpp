@@ -1,5 +1,6 @@
 #include "plinkard/surfaces/tray.hpp"
 #include "shell.hpp"
+#include "../log_lines.hpp"
 
 namespace plinkard::shell::testing {
 namespace {
@@ -93,7 +94,8 @@ TEST(TrayClicks, PanelThatCannotOpenFallsBackToTheSettingsPage) {
   s.platform.fail("app", "create_window", "No more windows.");
   ::testing::internal::CaptureStderr();
   toggle_quick_controls(*s.app, 10, 10);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Quick controls unavailable: No more windows.\n");
+  EXPECT_EQ(log_without_times(::testing::internal::GetCapturedStderr()),
+            "warn surfaces: Quick controls unavailable: No more windows.\n");
   EXPECT_EQ(pending_destination(s), std::uint8_t(core::MenuDestination::Settings));
 }
 

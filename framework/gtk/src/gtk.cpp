@@ -16,6 +16,7 @@
 #include "../../src/pool.hpp"
 #include "instance.hpp"
 #include "logic.hpp"
+#include "plinkard/framework/log.hpp"
 
 namespace plinkard::fw::gtk {
 
@@ -388,7 +389,7 @@ gboolean GtkApp::drain(gpointer p) {
     try {
       task();
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "main-thread task failed: %s\n", e.what());
+      log::error("framework", std::string("main-thread task failed: ") + e.what());
     }
   }
   return G_SOURCE_REMOVE;
@@ -509,7 +510,7 @@ int GtkApp::run(RunEventHandler handler) {
   if (config_.on_setup) {
     Status s = config_.on_setup(*this);
     if (!s) {
-      std::fprintf(stderr, "Plinkard could not finish its start: %s\n", s.error().c_str());
+      log::error("core", "Plinkard could not finish its start: " + s.error());
       return 1;
     }
   }
@@ -1448,7 +1449,7 @@ GtkWidget* GtkWin::on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) 
 
 void GtkWin::on_crashed(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer p) {
   auto* self = static_cast<GtkWin*>(p);
-  std::fprintf(stderr, "The page of window %s ended unexpectedly; reloading it.\n", self->options_.label.c_str());
+  log::warn("framework", "The page of window " + self->options_.label + " ended unexpectedly; reloading it.");
   webkit_web_view_reload(view);
 }
 

@@ -25,6 +25,7 @@
 #include "plinkard/framework/clock.hpp"
 #include "plinkard/framework/context.hpp"
 #include "plinkard/framework/result.hpp"
+#include "plinkard/framework/log.hpp"
 
 namespace plinkard::fw {
 
@@ -290,7 +291,7 @@ class StateRegistry {
     auto it = values_.find(std::type_index(typeid(T)));
     if (it == values_.end()) {
       // A missing registration is a programming error: every handler relies on it.
-      std::fprintf(stderr, "state not managed: %s\n", typeid(T).name());
+      log::error("framework", std::string("state not managed: ") + typeid(T).name());
       std::abort();
     }
     return *static_cast<T*>(it->second.get());
@@ -502,7 +503,7 @@ class Builder {
   template <class T>
   Builder& manage(std::shared_ptr<T> value) {
     if (!config_.state.add<T>(std::move(value))) {
-      std::fprintf(stderr, "state managed twice: %s\n", typeid(T).name());
+      log::error("framework", std::string("state managed twice: ") + typeid(T).name());
       std::abort();
     }
     return *this;
