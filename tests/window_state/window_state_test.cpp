@@ -214,14 +214,16 @@ TEST(WindowState, AWriterKilledMidWriteLeavesTheOldOrTheNewFile) {
   Geometry big{1000, 700, 3, 4, true, Display{std::string(3000, 'n'), 0, 0, 1.0}};
   const std::string new_text = write_geometry(big);
   int outcomes[2] = {0, 0};
-  for (int round = 0; round < 40; ++round) {
+  // On a busy machine a replacement (with its flushes) may take longer than the
+  // first rounds allow: go on, waiting longer, until one has finished.
+  for (int round = 0; round < 40 || (outcomes[1] == 0 && round < 200); ++round) {
     ASSERT_TRUE(os::replace_file(dir / "window-v1.json", old_text, "window-v1.tmp").ok());
     pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
       for (;;) (void)os::replace_file(dir / "window-v1.json", new_text, "window-v1.tmp");
     }
-    ::usleep(static_cast<useconds_t>(50 + round * 37));
+    ::usleep(static_cast<useconds_t>(round < 40 ? 50 + round * 37 : (round - 39) * 2000));
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
     auto now = os::read_file_limited(dir / "window-v1.json", 1 << 20);
