@@ -28,6 +28,7 @@ import { StudioGuard, useStudioNotice } from "../pages/studio/StudioPage";
 import { TutorialHost } from "./workspace/tutorial/TutorialHost";
 import { followVisibility } from "./workspace/visibility";
 import { useWorkspaceAppearance } from "./workspace/appearance";
+import type { Layout } from "../common/layouts";
 
 const NAV_ICONS: Record<Page, typeof House> = {
   home: House, volume: Volume2, hotkeys: Keyboard, studio: Sparkles, player: LayoutTemplate, appearance: Palette, settings: Settings,
@@ -39,6 +40,8 @@ export interface WorkspaceApi {
   visible: boolean;
   navigate(page: string): void;
   openPlayer(): void;
+  /** Opens the full-screen player on a Visualizer Studio preview layout. */
+  openPreview(layout: Layout): void;
   report(text: string): void;
   homeFullscreen: boolean;
   setHomeFullscreen(on: boolean): void;
@@ -110,9 +113,16 @@ export function Workspace() {
     setPlayerOpen(true);
     if (systemFullscreen() && !now.current.homeFullscreen) void fs.playerEntry();
   }, [fs]);
+  const [studioPreview, setStudioPreview] = useState<Layout | null>(null);
+  const openPreview = useCallback((layout: Layout) => {
+    if (now.current.playerOpen) return;
+    setStudioPreview(layout);
+    openPlayer();
+  }, [openPlayer]);
   const closePlayer = useCallback((parked = false) => {
     if (!now.current.playerOpen) return;
     setPlayerOpen(false);
+    setStudioPreview(null);
     if (!parked && systemFullscreen() && !now.current.homeFullscreen) void fs.playerExit();
   }, [fs]);
 
@@ -294,7 +304,7 @@ export function Workspace() {
   ].find((t) => t) ?? "";
 
   const api: WorkspaceApi = {
-    page, live, visible, navigate, openPlayer, report, homeFullscreen, setHomeFullscreen,
+    page, live, visible, navigate, openPlayer, openPreview, report, homeFullscreen, setHomeFullscreen,
     preferencesConfirmed: live ? confirmations.current.preferences() : true,
     blockCheckpoint, registerFlush,
   };
@@ -376,7 +386,7 @@ export function Workspace() {
       <Notices bus={notices} studio={studio} fallbackFocus={() => regionRef.current} />
       <TutorialHost />
       <StudioGuard />
-      {playerOpen && <FullscreenPlayer fullscreen={fs} homeFullscreen={homeFullscreen} onClose={() => closePlayer(true)} onEditInStudio={() => navigate("player")} />}
+      {playerOpen && <FullscreenPlayer preview={studioPreview} fullscreen={fs} homeFullscreen={homeFullscreen} onClose={() => closePlayer(true)} onEditInStudio={() => navigate("player")} />}
       <QuitFlow bridge={bridge} live={live} app={() => appRef.current} report={report} />
       <LaunchIntro bridge={bridge} live={live} app={() => appRef.current} />
     </WorkspaceContext.Provider>

@@ -5,7 +5,7 @@ import { fakeStore, type FakeStore } from "../../common/timeline/testing";
 import { fakeReducedMotion, freshStorage } from "../../common/storage/testing";
 import { resetExperienceForTests, saveExperience, DEFAULT_EXPERIENCE } from "../../common/storage/experience";
 import { FullscreenPlayer, type FullscreenRequests } from "./FullscreenPlayer";
-import { DESTINATION_KEY, resetLayoutStoreForTests } from "../../common/layouts";
+import { DESTINATION_KEY, builtInLayout, resetLayoutStoreForTests } from "../../common/layouts";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -188,6 +188,22 @@ describe("full-screen player", () => {
     expect(JSON.parse(localStorage.getItem(DESTINATION_KEY)!)).toEqual({ kind: "saved", name: "Cinema" });
     expect(document.querySelector(".player-scene")!.classList.contains("scene-cinema")).toBe(true);
     expect(document.querySelector(".scene-clock")).not.toBeNull();
+  });
+
+  test("a Visualizer Studio preview is shown as the draft until another layout is chosen", async () => {
+    const preview = { ...builtInLayout("Cinema")!, name: "Night · Cinema" };
+    act(() => root.render(<FullscreenPlayer store={fakeStore("live")} fullscreen={null} preview={preview} onClose={() => onClose()} />));
+    await flush();
+    await run(1500);
+    const picker = document.querySelector<HTMLSelectElement>("select[aria-label='Listening environment']")!;
+    expect(picker.selectedOptions[0].textContent).toBe("Visualizer Studio preview");
+    expect(document.querySelector(".player-scene")!.classList.contains("scene-cinema")).toBe(true);
+    expect(localStorage.getItem(DESTINATION_KEY)).toBeNull();
+    act(() => button("Player layouts: Night · Cinema")!.click());
+    const gallery = [...document.querySelectorAll<HTMLButtonElement>("[data-layout-entry]")].find((b) => b.textContent?.startsWith("Gallery"))!;
+    act(() => gallery.click());
+    expect(document.querySelector(".player-scene")!.classList.contains("scene-gallery")).toBe(true);
+    expect(picker.selectedOptions[0].textContent).not.toBe("Visualizer Studio preview");
   });
 
   test("an unavailable destination falls back to a classic layout and says so", async () => {

@@ -17,7 +17,7 @@ import { mibbinArt, orbitArt } from "./ascii";
 import { useIdleControls } from "./idle";
 import {
   UNAVAILABLE_CLASSIC, UNAVAILABLE_FOLLOWING, effectivePreset, enabledEnvironments, layoutStore, resolveDestination,
-  useLayouts, type LayoutStore,
+  useLayouts, type Destination, type Layout, type LayoutStore,
 } from "../../common/layouts";
 import { EnvironmentPicker } from "./EnvironmentPicker";
 import { LayoutPicker } from "./LayoutPicker";
@@ -44,6 +44,8 @@ export interface FullscreenPlayerProps {
   homeFullscreen?: boolean;
   /** Player Studio is reachable: the player closes first, then this runs. */
   onEditInStudio?: () => void;
+  /** A Visualizer Studio preview, shown as the draft for this visit. */
+  preview?: Layout | null;
   store?: ControllerStore;
   layouts?: LayoutStore;
 }
@@ -88,7 +90,7 @@ function sceneReady(root: HTMLElement | null): Promise<Readiness> {
 }
 
 export function FullscreenPlayer({
-  onClose, fullscreen = null, homeFullscreen = false, onEditInStudio, store = controller, layouts = layoutStore(),
+  onClose, fullscreen = null, homeFullscreen = false, onEditInStudio, store = controller, layouts = layoutStore(), preview = null,
 }: FullscreenPlayerProps) {
   const state = useController(store);
   const track = useMemo(() => shownTrack(state, store.mode), [state, store.mode]);
@@ -101,7 +103,16 @@ export function FullscreenPlayer({
   const enabled = enabledEnvironments(choices);
   const meter = useMeterChoice(theme).index;
   const [preset] = useState(readActivePreset);
-  const resolved = resolveDestination({ destination, draft, library, enabled, theme, meter });
+  // A studio preview stands in for the draft until another destination is chosen.
+  const [previewing, setPreviewing] = useState(preview !== null);
+  const shownDestination: Destination = previewing ? { kind: "draft" } : destination;
+  const choose = (next: Destination) => {
+    setPreviewing(false);
+    layouts.setDestination(next);
+  };
+  const resolved = resolveDestination({
+    destination: shownDestination, draft, library, enabled, theme, meter, preview: previewing ? preview : null,
+  });
   const layout = resolved.layout;
   const shownPreset = effectivePreset(layout, preset);
   const room = roomSceneOf(layout);
@@ -337,10 +348,10 @@ export function FullscreenPlayer({
               <span>Player Studio</span>
             </button>
           ) : null}
-          <EnvironmentPicker destination={destination} unavailable={resolved.unavailable} library={library} enabled={enabled}
-            theme={theme} playerStudio={choices.playerStudio} studioPreview={false} choose={layouts.setDestination} />
+          <EnvironmentPicker destination={shownDestination} unavailable={resolved.unavailable} library={library} enabled={enabled}
+            theme={theme} playerStudio={choices.playerStudio} studioPreview={previewing} choose={choose} />
           <LayoutPicker current={layout} library={library} enabled={enabled} artwork={track.artwork} environments={environments}
-            choose={layouts.setDestination} onOpenChange={setPickerOpen} />
+            choose={choose} onOpenChange={setPickerOpen} />
           <button type="button" className="fs-tool" aria-label="Ambient listening" aria-pressed={ambient}
             onClick={() => setAmbientOverride(!ambient)}>
             <Waves size={16} aria-hidden="true" />

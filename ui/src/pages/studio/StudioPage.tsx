@@ -3,7 +3,9 @@
 import { useCallback, useEffect } from "react";
 import { controller, runTracked, useController } from "../../common/controller";
 import { LIBRARY_SESSION_MESSAGE, activePreset, useActivePreset, useVisualizerLibrary, type Preset } from "../../common/presets";
+import { enabledEnvironments, layoutStore, useLayouts, type Layout } from "../../common/layouts";
 import { getBridge } from "../../shell/bridge";
+import { useChoices } from "../../shell/choices";
 import { useWorkspace } from "../../surfaces/Workspace";
 import { LIBRARY_NOTICE, studioSession, useStudioSession } from "./session";
 import { VisualizerStudio } from "./VisualizerStudio";
@@ -23,6 +25,13 @@ export function StudioPage() {
   const [custom, save] = useVisualizerLibrary();
   const session = useStudioSession();
   const live = controller.mode === "live";
+  const { choices } = useChoices();
+  const { draft: profile, library: layouts } = useLayouts();
+  const edit = useCallback((layout: Layout) => {
+    if (!layoutStore().editFrom(layout)) return false;
+    ws.navigate("player");
+    return true;
+  }, [ws]);
 
   const setPreset = useCallback((next: Preset | ((current: Preset) => Preset)) => {
     const store = activePreset();
@@ -42,7 +51,9 @@ export function StudioPage() {
       name={session.name} setName={(name) => studioSession.set({ name })}
       selected={session.selected} setSelected={(selected) => studioSession.set({ selected })}
       status={captureStatus(live, state.capture)} paused={session.paused} onPause={(paused) => studioSession.set({ paused })}
-      suspended={!ws.visible} readOriginal={live ? readOriginal : undefined} />
+      suspended={!ws.visible} readOriginal={live ? readOriginal : undefined}
+      profile={profile} layouts={layouts} environments={enabledEnvironments(choices)}
+      open={(layout) => ws.openPreview(layout)} edit={choices.playerStudio ? edit : undefined} />
   );
 }
 

@@ -3,7 +3,9 @@
 // comparison. The draft, its name and the library come from the workspace.
 import { useRef, useState, type FormEvent } from "react";
 import { publish } from "../../common/controller";
+import type { Layout } from "../../common/layouts";
 import { styleName, type Preset } from "../../common/presets";
+import { DestinationTools } from "./DestinationTools";
 import { FileDialog, type FileMode } from "./FileDialog";
 import { FineTune } from "./FineTune";
 import { LibraryPanel } from "./LibraryPanel";
@@ -31,6 +33,14 @@ export interface VisualizerStudioProps {
   suspended: boolean;
   /** Reads the controller's original library; absent in a preview. */
   readOriginal?: () => Promise<unknown>;
+  /** The current player layout and the saved ones, with the themes whose rooms may be shown. */
+  profile: Layout;
+  layouts: readonly Layout[];
+  environments: readonly string[];
+  /** Previews a layout full screen. */
+  open(layout: Layout): void;
+  /** Hands a layout to Player Studio; false when it could not. Absent while Player Studio is off. */
+  edit?: (layout: Layout) => boolean;
 }
 
 interface Message { text: string; nameError?: boolean }
@@ -154,7 +164,10 @@ export function VisualizerStudio(props: VisualizerStudioProps) {
       </form>
       <div className="studio-grid">
         <PreviewPanel shown={shown} draft={preset} comparison={comparison} paused={paused} onPause={onPause}
-          suspended={suspended} status={status} />
+          suspended={suspended} status={status} tools={(
+            <DestinationTools preset={preset} profile={props.profile} layouts={props.layouts} enabled={props.environments}
+              open={props.open} edit={props.edit} say={(text) => say(text)} />
+          )} />
         <div className="studio-dock" inert={comparing || undefined}>
           <FineTune preset={preset} update={update} onReset={onReset} />
         </div>

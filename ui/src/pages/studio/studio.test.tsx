@@ -9,6 +9,7 @@ import {
   resetVisualizerLibraryForTests, type Preset,
 } from "../../common/presets";
 import { freshStorage, refuseWrites } from "../../common/storage/testing";
+import { layoutStore, resetLayoutStoreForTests } from "../../common/layouts";
 import { click, control, flush, mount } from "../settings/testing";
 import { SYNTAX_HINT } from "./FileDialog";
 import { studioSession } from "./session";
@@ -16,11 +17,15 @@ import { StudioGuard, StudioPage } from "./StudioPage";
 
 const workspace = vi.hoisted(() => ({
   flushes: [] as (() => boolean)[],
+  previews: [] as unknown[],
+  pages: [] as string[],
   blocks: 0,
 }));
 vi.mock("../../surfaces/Workspace", () => ({
   useWorkspace: () => ({
     visible: true,
+    openPreview: (layout: unknown) => workspace.previews.push(layout),
+    navigate: (page: string) => workspace.pages.push(page),
     registerFlush: (f: () => boolean) => {
       workspace.flushes.push(f);
       return () => void workspace.flushes.splice(workspace.flushes.indexOf(f), 1);
@@ -76,6 +81,7 @@ beforeEach(() => {
   freshStorage();
   resetActivePresetForTests();
   resetVisualizerLibraryForTests();
+  resetLayoutStoreForTests();
   studioSession.resetForTests();
   received = [];
   stopNotices = notices.onNotice((n) => received.push(n));
@@ -223,6 +229,18 @@ describe("A/B comparison", () => {
     click(byText("Clear reference A"));
     click(byText("Remove A"));
     expect(view.host.querySelector(".studio-compare-status")?.textContent).toBe("Pin the draft to compare changes.");
+  });
+});
+
+describe("taking the look into a layout", () => {
+  it("previews the composed layout full screen and hands it to Player Studio", () => {
+    click(byText("Expand visualizer"));
+    expect(workspace.previews.at(-1)).toMatchObject({
+      name: "Neon current · Pulse room", showVisualizer: true, design: { visualizerPreset: { name: "Neon current" } },
+    });
+    click(byText("Use in Player Studio"));
+    expect(workspace.pages.at(-1)).toBe("player");
+    expect(layoutStore().snapshot().draft.name).toBe("Neon current · Pulse room");
   });
 });
 
