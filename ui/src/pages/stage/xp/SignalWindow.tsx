@@ -1,0 +1,103 @@
+// The two signal tools, Wave Garden and Pulse Lab: a canvas drawn by the
+// desktop's one signal loop, the mode buttons and Hold.
+import { createContext, useContext, useEffect, useRef, useState, type ReactNode, type RefObject } from "react";
+import type { ControllerStore } from "../../../common/controller/types";
+import { onStorageKey, storageLayer } from "../../../common/storage";
+import { createSignalLoop, type SignalLoop } from "./signalLoop";
+import { GARDEN_MODES, GARDEN_MODE_KEY, PULSE_MODES, readGardenMode, type GardenMode, type PulseMode } from "./waveGarden";
+
+const LoopContext = createContext<SignalLoop | null>(null);
+
+export const SIGNAL_LABELS = { garden: "Music-reactive wave surfaces", pulse: "Live waveform and 36 frequency bands" } as const;
+
+/** Holds the desktop's signal loop; resizes of the desktop and visibility redraw it. */
+export function SignalLoopHost({ store, suspended, desk, intensity, motion, children }: {
+  store: ControllerStore; suspended: boolean; desk: RefObject<HTMLElement | null>; intensity?: number; motion?: boolean;
+  children: ReactNode;
+}) {
+  const live = useRef({ suspended, intensity, motion });
+  live.current = { suspended, intensity, motion };
+  const [loop] = useState(() => createSignalLoop({
+    store,
+    suspended: () => live.current.suspended,
+    intensity: live.current.intensity === undefined ? undefined : () => live.current.intensity ?? 0.75,
+    motion: live.current.motion === undefined ? undefined : () => live.current.motion ?? false,
+  }));
+  useEffect(() => () => loop.stop(), [loop]);
+  useEffect(() => { if (!suspended) loop.force(); }, [suspended, loop]);
+  useEffect(() => {
+    const el = desk.current;
+    const force = () => loop.force();
+    el?.addEventListener("xp-resized", force);
+    document.addEventListener("visibilitychange", force);
+    const watch = typeof ResizeObserver !== "undefined" && el ? new ResizeObserver(force) : null;
+    if (el) watch?.observe(el);
+    return () => {
+      el?.removeEventListener("xp-resized", force);
+      document.removeEventListener("visibilitychange", force);
+      watch?.disconnect();
+    };
+  }, [desk, loop]);
+  return <LoopContext.Provider value={loop}>{children}</LoopContext.Provider>;
+}
+
+/** The Wave Garden mode shared by every view, followed through storage events. */
+export function useGardenMode(): [GardenMode, (mode: GardenMode) => void] {
+  const read = () => { try { return readGardenMode(storageLayer().read(GARDEN_MODE_KEY)); } catch { return 0 as GardenMode; } };
+  const [mode, setMode] = useState<GardenMode>(read);
+  useEffect(() => onStorageKey((k) => k === null || k === GARDEN_MODE_KEY, () => setMode(read())), []);
+  const set = (next: GardenMode) => {
+    setMode(next);
+    storageLayer().write(GARDEN_MODE_KEY, String(next));
+  };
+  return [mode, set];
+}
+
+interface Props {
+  tool: "garden" | "pulse";
+  store: ControllerStore;
+  covered: boolean;
+  suspended: boolean;
+  desk: RefObject<HTMLElement | null>;
+}
+
+export function SignalWindow({ tool, covered }: Props) {
+  const [gardenMode, setGardenMode] = useGardenMode();
+  const [pulseMode, setPulseMode] = useState<PulseMode>(0);
+  const [held, setHeld] = useState(false);
+  const mode = tool === "garden" ? gardenMode : pulseMode;
+  const names = tool === "garden" ? GARDEN_MODES : PULSE_MODES;
+  const choose = (k: 0 | 1 | 2) => {
+    setHeld(false);
+    if (tool === "garden") setGardenMode(k); else setPulseMode(k);
+  };
+  return (
+    <div className="xp-signal">
+      <SignalCanvas tool={tool} mode={mode} held={held} covered={covered} label={SIGNAL_LABELS[tool]} />
+      <div className="xp-row" role="group" aria-label={`${tool === "garden" ? "Wave Garden" : "Pulse Lab"} display`}>
+        {names.map((name, k) => (
+          <button key={name} type="button" aria-pressed={mode === k} onClick={() => choose(k as 0 | 1 | 2)}>{name}</button>
+        ))}
+        <button type="button" className="xp-hold" aria-pressed={held} onClick={() => setHeld((h) => !h)}>{held ? "Resume" : "Hold"}</button>
+      </div>
+    </div>
+  );
+}
+
+/** A signal tool canvas registered with the loop of its desktop or scene. */
+export function SignalCanvas({ tool, mode, held, covered, label }: {
+  tool: "garden" | "pulse"; mode: 0 | 1 | 2; held: boolean; covered: boolean; label: string;
+}) {
+  const loop = useContext(LoopContext);
+  const canvas = useRef<HTMLCanvasElement>(null);
+  const handle = useRef<ReturnType<SignalLoop["add"]> | null>(null);
+  const view = { tool, mode, held, covered } as Parameters<SignalLoop["add"]>[1];
+  useEffect(() => {
+    const el = canvas.current;
+    if (!el || !loop) return;
+    handle.current = loop.add(el, view);
+    return () => { handle.current?.remove(); handle.current = null; };
+  }, [loop]); // eslint-disable-line react-hooks/exhaustive-deps
+  useEffect(() => { handle.current?.update(view); }, [tool, mode, held, covered]); // eslint-disable-line react-hooks/exhaustive-deps
+  return <canvas ref={canvas} className="xp-signal-canvas" data-signal={tool} role="img" aria-label={label} />;
+}

@@ -1,0 +1,42 @@
+// The desktop's wallpaper layer: nothing for the meadow (the room's own hills
+// show), the rolling green picture, the tiled icon, or the local picture.
+import { useEffect, useRef } from "react";
+import { PALETTE, PICTURE_MODES, type WallpaperRecord } from "./wallpaper";
+
+export const ROLLING_GREEN = "/rolling-green.svg";
+
+/** The icon as a tiny canvas, one canvas pixel per cell. */
+export function paintTile(canvas: HTMLCanvasElement, tile: string): void {
+  const side = Math.sqrt(tile.length);
+  canvas.width = side;
+  canvas.height = side;
+  const ctx = canvas.getContext("2d");
+  if (!ctx) return;
+  for (let k = 0; k < tile.length; k += 1) {
+    ctx.fillStyle = PALETTE[Number(tile[k])] ?? PALETTE[0];
+    ctx.fillRect(k % side, Math.floor(k / side), 1, 1);
+  }
+}
+
+function Stamp({ tile }: { tile: string }) {
+  const host = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    const el = host.current;
+    if (!el) return;
+    const canvas = document.createElement("canvas");
+    paintTile(canvas, tile);
+    let url = "";
+    try { url = canvas.toDataURL(); } catch { url = ""; }
+    el.style.backgroundImage = url ? `url("${url}")` : "";
+  }, [tile]);
+  return <div ref={host} className="xp-wall xp-wall-stamp" data-cells={Math.sqrt(tile.length)} />;
+}
+
+export function WallpaperView({ record, picture }: { record: WallpaperRecord; picture: string | null }) {
+  if (record.mode === "vale") return <img className="xp-wall xp-wall-vale" src={ROLLING_GREEN} alt="" aria-hidden="true" />;
+  if (record.mode === "stamp") return <Stamp tile={record.tile} />;
+  if (PICTURE_MODES.includes(record.mode) && picture) {
+    return <div className={`xp-wall xp-wall-${record.mode}`} aria-hidden="true" style={{ backgroundImage: `url("${picture}")` }} />;
+  }
+  return null;
+}
