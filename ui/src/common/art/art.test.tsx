@@ -22,7 +22,10 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
-const settle = () => act(async () => { for (let k = 0; k < 20; k += 1) await new Promise((r) => setTimeout(r, 0)); });
+// Lazy drawings arrive after their chunk loads, which takes a while on a busy machine.
+const settle = (count = 1) => act(async () => {
+  for (let k = 0; k < 400 && host.querySelectorAll(".edition-art").length < count; k += 1) await new Promise((r) => setTimeout(r, 10));
+});
 
 describe("edition art", () => {
   it.each(THEME_IDS.map((t) => [t]))("%s shows its drawing", async (theme) => {
@@ -51,7 +54,7 @@ describe("edition art", () => {
 
   it("two drawings on one page keep their gradients apart", async () => {
     act(() => root.render(<><EditionArt skin="xp" /><EditionArt skin="xp" /></>));
-    await settle();
+    await settle(2);
     expect(host.querySelectorAll(".edition-art")).toHaveLength(2);
     const ids = [...host.querySelectorAll("[id]")].map((e) => e.id);
     expect(new Set(ids).size).toBe(ids.length);
@@ -86,7 +89,7 @@ describe("cosmos", () => {
     state = "visible";
     act(() => { document.dispatchEvent(new Event("visibilitychange")); });
     expect(parent.hasAttribute("data-paused")).toBe(false);
-    await settle();
+    await act(async () => { await new Promise((r) => setTimeout(r, 0)); });
   });
 
   it("parallax spans ±16 px across and ±12 px down the window", () => {

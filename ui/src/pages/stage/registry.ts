@@ -34,7 +34,7 @@ export const ROOM_LOADERS: Record<RoomModule, Loader<RoomProps> | null> = {
   anime: null,
   cyber: null,
   mechanical: null,
-  workstation: null,
+  workstation: () => import("./xp/Workstation").then((m) => m.Workstation),
   profile: null,
   tidepool: null,
   biosphere: null,
