@@ -1,5 +1,6 @@
 // Themes, finishes, the theme appearance record and the skin design tokens.
 import "./skins.css";
+import "./controls.css";
 
 export * from "./themes";
 export {
