@@ -154,7 +154,7 @@ bool alive(pid_t pid) {
 
 const char* kReadJs =
     "const a = document.querySelector('.backend-alert span');"
-    "const d = document.querySelector('.connection-detail');"
+    "const d = document.querySelector('.connection-line');"
     "return {alert: a ? a.textContent : null, detail: d ? d.textContent : null,"
     " seen: window.__e2eSeen ? [...window.__e2eSeen] : []};";
 

@@ -1,9 +1,10 @@
 // The main window's workspace: the frame around the pages, and the page's
 // half of the shell's main-window protocols (live only).
-import { createContext, useCallback, useContext, useEffect, useMemo, useReducer, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useReducer, useRef, useState } from "react";
 import { flushSync } from "react-dom";
-import { Expand, Gauge, House, Keyboard, LayoutTemplate, Palette, Power, Settings, Sparkles, Volume2 } from "lucide-react";
+import { Gauge } from "lucide-react";
 import "./Workspace.css";
+import "./workspace/frame.css";
 import { getBridge } from "../shell/bridge";
 import { choices as currentChoices, choicesStatus, subscribe as subscribeChoices, useChoices } from "../shell/choices";
 import { anyUnsaved, onUnsaved, onUnsavedChange } from "../shell/storage";
@@ -11,56 +12,30 @@ import { tutorial } from "../shell/tutorial";
 import { canCheckpoint, controller, notices, useController, watchCheckpoint, work } from "../common/controller";
 import { errorText } from "../common/controller/checks";
 import { interfaceTransition, motionAllowed, onReducedMotionChange, syncMotionAttribute, useMotionAllowed } from "../common/motion";
-import { currentExperience, experience, fullscreenOf, storageLayer, useExperience } from "../common/storage";
+import { currentExperience, experience, fullscreenOf, storageLayer, useExperience, useStoredState } from "../common/storage";
+import { WorkspaceContext, type WorkspaceApi } from "../pages/workspace/context";
+import { HOME_FOCUS_KEY, isBoolean } from "../pages/home/homeSettings";
 import { checkpointClient, type OpenRequest, type StillCurrent } from "./workspace/checkpoint";
 import { fullscreenSerializer } from "./workspace/fullscreen";
 import { LaunchIntro } from "./workspace/LaunchIntro";
 import { miniPolicy, miniPolicyMessage, storedPinned, type MiniPolicyState } from "./workspace/miniPolicy";
 import { Notices } from "./workspace/Notices";
 import { PageView } from "./workspace/pageViews";
+import { PlayerBar } from "./workspace/PlayerBar";
+import { Sidebar } from "./workspace/Sidebar";
+import type { Destination } from "./workspace/quickNav";
+import { CHECKING_TEXT, runReport, SETTLE_MS, startRun, type CheckRun } from "./workspace/transitionCheck";
 import { notificationPush, shellPreferences } from "./workspace/notificationPush";
-import { normalisePage, PAGE_INFO, PAGES, pageAllowed, pageFromAddress, writePageToAddress, type Page } from "./workspace/pages";
+import { normalisePage, PAGE_INFO, PAGES, pageAllowed, pageFromAddress, writePageToAddress, type Page } from "../pages/workspace/pages";
 import { playPageEntry } from "./workspace/pageEntry";
 import { QuitFlow } from "./workspace/QuitFlow";
 import { activityWatcher, pointerTracker, saveWorkspace } from "./workspace/saveWorkspace";
 import { TitleBar } from "./workspace/TitleBar";
-import { StudioGuard, useStudioNotice } from "../pages/studio/StudioPage";
+import { StudioGuard, useStudioNotice } from "../pages/studio/guard";
 import { TutorialHost } from "./workspace/tutorial/TutorialHost";
 import { followVisibility } from "./workspace/visibility";
 import { useWorkspaceAppearance } from "./workspace/appearance";
 import type { Layout } from "../common/layouts";
-
-const NAV_ICONS: Record<Page, typeof House> = {
-  home: House, volume: Volume2, hotkeys: Keyboard, studio: Sparkles, player: LayoutTemplate, appearance: Palette, settings: Settings,
-};
-
-export interface WorkspaceApi {
-  page: Page;
-  live: boolean;
-  visible: boolean;
-  navigate(page: string): void;
-  openPlayer(): void;
-  /** Opens the full-screen player on a Visualizer Studio preview layout. */
-  openPreview(layout: Layout): void;
-  report(text: string): void;
-  homeFullscreen: boolean;
-  setHomeFullscreen(on: boolean): void;
-  /** Whether the shell confirmed the notification settings now in force. */
-  preferencesConfirmed: boolean;
-  /** Keeps checkpoints from being saved (an open editor, a draft, session-only data) until released. */
-  blockCheckpoint(): () => void;
-  /** Writes pending page data before a checkpoint; answers false when it could not. */
-  registerFlush(flush: () => boolean): () => void;
-}
-
-const WorkspaceContext = createContext<WorkspaceApi | null>(null);
-
-/** The workspace's operations for the pages. */
-export function useWorkspace(): WorkspaceApi {
-  const api = useContext(WorkspaceContext);
-  if (!api) throw new Error("useWorkspace outside the workspace");
-  return api;
-}
 
 export function Workspace() {
   const bridge = useMemo(() => getBridge(), []);
@@ -73,6 +48,10 @@ export function Workspace() {
   const [error, setError] = useState("");
   const [miniState, setMiniState] = useState<MiniPolicyState>(live ? "pending" : "ready");
   const [visible, setVisible] = useState(true);
+  const [editorExpanded, setEditorExpanded] = useState(false);
+  const [homeFocus] = useStoredState(HOME_FOCUS_KEY, false, isBoolean);
+  const [transitionReport, setTransitionReport] = useState("");
+  const checkRun = useRef<CheckRun | null>(null);
   const appRef = useRef<HTMLDivElement>(null);
   const look = useWorkspaceAppearance();
   const regionRef = useRef<HTMLElement>(null);
@@ -92,8 +71,8 @@ export function Workspace() {
   }, []);
 
   const fs = useMemo(() => fullscreenSerializer(bridge, () => live), [bridge, live]);
-  const now = useRef({ page, playerOpen, homeFullscreen });
-  now.current = { page, playerOpen, homeFullscreen };
+  const now = useRef({ page, playerOpen, homeFullscreen, homeFocus, editorExpanded });
+  now.current = { page, playerOpen, homeFullscreen, homeFocus, editorExpanded };
   const fullscreenRequest = useRef(0);
 
   const setHomeFullscreen = useCallback((on: boolean) => {
@@ -124,14 +103,43 @@ export function Workspace() {
     setPlayerOpen(false);
     setStudioPreview(null);
     if (!parked && systemFullscreen() && !now.current.homeFullscreen) void fs.playerExit();
+    const run = checkRun.current;
+    if (run) {
+      setTimeout(() => {
+        if (checkRun.current !== run) return;
+        checkRun.current = null;
+        setTransitionReport(runReport(run, regionRef.current));
+      }, SETTLE_MS);
+    }
   }, [fs]);
+
+  // The player-transition check of the diagnostics.
+  const checkTransition = useCallback((delayMs: number) => {
+    if (checkRun.current || now.current.playerOpen) return;
+    checkRun.current = startRun(delayMs);
+    setTransitionReport(CHECKING_TEXT);
+    openPlayer();
+  }, [openPlayer]);
+  const interruption = useMemo(() => ({
+    ms: checkRun.current?.delayMs ?? 0,
+    fired(stage: string) {
+      if (checkRun.current) checkRun.current.stage = stage;
+    },
+  }), [playerOpen]);
 
   const applyPage = useCallback((next: Page) => {
     if (next === now.current.page) return;
+    const focusMode = now.current.homeFocus;
     interfaceTransition(() => flushSync(() => setPage(next)), "route");
     writePageToAddress(next);
     regionRef.current?.scrollTo?.({ top: 0, behavior: "instant" });
     window.scrollTo?.({ top: 0, behavior: "instant" });
+    // Focus mode hides the sidebar on home: hand focus to where the user can go on.
+    const app = appRef.current;
+    requestAnimationFrame(() => {
+      if (next === "home" && focusMode) app?.querySelector<HTMLElement>("[data-home-focus]")?.focus({ preventScroll: true });
+      else if (focusMode) app?.querySelector<HTMLElement>(".sidebar .nav-button[aria-current='page']")?.focus({ preventScroll: true });
+    });
   }, []);
   const navigate = useCallback((wanted: string) => applyPage(normalisePage(wanted, live, currentChoices())), [applyPage, live]);
 
@@ -262,7 +270,8 @@ export function Workspace() {
         choicesReadable: choicesStatus() === "readable",
         anyHeld: anyUnsaved(),
         tutorialUnsaved: !tutorial.progressSaved(),
-        blocked: now.current.playerOpen || now.current.homeFullscreen || blocks.current.size > 0,
+        blocked: now.current.playerOpen || now.current.homeFullscreen || blocks.current.size > 0 || checkRun.current !== null
+          || now.current.editorExpanded,
         preferencesConfirmed: push.confirmed(),
         miniConfirmed: mini.confirmed(),
         flush: () => [...flushes.current].every((flush) => {
@@ -306,57 +315,20 @@ export function Workspace() {
   const api: WorkspaceApi = {
     page, live, visible, navigate, openPlayer, openPreview, report, homeFullscreen, setHomeFullscreen,
     preferencesConfirmed: live ? confirmations.current.preferences() : true,
-    blockCheckpoint, registerFlush,
+    blockCheckpoint, registerFlush, checkTransition, transitionReport, setEditorExpanded,
   };
   const pages = PAGES.filter((p) => pageAllowed(p, choices));
-  const sidebarInert = playerOpen;
+  const focusHome = page === "home" && homeFocus;
+  const sidebarInert = playerOpen || focusHome || editorExpanded;
   const studio = page === "studio" || page === "player";
+  const choose = (id: Destination) => (id === "fullscreen" ? openPlayer() : navigate(id));
 
   return (
     <WorkspaceContext.Provider value={api}>
       <div ref={appRef} className={look.className} style={look.style}
         data-window-visible={visible ? "true" : "false"}>
-        <aside className="sidebar" inert={sidebarInert || undefined}>
-          <div className="brand">
-            <span className="brand-mark" aria-hidden="true">P</span>
-            <div className="brand-name"><h2>Plinkard</h2><small>for Spotify</small></div>
-          </div>
-          <nav aria-label="Workspaces">
-            <ul>
-              {pages.map((p) => {
-                const Icon = NAV_ICONS[p];
-                return (
-                  <li key={p}>
-                    <button type="button" className="nav-button" aria-current={p === page ? "page" : undefined}
-                      aria-label={PAGE_INFO[p].title} title={PAGE_INFO[p].title} onClick={() => navigate(p)}>
-                      <Icon size={17} aria-hidden="true" />
-                      <span>{PAGE_INFO[p].title}</span>
-                    </button>
-                  </li>
-                );
-              })}
-              <li>
-                <button type="button" className="nav-button" aria-label="Fullscreen player" title="Fullscreen player" onClick={openPlayer}>
-                  <Expand size={17} aria-hidden="true" />
-                  <span>Fullscreen player</span>
-                </button>
-              </li>
-            </ul>
-          </nav>
-          <div className="sidebar-bottom">
-            <button type="button" className="quit-button" aria-label="Quit controller" title="Quit controller" aria-description="Quit the app and stop capture and global shortcuts"
-              onClick={() => window.dispatchEvent(new Event("request-quit"))}>
-              <Power size={16} aria-hidden="true" />
-              <span>Quit controller</span>
-            </button>
-            <p className="connection-line">{live ? (state.available ? "Spotify connected" : "Windows controller") : "Preview workspace"}</p>
-            <p className="connection-detail">
-              {live ? state.error || (typeof state.capture === "string" ? state.capture : "") || (state.available ? "Spotify connected" : "Windows controller")
-                : "Simulated audio · No Spotify connection"}
-            </p>
-            <p className="version-line">{live ? "PLINKARD" : "PREVIEW"} · 1.0.1 · {live ? "Live Windows backend" : "Frontend preview"}</p>
-          </div>
-        </aside>
+        <Sidebar state={state} live={live} page={page} pages={pages} choices={choices} inert={sidebarInert}
+          visible={visible} navigate={navigate} openPlayer={openPlayer} choose={choose} />
         <div className="workspace" data-workspace={page} data-page={page}>
           <TitleBar bridge={bridge} title={info.title} live={live} toolsHidden={homeFullscreen || playerOpen} report={report} />
           {live && !connectionReady && (
@@ -381,12 +353,17 @@ export function Workspace() {
             <PageView page={page} />
           </main>
           <p className="notice-line" role="status">{line}</p>
+          <PlayerBar report={report} inert={page === "home" || playerOpen || editorExpanded}
+            hidden={page === "home" || playerOpen} />
         </div>
       </div>
       <Notices bus={notices} studio={studio} fallbackFocus={() => regionRef.current} />
       <TutorialHost />
       <StudioGuard />
-      {playerOpen && <FullscreenPlayer preview={studioPreview} fullscreen={fs} homeFullscreen={homeFullscreen} onClose={() => closePlayer(true)} onEditInStudio={() => navigate("player")} />}
+      {playerOpen && (
+        <FullscreenPlayer preview={studioPreview} fullscreen={fs} homeFullscreen={homeFullscreen} onClose={() => closePlayer(true)}
+          onEditInStudio={() => navigate("player")} interruption={checkRun.current ? interruption : undefined} />
+      )}
       <QuitFlow bridge={bridge} live={live} app={() => appRef.current} report={report} />
       <LaunchIntro bridge={bridge} live={live} app={() => appRef.current} />
     </WorkspaceContext.Provider>

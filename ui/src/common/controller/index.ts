@@ -29,6 +29,7 @@ export {
 export { createLiveStore, LiveStore, TEXT as CONTROLLER_TEXT } from "./live";
 export { createPreviewStore, PreviewStore, SAMPLE_TRACKS, syntheticFrame } from "./preview";
 export { miniGeneration, openSurface, pageTarget, surfaceWindow } from "./surface";
+export { readCapture, type Capture } from "./capture";
 export { createVolumeSender } from "./volume";
 export { createTrackedWork } from "./work";
 export { createNoticeBus } from "./notices";

@@ -12,7 +12,7 @@ import { useExperience, useStoredState, playerLightingOf } from "../../common/st
 import { themeInfo, useTheme, type ThemeId } from "../../common/theme";
 import { PlaybackTimeline, SceneVolume } from "../../common/timeline";
 import { useChoices } from "../../shell/choices";
-import { useWorkspace } from "../../surfaces/Workspace";
+import { useWorkspace } from "../workspace/context";
 import { METER_NAMES, useMeterChoice } from "../../common/meters";
 import { useActivePreset } from "../../common/presets";
 import { Artwork, Transport, VisualizerStandIn } from "../player/parts";

@@ -1,6 +1,6 @@
 // The "Listening" page of the main window.
 import { useController } from "../../common/controller";
-import { useWorkspace } from "../../surfaces/Workspace";
+import { useWorkspace } from "../workspace/context";
 import { VolumeControl } from "./VolumeControl";
 
 export function ListeningPage() {

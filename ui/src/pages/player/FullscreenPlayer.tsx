@@ -48,6 +48,8 @@ export interface FullscreenPlayerProps {
   preview?: Layout | null;
   store?: ControllerStore;
   layouts?: LayoutStore;
+  /** The player-transition check: after `ms` the player tells its stage and leaves. */
+  interruption?: { ms: number; fired(stage: string): void };
 }
 
 const FOCUSABLE = "button:not(:disabled), select:not(:disabled), input:not(:disabled), [tabindex]:not([tabindex='-1'])";
@@ -90,7 +92,7 @@ function sceneReady(root: HTMLElement | null): Promise<Readiness> {
 }
 
 export function FullscreenPlayer({
-  onClose, fullscreen = null, homeFullscreen = false, onEditInStudio, store = controller, layouts = layoutStore(), preview = null,
+  onClose, fullscreen = null, homeFullscreen = false, onEditInStudio, store = controller, layouts = layoutStore(), preview = null, interruption,
 }: FullscreenPlayerProps) {
   const state = useController(store);
   const track = useMemo(() => shownTrack(state, store.mode), [state, store.mode]);
@@ -182,6 +184,16 @@ export function FullscreenPlayer({
   }, [options, mounted]);
 
   const leave = useCallback(() => void sequence.current?.leave(), []);
+
+  const [interrupt] = useState(() => interruption);
+  useEffect(() => {
+    if (!interrupt) return undefined;
+    const timer = setTimeout(() => {
+      interrupt.fired(root.current?.dataset.stage ?? "unknown");
+      leave();
+    }, Math.max(0, interrupt.ms));
+    return () => clearTimeout(timer);
+  }, [interrupt, leave]);
 
   // Focus moves in, and back to where it was when the player goes.
   const [before] = useState(() => document.activeElement as HTMLElement | null);

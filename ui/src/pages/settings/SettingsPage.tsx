@@ -10,7 +10,7 @@ import { controller, notices as pageNotices } from "../../common/controller";
 import type { NoticeBus } from "../../common/controller/notices";
 import type { ControllerStore } from "../../common/controller/types";
 import { storageLayer, useExperience } from "../../common/storage";
-import { useWorkspace } from "../../surfaces/Workspace";
+import { useWorkspace } from "../workspace/context";
 import { desktopModel } from "./desktop";
 import { DesktopSection } from "./DesktopSection";
 import { AudioLabSection, DiagnosticsSection } from "./DiagnosticsSection";

@@ -1,36 +1,7 @@
 // The "Sidebar expression" block: the sidebar's kaomoji record, kept in its storage key.
 import { useEffect, useSyncExternalStore } from "react";
-import { EXPRESSIONS } from "../../surfaces/workspace/expressions";
-import { isPlainObject, onStorageKey, storedState, type StoredState } from "../../common/storage";
+import { EXPRESSIONS, expressionState, type ExpressionSettings } from "../workspace/expressions";
 import { Select, SettingsGroup, Slider, Switch } from "./controls";
-
-export const EXPRESSION_KEY = "qrv2.kaomoji.v1";
-
-export interface ExpressionSettings { visible: boolean; shuffle: boolean; expression: number; seconds: number }
-export const DEFAULT_EXPRESSION: ExpressionSettings = Object.freeze({ visible: true, shuffle: true, expression: 0, seconds: 8 });
-
-export function isExpressionSettings(v: unknown): v is ExpressionSettings {
-  return isPlainObject(v) && typeof v.visible === "boolean" && typeof v.shuffle === "boolean"
-    && Number.isInteger(v.expression) && (v.expression as number) >= 0 && (v.expression as number) < EXPRESSIONS.length
-    && typeof v.seconds === "number" && Number.isFinite(v.seconds) && v.seconds >= 2 && v.seconds <= 30;
-}
-
-let shared: StoredState<ExpressionSettings> | null = null;
-
-/** The page's one copy of the record, so every reader in this window sees a change at once. */
-export function expressionState(): StoredState<ExpressionSettings> {
-  if (!shared) {
-    const state = storedState(EXPRESSION_KEY, DEFAULT_EXPRESSION, isExpressionSettings);
-    onStorageKey((k) => k === null || k === EXPRESSION_KEY, () => state.reload());
-    shared = state;
-  }
-  return shared;
-}
-
-/** Tests only: the next use reads storage afresh. */
-export function resetExpressionState(): void {
-  shared = null;
-}
 
 export function SidebarExpression() {
   const state = expressionState();

@@ -12,11 +12,11 @@ import { INITIAL_PICTURE } from "../../surfaces/tray/picture";
 import { SettingsView } from "./SettingsPage";
 import { MOTION_HINT_OFF, MOTION_HINT_ON } from "./MotionSection";
 import { TEST_NOTICE } from "./NotificationsSection";
-import { EXPRESSION_KEY, resetExpressionState } from "./expression";
+import { EXPRESSION_KEY, resetExpressionState } from "../workspace/expressions";
 import { click, control, fakeStore, flush, hintOf, mount } from "./testing";
 
 // The page's own view is tested here; the workspace frame has its own tests.
-vi.mock("../../surfaces/Workspace", () => ({ useWorkspace: () => ({ live: false, preferencesConfirmed: true }) }));
+vi.mock("../workspace/context", () => ({ useWorkspace: () => ({ live: false, preferencesConfirmed: true }) }));
 
 let bridge: ScriptedBridge;
 let view: ReturnType<typeof mount>;

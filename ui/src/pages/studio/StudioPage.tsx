@@ -1,12 +1,12 @@
 // The studio as the workspace shows it: the stored active look is the draft,
 // the window's library is the library, and the session keeps the name field.
-import { useCallback, useEffect } from "react";
+import { useCallback } from "react";
 import { controller, runTracked, useController } from "../../common/controller";
 import { LIBRARY_SESSION_MESSAGE, activePreset, useActivePreset, useVisualizerLibrary, type Preset } from "../../common/presets";
 import { enabledEnvironments, layoutStore, useLayouts, type Layout } from "../../common/layouts";
 import { getBridge } from "../../shell/bridge";
 import { useChoices } from "../../shell/choices";
-import { useWorkspace } from "../../surfaces/Workspace";
+import { useWorkspace } from "../workspace/context";
 import { LIBRARY_NOTICE, studioSession, useStudioSession } from "./session";
 import { VisualizerStudio } from "./VisualizerStudio";
 
@@ -55,25 +55,4 @@ export function StudioPage() {
       profile={profile} layouts={layouts} environments={enabledEnvironments(choices)}
       open={(layout) => ws.openPreview(layout)} edit={choices.playerStudio ? edit : undefined} />
   );
-}
-
-/**
- * Mounted by the workspace on every page: the active look is written before a
- * checkpoint, and an open draft (a name of the user's own, a frozen preview)
- * keeps the window from being retired.
- */
-export function StudioGuard() {
-  const { registerFlush, blockCheckpoint } = useWorkspace();
-  useStudioSession();
-  useEffect(() => registerFlush(() => activePreset().flush()), [registerFlush]);
-  const open = studioSession.draftOpen();
-  useEffect(() => (open ? blockCheckpoint() : undefined), [open, blockCheckpoint]);
-  return null;
-}
-
-/** The studio's texts for the workspace's notice line: the library first, then the active look. */
-export function useStudioNotice(): string {
-  const session = useStudioSession();
-  useActivePreset();
-  return session.libraryMessage || activePreset().message();
 }

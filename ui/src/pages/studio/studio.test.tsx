@@ -13,7 +13,8 @@ import { layoutStore, resetLayoutStoreForTests } from "../../common/layouts";
 import { click, control, flush, mount } from "../settings/testing";
 import { SYNTAX_HINT } from "./FileDialog";
 import { studioSession } from "./session";
-import { StudioGuard, StudioPage } from "./StudioPage";
+import { StudioGuard } from "./guard";
+import { StudioPage } from "./StudioPage";
 
 const workspace = vi.hoisted(() => ({
   flushes: [] as (() => boolean)[],
@@ -21,7 +22,7 @@ const workspace = vi.hoisted(() => ({
   pages: [] as string[],
   blocks: 0,
 }));
-vi.mock("../../surfaces/Workspace", () => ({
+vi.mock("../workspace/context", () => ({
   useWorkspace: () => ({
     visible: true,
     openPreview: (layout: unknown) => workspace.previews.push(layout),

@@ -5,7 +5,7 @@ import type { Bridge } from "../../shell/bridge";
 import { motionAllowed, onReducedMotionChange, prefersReducedMotion } from "../../common/motion/allowed";
 import { currentExperience, introColours, shufflePick, type IntroStyle } from "../../common/storage/experience";
 import { holdInert } from "./inert";
-import { EXPRESSIONS } from "./expressions";
+import { EXPRESSIONS } from "../../pages/workspace/expressions";
 
 export type IntroState = "waiting" | "play" | "expand" | "done";
 export type IntroScene = Exclude<IntroStyle, "shuffle">;

@@ -3,7 +3,7 @@
 // it, and reports where it stands when the shell wants to unload the window.
 import type { Bridge } from "../../shell/bridge";
 import { release } from "../../common/media/surface";
-import { isPage, type Page } from "./pages";
+import { isPage, type Page } from "../../pages/workspace/pages";
 
 export const CONNECT_FAILED = "Windows controls could not connect. Refocus Plinkard to retry.";
 export const RESTORE_FAILED = "Couldn’t finish restoring this window. Open Plinkard again to retry.";

@@ -2,7 +2,7 @@ import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { scriptedBridge } from "../../shell/scripted";
-import { normalisePage } from "./pages";
+import { normalisePage } from "../../pages/workspace/pages";
 import { activityWatcher, pointerTracker, saveWorkspace, type SaveInput } from "./saveWorkspace";
 import { TitleBar } from "./TitleBar";
 

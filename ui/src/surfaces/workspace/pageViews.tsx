@@ -1,20 +1,18 @@
-// Which view each workspace page shows. Pages not built yet keep the placeholder.
+// Which view each workspace page shows. Home comes with the workspace; every
+// other page arrives in its own chunk on first use. To mount a page, give it
+// a line in VIEWS.
 import type { ComponentType } from "react";
-import { AppearancePage } from "../../pages/appearance/AppearancePage";
+import { lazyView } from "../../shell/lazyView";
 import { HomePage } from "../../pages/home/HomePage";
-import { HotkeysPage } from "../../pages/hotkeys/HotkeysPage";
-import { ListeningPage } from "../../pages/listening/ListeningPage";
-import { SettingsPage } from "../../pages/settings/SettingsPage";
-import { StudioPage } from "../../pages/studio/StudioPage";
-import { PAGE_INFO, type Page } from "./pages";
+import { PAGE_INFO, type Page } from "../../pages/workspace/pages";
 
 const VIEWS: Partial<Record<Page, ComponentType>> = {
   home: HomePage,
-  volume: ListeningPage,
-  hotkeys: HotkeysPage,
-  appearance: AppearancePage,
-  settings: SettingsPage,
-  studio: StudioPage,
+  volume: lazyView(() => import("../../pages/listening/ListeningPage").then((m) => m.ListeningPage)),
+  hotkeys: lazyView(() => import("../../pages/hotkeys/HotkeysPage").then((m) => m.HotkeysPage)),
+  appearance: lazyView(() => import("../../pages/appearance/AppearancePage").then((m) => m.AppearancePage)),
+  settings: lazyView(() => import("../../pages/settings/SettingsPage").then((m) => m.SettingsPage)),
+  studio: lazyView(() => import("../../pages/studio/StudioPage").then((m) => m.StudioPage)),
 };
 
 export function PageView({ page }: { page: Page }) {

@@ -1,7 +1,7 @@
 // Whether the workspace may be saved as a checkpoint right now, and where it
 // stands: only a quiet page in a settled state is worth restoring later.
 import { MAX_SCROLL, type SavedWorkspace } from "./checkpoint";
-import type { Page } from "./pages";
+import type { Page } from "../../pages/workspace/pages";
 
 const SAVABLE: ReadonlySet<Page> = new Set(["home", "hotkeys", "volume"]);
 

@@ -2,49 +2,20 @@
 import { act } from "react";
 import type { Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
-import { scriptedBridge, type ScriptedBridge } from "../../shell/scripted";
+import type { ScriptedBridge } from "../../shell/scripted";
+import { flush, mountWorkspace } from "./testing";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-const snapshot = {
-  _sessionId: "s1", _revision: 1, available: true, volume: 40, connection: "ready", error: "",
-  presets: [10, 20, 30, 40], cycleLevels: [10, 25, 50, 75], hotkeys: ["a", "b", "c", "d"], cycleIndex: -1,
-  playing: false, track: 0, artwork: "",
-};
 
 let root: Root;
 let host: HTMLElement;
 let bridge: ScriptedBridge;
 
-const flush = () => act(async () => {
-  for (let i = 0; i < 20; i++) await Promise.resolve();
-});
-const advance = (ms: number) => act(async () => { await vi.advanceTimersByTimeAsync(ms); });
 const sent = (command: string) => bridge.calls.filter((c) => c.command === command).map((c) => c.args);
 const heading = () => document.querySelector("h1")?.textContent;
 
 async function mount() {
-  vi.resetModules();
-  bridge = scriptedBridge("main");
-  bridge.handle("controller_request", () => snapshot);
-  bridge.handle("launch_card", () => false);
-  bridge.handle("main_ready", () => null);
-  bridge.handle("main_opened", () => null);
-  bridge.handle("main_checkpoint", () => null);
-  bridge.handle("surface_window", () => ({ visible: true, shaded: false }));
-  bridge.handle("mini_policy", (a) => ({ enabled: a.enabled, revision: 3 }));
-  bridge.handle("notification_preferences", () => null);
-  bridge.handle("player_fullscreen", () => null);
-  (await import("../../shell/bridge")).setBridge(bridge);
-  (await import("../../shell/choices")).startChoices();
-  const { Workspace } = await import("../Workspace");
-  const { createRoot } = await import("react-dom/client");
-  host = document.createElement("div");
-  document.body.append(host);
-  root = createRoot(host);
-  act(() => root.render(<Workspace />));
-  await flush();
-  await advance(150);
+  ({ bridge, root, host } = await mountWorkspace());
 }
 
 beforeEach(() => {

@@ -47,6 +47,8 @@ async function mount(options: { stateLater?: boolean; panelFails?: boolean } = {
   bridge.handle("mini_policy", (a) => ({ enabled: a.enabled, revision: 3 }));
   (await import("../../../shell/bridge")).setBridge(bridge);
   (await import("../../../shell/choices")).startChoices();
+  // The pages arrive in chunks of their own; have them at hand like the panel.
+  await import("../../../pages/appearance/AppearancePage");
   const { Workspace } = await import("../../Workspace");
   const { createRoot } = await import("react-dom/client");
   host = document.createElement("div");
@@ -87,6 +89,7 @@ describe("the first-run offer", () => {
     });
     expect(card()?.querySelector("h2")?.textContent).toBe("Welcome to Plinkard");
     expect(stored()).toEqual({ status: "offered" });
+    await advance(50);
     expect(card()?.querySelector("[role=status]")?.textContent)
       .toBe("An optional Plinkard tutorial is available. Choose Start tutorial or Skip.");
   });

@@ -4,7 +4,7 @@ import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, use
 import { useChoices } from "../../../shell/choices";
 import { tutorial, type TutorialAction, type TutorialScreen, type TutorialStep } from "../../../shell/tutorial";
 import { useController, work } from "../../../common/controller";
-import { useWorkspace } from "../../Workspace";
+import { useWorkspace } from "../../../pages/workspace/context";
 import type { TutorialPanelProps } from "./TutorialPanel";
 import { isShown, sequenceFor, stepText, UNAVAILABLE_TEXT } from "./steps";
 

@@ -3,7 +3,7 @@
 import { useEffect, useLayoutEffect, useRef, useState, type RefObject } from "react";
 import { createPortal } from "react-dom";
 import type { TutorialStep } from "../../../shell/tutorial";
-import type { Page } from "../pages";
+import type { Page } from "../../../pages/workspace/pages";
 import "./TutorialPanel.css";
 import {
   cardBlocked, escapeOwnedElsewhere, findTarget, outlineBox, placeCard, SESSION_ONLY_TEXT, STEP_INFO, WELCOME,

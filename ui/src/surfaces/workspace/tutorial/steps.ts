@@ -1,7 +1,7 @@
 // The tour's steps, how each finds its control, and where the card goes.
 import { OPTIONAL_THEMES, type Choices } from "../../../shell/choices";
 import { TUTORIAL_STEPS, type TutorialStep } from "../../../shell/tutorial";
-import type { Page } from "../pages";
+import type { Page } from "../../../pages/workspace/pages";
 
 export interface StepInfo {
   heading: string;
