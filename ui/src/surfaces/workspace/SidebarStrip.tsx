@@ -3,7 +3,7 @@
 // 0.71 s apart so they never move in step. The ASCII theme's cat can be petted.
 import { useEffect, useRef, useState, type CSSProperties, type ReactNode } from "react";
 import { useTheme, type ThemeId } from "../../common/theme";
-import { EditionArt } from "../../pages/appearance/EditionArt";
+import { EditionArt } from "../../common/art";
 
 export const CAT_FACES = ["( ^ ω ^ )", "( > ᴗ < )", "( ♥ . ♥ )"] as const;
 export const CAT_CLEAR_MS = 1350;
@@ -23,7 +23,7 @@ function PetCat() {
   };
   return (
     <div className="strip-ascii">
-      <div className="strip-art" aria-hidden="true"><EditionArt theme="ascii" /></div>
+      <div className="strip-art" aria-hidden="true"><EditionArt skin="ascii" /></div>
       <button type="button" className="strip-cat" aria-label="Pet the sidebar cat" onClick={pet}>
         <span className="strip-cat-face" key={pets}>{pets > 0 ? CAT_FACES[(pets - 1) % CAT_FACES.length] : "( ˘ ω ˘ )"}</span>
       </button>
@@ -87,7 +87,7 @@ export function SidebarStrip({ paused }: { paused: boolean }) {
     <div className="sidebar-strip" data-strip={theme} data-paused={paused ? "true" : undefined}>
       {theme === "ascii" ? <PetCat /> : (
         <>
-          {(theme === "aero" || theme === "xp") && <div className="strip-art" aria-hidden="true"><EditionArt theme={theme} /></div>}
+          {(theme === "aero" || theme === "xp") && <div className="strip-art" aria-hidden="true"><EditionArt skin={theme} /></div>}
           <svg viewBox="0 0 200 120" aria-hidden="true" focusable="false">{drawing(theme)}</svg>
         </>
       )}
