@@ -23,7 +23,7 @@ export interface JacketProps {
 }
 
 export const STAGE_LOADERS: Record<StageModule, Loader<StageProps> | null> = {
-  nature: null,
+  nature: () => import("./nature/NatureStage").then((m) => m.Nature),
   personal: null,
   physical: null,
   signal: null,
@@ -36,7 +36,7 @@ export const ROOM_LOADERS: Record<RoomModule, Loader<RoomProps> | null> = {
   mechanical: null,
   workstation: () => import("./xp/Workstation").then((m) => m.Workstation),
   profile: null,
-  tidepool: null,
+  tidepool: () => import("./nature/Tidepool").then((m) => m.Tidepool),
   biosphere: null,
 };
 
