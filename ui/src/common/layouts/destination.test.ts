@@ -1,7 +1,7 @@
 import { describe, expect, test } from "vitest";
 import {
-  CLASSIC_LAYOUTS, GALLERY, environmentPicker, filterEntries, isDestination, normalise, pickerEntries, resolveDestination,
-  type Destination, type Layout, type ResolveInput,
+  CLASSIC_LAYOUTS, GALLERY, clampRoomRect, environmentPicker, filterEntries, isArrangement, isDestination, isLayout, normalise,
+  pickerEntries, reorder, resolveDestination, roomById, type Destination, type Layout, type ResolveInput,
 } from ".";
 
 const mine = (name: string, over: Partial<Layout> = {}): Layout => normalise({ ...GALLERY, name, ...over });
@@ -90,5 +90,59 @@ describe("layout picker entries", () => {
       ["Quiet", "Quiet listening"], ["Night shift", "Quiet listening"],
     ]);
     expect(filterEntries(entries, "all", "stereo bloom").map((e) => e.layout.name)).toEqual(["Stereo room"]);
+  });
+});
+
+describe("rooms", () => {
+  const base = { draft: GALLERY, library: [], theme: "modern" as const, meter: -1 };
+  const without = (theme: string) => ALL.filter((t) => t !== theme);
+
+  test.each([
+    ["follow gives the theme's own room", { kind: "follow" }, { theme: "aero" }, "Glass lagoon", false],
+    ["the retro theme with its second meter gives the hi-fi stack", { kind: "follow" }, { theme: "retro", meter: 1 }, "Hi-fi listening room", false],
+    ["a disabled theme follows Default's room", { kind: "follow" }, { theme: "xp", enabled: without("xp") }, "Listening print", false],
+    ["a room of a disabled theme is unavailable", { kind: "room", id: "xp" }, { enabled: without("xp") }, "Listening print", true],
+    ["without environments everything follows Gallery", { kind: "room", id: "aero" }, { enabled: [] }, "Gallery", true],
+    ["a saved name of a room shows that room", { kind: "saved", name: "night observatory" }, {}, "Night observatory", false],
+  ] as const)("%s", (_name, destination, over, name, unavailable) => {
+    const r = resolveDestination({ ...base, enabled: ALL, ...over, destination: destination as Destination });
+    expect([r.layout.name, r.unavailable]).toEqual([name, unavailable]);
+  });
+
+  test("a room as a layout: its name, wash, volume on, and the instrument clamped to its list", () => {
+    const r = resolveDestination({ ...base, enabled: ALL, destination: { kind: "room", id: "cyberpunk", instrument: 9 } });
+    expect(r.layout.arrangement).toEqual({ id: "cyberpunk", instrument: 2, layers: {} });
+    expect(r.layout.design).toMatchObject({ background: "wash", showVolume: true, showStatus: false, padding: 6 });
+    expect(r.layout.showArtwork).toBe(true);
+    const anime = resolveDestination({ ...base, enabled: ALL, destination: { kind: "room", id: "anime" } }).layout;
+    expect([anime.showArtwork, anime.showVisualizer, anime.arrangement]).toEqual([false, false, { id: "anime", layers: {} }]);
+  });
+
+  test("room overrides are checked against the part's minimum and the fixed environment", () => {
+    const layout = (layers: Record<string, unknown>) => ({ ...GALLERY, arrangement: { id: "modern", layers } });
+    expect(isLayout(layout({ artwork: { wide: { x: 0, y: 0, width: 15, height: 12 } } }))).toBe(true);
+    expect(isLayout(layout({ artwork: { wide: { x: 0, y: 0, width: 14, height: 12 } } }))).toBe(false);
+    expect(isLayout(layout({ environment: { wide: { x: 0, y: 0, width: 50, height: 50 } } }))).toBe(false);
+    expect(isLayout(layout({ environment: { locked: true } }))).toBe(true);
+    expect(clampRoomRect(roomById("modern")!, "playback", { x: 95, y: 95, width: 10, height: 2 })).toEqual({ x: 78, y: 92, width: 22, height: 8 });
+    expect(clampRoomRect(roomById("modern")!, "environment", { x: 5, y: 5, width: 10, height: 10 })).toEqual({ x: 0, y: 0, width: 100, height: 100 });
+  });
+
+  test("reordering never moves the environment or past it", () => {
+    const a = { id: "aero", layers: {} };
+    expect(reorder(a, "environment", 1)).toBeNull();
+    expect(reorder(a, "detail", -1)).toBeNull();
+    expect(reorder(a, "detail", 1)?.order).toEqual(["environment", "artwork", "detail", "type", "playback"]);
+    expect(isArrangement({ id: "aero", layers: {}, order: ["artwork", "environment", "detail", "type", "playback"] })).toBe(false);
+  });
+
+  test("the picker's rooms group lists enabled themes' rooms by theme and name", () => {
+    const picker = environmentPicker({ destination: { kind: "room", id: "orbital" }, unavailable: false, library: [],
+      enabled: without("xp"), theme: "modern", studioPreview: false, playerStudio: true });
+    const rooms = picker.groups[0];
+    expect(rooms.label).toBe("Listening environments");
+    expect(rooms.options[0]).toEqual({ value: "room:modern", label: "Default · Listening print" });
+    expect(rooms.options.map((o) => o.value)).not.toContain("room:xp");
+    expect(picker.value).toBe("room:orbital");
   });
 });

@@ -10,3 +10,4 @@ export * from "./exchange";
 export * from "./preset";
 export * from "./destination";
 export * from "./store";
+export * from "./fonts";

@@ -67,12 +67,12 @@ describe("full-screen player", () => {
     await open();
     await run(1500);
     expect(player()!.dataset.stage).toBe("open");
-    act(() => button("Player layouts: Gallery")!.click());
+    act(() => button("Player layouts: Listening print")!.click());
     const search = document.querySelector<HTMLInputElement>("input[aria-label='Search fullscreen layouts']")!;
     expect(document.activeElement).toBe(search);
     key(search, "Escape");
     expect(document.querySelector("[aria-label='Choose player layout']")).toBeNull();
-    expect(document.activeElement).toBe(button("Player layouts: Gallery"));
+    expect(document.activeElement).toBe(button("Player layouts: Listening print"));
     expect(log).toEqual([]);
     key(document.activeElement!, "Escape");
     await run(1500);
@@ -159,12 +159,12 @@ describe("full-screen player", () => {
   test("interactive listening never hides the controls, and the bottom line says so", async () => {
     await open();
     await run(1500);
-    expect(document.querySelector(".fs-bottom")!.textContent).toBe("Gallery / Neon current · Auto-hide after 5s · Esc to exit");
+    expect(document.querySelector(".fs-bottom")!.textContent).toBe("Listening print / Neon current · Auto-hide after 5s · Esc to exit");
     act(() => button("Ambient listening")!.click());
     expect(button("Ambient listening")!.getAttribute("aria-pressed")).toBe("false");
     await run(8000);
     expect(player()!.dataset.controls).toBe("shown");
-    expect(document.querySelector(".fs-bottom")!.textContent).toBe("Gallery / Neon current · Interactive · Esc to exit");
+    expect(document.querySelector(".fs-bottom")!.textContent).toBe("Listening print / Neon current · Interactive · Esc to exit");
   });
 
   test("Tab wraps between the first and the last control", async () => {
@@ -182,7 +182,7 @@ describe("full-screen player", () => {
   test("choosing a layout stores the destination and redraws the scene", async () => {
     await open();
     await run(1500);
-    act(() => button("Player layouts: Gallery")!.click());
+    act(() => button("Player layouts: Listening print")!.click());
     const cinema = [...document.querySelectorAll<HTMLButtonElement>("[data-layout-entry]")].find((b) => b.textContent?.startsWith("Cinema"))!;
     act(() => cinema.click());
     expect(JSON.parse(localStorage.getItem(DESTINATION_KEY)!)).toEqual({ kind: "saved", name: "Cinema" });
@@ -206,11 +206,11 @@ describe("full-screen player", () => {
     expect(picker.selectedOptions[0].textContent).not.toBe("Visualizer Studio preview");
   });
 
-  test("an unavailable destination falls back to a classic layout and says so", async () => {
-    localStorage.setItem(DESTINATION_KEY, JSON.stringify({ kind: "room", id: "xp" }));
+  test("an unavailable destination falls back to the theme's room and says so", async () => {
+    localStorage.setItem(DESTINATION_KEY, JSON.stringify({ kind: "saved", name: "Gone" }));
     await open();
-    expect(document.querySelector(".fs-message")!.textContent).toMatch(/Following your theme|Using a classic layout/);
-    expect(document.querySelector(".player-scene")!.classList.contains("scene-gallery")).toBe(true);
+    expect(document.querySelector(".fs-message")!.textContent).toBe("That layout is unavailable. Following your theme.");
+    expect(document.querySelector(".fs-bottom")!.textContent).toMatch(/^Listening print/);
   });
 
   test("a failed transport action is shown as an alert; live keys follow what the media allows", async () => {
