@@ -300,10 +300,13 @@ export function Workspace() {
 
   const info = PAGE_INFO[page];
   const studioNotice = useStudioNotice();
+  const layoutMessage = useLayouts().message;
+  const studioEdit = useEditInStudio(useCallback(() => navigate("player"), [navigate]));
   const connectionReady = state.connection === undefined || state.connection === "ready";
   const line = [
     error,
     miniPolicyMessage(miniState),
+    layoutMessage,
     studioNotice,
     state.error,
     page === "settings"
@@ -362,8 +365,9 @@ export function Workspace() {
       <StudioGuard />
       {playerOpen && (
         <FullscreenPlayer preview={studioPreview} fullscreen={fs} homeFullscreen={homeFullscreen} onClose={() => closePlayer(true)}
-          onEditInStudio={() => navigate("player")} interruption={checkRun.current ? interruption : undefined} />
+          onEditInStudio={studioEdit.edit} interruption={checkRun.current ? interruption : undefined} />
       )}
+      <DraftAlert shown={studioEdit.failed && !playerOpen && !editorExpanded} onDismiss={studioEdit.dismiss} />
       <QuitFlow bridge={bridge} live={live} app={() => appRef.current} report={report} />
       <LaunchIntro bridge={bridge} live={live} app={() => appRef.current} />
     </WorkspaceContext.Provider>
@@ -373,3 +377,5 @@ export function Workspace() {
 
 // The player restores the window itself before it closes, hence closePlayer(true).
 import { FullscreenPlayer } from "../pages/player/FullscreenPlayer";
+import { DraftAlert, useEditInStudio } from "../pages/playerStudio/DraftAlert";
+import { useLayouts } from "../common/layouts";

@@ -17,7 +17,7 @@ import { mibbinArt, orbitArt } from "./ascii";
 import { useIdleControls } from "./idle";
 import {
   UNAVAILABLE_CLASSIC, UNAVAILABLE_FOLLOWING, effectivePreset, enabledEnvironments, layoutStore, resolveDestination,
-  useLayouts, type Destination, type Layout, type LayoutStore,
+  fontLibrary, useLayouts, type Destination, type Layout, type LayoutStore,
 } from "../../common/layouts";
 import { EnvironmentPicker } from "./EnvironmentPicker";
 import { LayoutPicker } from "./LayoutPicker";
@@ -42,8 +42,8 @@ export interface FullscreenPlayerProps {
   fullscreen?: FullscreenRequests | null;
   /** The window is already full screen for the home page: leave it as it is. */
   homeFullscreen?: boolean;
-  /** Player Studio is reachable: the player closes first, then this runs. */
-  onEditInStudio?: () => void;
+  /** Player Studio is reachable: the player closes first, then the shown layout goes to the studio. */
+  onEditInStudio?: (layout: Layout) => void;
   /** A Visualizer Studio preview, shown as the draft for this visit. */
   preview?: Layout | null;
   store?: ControllerStore;
@@ -102,6 +102,7 @@ export function FullscreenPlayer({
   const theme = useTheme();
   const { choices } = useChoices();
   const { draft, library, destination } = useLayouts(layouts);
+  useEffect(() => void fontLibrary().load(), []);
   const enabled = enabledEnvironments(choices);
   const meter = useMeterChoice(theme).index;
   const [preset] = useState(readActivePreset);
@@ -353,7 +354,7 @@ export function FullscreenPlayer({
           {choices.playerStudio && onEditInStudio ? (
             <button type="button" className="fs-tool" aria-label="Edit in Player Studio" title="Player Studio"
               onClick={() => {
-                afterClose.current = onEditInStudio;
+                afterClose.current = () => onEditInStudio(layout);
                 leave();
               }}>
               <LayoutTemplate size={16} aria-hidden="true" />

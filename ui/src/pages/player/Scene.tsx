@@ -6,7 +6,7 @@ import { cssUrl } from "../../common/controller/checks";
 import type { ControllerState, ControllerStore } from "../../common/controller/types";
 import { useTrackTransition } from "../../common/motion";
 import { drawsArtwork, type Preset } from "../../common/presets";
-import type { Layout, Rect, ScenePart } from "../../common/layouts";
+import { fontFamily, useFontLibrary, type Layout, type Rect, type ScenePart } from "../../common/layouts";
 import { useSceneOrientation as useOrientation } from "../../common/stage";
 import { gridStyle, gridTemplate } from "./grid";
 import { Artwork, PlaybackStrip, VisualizerStandIn } from "./parts";
@@ -48,17 +48,25 @@ export function ClassicScene({ layout, track, state, preset, store = controller,
   const shown = useTrackTransition(track);
   const drawn = shown.track;
   const clock = useClock(d.showClock);
+  const fonts = useFontLibrary();
+  const ownFont = d.fontId && fonts.fonts.some((f) => f.id === d.fontId) ? `"${fontFamily(d.fontId)}", ` : "";
   // A look that draws the artwork pulses inside the cover when there is one,
   // else the visualizer part carries the artwork at its centre.
-  const halo = layout.showVisualizer && drawsArtwork(preset);
-  const artwork = layout.showArtwork;
+  const layers = layout.arrangement?.layers ?? {};
+  const shownLayer = (part: ScenePart) => layers[part]?.hidden !== true;
+  const halo = layout.showVisualizer && shownLayer("visualizer") && drawsArtwork(preset);
+  const artwork = layout.showArtwork && shownLayer("artwork");
   const pulse = halo && artwork;
-  const visualizer = layout.showVisualizer && !pulse;
-  const playback = layout.showControls || d.showProgress || d.showVolume;
+  const visualizer = layout.showVisualizer && shownLayer("visualizer") && !pulse;
+  const playback = (layout.showControls || d.showProgress || d.showVolume) && shownLayer("playback");
+  const copy = shownLayer("type");
+  const order = layout.arrangement?.order ?? [];
   const free = d.layoutMode === "free";
   const colour = layout.visualizerColor === "theme" ? "" : preset.color;
   const grid = gridStyle(gridTemplate({ layout: layout.layout, artwork, visualizer, portrait: orientation === "portrait", playback }));
-  const at = (part: ScenePart, area: string): CSSProperties => (free ? { ...place(d.positions[orientation][part]) } : { gridArea: area });
+  const at = (part: ScenePart, area: string): CSSProperties => (free
+    ? { ...place(d.positions[orientation][part]), ...(order.includes(part) ? { zIndex: order.indexOf(part) + 1 } : {}) }
+    : { gridArea: area });
   const captureOn = typeof state.capture === "object" && state.capture !== null && (state.capture as { active?: unknown }).active === true;
 
   const style = {
@@ -73,6 +81,7 @@ export function ClassicScene({ layout, track, state, preset, store = controller,
     "--scene-artwork": cssUrl(drawn.artwork) || "none",
     "--scene-accent": layout.visualizerColor === "theme" ? "var(--accent, #b7bcff)" : preset.color,
     "--track-half": `${shown.duration / 2}ms`,
+    ...(ownFont ? { "--scene-font": `${ownFont}var(--sk-display, inherit)` } : {}),
     ...(free ? {} : grid),
   } as CSSProperties;
 
@@ -85,12 +94,12 @@ export function ClassicScene({ layout, track, state, preset, store = controller,
       data-track-style={shown.style}>
       <div className="scene-backdrop" aria-hidden="true" />
       {artwork ? (
-        <div className="scene-art" style={at("artwork", "art")}>
+        <div className="scene-art" data-player-region="artwork" style={at("artwork", "art")}>
           <Artwork src={drawn.artwork} className="scene-cover" alt="Album artwork" />
           {pulse ? <VisualizerStandIn store={store} label="Visualizer" colour={colour} suspended={suspended} className="scene-pulse" /> : null}
         </div>
       ) : null}
-      <div className="scene-copy" style={at("type", "copy")}>
+      {copy ? <div className="scene-copy" data-player-region="credits" style={at("type", "copy")}>
         {d.showStatus ? (
           <p className="scene-kicker">
             <span className="scene-dot" aria-hidden="true" />
@@ -102,9 +111,9 @@ export function ClassicScene({ layout, track, state, preset, store = controller,
         <p className="scene-artist">{drawn.artist}</p>
         {layout.showAlbum && drawn.album ? <p className="scene-album">{drawn.album}</p> : null}
         {d.showClock ? <p className="scene-clock">{clock}</p> : null}
-      </div>
+      </div> : null}
       {visualizer ? (
-        <div className="scene-visual" style={{ ...at("visualizer", "visual"), opacity: d.visualizerOpacity }}>
+        <div className="scene-visual" data-player-region="visualizer" style={{ ...at("visualizer", "visual"), opacity: d.visualizerOpacity }}>
           {layout.layout === "broadcast" ? (
             <p className="scene-signal">
               <span>FREQUENCY</span>
@@ -116,7 +125,7 @@ export function ClassicScene({ layout, track, state, preset, store = controller,
         </div>
       ) : null}
       {playback ? (
-        <div className="scene-playback" style={at("playback", "playback")}>
+        <div className="scene-playback" data-player-region="playback" style={at("playback", "playback")}>
           {transport ? (
             <PlaybackStrip state={state} store={store} controls={layout.showControls} progress={d.showProgress} volume={d.showVolume} />
           ) : null}

@@ -13,6 +13,7 @@ const VIEWS: Partial<Record<Page, ComponentType>> = {
   appearance: lazyView(() => import("../../pages/appearance/AppearancePage").then((m) => m.AppearancePage)),
   settings: lazyView(() => import("../../pages/settings/SettingsPage").then((m) => m.SettingsPage)),
   studio: lazyView(() => import("../../pages/studio/StudioPage").then((m) => m.StudioPage)),
+  player: lazyView(() => import("../../pages/playerStudio/PlayerStudioPage").then((m) => m.PlayerStudioPage)),
 };
 
 export function PageView({ page }: { page: Page }) {
