@@ -48,15 +48,7 @@ export function startDrag(event: PointerEvent, o: DragOptions): (() => void) | n
     if (done) return;
     done = true;
     cancelAnimationFrame(frame);
-    window.removeEventListener("pointermove", onMove, true);
-    window.removeEventListener("pointerup", onUp, true);
-    window.removeEventListener("pointercancel", onCancel, true);
-    window.removeEventListener("keydown", onKey, true);
-    window.removeEventListener("blur", onCancel);
-    window.removeEventListener("resize", onCancel);
-    window.removeEventListener("scroll", onScroll, true);
-    document.removeEventListener("visibilitychange", onVisibility);
-    o.handle.removeEventListener("blur", onCancel);
+    for (const [target, type, fn, capture] of listeners) target.removeEventListener(type, fn as EventListener, capture);
     observer?.disconnect();
     o.show(null);
     if (commit && !sameRect(latest, o.start)) o.commit(latest);
@@ -85,15 +77,12 @@ export function startDrag(event: PointerEvent, o: DragOptions): (() => void) | n
   const onVisibility = () => {
     if (document.visibilityState === "hidden") finish(false);
   };
-  window.addEventListener("pointermove", onMove, true);
-  window.addEventListener("pointerup", onUp, true);
-  window.addEventListener("pointercancel", onCancel, true);
-  window.addEventListener("keydown", onKey, true);
-  window.addEventListener("blur", onCancel);
-  window.addEventListener("resize", onCancel);
-  window.addEventListener("scroll", onScroll, true);
-  document.addEventListener("visibilitychange", onVisibility);
-  o.handle.addEventListener("blur", onCancel);
+  const listeners: [EventTarget, string, (e: never) => void, boolean][] = [
+    [window, "pointermove", onMove, true], [window, "pointerup", onUp, true], [window, "pointercancel", onCancel, true],
+    [window, "keydown", onKey, true], [window, "blur", onCancel, false], [window, "resize", onCancel, false],
+    [window, "scroll", onScroll, true], [document, "visibilitychange", onVisibility, false], [o.handle, "blur", onCancel, false],
+  ];
+  for (const [target, type, fn, capture] of listeners) target.addEventListener(type, fn as EventListener, capture);
   const observer = typeof ResizeObserver === "function" ? new ResizeObserver(moved) : null;
   const scene = o.handle.closest("[data-edit-space]");
   if (observer && scene) observer.observe(scene);

@@ -49,6 +49,12 @@ function Positioning({ draft, apply, selected, orientation, library, capture }: 
   const free = room !== null || draft.design.layoutMode === "free";
   const locked = anyLocked(draft);
   const design = (d: Partial<Design>, key?: string) => apply({ ...draft, design: { ...draft.design, ...d } }, key);
+  const modes = (
+    <div className="ps-buttons">
+      <button type="button" disabled={draft.design.layoutMode === "flow" || locked} onClick={() => design({ layoutMode: "flow" })}>Responsive</button>
+      <button type="button" disabled={draft.design.layoutMode === "free" || locked} onClick={capture}>Free position</button>
+    </div>
+  );
   if (selected === "composition") {
     return (
       <Section title="Positioning">
@@ -73,12 +79,7 @@ function Positioning({ draft, apply, selected, orientation, library, capture }: 
   const reset = defaultRect(draft, selected, orientation, library);
   return (
     <Section title="Positioning" note={free ? <><strong>Move and resize</strong>: {SNAP_HINT}</> : undefined}>
-      {!room ? (
-        <div className="ps-buttons">
-          <button type="button" disabled={draft.design.layoutMode === "flow" || locked} onClick={() => design({ layoutMode: "flow" })}>Responsive</button>
-          <button type="button" disabled={draft.design.layoutMode === "free" || locked} onClick={capture}>Free position</button>
-        </div>
-      ) : null}
+      {!room ? modes : null}
       {free && rect ? (
         <>
           {(["x", "y", "width", "height"] as const).map((field) => {
