@@ -25,6 +25,22 @@ describe("every skin paints every meter", () => {
   }
 });
 
+describe("small scopes", () => {
+  // A strip like the mini player's: text sized from the scope, not a fixed floor it cannot hold.
+  for (const skin of THEME_IDS) {
+    it(`${skin} glyphs fit a 240 × 16 scope`, () => {
+      METER_NAMES[skin].forEach((_, variant) => {
+        const ctx = recordingContext();
+        const sizes: number[] = [];
+        const fillText = ctx.fillText.bind(ctx);
+        ctx.fillText = (text, x, y) => { sizes.push(Number(/(\d+)px/.exec(ctx.font)?.[1] ?? 0)); fillText(text, x, y); };
+        paintTheme(ctx, 240, 16, skin, variant, levels(0.9), new Array(96).fill(0.4), 1, 0.4, null, { petted: 1, visits: 2 });
+        expect(Math.max(0, ...sizes)).toBeLessThanOrEqual(16 * 0.34);
+      });
+    });
+  }
+});
+
 describe("cat choir", () => {
   it("a 60 px canvas draws cats without arms, benches, labels or notes", () => {
     const ctx = recordingContext();

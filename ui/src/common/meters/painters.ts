@@ -95,14 +95,14 @@ function ascii(t: MeterTools, variant: number, phase: number, pulse: number, pla
       const lv = t.levels[i] ?? 0;
       for (let ring = 0; ring < 4; ring += 1) {
         const r = (0.11 + 0.039 * ring + lv * (0.06 + 0.054 * ring) + pulse * 0.05) * t.s;
-        t.glyph(starGlyph(lv), t.cx + Math.cos(angle) * r, t.cy + Math.sin(angle) * r, Math.max(6, t.s * 0.06), ring === 3 ? b : a);
+        t.glyph(starGlyph(lv), t.cx + Math.cos(angle) * r, t.cy + Math.sin(angle) * r, Math.min(Math.max(6, t.s * 0.06), t.s * 0.12), ring === 3 ? b : a);
       }
     }
     t.glyph(t.bass > 0.5 ? "!!" : "<>", t.cx, t.cy, t.s * 0.1, b);
   }
   if (play.petted !== undefined) {
     const box = ["(=^.^=)", "<:3 )~", "(=o.o=)"][play.petted] ?? "";
-    t.glyph(`[${box}]`, ((play.petted + 0.5) / 3) * w, h * 0.5, Math.max(8, h * 0.12), b);
+    t.glyph(`[${box}]`, ((play.petted + 0.5) / 3) * w, h * 0.5, Math.min(Math.max(8, h * 0.12), h * 0.2), b);
   }
 }
 
@@ -249,7 +249,7 @@ function retro(t: MeterTools, variant: number, inked: boolean) {
       }
       const angle = needleAngle(c.peak);
       t.line(px, py, px + Math.sin(angle) * r * 0.95, py - Math.cos(angle) * r * 0.95, d, t.pen);
-      t.glyph(c.i === 0 ? "LO" : "HI", px, h * 0.2, Math.max(8, h * 0.1), bg);
+      t.glyph(c.i === 0 ? "LO" : "HI", px, h * 0.2, Math.min(Math.max(8, h * 0.1), h * 0.2), bg);
     });
     return;
   }
@@ -287,7 +287,7 @@ function myspace(t: MeterTools, variant: number) {
       const colour = c.i % 2 ? d : a;
       t.box(c.x - c.w * 0.3, top, c.w * 0.6, h * 0.9 - top, colour);
       t.circle(c.x, top, c.w * 0.3, colour);
-      t.glyph(String(c.i + 1), c.x, h * 0.95, Math.max(8, h * 0.07), colour);
+      t.glyph(String(c.i + 1), c.x, h * 0.95, Math.min(Math.max(8, h * 0.07), h * 0.2), colour);
     });
   } else if (variant === 1) {
     const colours = [a, d, a];

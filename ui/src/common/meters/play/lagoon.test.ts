@@ -185,3 +185,26 @@ describe("lagoon play", () => {
     expect(play.water.anchor).toBeNull();
   });
 });
+
+describe("feeding from the scope", () => {
+  it("with the Feed switch on, a tap on open water drops crumbs there and a double-click does not reset", () => {
+    const scope = document.createElement("div");
+    scope.dataset.feeding = "true";
+    const canvas = document.createElement("canvas");
+    scope.append(canvas);
+    document.body.append(scope);
+    const play = new LagoonPlay(0, [], () => 0.5);
+    play.resize(400, 200);
+    const stop = play.observePreferences(canvas, () => undefined);
+    expect(play.resetsOnDoubleClick).toBe(false);
+    play.touch({ x: 0.6, y: 0.7, time: 0, press: true });
+    play.release(10, false);
+    expect(play.school.crumbs.filter((c) => c.life > 0)).toHaveLength(3);
+    expect(play.water.asleep).toBe(true);
+    scope.dataset.feeding = "false";
+    play.school.crumbs.forEach((c) => { c.life = 0; });
+    expect(play.resetsOnDoubleClick).toBe(true);
+    stop();
+    scope.remove();
+  });
+});

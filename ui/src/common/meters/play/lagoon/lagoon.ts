@@ -33,7 +33,10 @@ export class LagoonPlay extends BasePlay {
 
   get view(): LagoonPlay { return this; }
   get skyHeld(): boolean { return this.mode === "sky"; }
-  get feeding(): boolean { return this.school.crumbs.some((c) => c.life > 0); }
+  private canvas: HTMLCanvasElement | null = null;
+  /** The scope's Feed switch: a tap on open water drops crumbs there. */
+  get feedMode(): boolean { return this.canvas?.closest("[data-feeding='true']") != null; }
+  get feeding(): boolean { return this.feedMode || this.school.crumbs.some((c) => c.life > 0); }
   override get resetsOnDoubleClick(): boolean { return !this.feeding; }
 
   override touch(input: TouchInput): void {
@@ -50,6 +53,7 @@ export class LagoonPlay extends BasePlay {
       else {
         const fish = this.school.hit(input.x, input.y, this.w, this.h);
         if (fish >= 0) { this.mode = "fish"; this.school.grab(fish, input.x, input.y, px, py, input.time); }
+        else if (this.feedMode && input.y > 0.3) { this.mode = null; this.school.feed(input.x, input.y); }
         else if (input.y < 0.55) this.mode = "pull";
         else { this.mode = "stir"; this.water.stir(input.x, input.x, input.y, true); }
       }
@@ -129,7 +133,8 @@ export class LagoonPlay extends BasePlay {
     return p.y > 0.3 ? "pointer" : "default";
   }
 
-  observePreferences(_canvas: HTMLCanvasElement, redraw: () => void): () => void {
+  observePreferences(canvas: HTMLCanvasElement, redraw: () => void): () => void {
+    this.canvas = canvas;
     const stop = new AbortController();
     daylight.subscribe((light) => { this.sky.follow(light, !this.motion); this.dirty = true; redraw(); }, stop.signal);
     window.addEventListener(AQUARIUM_EVENT, (e) => {
@@ -140,6 +145,9 @@ export class LagoonPlay extends BasePlay {
       this.dirty = true;
       redraw();
     }, { signal: stop.signal });
-    return () => stop.abort();
+    return () => {
+      stop.abort();
+      this.canvas = null;
+    };
   }
 }

@@ -167,7 +167,7 @@ export function paintSky(t: MeterTools, sky: SkyPlay, phase: number, time: numbe
     t.line(x, y, x - c.vx * s * 0.4, y - c.vy * s * 0.4, tail, Math.max(1.5, s * 0.012));
     t.circle(x, y, Math.max(1.5, s * 0.01), "#fff6ec");
   }
-  if (sky.status) t.glyph(sky.status, w / 2, h - Math.max(8, s * 0.06), Math.max(9, Math.min(14, s * 0.06)), b);
+  if (sky.status) t.glyph(sky.status, w / 2, h - Math.max(8, s * 0.06), Math.min(Math.max(9, s * 0.06), 14, h * 0.2), b);
 }
 
 function planet(t: MeterTools, ctx: SkyContext, sky: SkyPlay, o: Body, i: number, phase: number, cache: SurfaceCache) {
