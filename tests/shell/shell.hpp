@@ -60,6 +60,9 @@ struct Shell {
   }
   ~Shell() {
     launch_timers(*app).cancel_all();
+    // A timer whose job had already begun may still be posting to the loop:
+    // serve it until it has finished, before the app goes away under it.
+    platform.pump_until([&] { return launch_timers(*app).running() == 0; });
     stop_deadlines(*app);
     app->request_exit(0);
     platform.pump_until([&] { return platform.exit_code().has_value(); });
