@@ -1,3 +1,4 @@
+import { useEffect, useState } from "react";
 // Whether the page's window is out of sight: the document is hidden, or the
 // shell has said the main window is hidden (the workspace marks the root).
 // Nothing animated paints or asks for frames then.
@@ -16,4 +17,21 @@ export function onWindowShown(callback: () => void, doc: Document = document): (
     doc.removeEventListener("visibilitychange", callback);
     doc.removeEventListener(WINDOW_RESTORED_EVENT, callback);
   };
+}
+
+/** Whether the window is out of sight, following the shell's mark and the document's visibility. */
+export function useWindowHidden(): boolean {
+  const [hidden, setHidden] = useState(() => typeof document !== "undefined" && windowHidden());
+  useEffect(() => {
+    const update = () => setHidden(windowHidden());
+    const observer = new MutationObserver(update);
+    observer.observe(document.documentElement, { attributes: true, attributeFilter: [WINDOW_HIDDEN_ATTRIBUTE] });
+    document.addEventListener("visibilitychange", update);
+    update();
+    return () => {
+      observer.disconnect();
+      document.removeEventListener("visibilitychange", update);
+    };
+  }, []);
+  return hidden;
 }

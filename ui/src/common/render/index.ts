@@ -8,4 +8,4 @@ export {
 } from "./policy";
 export { BANDS, DEFAULT_TUNING, createPacer, resample, smoothFrame, type BandTuning, type FramePacer, type SmoothedFrame } from "./frame";
 export { pixelRatio, plateBudget, useCanvasPlate, type PlatePaint } from "./plate";
-export { WINDOW_HIDDEN_ATTRIBUTE, WINDOW_RESTORED_EVENT, onWindowShown, windowHidden } from "./hidden";
+export { WINDOW_HIDDEN_ATTRIBUTE, WINDOW_RESTORED_EVENT, onWindowShown, useWindowHidden, windowHidden } from "./hidden";

@@ -16,6 +16,7 @@ import { createPainter, type Painter } from "./painter";
 import { READOUT_INTERVAL, SceneReadouts, updateReadouts } from "./readouts";
 import { finiteSignal } from "./scene";
 import { SceneState, sceneFrame } from "./scenePaint";
+import "./visualizer.css";
 
 import { EMPTY_ARTWORK, MASCOT_PICTURE as MASCOT } from "../media/pictures";
 
@@ -121,6 +122,7 @@ export function Visualizer({ preset, paused = false, suspended = false, compact 
           const f = sceneFrame(sceneState, sampler, s, { preset: p, palette: colours, w, h, paused: frozen, reduced });
           painter.scene(f, p.glow, w, h, px);
           Object.assign(canvas.dataset, f.attrs);
+          if (isHaloLike(p.style)) canvas.parentElement?.style.setProperty("--halo-disc", `${(f.center * Math.min(w, h)).toFixed(1)}px`);
           canvas.dataset.quality = p.quality;
           canvas.dataset.fpsCeiling = String(frameRate(budget(p).fps, p.cap, reduced));
           if (frozen || now - readoutAt >= READOUT_INTERVAL) {

@@ -28,7 +28,7 @@ export function colourSteps(a: string, b: string): string[] {
 
 export interface ScenePaintInput { preset: Preset & { quality?: string }; palette: readonly string[]; w: number; h: number; paused: boolean; reduced: boolean }
 
-export interface SceneFrame { segments: Float32Array; count: number; colour: ColourSample; attrs: Record<string, string> }
+export interface SceneFrame { segments: Float32Array; count: number; center: number; colour: ColourSample; attrs: Record<string, string> }
 
 /** One frame of a scene: its reaction, geometry (into the state's reused store), colours and canvas attributes. */
 export function sceneFrame(state: SceneState, sampler: SignalSampler, s: Sampled, p: ScenePaintInput): SceneFrame {
@@ -55,7 +55,7 @@ export function sceneFrame(state: SceneState, sampler: SignalSampler, s: Sampled
     onset: reaction.pulse > 0.05 || reaction.beat ? "hit" : "settling", beats: String(reaction.count),
   };
   if (isWater) attrs.waterDrops = String(ripples.length);
-  return { segments: geo.segments, count: geo.count, colour, attrs };
+  return { segments: geo.segments, count: geo.count, center: geo.center, colour, attrs };
 }
 
 /** Strokes a scene frame on a 2D canvas: y upwards from the centre, round caps, then the edge fade. */

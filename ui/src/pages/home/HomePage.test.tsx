@@ -51,7 +51,7 @@ describe("home page", () => {
     const page = document.querySelector("section[aria-label='Now playing']")!;
     expect(page.querySelector("h2.home-title")!.textContent).not.toBe("");
     expect(page.querySelector(".home-cover img")).not.toBeNull();
-    expect(page.querySelector("[data-visualizer]")).not.toBeNull();
+    expect(page.querySelector(".home-visualizer canvas.visualizer[role=img]")).not.toBeNull();
     expect(page.querySelector("input[aria-label='Seek playback']")).not.toBeNull();
     expect(button("Previous track")).toBeDefined();
     expect(page.querySelector("input[aria-label='Player Spotify volume']")).not.toBeNull();
@@ -74,7 +74,7 @@ describe("home page", () => {
     // It fades out, then goes.
     expect(document.querySelector(".home-visualizer-slot")!.getAttribute("data-visible")).toBe("false");
     act(() => void vi.advanceTimersByTime(400));
-    expect(document.querySelector(".home-page [data-visualizer]")).toBeNull();
+    expect(document.querySelector(".home-page .home-visualizer-slot .visualizer-shell")).toBeNull();
     choose(select("Home visualizer"), "1");
     expect(localStorage.getItem(HOME_VISUALIZER_KEY)).toBe("true");
     const deck = document.querySelector("[data-theme-deck='modern']")!;

@@ -14,8 +14,10 @@ import { PlaybackTimeline, SceneVolume } from "../../common/timeline";
 import { useChoices } from "../../shell/choices";
 import { useWorkspace } from "../workspace/context";
 import { METER_NAMES, useMeterChoice } from "../../common/meters";
-import { useActivePreset } from "../../common/presets";
-import { Artwork, Transport, VisualizerStandIn } from "../player/parts";
+import { useActivePreset, type Preset } from "../../common/presets";
+import { useWindowHidden } from "../../common/render";
+import { Visualizer } from "../../common/visualizer";
+import { Artwork, Transport } from "../player/parts";
 import { shownTrack } from "../player/track";
 import type { ShownTrack } from "../player/Scene";
 import {
@@ -127,10 +129,12 @@ interface DeckProps {
   visualizerOn: boolean;
   track: ShownTrack;
   store: ControllerStore;
+  preset: Preset;
+  hidden: boolean;
 }
 
 /** The theme's deck: the skin's room, or a plain case of scope, jacket, song and controls while it has none. */
-function ThemeDeck({ theme, meter, setMeter, visualizerOn, track, store }: DeckProps) {
+function ThemeDeck({ theme, meter, setMeter, visualizerOn, track, store, preset, hidden }: DeckProps) {
   const names = METER_NAMES[theme];
   const scopeOn = scopeShown(theme, meter, visualizerOn);
   const jacketOn = JACKET_THEMES.includes(theme);
@@ -164,6 +168,9 @@ function ThemeDeck({ theme, meter, setMeter, visualizerOn, track, store }: DeckP
     <div className="deck-song">
       {jacket ?? <Artwork src={track.artwork} className="home-cover deck-cover" alt="Album artwork" />}
       <Credits track={track} />
+      {theme === "modern" && visualizerOn ? (
+        <div className="home-visualizer deck-visualizer"><Visualizer preset={preset} store={store} suspended={hidden} /></div>
+      ) : null}
     </div>
   );
   const controls = <PlaybackControls store={store} knob={theme === "retro" && meter === 1} />;
@@ -197,6 +204,7 @@ export function HomePage({ store = controller }: { store?: ControllerStore }) {
   const takeover = visualizerOn && takesOver(preset);
   const themeName = themeInfo(theme).name;
   const presence = useVisualizerPresence(visualizerOn && !takeover && !deckShown);
+  const hidden = useWindowHidden() || !ws.visible;
 
   const openMini = () => {
     setMiniError("");
@@ -251,11 +259,12 @@ export function HomePage({ store = controller }: { store?: ControllerStore }) {
         </div>
       </div>
       {deckShown ? (
-        <ThemeDeck theme={theme} meter={meter.index} setMeter={chooseDeck} visualizerOn={visualizerOn} track={track} store={store} />
+        <ThemeDeck theme={theme} meter={meter.index} setMeter={chooseDeck} visualizerOn={visualizerOn} track={track} store={store}
+          preset={preset} hidden={hidden} />
       ) : (
         <div className={`home-player${takeover ? " home-pulse-takeover" : ""}`}>
           {takeover ? (
-            <VisualizerStandIn store={store} label={`Home visualizer: ${preset.name}`} colour="" className="home-visualizer home-takeover" />
+            <div className="home-visualizer home-takeover"><Visualizer preset={preset} store={store} suspended={hidden} /></div>
           ) : (
             <Artwork src={track.artwork} className="home-cover" alt="Album artwork" />
           )}
@@ -265,7 +274,7 @@ export function HomePage({ store = controller }: { store?: ControllerStore }) {
             {presence.present ? (
               <div className="home-visualizer-slot" data-visible={presence.visible ? "true" : "false"}
                 style={{ "--visualizer-fade": `${presence.duration}ms` } as CSSProperties}>
-                <VisualizerStandIn store={store} label={`Home visualizer: ${preset.name}`} colour="" className="home-visualizer" />
+                <div className="home-visualizer"><Visualizer preset={preset} store={store} suspended={hidden} /></div>
               </div>
             ) : null}
             <PlaybackControls store={store} knob={false} />

@@ -339,7 +339,7 @@ export function FullscreenPlayer({
         if (e.target !== root.current) idle.reveal();
       }}>
       {room ? (
-        <RoomScene layout={layout} scene={room} track={track} state={state} store={store}
+        <RoomScene layout={layout} scene={room} track={track} state={state} store={store} preset={shownPreset}
           index={instrumentOverride ?? layout.arrangement?.instrument ?? 0} onInstrument={chooseInstrument}
           transport={idle.mounted} clean={idle.hidden} />
       ) : (

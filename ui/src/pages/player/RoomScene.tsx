@@ -7,7 +7,10 @@ import type { ControllerState, ControllerStore } from "../../common/controller/t
 import { useTrackTransition } from "../../common/motion";
 import { sceneById, type SceneRecord } from "../../common/stage";
 import { ListeningScene, stageBuilt } from "../stage";
-import { Artwork, PlaybackStrip, VisualizerStandIn } from "./parts";
+import { BUILT_IN_PRESETS, type Preset } from "../../common/presets";
+import { useWindowHidden } from "../../common/render";
+import { Visualizer } from "../../common/visualizer";
+import { Artwork, PlaybackStrip } from "./parts";
 import type { ShownTrack } from "./Scene";
 
 /** The scene a layout draws, when its room's stages are built. */
@@ -27,9 +30,13 @@ export interface RoomSceneProps {
   transport: boolean;
   clean: boolean;
   suspended?: boolean;
+  /** The look of the visualizer part. */
+  preset?: Preset;
 }
 
-export function RoomScene({ layout, scene, track, state, store, index, onInstrument, transport, clean, suspended = false }: RoomSceneProps) {
+export function RoomScene({ layout, scene, track, state, store, index, onInstrument, transport, clean, suspended = false,
+  preset = BUILT_IN_PRESETS[0] }: RoomSceneProps) {
+  const windowHidden = useWindowHidden();
   const shown = useTrackTransition(track);
   const drawn = shown.track;
   const arrangement = layout.arrangement;
@@ -52,7 +59,7 @@ export function RoomScene({ layout, scene, track, state, store, index, onInstrum
               {layout.showAlbum && drawn.album ? <p className="scene-album">{drawn.album}</p> : null}
             </div>
           );
-          case "visualizer": return <VisualizerStandIn store={store} label="Visualizer" colour="" suspended={suspended} />;
+          case "visualizer": return <Visualizer preset={preset} store={store} suspended={suspended || windowHidden} />;
           case "playback": return transport && (layout.showControls || d.showProgress || d.showVolume)
             ? <PlaybackStrip state={state} store={store} controls={layout.showControls} progress={d.showProgress} volume={d.showVolume} />
             : null;

@@ -33,10 +33,10 @@ function draw(name: string, preset = bars, mode: "live" | "simulation" = "live",
 }
 
 test.each([
-  ["Gallery with a plain look: cover, credits and visualizer on the grid", "Gallery", bars, [".scene-art", ".scene-visual"], [".scene-pulse", ".scene-halo-art"]],
-  ["Gallery with an artwork look: it pulses inside the cover", "Gallery", halo, [".scene-pulse"], [".scene-visual"]],
-  ["a preset room without a cover: the visualizer carries the artwork", "Pulse room", halo, [".scene-visual .scene-halo-art"], [".scene-art"]],
-  ["Quiet has no visualizer", "Quiet", bars, [".scene-art"], [".scene-visual", "[data-visualizer]"]],
+  ["Gallery with a plain look: cover, credits and visualizer on the grid", "Gallery", bars, [".scene-art", ".scene-visual .visualizer-shell"], [".scene-pulse", ".halo-badge"]],
+  ["Gallery with an artwork look: it pulses inside the cover", "Gallery", halo, [".scene-pulse .halo-badge", ".scene-pulse canvas.visualizer"], [".scene-visual", ".scene-cover"]],
+  ["a preset room without a cover: the visualizer carries the artwork", "Pulse room", halo, [".scene-visual .halo-badge img"], [".scene-art"]],
+  ["Quiet has no visualizer", "Quiet", bars, [".scene-art"], [".scene-visual", ".visualizer-shell"]],
 ])("%s", (_name, layout, preset, present, absent) => {
   const scene = draw(layout, preset);
   for (const s of present) expect(scene.querySelector(s), s).not.toBeNull();

@@ -9,7 +9,10 @@ import { drawsArtwork, type Preset } from "../../common/presets";
 import { fontFamily, useFontLibrary, type Layout, type Rect, type ScenePart } from "../../common/layouts";
 import { useSceneOrientation as useOrientation } from "../../common/stage";
 import { gridStyle, gridTemplate } from "./grid";
-import { Artwork, PlaybackStrip, VisualizerStandIn } from "./parts";
+import { useWindowHidden } from "../../common/render";
+import { Visualizer } from "../../common/visualizer";
+import { Artwork, PlaybackStrip } from "./parts";
+import { useVisualizerLook } from "./visualizerLook";
 
 export interface ShownTrack { title: string; artist: string; album: string; artwork: string; unavailable: boolean }
 
@@ -62,7 +65,8 @@ export function ClassicScene({ layout, track, state, preset, store = controller,
   const copy = shownLayer("type");
   const order = layout.arrangement?.order ?? [];
   const free = d.layoutMode === "free";
-  const colour = layout.visualizerColor === "theme" ? "" : preset.color;
+  const look = useVisualizerLook(preset, layout.visualizerColor === "theme", ref);
+  const hidden = useWindowHidden();
   const grid = gridStyle(gridTemplate({ layout: layout.layout, artwork, visualizer, portrait: orientation === "portrait", playback }));
   const at = (part: ScenePart, area: string): CSSProperties => (free
     ? { ...place(d.positions[orientation][part]), ...(order.includes(part) ? { zIndex: order.indexOf(part) + 1 } : {}) }
@@ -95,8 +99,9 @@ export function ClassicScene({ layout, track, state, preset, store = controller,
       <div className="scene-backdrop" aria-hidden="true" />
       {artwork ? (
         <div className="scene-art" data-player-region="artwork" style={at("artwork", "art")}>
-          <Artwork src={drawn.artwork} className="scene-cover" alt="Album artwork" />
-          {pulse ? <VisualizerStandIn store={store} label="Visualizer" colour={colour} suspended={suspended} className="scene-pulse" /> : null}
+          {pulse ? (
+            <div className="scene-pulse"><Visualizer preset={look} store={store} suspended={suspended || hidden} /></div>
+          ) : <Artwork src={drawn.artwork} className="scene-cover" alt="Album artwork" />}
         </div>
       ) : null}
       {copy ? <div className="scene-copy" data-player-region="credits" style={at("type", "copy")}>
@@ -120,8 +125,7 @@ export function ClassicScene({ layout, track, state, preset, store = controller,
               <span>{live ? (captureOn ? "SIGNAL ACTIVE" : "NO SIGNAL") : "SIMULATED INPUT"}</span>
             </p>
           ) : null}
-          {halo ? <Artwork src={drawn.artwork} className="scene-halo-art" /> : null}
-          <VisualizerStandIn store={store} label="Visualizer" colour={colour} suspended={suspended} />
+          <div className="scene-visualizer"><Visualizer preset={look} store={store} suspended={suspended || hidden} /></div>
         </div>
       ) : null}
       {playback ? (

@@ -1,15 +1,14 @@
 // Pieces the home page and the full-screen player share: artwork with its
-// fallback, the transport with its error, the playback strip and a plain
-// level-bar stand-in for the visualizer.
+// fallback, the transport with its error and the playback strip.
 import { Pause, Play, SkipBack, SkipForward } from "lucide-react";
 import { useCallback, useState, type SyntheticEvent } from "react";
 import { controller } from "../../common/controller";
 import { errorText, safeArtwork } from "../../common/controller/checks";
 import type { ControllerAction, ControllerState, ControllerStore } from "../../common/controller/types";
 import { PlaybackTimeline, SceneVolume } from "../../common/timeline";
-import { LevelMeter } from "../../surfaces/mini/Meter";
 
-export const EMPTY_ARTWORK = "/artwork/empty.svg";
+export { EMPTY_ARTWORK } from "../../common/media/pictures";
+import { EMPTY_ARTWORK } from "../../common/media/pictures";
 
 /** In document order (some DOM implementations group a selector list's matches). */
 export const inDocumentOrder = <T extends Node>(nodes: T[]): T[] =>
@@ -90,17 +89,6 @@ export function PlaybackStrip({ state, store = controller, controls, progress, v
         {controls ? <Transport state={state} store={store} /> : null}
         {volume ? <SceneVolume store={store} /> : null}
       </div>
-    </div>
-  );
-}
-
-/** Stand-in for the visualizer: level bars from the store's frames. */
-export function VisualizerStandIn({ store = controller, label, colour, suspended = false, className = "visualizer-stand-in" }: {
-  store?: ControllerStore; label: string; colour: string; suspended?: boolean; className?: string;
-}) {
-  return (
-    <div className={className} data-visualizer="">
-      <LevelMeter store={store} label={label} colour={colour} suspended={suspended} className="level-bars" />
     </div>
   );
 }

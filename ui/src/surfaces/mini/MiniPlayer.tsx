@@ -20,7 +20,9 @@ import { fromLocalArea } from "../../common/storage/layer";
 import { isAppearanceKey, readAppearance, themeStore, useFinish, useTheme, type ThemeId } from "../../common/theme";
 import { PlaybackTimeline } from "../../common/timeline";
 import { useControlsVisibility } from "./controls";
-import { LevelMeter, ReactiveGlow } from "./Meter";
+import { ReactiveGlow } from "./Meter";
+import { useWindowHidden } from "../../common/render";
+import { Visualizer } from "../../common/visualizer";
 import { METER_NAMES, ThemeMeter, useMeterChoice } from "../../common/meters";
 import { Artwork, clock, Transport, VolumeRow } from "./parts";
 import { useMiniPrefs, type MiniPrefs } from "./prefs";
@@ -209,6 +211,7 @@ export function MiniPlayer({ store = controller, reload = () => window.location.
   }, [sheet, closeSheet, action, setKeyboard]);
 
   const presence = useVisualizerPresence(prefs.visualizer);
+  const windowHidden = useWindowHidden();
 
   // The strip has no sheet.
   useEffect(() => {
@@ -235,11 +238,10 @@ export function MiniPlayer({ store = controller, reload = () => window.location.
   const visual = presence.present ? (
     <div className={pulse ? "mini-visual mini-pulse" : "mini-visual"} data-shown={presence.visible ? "true" : "false"}
       style={{ "--visual-fade": `${presence.duration}ms` } as CSSProperties}>
-      {pulse && drawsArtwork(look) ? <Artwork src={shownTrack.artwork} className="mini-pulse-art" /> : null}
       {compactMeter || (device && meterIndex >= 0) ? (
         <ThemeMeter skin={skin} variant={meterIndex} store={store} suspended={sheetOpen} lens={lens} className="mini-meter" />
       ) : (
-        <LevelMeter store={store} label={`${look.name} visualizer`} colour={look.color} suspended={sheetOpen} />
+        <Visualizer preset={look} store={store} compact suspended={sheetOpen || windowHidden} />
       )}
     </div>
   ) : null;
