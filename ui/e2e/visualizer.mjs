@@ -1,0 +1,61 @@
+#!/usr/bin/env node
+// Opens the built interface in Chromium on the preview store and saves what a
+// user sees of the visualizer: the home page, the full-screen player and the
+// mini player, each with the renderer it chose.
+//
+// Usage: node e2e/visualizer.mjs [dist folder]   (screenshots go to e2e/screenshots)
+import { mkdirSync } from "node:fs";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import { chromium } from "playwright-core";
+import { findChromium } from "../e2e-common/harness.mjs";
+import { serve } from "./serve.mjs";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const dist = path.resolve(process.argv[2] ?? path.join(here, "..", "dist"));
+const shots = path.join(here, "screenshots");
+mkdirSync(shots, { recursive: true });
+
+const server = await serve(dist);
+const origin = `http://127.0.0.1:${server.port}`;
+const browser = await chromium.launch({ executablePath: findChromium(), args: ["--use-angle=swiftshader", "--enable-unsafe-swiftshader"] });
+const renderers = (page) => page.evaluate(() => [...document.querySelectorAll("canvas.visualizer")].map((c) => c.dataset.renderer ?? "none"));
+try {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+  const page = await context.newPage();
+  const errors = [];
+  page.on("pageerror", (e) => errors.push(String(e)));
+  await page.goto(`${origin}/index.html`);
+  // Past the launch intro and the first-run tutorial: this is about the pages behind them.
+  await page.waitForTimeout(1500);
+  await page.keyboard.press("Escape");
+  await page.waitForTimeout(2500);
+  for (const name of ["Skip tutorial", "Skip", "Close tutorial", "Not now"]) {
+    const b = page.getByRole("button", { name, exact: true });
+    if (await b.count()) await b.first().click().catch(() => undefined);
+  }
+  await page.waitForTimeout(1000);
+  await page.getByRole("button", { name: "Now playing" }).or(page.getByRole("link", { name: "Now playing" })).first().click();
+  await page.waitForSelector(".home-page canvas.visualizer[data-renderer]", { timeout: 20000 });
+  await page.waitForTimeout(1500);
+  console.log("home:", (await renderers(page)).join(" "));
+  await page.screenshot({ path: path.join(shots, "visualizer-home.png") });
+  await page.getByRole("button", { name: "Open fullscreen player" }).first().click();
+  await page.waitForSelector(".fs-player canvas.visualizer[data-renderer]", { timeout: 20000 });
+  await page.waitForTimeout(2500);
+  console.log("full screen:", (await renderers(page)).join(" "));
+  await page.screenshot({ path: path.join(shots, "visualizer-fullscreen.png") });
+  const mini = await context.newPage();
+  await mini.setViewportSize({ width: 420, height: 240 });
+  await mini.goto(`${origin}/index.html?surface=mini`);
+  // The theme deck is the default face; the visualizer is the other one.
+  await mini.getByRole("button", { name: "Switch to artwork and visualizer" }).click({ timeout: 8000 }).catch(() => undefined);
+  await mini.waitForSelector("canvas.visualizer[data-renderer]", { timeout: 8000 }).catch(() => console.log("mini: no visualizer canvas painted"));
+  await mini.waitForTimeout(1500);
+  console.log("mini:", (await renderers(mini)).join(" "));
+  await mini.screenshot({ path: path.join(shots, "visualizer-mini.png") });
+  if (errors.length) console.log("page errors:", errors);
+} finally {
+  await browser.close();
+  await server.close();
+}
