@@ -21,6 +21,7 @@ import { LaunchIntro } from "./workspace/LaunchIntro";
 import { miniPolicy, miniPolicyMessage, storedPinned, type MiniPolicyState } from "./workspace/miniPolicy";
 import { Notices } from "./workspace/Notices";
 import { PageView } from "./workspace/pageViews";
+import { AsciiSample } from "./workspace/AsciiSample";
 import { PlayerBar } from "./workspace/PlayerBar";
 import { Sidebar } from "./workspace/Sidebar";
 import type { Destination } from "./workspace/quickNav";
@@ -362,6 +363,7 @@ export function Workspace() {
       </div>
       <Notices bus={notices} studio={studio} fallbackFocus={() => regionRef.current} />
       <TutorialHost />
+      <AsciiSample />
       <StudioGuard />
       {playerOpen && (
         <FullscreenPlayer preview={studioPreview} fullscreen={fs} homeFullscreen={homeFullscreen} onClose={() => closePlayer(true)}

@@ -3,7 +3,8 @@
 // the result when present and valid.
 import { inRange, isBool, isHexColour, isPlainObject, oneOf, optional } from "../storage/checks";
 import { parseStored, storageLayer, type StorageLayer } from "../storage/layer";
-import { useStoredState } from "../storage/validated";
+import { useSyncExternalStore } from "react";
+import { onStorageKey, storedState, type StoredState } from "../storage/validated";
 import { DENSITIES } from "./finish";
 
 export const APPEARANCE_KEY = "qrv2.theme.v3";
@@ -86,7 +87,31 @@ export function readAppearance(layer: StorageLayer = storageLayer()): Appearance
 
 export const isAppearanceKey = (key: string | null) => key === null || key.startsWith("qrv2.theme.v");
 
-/** [appearance, set, message] on "qrv2.theme.v3", with the older versions as its default. */
+let shared: StoredState<Appearance> | null = null;
+
+/**
+ * The page's one copy of the record on "qrv2.theme.v3" (older versions as its
+ * default): an edit in this window reaches every reader at once, another
+ * window's edit arrives through the storage event, and nothing else reads it.
+ */
+export function appearanceState(): StoredState<Appearance> {
+  if (!shared) {
+    const state = storedState(APPEARANCE_KEY, () => readAppearance(), isAppearance);
+    onStorageKey(isAppearanceKey, () => state.reload());
+    shared = state;
+  }
+  return shared;
+}
+
+/** Tests only: the next use reads storage afresh. */
+export function resetAppearanceState(): void {
+  shared = null;
+}
+
+/** [appearance, set, message] of the page's record. */
 export function useAppearance(): [Appearance, (value: Appearance) => void, string] {
-  return useStoredState(APPEARANCE_KEY, () => readAppearance(), isAppearance);
+  const state = appearanceState();
+  const value = useSyncExternalStore(state.subscribe, state.value, state.value);
+  const message = useSyncExternalStore(state.subscribe, state.message, state.message);
+  return [value, state.set, message];
 }

@@ -13,7 +13,7 @@ import { useChoices } from "../../shell/choices";
 import { MASCOT_PICTURE as mibbin } from "../../common/media/pictures";
 import { BUILT_IN_PRESETS, isPreset, type Preset } from "../../common/presets";
 import { useMeterChoice } from "../../common/meters";
-import { mibbinArt, orbitArt } from "./ascii";
+import { AsciiScene } from "./AsciiScene";
 import { useIdleControls } from "./idle";
 import {
   UNAVAILABLE_CLASSIC, UNAVAILABLE_FOLLOWING, effectivePreset, enabledEnvironments, layoutStore, resolveDestination,
@@ -294,22 +294,7 @@ export function FullscreenPlayer({
 
   const veilArt = (exit: boolean) => {
     const kind = exit ? options.exit : options.entrance;
-    if (kind === "ascii-mibbin") return <pre className="ascii-art" aria-hidden="true">{mibbinArt(exit).join("\n")}</pre>;
-    if (kind === "ascii-orbit") {
-      const art = orbitArt(exit);
-      return (
-        <div className="ascii-orbit" aria-hidden="true">
-          {art.rings.map((ring) => (
-            <span key={ring.radius} className="orbit-ring" style={{ "--ring": `${ring.radius}px` } as CSSProperties}>
-              {[...ring.text].map((ch, i, all) => (
-                <i key={i} style={{ transform: `rotate(${(360 * i) / all.length}deg) translateY(-${ring.radius}px)` }}>{ch}</i>
-              ))}
-            </span>
-          ))}
-          <b>{art.core}</b>
-        </div>
-      );
-    }
+    if (kind === "ascii-mibbin" || kind === "ascii-orbit") return <AsciiScene kind={kind} exit={exit} />;
     if (kind === "artwork" || kind === "logo") {
       return (
         <div className="fs-interlude" style={{ "--song-cover": cssUrl(track.artwork) || "none" } as CSSProperties}>

@@ -36,3 +36,6 @@ export function orbitArt(exit = false): { core: string; rings: OrbitRing[] } {
   });
   return { core: exit ? "[ << ]" : "[ >> ]", rings };
 }
+
+/** Asks the workspace to replay an ASCII entrance or exit: detail {direction, mode, ms}. */
+export const ASCII_SAMPLE_EVENT = "qrv2-ascii-sample";

@@ -155,7 +155,14 @@ function WindowsIntegration({ store }: { store: ControllerStore }) {
         <select aria-label="Spotify output device" value={chosen} onChange={(e) => {
           const index = Number(e.currentTarget.value);
           setDevice(index);
-          if (index >= 0) act(() => store.dispatch({ type: "device", action: "select", index }));
+          // A refused choice goes back to the device the controller last confirmed.
+          if (index >= 0) {
+            setError("");
+            store.dispatch({ type: "device", action: "select", index }).catch((e) => {
+              setDevice(null);
+              setError(errorText(e));
+            });
+          }
         }}>
           <option value={-1} disabled>Select output…</option>
           {devices.names.map((name, i) => <option key={`${i}-${name}`} value={i}>{name}</option>)}

@@ -5,6 +5,7 @@ import {
 } from "../../common/storage";
 import { ChoiceGroup, Select, SettingsGroup, Slider, Switch } from "./controls";
 import { useExperienceEdit } from "./edit";
+import { ASCII_SAMPLE_EVENT } from "../player/ascii";
 
 const TRACK = [["off", "Instant"], ["fade", "Clean dissolve"], ["slide", "Soft drift"], ["blur", "Focus fade"]] as const;
 const EXIT = [
@@ -14,7 +15,6 @@ const EXIT = [
 const ENTRANCE = [...EXIT, ["logo", "Mibbin signature"]] as const;
 
 /** Asks the player to replay an ASCII transition at the chosen duration. */
-export const ASCII_SAMPLE_EVENT = "qrv2-ascii-sample";
 
 function AsciiSample({ direction, mode, ms }: { direction: "entrance" | "exit"; mode: string; ms: number }) {
   if (!mode.startsWith("ascii-")) return null;

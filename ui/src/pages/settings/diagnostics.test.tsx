@@ -98,4 +98,19 @@ describe("Windows integration, live", () => {
     expect(alerts()).toContain("No such output");
     expect(view.host.textContent).toContain("Settings backup: Pending backend startup");
   });
+
+  test("a refused device choice puts the select back on the confirmed device", async () => {
+    startChoices();
+    store.set({ devices: { names: ["Speakers", "Headset"], selected: 0, status: "" } });
+    view = mount(<DiagnosticsSection live store={store} />);
+    const select = $<HTMLSelectElement>("Spotify output device");
+    store.failNext("Headset is busy");
+    act(() => {
+      select.value = "1";
+      select.dispatchEvent(new Event("change", { bubbles: true }));
+    });
+    await flush();
+    expect(select.value).toBe("0");
+    expect(alerts()).toContain("Headset is busy");
+  });
 });

@@ -3,7 +3,7 @@ import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { freshStorage, otherWindowWrites } from "../../common/storage/testing";
-import { FINISH_PREFIX, SKIN_KEY, type ThemeId } from "../../common/theme";
+import { FINISH_PREFIX, SKIN_KEY, resetAppearanceState, type ThemeId } from "../../common/theme";
 import { resetThemeForTests } from "../../common/theme/store";
 import { refresh as refreshChoices, resetChoicesState } from "../../shell/choices";
 import { startTheme } from "../../shell/theme";
@@ -44,6 +44,7 @@ const settle = () => act(async () => { await vi.advanceTimersByTimeAsync(5); });
 beforeEach(() => {
   vi.useFakeTimers();
   freshStorage();
+  resetAppearanceState();
   resetChoicesState();
   resetThemeForTests();
 });
@@ -99,6 +100,17 @@ describe("workspace appearance", () => {
     expect(prop("--radius")).toBe("20px");
     act(() => otherWindowWrites("qrv2.theme.v3", "{not json"));
     expect(classes()).toContain("density-lounge");
+  });
+
+  test("the record is read on a change only, not on every click in the window", async () => {
+    localStorage.setItem("qrv2.theme.v3", JSON.stringify(RECORD));
+    mount();
+    const read = vi.spyOn(Storage.prototype, "getItem");
+    act(() => {
+      for (const name of ["click", "input", "change", "keyup"]) window.dispatchEvent(new Event(name));
+    });
+    await settle();
+    expect(read.mock.calls.filter(([key]) => String(key).startsWith("qrv2.theme.v"))).toEqual([]);
   });
 
   test("an edit on the Appearance page in this window reaches the root", async () => {

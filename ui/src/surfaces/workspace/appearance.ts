@@ -1,10 +1,10 @@
 // The workspace root wears the theme appearance record: its classes and
 // custom properties follow the record, the theme and the shown artwork.
-import { useEffect, useMemo, useState, type CSSProperties } from "react";
+import { useEffect, useMemo, type CSSProperties } from "react";
 import { useArtworkPalette } from "../../common/media";
 import { readableAccent } from "../../common/media/colour";
 import {
-  DEFAULT_APPEARANCE, isAppearanceKey, readAppearance, themeStore, useFinish, useTheme,
+  DEFAULT_APPEARANCE, themeStore, useAppearance, useFinish, useTheme,
   type Appearance, type Finish, type ThemeId,
 } from "../../common/theme";
 import { useShownTrack } from "../../pages/appearance/track";
@@ -57,52 +57,28 @@ export function rootLook(a: Appearance, theme: ThemeId, palette: readonly string
   return { className: classes.join(" "), style: style as CSSProperties };
 }
 
-// Same-window edits (the Appearance page) raise no storage event: re-read after input.
-const EDIT_EVENTS = ["click", "input", "change", "keyup"] as const;
-
-/** The stored record, following other windows and this window's own edits. */
-export function useAppearanceRecord(): Appearance {
-  const [record, setRecord] = useState(() => readAppearance());
-  useEffect(() => {
-    let text = JSON.stringify(record);
-    let timer: ReturnType<typeof setTimeout> | undefined;
-    const reread = () => {
-      const next = readAppearance();
-      const nextText = JSON.stringify(next);
-      if (nextText === text) return;
-      text = nextText;
-      setRecord(next);
-    };
-    const soon = () => {
-      clearTimeout(timer);
-      timer = setTimeout(reread, 0);
-    };
-    const onStorage = (e: StorageEvent) => { if (isAppearanceKey(e.key)) reread(); };
-    window.addEventListener("storage", onStorage);
-    for (const name of EDIT_EVENTS) window.addEventListener(name, soon);
-    return () => {
-      clearTimeout(timer);
-      window.removeEventListener("storage", onStorage);
-      for (const name of EDIT_EVENTS) window.removeEventListener(name, soon);
-    };
-    // The effect keeps its own copy of the last text.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, []);
-  return record;
-}
-
 /** The application root's classes and custom properties. */
 export function useWorkspaceAppearance(): RootLook {
   const theme = useTheme();
   const finish = useFinish(theme);
-  const record = useAppearanceRecord();
+  const [record] = useAppearance();
   const track = useShownTrack();
   const palette = useArtworkPalette(track.artwork);
   useEffect(() => {
     themeStore().setArtworkPalette(palette.slice(0, 2));
   }, [palette]);
-  return useMemo(
+  const look = useMemo(
     () => rootLook(effectiveAppearance(record, theme, finish), theme, palette, track.artwork),
     [record, theme, finish, palette, track.artwork],
   );
+  // Cards on the document body (tutorial, quick navigation) sit outside the
+  // root: they read the accent from the document as --app-accent.
+  const accent = (look.style as Record<string, string>)["--accent"];
+  useEffect(() => {
+    const root = document.documentElement;
+    if (accent) root.style.setProperty("--app-accent", accent);
+    else root.style.removeProperty("--app-accent");
+    return () => void root.style.removeProperty("--app-accent");
+  }, [accent]);
+  return look;
 }

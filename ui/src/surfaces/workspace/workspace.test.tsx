@@ -87,6 +87,8 @@ describe("workspace in the shell", () => {
   });
 
   test("a checkpoint saves the settled page; a key press withdraws it once; a held button answers null", async () => {
+    // A profile past the tutorial offer: the welcome card holds checkpoints while it is up.
+    localStorage.setItem("qrv2.tutorial.v1", JSON.stringify({ status: "skipped" }));
     await mount();
     act(() => bridge.emit("main-checkpoint", { id: 5, cancelOnly: false }));
     await flush();

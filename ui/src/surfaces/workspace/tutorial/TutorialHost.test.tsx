@@ -96,7 +96,11 @@ describe("the first-run offer", () => {
 
   test("Skip stores skipped and closes; a profile that has progress gets no welcome", async () => {
     await mount();
+    // The welcome holds tracked work, so the memory saver cannot retire the window under it.
+    const { busy } = await import("../../../common/controller");
+    expect(busy()).toBe(true);
     await press("Skip");
+    expect(busy()).toBe(false);
     expect(card()).toBeNull();
     expect(stored()).toEqual({ status: "skipped" });
     act(() => root!.unmount());

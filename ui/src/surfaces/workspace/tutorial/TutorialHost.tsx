@@ -41,9 +41,9 @@ export function TutorialHost({ load = defaultLoad }: TutorialHostProps) {
   const pastConnecting = !ws.live || (state.connection !== undefined && state.connection !== "connecting");
   const shown = screen !== null && ws.visible && (pastConnecting || screen !== "welcome");
 
-  // A step that is up keeps the main window from taking a checkpoint. The welcome
-  // does not: a fresh profile's first checkpoint must not wait on the offer.
-  const up = screen !== null && screen !== "welcome";
+  // Any card that is up, the welcome too, keeps the main window from taking a
+  // checkpoint: a window retired during the welcome would never offer it again.
+  const up = screen !== null;
   useEffect(() => (up ? work.begin() : undefined), [up]);
 
   useEffect(() => {

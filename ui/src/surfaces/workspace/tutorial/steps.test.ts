@@ -132,6 +132,13 @@ describe("finding the target", () => {
       <select aria-label="Settings section"></select>`);
     expect(findTarget("performance", "settings")).toMatchObject({ element: document.getElementById("diag"), action: "Performance options" });
   });
+
+  test("performance finds the profile select by its label element, as the Settings page draws it", () => {
+    boxes();
+    document.body.innerHTML = frame(`<nav><button class="settings-rail-button"><span>Diagnostics</span></button></nav>
+      <div class="settings-row"><label for="p">Performance profile</label><select id="p"></select></div>`);
+    expect(findTarget("performance", "settings").element).toBe(document.getElementById("p"));
+  });
 });
 
 describe("what blocks the card and who owns Escape", () => {

@@ -68,6 +68,10 @@ const firstShown = (list: Iterable<Element>) => [...list].find(isShown) ?? null;
 const all = (root: ParentNode, selector: string) => [...root.querySelectorAll(selector)];
 const byText = (root: ParentNode, selector: string, text: string) =>
   all(root, selector).filter((el) => el.textContent?.trim() === text || el.getAttribute("aria-label") === text);
+/** Controls named by their aria-label or by a label element's text. */
+const named = (root: ParentNode, selector: string, name: string) =>
+  all(root, selector).filter((el) => el.getAttribute("aria-label") === name
+    || [...((el as HTMLSelectElement).labels ?? [])].some((l) => l.textContent?.trim() === name));
 const sectionButtons = (root: ParentNode) => all(root, "[aria-label='Appearance sections'] button");
 
 /** Candidate lists tried in order; the first shown element of the first list that has one wins. */
@@ -91,7 +95,7 @@ const SELECTORS: Record<TutorialStep, ((root: ParentNode) => Element[])[]> = {
   ],
   fullscreen: [],
   performance: [
-    (r) => all(r, "select[aria-label='Performance profile']"),
+    (r) => named(r, "select", "Performance profile"),
     (r) => byText(r, ".settings-rail-button", "Diagnostics"),
     (r) => all(r, "select[aria-label='Settings section']"),
   ],

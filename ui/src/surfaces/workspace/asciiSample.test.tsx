@@ -1,0 +1,43 @@
+import { act } from "react";
+import { createRoot } from "react-dom/client";
+import { afterEach, expect, test, vi } from "vitest";
+import { ASCII_SAMPLE_EVENT } from "../../pages/player/ascii";
+import { AsciiSample, readSample } from "./AsciiSample";
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+afterEach(() => {
+  vi.useRealTimers();
+  document.body.innerHTML = "";
+});
+
+test("the Settings replay shows the chosen ASCII scene for its duration, and Escape ends it", () => {
+  vi.useFakeTimers();
+  const host = document.body.appendChild(document.createElement("div"));
+  const root = createRoot(host);
+  act(() => root.render(<AsciiSample />));
+  const ask = (detail: object) => act(() => void window.dispatchEvent(new CustomEvent(ASCII_SAMPLE_EVENT, { detail })));
+  ask({ direction: "exit", mode: "ascii-orbit", ms: 700 });
+  expect(host.querySelector(".ascii-sample")?.getAttribute("data-direction")).toBe("exit");
+  expect(host.querySelector(".ascii-orbit b")?.textContent).toBe("[ << ]");
+  act(() => void vi.advanceTimersByTime(699));
+  expect(host.querySelector(".ascii-sample")).not.toBeNull();
+  act(() => void vi.advanceTimersByTime(1));
+  expect(host.querySelector(".ascii-sample")).toBeNull();
+  ask({ direction: "entrance", mode: "ascii-mibbin", ms: 600 });
+  expect(host.querySelector(".ascii-art")?.textContent).toContain("[=^.^=]");
+  act(() => void window.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape" })));
+  expect(host.querySelector(".ascii-sample")).toBeNull();
+  act(() => root.unmount());
+});
+
+test.each<[unknown, boolean]>([
+  [{ direction: "entrance", mode: "fade", ms: 500 }, false],
+  [{ direction: "sideways", mode: "ascii-orbit", ms: 500 }, false],
+  [null, false],
+  [{ direction: "entrance", mode: "ascii-orbit", ms: 99999 }, true],
+])("a request %j plays: %s", (detail, plays) => {
+  const sample = readSample(detail, 1);
+  expect(sample !== null).toBe(plays);
+  if (sample) expect(sample.ms).toBe(1600);
+});
