@@ -16,6 +16,8 @@ await buildLookPage(pageDir);
 const server = await serveFolder(path.join(pageDir, "dist"));
 const browser = await chromium.launch({ executablePath: findChromium() });
 const failures = [];
+// A 1 × 1 PNG.
+const PIXEL = Buffer.from("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==", "base64");
 const check = (ok, text) => { if (!ok) failures.push(text); };
 try {
   const page = await browser.newPage({ viewport: { width: 1120, height: 700 } });
@@ -57,6 +59,24 @@ try {
   const restore = page.getByRole("button", { name: "Restore all" });
   check(await restore.isDisabled(), "with every pane closed, Restore all is disabled");
   await page.screenshot({ path: path.join(out, "desktop-empty.png") });
+  // A local picture becomes the wallpaper (Fill); the icon tiles the desktop.
+  await page.getByRole("button", { name: "Reset layout" }).click();
+  await page.getByRole("button", { name: "Open Wallpaper" }).press("Enter");
+  await page.getByLabel("Background picture").setInputFiles({ name: "dot.png", mimeType: "image/png", buffer: PIXEL });
+  await page.waitForSelector(".xp-wall-photo", { timeout: 5000 }).catch(() => undefined);
+  check(await page.locator(".xp-wall-photo").count() === 1, "a chosen picture fills the desktop");
+  check(await page.getByRole("button", { name: "Fill" }).getAttribute("aria-pressed") === "true", "Fill is chosen after a new picture");
+  check(await page.locator(".xp-tray", { hasText: /^Wallpaper$/ }).count() === 1, "the taskbar offers Wallpaper while a picture shows");
+  await page.getByRole("button", { name: "Remove picture" }).click();
+  await page.waitForTimeout(300);
+  check(await page.getByRole("button", { name: "Meadow" }).getAttribute("aria-pressed") === "true", "removing the picture returns to the meadow");
+  await page.getByRole("button", { name: "Open Icon Paint" }).press("Enter");
+  await page.getByRole("button", { name: "Tile desktop" }).click();
+  await page.waitForTimeout(300);
+  check(await page.locator(".xp-wall-stamp").count() === 1, "Tile desktop tiles the icon");
+  await page.screenshot({ path: path.join(out, "desktop-stamp.png") });
+  await page.getByRole("button", { name: "Open Wallpaper" }).press("Enter");
+  await page.getByRole("button", { name: "Meadow" }).click();
   await page.getByRole("button", { name: "Reset layout" }).click();
   await page.getByRole("button", { name: "Dusk wallpaper" }).click();
   await page.waitForTimeout(400);

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import {
-  INITIAL_PICTURE, MIBBIN_CHANNEL, MIBBIN_KEY, PROFILE_DB, PROFILE_STORE, TEXT, createPictureStore, jpegSize,
+  INITIAL_PICTURE, MIBBIN_CHANNEL, PicturesBusy, MIBBIN_KEY, PROFILE_DB, PROFILE_STORE, TEXT, createPictureStore, jpegSize,
   pngSize, preparePicture, profileImages, validPictureUrl, type PictureDeps, type PictureTools, type ResizeCanvas,
 } from "./picture";
 import { channelHub, fakeIndexedDB, fileOf, jpegHeader, pngDataUrl, pngHeader } from "./testing";
@@ -119,14 +119,14 @@ describe("the profile pictures database", () => {
   it("a blocked open fails as busy and lets go of the connection when it arrives", async () => {
     const idb = fakeIndexedDB();
     idb.blockNextOpen();
-    await expect(profileImages(["mibbin"], undefined, idb.factory)).rejects.toThrow(TEXT.busy);
+    await expect(profileImages(["mibbin"], undefined, idb.factory)).rejects.toBeInstanceOf(PicturesBusy);
     await flush();
     expect(idb.connections).toHaveLength(1);
     expect(idb.connections[0].closed).toBe(true);
   });
 
   it("fails without IndexedDB", async () => {
-    await expect(profileImages(["mibbin"], undefined, undefined)).rejects.toThrow(TEXT.unavailable);
+    await expect(profileImages(["mibbin"], undefined, undefined)).rejects.toThrow("Local pictures are unavailable.");
   });
 });
 

@@ -1,10 +1,11 @@
 // The mascot picture: the replacement the user chose, kept in IndexedDB and
 // shared between windows, with the header checks and the square resize.
 import { MASCOT_PICTURE } from "../../common/media/pictures";
+import { PicturesBusy, profileImages, type PictureChange } from "../../common/media/profileStore";
+
+export { PROFILE_DB, PROFILE_STORE, PicturesBusy, profileImages, type PictureChange } from "../../common/media/profileStore";
 
 export const DEFAULT_PICTURE: string = MASCOT_PICTURE;
-export const PROFILE_DB = "plink-profile";
-export const PROFILE_STORE = "images";
 export const MIBBIN_KEY = "mibbin";
 export const MIBBIN_CHANNEL = "plinkard-mibbin-picture";
 
@@ -154,64 +155,6 @@ export async function preparePicture(file: Blob, tools: PictureTools = browserTo
     return validPictureUrl(source) ? { ok: true, source } : fail(TEXT.notPrepared);
   } finally {
     image.close?.();
-  }
-}
-
-// ---- IndexedDB access shared by the profile pictures ----
-
-export class PicturesBusy extends Error {
-  constructor() {
-    super(TEXT.busy);
-  }
-}
-
-export interface PictureChange { key: string; value: string | null }
-
-function openProfile(factory: IDBFactory): Promise<IDBDatabase> {
-  return new Promise((resolve, reject) => {
-    let blocked = false;
-    const request = factory.open(PROFILE_DB, 1);
-    request.onupgradeneeded = () => {
-      const db = request.result;
-      if (!db.objectStoreNames.contains(PROFILE_STORE)) db.createObjectStore(PROFILE_STORE);
-    };
-    request.onblocked = () => {
-      blocked = true;
-      reject(new PicturesBusy());
-    };
-    request.onsuccess = () => {
-      // A blocked open already failed: let go of the connection it finally got.
-      if (blocked) request.result.close();
-      else resolve(request.result);
-    };
-    request.onerror = () => reject(request.error ?? new Error(TEXT.unavailable));
-  });
-}
-
-/** Reads the given keys and, in the same transaction, writes or deletes one key. */
-export async function profileImages(keys: readonly string[], change?: PictureChange,
-  factory: IDBFactory | undefined = globalThis.indexedDB): Promise<Map<string, unknown>> {
-  if (!factory) throw new Error(TEXT.unavailable);
-  const db = await openProfile(factory);
-  try {
-    return await new Promise<Map<string, unknown>>((resolve, reject) => {
-      const found = new Map<string, unknown>();
-      const tx = db.transaction(PROFILE_STORE, change ? "readwrite" : "readonly");
-      const store = tx.objectStore(PROFILE_STORE);
-      for (const key of keys) {
-        const get = store.get(key);
-        get.onsuccess = () => { if (get.result !== undefined) found.set(key, get.result); };
-      }
-      if (change) {
-        if (change.value === null) store.delete(change.key);
-        else store.put(change.value, change.key);
-      }
-      tx.oncomplete = () => resolve(found);
-      tx.onerror = () => reject(tx.error ?? new Error(TEXT.unavailable));
-      tx.onabort = () => reject(tx.error ?? new Error(TEXT.unavailable));
-    });
-  } finally {
-    db.close();
   }
 }
 

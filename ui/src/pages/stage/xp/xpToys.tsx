@@ -1,7 +1,7 @@
 // The desktop's toys: Wallpaper, Icon Paint, Pinwheel and Songbook.
 import { Paintbrush, PaintBucket, Pipette, Undo2 } from "lucide-react";
 import { useEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
-import { begin, useControllerState } from "../../../common/controller";
+import { begin, cssUrl, useControllerState } from "../../../common/controller";
 import { useStoredState } from "../../../common/storage";
 import { trackKey } from "../../../common/timeline";
 import { SIDE, TOOLS, bucket, lineCells, moveFocus, paint, pushUndo, toGrid, toTile, type Tool } from "./iconPaint";
@@ -15,15 +15,20 @@ const MODE_NAMES: readonly [WallpaperMode, string][] = [
 ];
 
 export function Wallpaper({ wallpaper }: ToyProps) {
-  const { record, set, message, picture } = wallpaper;
+  const { record, set, message, picture, saving, error, replace } = wallpaper;
+  const status = error || message;
   return (
     <div className="xp-wallpaper">
       <div className="xp-monitor" aria-hidden="true">
         <div className="xp-monitor-screen" data-mode={record.mode}
-          style={picture && PICTURE_MODES.includes(record.mode) ? { backgroundImage: `url("${picture}")` } : undefined}>
-          {!picture && record.mode === "meadow" && <span>Meadow</span>}
+          style={picture && PICTURE_MODES.includes(record.mode) ? { backgroundImage: cssUrl(picture) } : undefined}>
+          {record.mode === "meadow" && <span>Meadow</span>}
         </div>
       </div>
+      <label className="xp-field">Background picture
+        <input type="file" accept="image/jpeg,image/png" disabled={saving}
+          onChange={(e) => { const f = e.currentTarget.files?.[0]; e.currentTarget.value = ""; if (f) replace(f); }} />
+      </label>
       <div className="xp-row xp-wrap" role="group" aria-label="Wallpaper">
         {MODE_NAMES.map(([mode, name]) => (
           <button key={mode} type="button" aria-pressed={record.mode === mode}
@@ -31,7 +36,8 @@ export function Wallpaper({ wallpaper }: ToyProps) {
             onClick={() => set({ ...record, mode })}>{name}</button>
         ))}
       </div>
-      {message && <p className="xp-hint" role="status">{message}</p>}
+      {picture && <button type="button" disabled={saving} onClick={() => replace(null)}>Remove picture</button>}
+      {status && <p className="xp-hint" role="status">{status}</p>}
     </div>
   );
 }
