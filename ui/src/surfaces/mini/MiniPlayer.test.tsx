@@ -2,6 +2,7 @@ import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { fakeStore, media, type FakeStore } from "../../common/timeline/testing";
+import { trackKey, trackerFor } from "../../common/timeline";
 import { fakeReducedMotion, freshStorage, otherWindowWrites, refuseWrites } from "../../common/storage/testing";
 import { DEFAULT_APPEARANCE } from "../../common/theme";
 import { readableAccent } from "../../common/media/colour";
@@ -161,6 +162,14 @@ describe("live window", () => {
     await click("Expand mini player");
     expect(windowCalls("shade")).toEqual([{ action: "shade", enabled: false, miniGeneration: "7" }]);
     expect(document.activeElement?.getAttribute("aria-label")).toBe("Collapse to now playing");
+  });
+
+  test("the strip's clock shows a seek still waiting for confirmation", async () => {
+    status = { visible: true, shaded: true, pinned: true };
+    const store = await render();
+    const tracker = trackerFor(store);
+    act(() => void tracker.start(trackKey(store.snapshot()), 95));
+    expect(host.querySelector(".mini-clock")!.textContent).toBe("1:35 / 3:20");
   });
 
   test("transport keys follow the media's capabilities; a failed command shows its text", async () => {

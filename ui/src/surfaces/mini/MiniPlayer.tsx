@@ -18,7 +18,7 @@ import { syncMotionAttribute, useMotion, useTrackTransition, useVisualizerPresen
 import { fullscreenOf, useExperience } from "../../common/storage/experience";
 import { fromLocalArea } from "../../common/storage/layer";
 import { isAppearanceKey, readAppearance, themeStore, useFinish, useTheme, type ThemeId } from "../../common/theme";
-import { PlaybackTimeline } from "../../common/timeline";
+import { PlaybackTimeline, useSeek } from "../../common/timeline";
 import { useControlsVisibility } from "./controls";
 import { ReactiveGlow } from "./Meter";
 import { useWindowHidden } from "../../common/render";
@@ -109,6 +109,8 @@ export function MiniPlayer({ store = controller, reload = () => window.location.
   const onVisible = useCallback(() => rereadAccent(), [rereadAccent]);
   const win = useMiniWindow({ store, prefs, setPrefs, prefsMessage, onVisible });
   const state = useController(store);
+  // The strip's clock follows a seek still waiting for confirmation, as the timeline does.
+  const seekState = useSeek(state, store);
   const track = useMemo(() => displayTrack(state, store.mode), [state, store.mode]);
   const meterChoice = useMeterChoice(skin);
   const [lensError, setLensError] = useState("");
@@ -250,7 +252,7 @@ export function MiniPlayer({ store = controller, reload = () => window.location.
     .find((text) => text !== "") ?? "";
   const media = state.media;
   const duration = typeof media?.durationSeconds === "number" && media.durationSeconds > 0 ? media.durationSeconds : 0;
-  const position = typeof media?.positionSeconds === "number" ? media.positionSeconds : 0;
+  const position = seekState.position;
   const showTimeline = !device && deckShown && skin !== "y2k" && skin !== "myspace";
 
   const dragHandle = (

@@ -6,7 +6,7 @@ import { X } from "lucide-react";
 import type { NoticeBus } from "../../common/controller/notices";
 import { useMotionAllowed } from "../../common/motion/allowed";
 import { useExperience } from "../../common/storage/experience";
-import { addNotice, admitted, closeExpired, holdClock, nextExpiry, primary, type Entry } from "./noticeList";
+import { addNotice, admitted, closeExpired, holdClock, nextExpiry, primary, trimForStudio, type Entry } from "./noticeList";
 import { trapTab } from "./focusTrap";
 import { usePlacement } from "./placement";
 import { kindIcon, ToastCard } from "../toast/ToastCard";
@@ -55,6 +55,11 @@ export function Notices({ bus, studio, fallbackFocus }: NoticesProps) {
       stop();
     };
   }, [clock]);
+
+  // Entering a studio trims the corner stack to the one notice a studio shows.
+  useEffect(() => {
+    if (studio) setEntries((list) => trimForStudio(list));
+  }, [studio]);
 
   // Settings changed: drop what no longer qualifies.
   useEffect(() => {

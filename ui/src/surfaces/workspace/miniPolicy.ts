@@ -3,6 +3,7 @@
 import type { Bridge } from "../../shell/bridge";
 import type { TrackedWork } from "../../common/controller/work";
 import { parseStored, type StorageLayer } from "../../common/storage/layer";
+import { isMiniPrefs } from "../mini/prefs";
 
 export type MiniPolicyState = "pending" | "ready" | "failed" | "unreadable";
 
@@ -19,7 +20,7 @@ const MAX_MINI_TEXT = 131072;
 /**
  * The mini player's stored pin preference: from the first usable record of
  * the two keys; true when neither exists, undefined when none is usable.
- * (Only the pinned field is checked here; the full record is the mini player's.)
+ * A record counts only when it passes the mini player's own full check.
  */
 export function storedPinned(layer: StorageLayer): boolean | undefined {
   let present = false;
@@ -33,10 +34,8 @@ export function storedPinned(layer: StorageLayer): boolean | undefined {
     if (text === null) continue;
     present = true;
     if (text.length > MAX_MINI_TEXT) continue;
-    const value = parseStored(text) as { pinned?: unknown } | null;
-    if (typeof value === "object" && value !== null && !Array.isArray(value) && typeof value.pinned === "boolean") {
-      return value.pinned;
-    }
+    const value = parseStored(text);
+    if (isMiniPrefs(value)) return value.pinned;
   }
   return present ? undefined : true;
 }

@@ -22,6 +22,14 @@ export function addNotice(list: readonly Entry[], notice: Notice, now: number, d
   return [...kept, entry].slice(-CORNER_LIMIT);
 }
 
+/** Entering a studio keeps one notice: a standing error, else the newest. */
+export function trimForStudio(list: readonly Entry[]): Entry[] {
+  if (list.length <= 1) return list as Entry[];
+  const open = list.filter((e) => !e.closing);
+  const keep = open.filter((e) => e.notice.kind === "error").at(-1) ?? open.at(-1);
+  return keep ? [keep] : [];
+}
+
 /** Marks the notices whose time has passed as closing. */
 export function closeExpired(list: readonly Entry[], now: number): Entry[] {
   return list.some((e) => !e.closing && e.expires <= now)

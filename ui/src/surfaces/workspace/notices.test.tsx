@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { createNoticeBus, type NoticeBus } from "../../common/controller/notices";
 import type { Notice } from "../../common/controller/types";
 import { DEFAULT_EXPERIENCE, resetExperienceForTests, saveExperience } from "../../common/storage/experience";
-import { addNotice, admitted, holdClock, primary, type Entry } from "./noticeList";
+import { addNotice, admitted, holdClock, primary, trimForStudio, type Entry } from "./noticeList";
 import { Notices } from "./Notices";
 import { placeNotices, type Box } from "./placement";
 
@@ -29,6 +29,14 @@ describe("notice list", () => {
     expect(list.map((e) => e.notice.id)).toEqual(["e"]);
     list = addNotice(list, notice("e2", { kind: "error" }), 20, 1000, true);
     expect(list.map((e) => e.notice.id)).toEqual(["e2"]);
+  });
+
+  test("entering a studio keeps a standing error, else the newest notice", () => {
+    const entries = (...list: Notice[]) => list.map((n) => ({ notice: n, expires: 9, closing: false }));
+    const ids = (list: Entry[]) => list.map((e) => e.notice.id);
+    expect(ids(trimForStudio(entries(notice("a"), notice("e", { kind: "error" }), notice("c"))))).toEqual(["e"]);
+    expect(ids(trimForStudio(entries(notice("a"), notice("b"), notice("c"))))).toEqual(["c"]);
+    expect(ids(trimForStudio([]))).toEqual([]);
   });
 
   test("categories gate everything but the test notice", () => {
@@ -145,6 +153,36 @@ describe("notice stack", () => {
     expect(bar.querySelector("[role='group'][aria-label='Plinkard notifications']")?.textContent).toContain("Preset saved");
     act(() => root.render(<></>));
     bar.remove();
+  });
+
+  test("the stack is placed again when the pointer comes onto or leaves an obstacle", () => {
+    const button = document.body.appendChild(document.createElement("button"));
+    const plain = document.body.appendChild(document.createElement("p"));
+    mount();
+    act(() => void bus.publish({ key: "a", title: "A", detail: "", category: "system", kind: "info" }));
+    act(() => void vi.advanceTimersByTime(50));
+    const frames = vi.spyOn(window, "requestAnimationFrame");
+    const move = (el: Element) => act(() => void el.dispatchEvent(new PointerEvent("pointermove", { bubbles: true })));
+    move(button);
+    expect(frames).toHaveBeenCalledTimes(1);
+    act(() => void vi.advanceTimersByTime(50));
+    move(button);
+    expect(frames).toHaveBeenCalledTimes(1);
+    move(plain);
+    expect(frames).toHaveBeenCalledTimes(2);
+    button.remove();
+    plain.remove();
+  });
+
+  test("switching to a studio trims an existing stack to one notice", () => {
+    mount();
+    act(() => {
+      for (const key of ["a", "b", "c"]) bus.publish({ key, title: key, detail: "", category: "system", kind: "info" });
+    });
+    expect(cards()).toEqual(["a", "b", "c"]);
+    mount(true);
+    expect(document.querySelectorAll(".studio-notice")).toHaveLength(1);
+    expect(document.querySelector(".studio-notice")?.textContent).toContain("c");
   });
 
   test("dismissing removes the notice", () => {

@@ -4,7 +4,7 @@ import { motionAllowed } from "../../common/motion/allowed";
 import { currentExperience } from "../../common/storage/experience";
 
 export function pageEntryFrames(skin: string | null, style: string): { frames: Keyframe[]; easing: string } {
-  const springy = skin === "retro" || skin === "vintage";
+  const springy = skin === "retro" || skin === "risograph";
   const from = style === "fade" ? "none"
     : springy ? "translateY(-20px) scaleY(0.94)"
       : skin === "anime" || skin === "cyberpunk" ? "translateX(22px) skewX(-1deg)"

@@ -133,6 +133,16 @@ export function usePlacement(ref: RefObject<HTMLElement | null>, active: boolean
     schedule();
     window.addEventListener("resize", schedule);
     document.addEventListener("visibilitychange", schedule);
+    // The pointer coming onto or leaving an obstacle (a hover can reveal or move one).
+    let overObstacle: Element | null = null;
+    const onPointer = (e: Event) => {
+      const target = e.target instanceof Element && !region.contains(e.target) ? e.target.closest(`${HARD}, ${SOFT}`) : null;
+      if (target === overObstacle) return;
+      overObstacle = target;
+      schedule();
+    };
+    window.addEventListener("pointermove", onPointer, { passive: true });
+    document.addEventListener("pointerleave", onPointer);
     const mutations = typeof MutationObserver === "function" ? new MutationObserver((records) => {
       if (records.some((r) => !region.contains(r.target))) schedule();
     }) : null;
@@ -149,6 +159,8 @@ export function usePlacement(ref: RefObject<HTMLElement | null>, active: boolean
       if (frame !== null) cancelAnimationFrame(frame);
       window.removeEventListener("resize", schedule);
       document.removeEventListener("visibilitychange", schedule);
+      window.removeEventListener("pointermove", onPointer);
+      document.removeEventListener("pointerleave", onPointer);
       mutations?.disconnect();
       resize?.disconnect();
     };

@@ -4,6 +4,7 @@ import { createTrackedWork } from "../../common/controller/work";
 import { memoryBackedLayer } from "../../common/storage/layer";
 import { DEFAULT_EXPERIENCE, type ExperienceSettings } from "../../common/storage/experience";
 import { fullscreenSerializer } from "./fullscreen";
+import { BUILT_IN_PRESETS } from "../../common/presets";
 import { MINI_POLICY_MISMATCH, miniPolicy, storedPinned, type MiniPolicyState } from "./miniPolicy";
 import { notificationPush, shellPreferences } from "./notificationPush";
 import { followVisibility, RESTORED_EVENT } from "./visibility";
@@ -86,13 +87,17 @@ describe("mini player policy", () => {
     expect(s.states).toEqual(["unreadable"]);
   });
 
+  const prefs = (pinned: unknown, over: object = {}) => JSON.stringify({ visualizer: true, pinned, preset: BUILT_IN_PRESETS[0], ...over });
   test.each([
     [{}, true],
-    [{ "qrv2.mini.v2": JSON.stringify({ pinned: false }) }, false],
-    [{ "qrv2.mini.v1": JSON.stringify({ pinned: false }) }, false],
-    [{ "qrv2.mini.v2": "{}", "qrv2.mini.v1": JSON.stringify({ pinned: false }) }, false],
+    [{ "qrv2.mini.v2": prefs(false) }, false],
+    [{ "qrv2.mini.v1": prefs(false) }, false],
+    [{ "qrv2.mini.v2": "{}", "qrv2.mini.v1": prefs(false) }, false],
+    // A record that only carries a pin, or fails the full check elsewhere, does not count.
+    [{ "qrv2.mini.v2": JSON.stringify({ pinned: false }), "qrv2.mini.v1": prefs(true) }, true],
+    [{ "qrv2.mini.v2": prefs(false, { meter: 7 }) }, undefined],
     [{ "qrv2.mini.v2": "not json" }, undefined],
-    [{ "qrv2.mini.v2": JSON.stringify({ pinned: "yes" }), "qrv2.mini.v1": "[]" }, undefined],
+    [{ "qrv2.mini.v2": prefs("yes"), "qrv2.mini.v1": "[]" }, undefined],
   ])("stored pin %j reads %s", (stored, expected) => {
     for (const [k, v] of Object.entries(stored)) localStorage.setItem(k, v);
     expect(storedPinned(memoryBackedLayer())).toBe(expected);

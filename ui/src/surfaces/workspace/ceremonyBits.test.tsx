@@ -3,6 +3,7 @@ import { createRoot } from "react-dom/client";
 import { afterEach, expect, test, vi } from "vitest";
 import { ASCII_SAMPLE_EVENT } from "../../pages/player/ascii";
 import { AsciiSample, readSample } from "./AsciiSample";
+import { pageEntryFrames } from "./pageEntry";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -40,4 +41,14 @@ test.each<[unknown, boolean]>([
   const sample = readSample(detail, 1);
   expect(sample !== null).toBe(plays);
   if (sample) expect(sample.ms).toBe(1600);
+});
+
+test.each<[string | null, string, string]>([
+  ["retro", "slide", "translateY(-20px) scaleY(0.94)"],
+  ["risograph", "slide", "translateY(-20px) scaleY(0.94)"],
+  ["cyberpunk", "zoom", "translateX(22px) skewX(-1deg)"],
+  [null, "slide", "translate(1%, 2%) scale(0.91)"],
+  ["risograph", "fade", "none"],
+])("the page entry for skin %s with style %s starts from %s", (skin, style, from) => {
+  expect(pageEntryFrames(skin, style).frames[0].transform).toBe(from);
 });
