@@ -2,7 +2,7 @@
 // cover, credits, visualizer and playback controls, or the theme's deck, and
 // a row of quiet tools for the visualizer, lighting and full-screen views.
 import { AppWindow, Expand, Maximize, Minimize, PanelLeftClose, PanelLeftOpen, Sparkles, Sun } from "lucide-react";
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from "react";
+import { useCallback, useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from "react";
 import { flushSync } from "react-dom";
 import { controller, openSurface, useController } from "../../common/controller";
 import { cssUrl, errorText } from "../../common/controller/checks";
@@ -17,6 +17,7 @@ import { METER_NAMES, useMeterChoice } from "../../common/meters";
 import { useActivePreset, type Preset } from "../../common/presets";
 import { useWindowHidden } from "../../common/render";
 import { Visualizer } from "../../common/visualizer";
+import { ReactiveBackdrop } from "../../common/backdrop";
 import { Artwork, Transport } from "../player/parts";
 import { shownTrack } from "../player/track";
 import type { ShownTrack } from "../player/Scene";
@@ -75,25 +76,6 @@ function slide(page: HTMLElement, sidebar: HTMLElement | null, before: number, a
   if (sidebar && after > before) {
     sidebar.animate([{ transform: `translateX(${before - after}px)` }, { transform: "none" }], timing);
   }
-}
-
-function HomeGlow({ store, on }: { store: ControllerStore; on: boolean }) {
-  const el = useRef<HTMLDivElement>(null);
-  const motion = useMotionAllowed();
-  useEffect(() => {
-    if (!on || typeof requestAnimationFrame !== "function") return;
-    let last = -Infinity;
-    let id = requestAnimationFrame(function tick(now) {
-      id = requestAnimationFrame(tick);
-      if (document.visibilityState === "hidden" || now - last < (motion ? 42 : 200)) return;
-      last = now;
-      const low = store.frame(now).bands.slice(0, 6);
-      const level = low.length ? Math.min(1, Math.sqrt(Math.max(...low))) : 0;
-      el.current?.style.setProperty("--glow", level.toFixed(3));
-    });
-    return () => cancelAnimationFrame(id);
-  }, [store, on, motion]);
-  return on ? <div ref={el} className="home-glow" aria-hidden="true" data-decorative="" /> : null;
 }
 
 interface Controls { store: ControllerStore; knob: boolean }
@@ -219,7 +201,7 @@ export function HomePage({ store = controller }: { store?: ControllerStore }) {
   return (
     <section ref={section} className="home-page" aria-label="Now playing" data-lighting={lighting.home ? lighting.style : "off"}
       style={{ "--home-artwork": cssUrl(track.artwork) || "none" } as CSSProperties}>
-      <HomeGlow store={store} on={lighting.home} />
+      <ReactiveBackdrop surface="home" store={store} suspended={hidden} />
       <div className="home-toolbar">
         <button type="button" className="home-focus" data-home-focus="" onClick={() => setFocus(!focus)}>
           {focus ? <PanelLeftOpen size={16} aria-hidden="true" /> : <PanelLeftClose size={16} aria-hidden="true" />}

@@ -11,6 +11,7 @@ import { useSceneOrientation as useOrientation } from "../../common/stage";
 import { gridStyle, gridTemplate } from "./grid";
 import { useWindowHidden } from "../../common/render";
 import { Visualizer } from "../../common/visualizer";
+import { ReactiveBackdrop } from "../../common/backdrop";
 import { Artwork, PlaybackStrip } from "./parts";
 import { useVisualizerLook } from "./visualizerLook";
 
@@ -97,6 +98,7 @@ export function ClassicScene({ layout, track, state, preset, store = controller,
     <div ref={ref} className={classes} style={style} data-orientation={orientation} data-track-phase={shown.phase}
       data-track-style={shown.style}>
       <div className="scene-backdrop" aria-hidden="true" />
+      <ReactiveBackdrop surface="fullscreen" store={store} atmosphere={d.atmosphere} suspended={suspended || hidden} />
       {artwork ? (
         <div className="scene-art" data-player-region="artwork" style={at("artwork", "art")}>
           {pulse ? (

@@ -20,7 +20,7 @@ import { fromLocalArea } from "../../common/storage/layer";
 import { isAppearanceKey, readAppearance, themeStore, useFinish, useTheme, type ThemeId } from "../../common/theme";
 import { PlaybackTimeline, useSeek } from "../../common/timeline";
 import { useControlsVisibility } from "./controls";
-import { ReactiveGlow } from "./Meter";
+import { ReactiveBackdrop } from "../../common/backdrop";
 import { useWindowHidden } from "../../common/render";
 import { Visualizer } from "../../common/visualizer";
 import { METER_NAMES, ThemeMeter, useMeterChoice } from "../../common/meters";
@@ -446,7 +446,7 @@ export function MiniPlayer({ store = controller, reload = () => window.location.
       {...controls.handlers}
     >
       <div className="mini-backdrop" aria-hidden="true" />
-      {prefs.reactiveBackground ? <ReactiveGlow store={store} suspended={sheetOpen} /> : null}
+      <ReactiveBackdrop surface="mini" store={store} enabled={prefs.reactiveBackground === true} suspended={sheetOpen || windowHidden} />
       <div className="mini-body">
         {body}
       </div>

@@ -1,0 +1,99 @@
+import { act } from "react";
+import { createRoot, type Root } from "react-dom/client";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { createPreviewStore } from "../controller";
+import type { ControllerStore } from "../controller/types";
+import { DEFAULT_PLAYER_LIGHTING, type PlayerLighting } from "../storage/experience";
+import { LightEngine, backdropActive, backdropColours, lightingFor, waterLook } from "./lighting";
+import { ReactiveBackdrop } from "./ReactiveBackdrop";
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+const lit = (patch: Partial<PlayerLighting>): PlayerLighting => ({ ...DEFAULT_PLAYER_LIGHTING, ...patch });
+
+describe("when the backdrop draws", () => {
+  it.each([
+    ["the home switch on", "home", lit({ home: true }), "inherit", false, true],
+    ["the home switch off", "home", lit({ home: false }), "inherit", false, false],
+    ["strength 0 even when switched on", "fullscreen", lit({ fullscreen: true, strength: 0 }), "inherit", false, false],
+    ["a water atmosphere with the lighting off", "fullscreen", lit({ fullscreen: false }), "water", false, true],
+    ["an atmosphere of off", "fullscreen", lit({ fullscreen: true }), "off", false, false],
+    ["the mini player by its own switch", "mini", lit({ home: false, fullscreen: false }), "inherit", true, true],
+  ] as const)("%s", (_name, surface, lighting, atmosphere, enabled, active) => {
+    expect(backdropActive(surface, lighting, atmosphere, enabled)).toBe(active);
+  });
+
+  it("the mini player ignores the stored lighting and uses the defaults", () => {
+    const stored = lit({ style: "edge", gain: 2, release: 100 });
+    expect(lightingFor("mini", stored)).toMatchObject({ style: "wash", gain: 1.3, release: 600 });
+    expect(lightingFor("home", stored).style).toBe("edge");
+  });
+
+  it("takes the artwork palette, or the accent and its two mixes", () => {
+    expect(backdropColours(lit({ palette: "artwork" }), "#336699", ["#111111", "#222222", "#333333"])).toEqual(["#111111", "#222222", "#333333"]);
+    const theme = backdropColours(lit({ palette: "theme" }), "#336699", ["#111111"]);
+    expect(theme[0]).toBe("#336699");
+    expect(theme[1]).not.toBe(theme[2]);
+  });
+
+  it("the water field is the water look at intensity 1.1 with the lighting's colour motion", () => {
+    const look = waterLook(lit({ colorMotion: "timed", colorInterval: 9, colorFade: 0.05 }), "#336699", []);
+    expect(look).toMatchObject({ style: "water", intensity: 1.1, color: "#336699", colorFlow: { source: "preset", mode: "timed", interval: 9, fade: 0.2 } });
+  });
+
+  it("lights swell with their bands and fall back with the release", () => {
+    const engine = new LightEngine();
+    const loud = [...new Array(18).fill(0.9), ...new Array(46).fill(0.05)];
+    let s = engine.step(loud, 1, 0, 50, DEFAULT_PLAYER_LIGHTING, false, ["#111111", "#222222", "#333333"]);
+    for (let t = 1; t < 10; t += 1) s = engine.step(loud, t + 1, t * 50, 50, DEFAULT_PLAYER_LIGHTING, false, ["#111111", "#222222", "#333333"]);
+    expect(s.levels[0]).toBeGreaterThan(0.5);
+    expect(s.levels[0]).toBeGreaterThan(s.levels[2]);
+    const before = s.levels[0];
+    s = engine.step(new Array(64).fill(0), 99, 600, 50, DEFAULT_PLAYER_LIGHTING, false, ["#111111"]);
+    expect(s.levels[0]).toBeLessThan(before);
+    expect(s.levels[0]).toBeGreaterThan(before * 0.8); // a 600 ms release, not a drop
+  });
+});
+
+describe("the backdrop element", () => {
+  let frames: Array<(t: number) => void> = [];
+  let host: HTMLDivElement;
+  let root: Root;
+  // The preview store, with a loud steady signal.
+  const store: ControllerStore = Object.assign(createPreviewStore(), {
+    frame: (now: number) => ({ bands: new Array(64).fill(0.8), waveform: new Array(64).fill(0), timestamp: Math.floor(now / 30) }),
+  });
+  beforeEach(() => {
+    frames = [];
+    vi.stubGlobal("requestAnimationFrame", (cb: (t: number) => void) => { frames.push(cb); return frames.length; });
+    vi.stubGlobal("cancelAnimationFrame", () => { frames = []; });
+    host = document.createElement("div");
+    document.body.append(host);
+    root = createRoot(host);
+  });
+  afterEach(async () => {
+    await act(async () => root.unmount());
+    host.remove();
+    vi.unstubAllGlobals();
+  });
+  const run = (ms: number) => {
+    for (let t = 0; t < ms; t += 16) { const q = frames; frames = []; q.forEach((cb) => cb(t)); }
+  };
+
+  it("reacts while running and rests at zero while suspended", async () => {
+    await act(async () => root.render(<ReactiveBackdrop surface="mini" enabled accent="#336699" store={store} />));
+    const el = host.querySelector<HTMLElement>(".reactive-backdrop.lighting-wash")!;
+    expect(el.dataset.surface).toBe("mini");
+    run(800);
+    expect(el.dataset.reactive).toBe("true");
+    expect(Number(el.dataset.energy)).toBeGreaterThan(0.1);
+    await act(async () => root.render(<ReactiveBackdrop surface="mini" enabled accent="#336699" store={store} suspended />));
+    expect(el.dataset.reactive).toBe("false");
+    expect(frames).toHaveLength(0);
+  });
+
+  it("draws nothing when its switch is off", async () => {
+    await act(async () => root.render(<ReactiveBackdrop surface="mini" enabled={false} accent="#336699" store={store} />));
+    expect(host.querySelector(".reactive-backdrop")).toBeNull();
+  });
+});
