@@ -90,9 +90,9 @@ export function Workspace() {
   const systemFullscreen = () => fullscreenOf(currentExperience()).systemFullscreen !== false;
   const openPlayer = useCallback(() => {
     if (now.current.playerOpen) return;
+    // The player asks for full screen itself, after its cover and a frame.
     setPlayerOpen(true);
-    if (systemFullscreen() && !now.current.homeFullscreen) void fs.playerEntry();
-  }, [fs]);
+  }, []);
   const [studioPreview, setStudioPreview] = useState<Layout | null>(null);
   const openPreview = useCallback((layout: Layout) => {
     if (now.current.playerOpen) return;

@@ -224,11 +224,13 @@ export function PlaybackTimelineView({ store, work = pageWork, compact = false, 
 }
 
 /** The players' volume row. */
-export function SceneVolumeView({ store, work = pageWork }: { store: ControllerStore; work?: TrackedWork }) {
+export function SceneVolumeView({ store, work = pageWork, label = "Player Spotify volume" }: {
+  store: ControllerStore; work?: TrackedWork; label?: string;
+}) {
   return (
     <div className="scene-volume">
       <Volume2 aria-hidden="true" size={16} />
-      <VolumeSliderView store={store} work={work} label="Player Spotify volume" />
+      <VolumeSliderView store={store} work={work} label={label} />
     </div>
   );
 }

@@ -31,6 +31,6 @@ export function PlaybackTimeline(props: { compact?: boolean; showTimes?: boolean
   return createElement(PlaybackTimelineView, { ...props, store: props.store ?? controller });
 }
 
-export function SceneVolume(props: { store?: ControllerStore }) {
-  return createElement(SceneVolumeView, { store: props.store ?? controller });
+export function SceneVolume(props: { store?: ControllerStore; label?: string }) {
+  return createElement(SceneVolumeView, { store: props.store ?? controller, label: props.label });
 }

@@ -54,7 +54,7 @@ describe("home page", () => {
     expect(page.querySelector(".home-visualizer canvas.visualizer[role=img]")).not.toBeNull();
     expect(page.querySelector("input[aria-label='Seek playback']")).not.toBeNull();
     expect(button("Previous track")).toBeDefined();
-    expect(page.querySelector("input[aria-label='Player Spotify volume']")).not.toBeNull();
+    expect(page.querySelector("input[aria-label='Demo Spotify volume']")).not.toBeNull();
   });
 
   test("light atmosphere and the reactive background drive the home switch of the lighting", () => {

@@ -88,7 +88,7 @@ function PlaybackControls({ store, knob }: Controls) {
       <div className="home-controls-row">
         <Transport state={state} store={store} />
         {knob ? <ReceiverKnob store={store} /> : (
-          <SceneVolume store={store} />
+          <SceneVolume store={store} label={store.mode === "live" ? "Spotify volume" : "Demo Spotify volume"} />
         )}
       </div>
     </div>

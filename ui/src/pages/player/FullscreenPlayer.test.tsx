@@ -73,11 +73,11 @@ describe("full-screen player", () => {
     key(search, "Escape");
     expect(document.querySelector("[aria-label='Choose player layout']")).toBeNull();
     expect(document.activeElement).toBe(button("Player layouts: Listening print"));
-    expect(log).toEqual([]);
+    expect(log).toEqual(["shell on"]);
     key(document.activeElement!, "Escape");
     await run(1500);
     // The shell leaves full screen before the player goes.
-    expect(log).toEqual(["shell off", "closed"]);
+    expect(log).toEqual(["shell on", "shell off", "closed"]);
   });
 
   test("a mount that React undoes and redoes still opens, closes once and gives focus back", async () => {
@@ -89,17 +89,45 @@ describe("full-screen player", () => {
     expect(player()!.dataset.stage).toBe("open");
     act(() => button("Close fullscreen player")!.click());
     await run(1500);
-    expect(log).toEqual(["shell off", "closed"]);
+    expect(log).toEqual(["shell on", "shell off", "closed"]);
     act(() => root.render(<></>));
     expect(document.activeElement).toBe(opener);
     opener.remove();
   });
 
-  test("closing during the cover still gives the window back, once", async () => {
+  test("closing during the cover closes at once without asking the shell", async () => {
     await open();
     act(() => button("Close fullscreen player")!.click());
     await run(500);
-    expect(log).toEqual(["shell off", "closed"]);
+    expect(log).toEqual(["closed"]);
+  });
+
+  test("a room with several instruments offers the player visualizer; in a room destination the choice is stored", async () => {
+    localStorage.setItem(DESTINATION_KEY, JSON.stringify({ kind: "room", id: "aero" }));
+    await open();
+    await run(1500);
+    const select = document.querySelector<HTMLSelectElement>("select[aria-label='Player visualizer']")!;
+    expect([...select.options].map((o) => o.textContent)).toEqual(["Tide pool", "Pearl chain", "Rain rings"]);
+    act(() => {
+      select.value = "2";
+      select.dispatchEvent(new Event("change", { bubbles: true }));
+    });
+    expect(JSON.parse(localStorage.getItem(DESTINATION_KEY)!)).toEqual({ kind: "room", id: "aero", instrument: 2 });
+    expect(select.value).toBe("2");
+  });
+
+  test("a classic layout has no player visualizer select", async () => {
+    localStorage.setItem(DESTINATION_KEY, JSON.stringify({ kind: "saved", name: "Cinema" }));
+    await open();
+    expect(document.querySelector("select[aria-label='Player visualizer']")).toBeNull();
+  });
+
+  test("a failed entry is shown and the player opens anyway", async () => {
+    const failing: FullscreenRequests = { set: async () => undefined, playerEntry: async () => { throw new Error("Window busy"); } };
+    await open(fakeStore("live"), failing);
+    await run(1500);
+    expect(player()!.dataset.stage).toBe("open");
+    expect(document.querySelector(".fs-message")!.textContent).toBe("Could not enter fullscreen: Window busy");
   });
 
   test("with reduced motion there are no veils and no fade, and the player opens at once", async () => {
@@ -119,6 +147,8 @@ describe("full-screen player", () => {
   });
 
   test("in ambient mode the controls hide after the idle time and come back from the recovery button", async () => {
+    // A classic layout: no room to wait for.
+    localStorage.setItem(DESTINATION_KEY, JSON.stringify({ kind: "saved", name: "Gallery" }));
     withSettings({ fullscreen: { autoHide: true, idleSeconds: 3, fadeMs: 200 } });
     await open();
     while (player()!.dataset.stage !== "open") await run(10);
@@ -138,6 +168,8 @@ describe("full-screen player", () => {
   });
 
   test("losing the window hides soon after; a held pointer keeps the controls up until released", async () => {
+    // A classic layout: no room to wait for.
+    localStorage.setItem(DESTINATION_KEY, JSON.stringify({ kind: "saved", name: "Gallery" }));
     withSettings({ fullscreen: { autoHide: true, idleSeconds: 3, leaveSeconds: 0.5, fadeMs: 0 } });
     await open();
     while (player()!.dataset.stage !== "open") await run(10);
@@ -186,6 +218,9 @@ describe("full-screen player", () => {
     const cinema = [...document.querySelectorAll<HTMLButtonElement>("[data-layout-entry]")].find((b) => b.textContent?.startsWith("Cinema"))!;
     act(() => cinema.click());
     expect(JSON.parse(localStorage.getItem(DESTINATION_KEY)!)).toEqual({ kind: "saved", name: "Cinema" });
+    // The departing room stays a moment before the new layout.
+    expect(document.querySelector("[data-departing]")).not.toBeNull();
+    await run(200);
     expect(document.querySelector(".player-scene")!.classList.contains("scene-cinema")).toBe(true);
     expect(document.querySelector(".scene-clock")).not.toBeNull();
   });

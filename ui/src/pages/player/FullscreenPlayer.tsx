@@ -17,7 +17,7 @@ import { AsciiScene } from "./AsciiScene";
 import { useIdleControls } from "./idle";
 import {
   UNAVAILABLE_CLASSIC, UNAVAILABLE_FOLLOWING, effectivePreset, enabledEnvironments, layoutStore, resolveDestination,
-  fontLibrary, useLayouts, type Destination, type Layout, type LayoutStore,
+  FOLLOW, fontLibrary, useLayouts, withInstrument, type Destination, type Layout, type LayoutStore,
 } from "../../common/layouts";
 import { EnvironmentPicker } from "./EnvironmentPicker";
 import { LayoutPicker } from "./LayoutPicker";
@@ -25,6 +25,7 @@ import { PlayerSequence, type Readiness, type Stage } from "./sequence";
 import { Artwork, inDocumentOrder } from "./parts";
 import { ClassicScene } from "./Scene";
 import { RoomScene, roomSceneOf } from "./RoomScene";
+import { failedText, preparingText, useDeparting, useRoomSwitch } from "./roomSwitch";
 import { shownTrack } from "./track";
 import "./player.css";
 
@@ -34,7 +35,11 @@ export const readActivePreset = (): Preset => readValidated(ACTIVE_PRESET_KEY, B
 export const RECOVERY_DESCRIPTION = "Return to the player toolbar. Press Escape to exit fullscreen.";
 
 /** The shell's full-screen requests, in the workspace's order. */
-export interface FullscreenRequests { set(on: boolean): Promise<void> }
+export interface FullscreenRequests {
+  set(on: boolean): Promise<void>;
+  /** The workspace's entry for system full screen; rejects with the shell's answer. */
+  playerEntry?(): Promise<void>;
+}
 
 export interface FullscreenPlayerProps {
   onClose(): void;
@@ -119,11 +124,13 @@ export function FullscreenPlayer({
   const layout = resolved.layout;
   const shownPreset = effectivePreset(layout, preset);
   const room = roomSceneOf(layout);
-  // A choice inside a room destination updates it; inside a draft or saved room it is kept for this visit.
-  const [instrumentOverride, setInstrumentOverride] = useState<number | null>(null);
+  // A choice inside a room destination updates it; inside a draft or saved room it is kept for this visit, in that room only.
+  const [override, setOverride] = useState<{ room: string; index: number } | null>(null);
+  const shownLayout = withInstrument(layout, override?.room ?? null, override?.index ?? null);
+  const instrument = shownLayout.arrangement?.instrument ?? 0;
   const chooseInstrument = (i: number) => {
-    if (destination.kind === "room") layouts.setDestination({ ...destination, instrument: i });
-    else setInstrumentOverride(i);
+    if (destination.kind === "room" && !previewing) layouts.setDestination({ ...destination, instrument: i });
+    else if (room) setOverride({ room: room.id, index: i });
   };
 
   // Taken once: the sequence runs with the settings in force when the player opened.
@@ -138,7 +145,7 @@ export function FullscreenPlayer({
   const [pickerOpen, setPickerOpen] = useState(false);
   const root = useRef<HTMLDivElement>(null);
   const pressed = useRef(false);
-  const shellOn = useRef(options.systemFullscreen && !homeFullscreen && fullscreen !== null);
+  const shellOn = useRef(false);
   const afterClose = useRef<(() => void) | null>(null);
   const latest = useRef({ onClose, pickerOpen });
   latest.current = { onClose, pickerOpen };
@@ -154,9 +161,9 @@ export function FullscreenPlayer({
       settle: settleWindow,
       sceneReady: () => sceneReady(root.current),
       async prepareEnter() {
-        // With system full screen the workspace asked the shell when it opened the player.
-        if (options.systemFullscreen || homeFullscreen || !fullscreen) return;
-        await fullscreen.set(true);
+        if (homeFullscreen || !fullscreen) return;
+        if (options.systemFullscreen && fullscreen.playerEntry) await fullscreen.playerEntry();
+        else await fullscreen.set(true);
         shellOn.current = true;
       },
       async prepareExit() {
@@ -216,10 +223,14 @@ export function FullscreenPlayer({
       return false;
     }
   }, []);
+  const sceneSlot = useRef<HTMLDivElement>(null);
+  const switcher = useRoomSwitch(room?.id ?? "", stage === "opening" || stage === "open", () => sceneSlot.current);
   const idle = useIdleControls({
-    ambient, active: stage === "open", idleSeconds: fs.idleSeconds, leaveSeconds: fs.leaveSeconds ?? 0.35,
+    ambient, active: stage === "open" && switcher.status !== "switching", idleSeconds: fs.idleSeconds, leaveSeconds: fs.leaveSeconds ?? 0.35,
     fadeMs: motion ? fs.fadeMs ?? 280 : 0, held,
   });
+  const departure = useDeparting(shownLayout, (l) => l.arrangement?.id ?? "", motion && !idle.hidden && stage === "open");
+  const drawnRoom = roomSceneOf(departure.shown);
 
   useEffect(() => {
     const onOut = (e: PointerEvent) => {
@@ -323,13 +334,16 @@ export function FullscreenPlayer({
       onFocus={(e) => {
         if (e.target !== root.current) idle.reveal();
       }}>
-      {room ? (
-        <RoomScene layout={layout} scene={room} track={track} state={state} store={store} preset={shownPreset}
-          index={instrumentOverride ?? layout.arrangement?.instrument ?? 0} onInstrument={chooseInstrument}
-          transport={idle.mounted} clean={idle.hidden} />
-      ) : (
-        <ClassicScene layout={layout} track={track} state={state} preset={shownPreset} store={store} transport={idle.mounted} />
-      )}
+      <div ref={sceneSlot} className="fs-scene-slot" data-departing={departure.departing ? "" : undefined} data-room-status={switcher.status}>
+        {drawnRoom ? (
+          <RoomScene key={`${drawnRoom.id}:${switcher.retries}`} layout={departure.shown} scene={drawnRoom} track={track} state={state}
+            store={store} preset={effectivePreset(departure.shown, preset)} index={departure.shown.arrangement?.instrument ?? 0} onInstrument={chooseInstrument}
+            transport={idle.mounted} clean={idle.hidden} />
+        ) : (
+          <ClassicScene layout={departure.shown} track={track} state={state} preset={effectivePreset(departure.shown, preset)} store={store}
+            transport={idle.mounted} />
+        )}
+      </div>
       <header className="fs-topbar" data-faded={controlsHidden ? "" : undefined} inert={controlsHidden || undefined}>
         <div className="fs-brand">
           <img src={mibbin} alt="" />
@@ -339,7 +353,7 @@ export function FullscreenPlayer({
           {choices.playerStudio && onEditInStudio ? (
             <button type="button" className="fs-tool" aria-label="Edit in Player Studio" title="Player Studio"
               onClick={() => {
-                afterClose.current = () => onEditInStudio(layout);
+                afterClose.current = () => onEditInStudio(shownLayout);
                 leave();
               }}>
               <LayoutTemplate size={16} aria-hidden="true" />
@@ -348,6 +362,14 @@ export function FullscreenPlayer({
           ) : null}
           <EnvironmentPicker destination={shownDestination} unavailable={resolved.unavailable} library={library} enabled={enabled}
             theme={theme} playerStudio={choices.playerStudio} studioPreview={previewing} choose={choose} />
+          {room && (room.instruments?.length ?? 0) > 1 ? (
+            <label className="fs-environment">
+              <span className="visually-hidden">Player visualizer</span>
+              <select aria-label="Player visualizer" value={String(instrument)} onChange={(e) => chooseInstrument(Number(e.currentTarget.value))}>
+                {room.instruments!.map((name, i) => <option key={name} value={i}>{name}</option>)}
+              </select>
+            </label>
+          ) : null}
           <LayoutPicker current={layout} library={library} enabled={enabled} artwork={track.artwork} environments={environments}
             choose={choose} onOpenChange={setPickerOpen} />
           <button type="button" className="fs-tool" aria-label="Ambient listening" aria-pressed={ambient}
@@ -376,6 +398,16 @@ export function FullscreenPlayer({
         <span>{line}</span>
       </footer>
       {message || error ? <p className="fs-message" role="alert">{error || message}</p> : null}
+      {room && switcher.status === "pending" ? <p className="fs-room-status" role="status">{preparingText(layout.name)}</p> : null}
+      {room && switcher.status === "failed" ? (
+        <div className="fs-room-failed" role="alert">
+          <p>{failedText(layout.name)}</p>
+          <button type="button" className="fs-tool" onClick={switcher.retry}>Retry environment</button>
+          <button type="button" className="fs-tool" onClick={() => choose(enabled.length > 0 ? { kind: "room", id: "modern" } : FOLLOW)}>
+            Listen in Default
+          </button>
+        </div>
+      ) : null}
       {entryVeil ? (
         <div className="fs-entry-veil" data-entry-veil="" aria-hidden="true" style={{
           "--signal-ms": `${duration}ms`, "--entry-cover": `${Math.min(75, 0.2 * duration)}ms`,

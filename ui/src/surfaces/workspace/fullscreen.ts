@@ -6,7 +6,7 @@ import type { Bridge } from "../../shell/bridge";
 export interface FullscreenSerializer {
   /** Home full screen on or off; resolves or rejects with that request's answer. */
   set(on: boolean): Promise<void>;
-  /** The full-screen player opened (system full screen allowed, home full screen off). */
+  /** The full-screen player asks for full screen (system full screen allowed, home full screen off); rejects with the shell's answer. */
   playerEntry(): Promise<void>;
   /** The full-screen player closed (system full screen allowed, home full screen off). */
   playerExit(): Promise<void>;
@@ -55,7 +55,8 @@ export function fullscreenSerializer(bridge: Bridge, live: () => boolean,
       if (restoring) await restoring;
       if (generation !== seen) return;
       if (parked) wanted = true;
-      else await quiet(set(true));
+      // The player shows a failed entry itself.
+      else await set(true);
     },
     async playerExit() {
       await quiet(set(false));

@@ -70,6 +70,9 @@ describe("workspace in the shell", () => {
     await flush();
     expect(document.querySelector("[data-fullscreen-player]")).not.toBeNull();
     expect(document.querySelector("[aria-label='Close window']")).toBeNull();
+    // The player asks for full screen once its cover has been drawn.
+    await act(async () => void await vi.advanceTimersByTimeAsync(300));
+    await flush();
     expect(sent("player_fullscreen")).toEqual([{ enabled: true }]);
     act(() => bridge.emit("main-open", { id: 3, destination: "mini-home", workspace: null }));
     await flush();
