@@ -26,13 +26,13 @@ export const STAGE_LOADERS: Record<StageModule, Loader<StageProps> | null> = {
   nature: () => import("./nature/NatureStage").then((m) => m.Nature),
   personal: null,
   physical: null,
-  signal: null,
+  signal: () => import("./signal/SignalStage").then((m) => m.Signal),
 };
 
 export const ROOM_LOADERS: Record<RoomModule, Loader<RoomProps> | null> = {
   folio: null,
-  anime: null,
-  cyber: null,
+  anime: () => import("./anime/AnimeRoom").then((m) => m.AnimeRoom),
+  cyber: () => import("./signal/CyberRoom").then((m) => m.CyberRoom),
   mechanical: null,
   workstation: () => import("./xp/Workstation").then((m) => m.Workstation),
   profile: null,
