@@ -66,6 +66,7 @@ TEST(AssetGenerator, ContentTypeFollowsTheExtension) {
       {"artwork/empty.svg", "image/svg+xml"},
       {"data/Upper.JSON", "application/json"},
       {"LICENSE", "application/octet-stream"},
+      {"dir.v1/file", "application/octet-stream"},
       {"fonts/a.woff2", "font/woff2"},
       {"many/m0.txt", "text/plain"},
   };

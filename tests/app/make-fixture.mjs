@@ -23,5 +23,6 @@ put("brand/mibbin.png", Buffer.from(Array.from({ length: 4096 }, (_, i) => (i * 
 put("artwork/empty.svg", "");
 put("data/Upper.JSON", "{}");
 put("LICENSE", "no extension\n");
+put("dir.v1/file", "a dot in the folder only\n");
 put("fonts/a.woff2", Buffer.alloc(64, 1));
 for (let i = 0; i < 300; i++) put(`many/m${i}.txt`, `file ${i}\n`.repeat(i % 7));

@@ -20,7 +20,7 @@ namespace {
 // ---- a small interface to serve ------------------------------------------------
 
 struct Files {
-  std::vector<std::string> paths, bodies, packed;
+  std::vector<std::string> paths, bodies, packed, mimes;
   std::vector<Asset> entries;
 };
 
@@ -53,9 +53,11 @@ Files& files() {
     Files f;
     f.paths = {"index.html", "assets/main.js", "brand/pic.svg"};
     f.bodies = {kPage, kModule, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\"/>"};
+    // Types as the asset table's generator gives them.
+    f.mimes = {"text/html", "text/javascript", "image/svg+xml"};
     for (auto& b : f.bodies) f.packed.push_back(pack(b));
     for (std::size_t i = 0; i < f.paths.size(); ++i)
-      f.entries.push_back(Asset{f.paths[i], "",
+      f.entries.push_back(Asset{f.paths[i], f.mimes[i],
                                 {reinterpret_cast<const std::uint8_t*>(f.packed[i].data()), f.packed[i].size()},
                                 f.bodies[i].size()});
     return f;

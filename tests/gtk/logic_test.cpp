@@ -17,16 +17,6 @@
 using namespace plinkard::fw;
 using namespace plinkard::fw::gtk::detail;
 
-TEST(Serving, ContentTypeFollowsTheExtension) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"index.html", "text/html"},          {"assets/index-ab12cd34.js", "text/javascript"},
-      {"assets/Workspace-1.css", "text/css"}, {"brand/mibbin.png", "image/png"},
-      {"artwork/tides.svg", "image/svg+xml"}, {"FONT.WOFF2", "font/woff2"},
-      {"assets/noext", "application/octet-stream"}, {"dir.v1/file", "application/octet-stream"},
-  };
-  for (auto [path, mime] : cases) EXPECT_EQ(mime_for_path(path), mime) << path;
-}
-
 TEST(Serving, UnknownPathsAnswerTheApplicationPage) {
   const std::uint8_t none[] = {0};
   const Asset entries[] = {{"index.html", "text/html", none, 0}, {"assets/a.js", "text/javascript", none, 0}};

@@ -4,14 +4,7 @@ import { execFileSync } from "node:child_process";
 import { readFile } from "node:fs/promises";
 import { createServer } from "node:http";
 import path from "node:path";
-
-const TYPES = {
-  ".html": "text/html; charset=utf-8",
-  ".js": "text/javascript; charset=utf-8",
-  ".css": "text/css",
-  ".svg": "image/svg+xml",
-  ".png": "image/png",
-};
+import { contentType } from "../../tools/asset-table/generate.mjs";
 
 /**
  * Serves `root` on 127.0.0.1 (a free port). Nothing outside `root` is ever read;
@@ -25,7 +18,7 @@ export function serveFolder(root) {
     if (!file.startsWith(root + path.sep) || !path.extname(file)) file = path.join(root, "index.html");
     try {
       const body = await readFile(file);
-      res.writeHead(200, { "Content-Type": TYPES[path.extname(file)] ?? "application/octet-stream", "Cache-Control": "no-store" });
+      res.writeHead(200, { "Content-Type": contentType(file), "Cache-Control": "no-store" });
       res.end(body);
     } catch {
       res.writeHead(404).end();

@@ -434,8 +434,8 @@ void GtkApp::serve_request(WebKitURISchemeRequest* request, gpointer p) {
   if (!asset) return fail("Not found.");
   auto bytes = unpack(*asset);
   if (!bytes) return fail("The file is damaged.");
-  std::string mime = mime_for_path(asset->path);
-  if (mime == "application/octet-stream" && !asset->mime.empty()) mime = std::string(asset->mime);
+  // The type is the asset table's, decided once when the table was generated.
+  std::string mime = asset->mime.empty() ? std::string("application/octet-stream") : std::string(asset->mime);
   auto* held = new std::string(std::move(*bytes));
   GInputStream* stream = g_memory_input_stream_new_from_data(
       held->data(), gssize(held->size()), +[](gpointer) {});

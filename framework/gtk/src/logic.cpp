@@ -39,24 +39,6 @@ std::string script_json(const Json& value) {
 
 }  // namespace
 
-std::string mime_for_path(std::string_view path) {
-  static const std::map<std::string, std::string, std::less<>> types = {
-      {"html", "text/html"},       {"htm", "text/html"},         {"js", "text/javascript"},
-      {"mjs", "text/javascript"},  {"css", "text/css"},          {"json", "application/json"},
-      {"png", "image/png"},        {"svg", "image/svg+xml"},     {"ico", "image/x-icon"},
-      {"jpg", "image/jpeg"},       {"jpeg", "image/jpeg"},       {"gif", "image/gif"},
-      {"webp", "image/webp"},      {"woff", "font/woff"},        {"woff2", "font/woff2"},
-      {"ttf", "font/ttf"},         {"otf", "font/otf"},          {"txt", "text/plain"},
-      {"wasm", "application/wasm"}, {"map", "application/json"},
-  };
-  auto slash = path.rfind('/');
-  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  auto dot = name.rfind('.');
-  if (dot == std::string_view::npos) return "application/octet-stream";
-  auto it = types.find(lower(name.substr(dot + 1)));
-  return it == types.end() ? "application/octet-stream" : it->second;
-}
-
 std::string page_policy(const Context& context) {
   std::string policy = context.security_policy;
   if (!policy.empty()) policy += "; ";

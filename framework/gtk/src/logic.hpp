@@ -17,8 +17,6 @@ namespace plinkard::fw::gtk::detail {
 inline constexpr std::string_view kScheme = "plinkard";
 inline constexpr std::string_view kOrigin = "plinkard://localhost";
 
-// Content type by the file's extension.
-std::string mime_for_path(std::string_view path);
 
 // The policy sent with every HTML page: the context's policy plus script-src.
 std::string page_policy(const Context& context);
