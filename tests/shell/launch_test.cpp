@@ -193,8 +193,10 @@ TEST(LaunchTimersTest, FallbackDuringTheRevealLeavesNoCardBehind) {
   ASSERT_EQ(s.call("main", "launch_card", R"({"animate":true})").second, Json(true));
   ASSERT_TRUE(s.platform.clock().await_waiters(1));
   s.platform.clock().advance(kCardRevealDelay - 50ms);
-  // The timer fires while the reveal is a few frames in.
-  auto r = s.drive([&] { return launch_reveal(*s.app, false); }, kRevealFrame);
+  // The timer fires while the reveal is a few frames in; until then it sleeps
+  // on the clock beside the reveal.
+  auto r = s.drive([&] { return launch_reveal(*s.app, false); }, kRevealFrame, {},
+                   [&] { return launch_timers(*s.app).running(); });
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(r.value(), Json(nullptr));
   EXPECT_EQ(s.phase(), kPhaseRevealed);

@@ -92,15 +92,19 @@ struct Shell {
 
   // Runs `f` on the blocking pool and plays the window system meanwhile:
   // whenever the job sleeps on the clock, `between` runs and the clock moves by
-  // `step`. `waiters` counts other threads that sleep on the clock all along.
+  // `step`. `others` counts the other threads sleeping on the clock at that
+  // moment (a timer that is still pending), so that their sleep is never taken
+  // for the job's.
   template <class F>
-  auto drive(F f, fw::Clock::duration step, const std::function<void()>& between = {}, std::size_t waiters = 0) {
+  auto drive(F f, fw::Clock::duration step, const std::function<void()>& between = {},
+             const std::function<std::size_t()>& others = {}) {
+    auto waiters = [&] { return others ? others() : std::size_t(0); };
     auto future = app->blocking(std::move(f));
     auto& clock = platform.clock();
     auto ready = [&] { return future.wait_for(0s) == std::future_status::ready; };
     steps = 0;
     for (;;) {
-      EXPECT_TRUE(until([&] { return ready() || clock.waiters() > waiters; }));
+      EXPECT_TRUE(until([&] { return ready() || clock.waiters() > waiters(); }));
       if (ready()) break;
       if (between) between();
       auto before = clock.waits_started();
