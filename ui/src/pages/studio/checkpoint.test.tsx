@@ -26,6 +26,15 @@ const sent = (command: string) => bridge.calls.filter((c) => c.command === comma
 const button = (text: string) => [...document.querySelectorAll<HTMLButtonElement>("button")]
   .find((b) => b.textContent?.trim() === text || b.getAttribute("aria-label") === text)!;
 const click = (el: HTMLElement) => act(() => el.click());
+/** Opens a page from the sidebar; pages other than home arrive in their own chunk. */
+const realTimeout = globalThis.setTimeout;
+async function go(page: string, ready: string) {
+  click(button(page));
+  for (let i = 0; i < 200 && !document.querySelector(ready); i++) {
+    await act(async () => { await new Promise((resolve) => realTimeout(resolve, 10)); });
+  }
+  await flush();
+}
 const slider = (label: string) => [...document.querySelectorAll<HTMLInputElement>("input[type=range]")]
   .find((el) => el.labels?.[0]?.textContent === label)!;
 function setValue(el: HTMLInputElement, value: string) {
@@ -59,7 +68,10 @@ async function mount(ready: unknown = null) {
   act(() => root!.render(<Workspace />));
   await flush();
   await advance(150);
-  // The tutorial's welcome would hold every checkpoint; this window has seen it.
+}
+
+/** The tutorial's welcome holds every checkpoint while it is offered; this user has seen it. */
+async function skipWelcome() {
   const skip = [...document.querySelectorAll<HTMLButtonElement>("button")].find((b) => b.textContent === "Skip");
   if (skip) click(skip);
   await flush();
@@ -73,6 +85,7 @@ function unmount() {
 }
 
 async function checkpoint(id: number) {
+  await skipWelcome();
   (document.activeElement as HTMLElement | null)?.blur?.();
   act(() => bridge.emit("main-checkpoint", { id, cancelOnly: false }));
   await flush();
@@ -93,10 +106,10 @@ afterEach(() => {
 describe("the studio and the memory saver", () => {
   test("an unsaved edit is written before the checkpoint and is back after the rebuild", async () => {
     await mount();
-    click(button("Visualizer Studio"));
+    await go("Visualizer Studio", ".studio");
     click(button("Shape"));
     setValue(slider("Glow"), "0.6");
-    click(button("Now playing"));
+    await go("Now playing", ".workspace[data-page=home]");
     expect(await checkpoint(5)).toEqual({ id: 5, workspace: { page: "home", scrollTop: 0 } });
     expect(JSON.parse(localStorage.getItem("qrv2.studio.active.v1")!).glow).toBe(0.6);
 
@@ -105,10 +118,10 @@ describe("the studio and the memory saver", () => {
     await mount({ id: 7, destination: "restore", workspace: { page: "home", scrollTop: 0 } });
     expect(sent("main_opened")).toEqual([{ id: 7 }]);
     expect(document.querySelector(".workspace")?.getAttribute("data-page")).toBe("home");
-    click(button("Visualizer Studio"));
+    await go("Visualizer Studio", ".studio");
     click(button("Shape"));
     expect(slider("Glow").value).toBe("0.6");
-  });
+  }, 30_000);
 
   test.each([
     ["a name of the user's own", () => {
@@ -118,9 +131,9 @@ describe("the studio and the memory saver", () => {
     ["a frozen preview", () => click(button("Freeze preview"))],
   ])("%s keeps the window from being retired", async (_, open) => {
     await mount();
-    click(button("Visualizer Studio"));
+    await go("Visualizer Studio", ".studio");
     open();
-    click(button("Now playing"));
+    await go("Now playing", ".workspace[data-page=home]");
     expect(await checkpoint(5)).toEqual({ id: 5, workspace: null });
-  });
+  }, 30_000);
 });
