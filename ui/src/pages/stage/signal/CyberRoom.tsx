@@ -57,6 +57,13 @@ function Bridge({ st, clean, interactive, paused }: { st: Station; clean: boolea
   const tape = useRef<HTMLCanvasElement | null>(null);
   const lastCity = useRef(0);
   const lastTape = useRef(0);
+  const repaint = useRef<() => void>(() => undefined);
+  useEffect(() => {
+    if (typeof ResizeObserver !== "function") return;
+    const ro = new ResizeObserver(() => repaint.current());
+    for (const el of [city.current, tape.current]) if (el) ro.observe(el);
+    return () => ro.disconnect();
+  });
   useEffect(() => {
     const el = root.current;
     if (!el || typeof ResizeObserver !== "function") return;
@@ -88,7 +95,7 @@ function Bridge({ st, clean, interactive, paused }: { st: Station; clean: boolea
         </div>
       ) : null}
       <section className="cc-field" hidden={!showField}>
-        <FieldScreen st={st} inks={inks} interactive={interactive} room paused={paused} secondary={secondary} />
+        <FieldScreen st={st} inks={inks} interactive={interactive} room paused={paused} secondary={secondary} repaint={repaint} />
         {!clean ? (
           <div className="cc-field-tools">
             <FieldTools st={st} room store={controller} />

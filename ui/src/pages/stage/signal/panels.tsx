@@ -1,7 +1,7 @@
 // The station's panels shared by the scene rack and the relay room: the field
 // screen with its camera, probe and split, the field's tuning, the Skyline
 // receiver and the Telegraph tape.
-import { useRef } from "react";
+import { useEffect, useRef } from "react";
 import type { PlatePaint } from "../../../common/render";
 import { latchedTrace } from "../deck/TraceMemory";
 import { paintCity, paintTape } from "./draw";
@@ -20,16 +20,25 @@ export function heldOf(st: Station, room: boolean): () => Sample | null {
   };
 }
 
-export function FieldScreen({ st, inks, interactive, room, paused, secondary }: {
+/** Any change of the station's controls repaints, even while the picture is still. */
+export function useRepaint(st: Station, invalidate: () => void) {
+  useEffect(invalidate, [invalidate, st.view, st.desk, st.fold, st.twist, st.pickup, st.theta, st.column, st.gate, st.held]);
+}
+
+export function FieldScreen({ st, inks, interactive, room, paused, secondary, repaint }: {
   st: Station; inks: Inks; interactive: boolean; room: boolean; paused: boolean;
-  /** Painted after the field in the same frame (the rack's small receiver). */
+  /** Painted after the field in the same frame (the room's receivers). */
   secondary?: (f: PlatePaint) => void;
+  /** Hands the plate's repaint to the host. */
+  repaint?: { current: () => void };
 }) {
   const paintField = fieldPainter(st, inks, heldOf(st, room));
   const plate = useStationPlate(st, paused, (f) => {
     paintField(f.ctx, f.w, f.h, f.efficient);
     secondary?.(f);
   });
+  useRepaint(st, plate.invalidate);
+  if (repaint) repaint.current = plate.invalidate;
   const gestures = fieldGestures(st, interactive, room);
   const { desk } = st;
   const holding = heldOf(st, room)() !== null;
@@ -146,6 +155,7 @@ export function ReceiverScreens({ st, inks, screen, paused, interactive }: {
     (screen === "city" ? city : tape)(f.ctx, f.w, f.h);
     paintInto(small.current, screen === "city" ? tape : city);
   });
+  useRepaint(st, plate.invalidate);
   return (
     <div className="receiver-screens">
       {screen === "city" ? <SkylineView st={st} inks={inks} interactive={interactive} plateRef={plate.ref} canvasSize={[840, 560]} />
