@@ -10,6 +10,7 @@ import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 import { serve } from "./serve.mjs";
+import { editAndOpen } from "./playerStudio.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const dist = path.resolve(process.argv[2] ?? path.join(here, "..", "dist"));
@@ -260,6 +261,9 @@ test("the stored theme is on the document before the first render, unless the ch
     await w.close();
   }
 });
+
+test("a layout edited in Player Studio opens in the full-screen player", () =>
+  editAndOpen({ browser, origin, shots, assert, assertEqual }));
 
 async function main() {
   if (!existsSync(path.join(dist, "index.html"))) {
