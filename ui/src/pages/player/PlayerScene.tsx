@@ -1,12 +1,15 @@
 // The scene of a layout as the full-screen player and Player Studio draw it;
 // while editing, the parts can be selected, moved and resized over it.
 import { useLayoutEffect, useRef, useState, type CSSProperties, type KeyboardEvent, type PointerEvent } from "react";
+import type { SceneRecord } from "../../common/stage";
 import {
-  clampRect, clampRoomRect, layoutRoom, moveRect, nudge, partRect, resizeRect, SCENE_PARTS, type Layout, type Orientation,
+  clampRect, clampRoomRect, moveRect, nudge, partRect, resizeRect, SCENE_PARTS, type Layout, type Orientation,
   type Rect,
 } from "../../common/layouts";
 import { startDrag, type Gesture } from "./drag";
 import { useSceneOrientation as useOrientation } from "../../common/stage";
+import { controller } from "../../common/controller";
+import { RoomScene, roomSceneOf } from "./RoomScene";
 import { ClassicScene, type SceneProps } from "./Scene";
 
 export const HANDLE_DESCRIPTION = "Arrow keys nudge by 1% · Shift for 5% · Alt bypasses the grid while dragging · Escape cancels";
@@ -46,8 +49,7 @@ function measuredRegions(host: HTMLElement): Region[] {
 }
 
 /** Where each part of a layout sits, for the edit overlay. */
-function regionsOf(layout: Layout, orientation: Orientation, host: HTMLElement | null): Region[] {
-  const room = layoutRoom(layout);
+function regionsOf(layout: Layout, room: SceneRecord | null, orientation: Orientation, host: HTMLElement | null): Region[] {
   if (room && layout.arrangement) {
     return room.parts.filter((p) => !p.fixed && layout.arrangement!.layers[p.id]?.hidden !== true)
       .map((p) => ({ part: p.id, rect: partRect(layout.arrangement!, p.id, orientation)!, free: true }));
@@ -60,8 +62,8 @@ function regionsOf(layout: Layout, orientation: Orientation, host: HTMLElement |
 
 const place = (r: Rect): CSSProperties => ({ left: `${r.x}%`, top: `${r.y}%`, width: `${r.width}%`, height: `${r.height}%` });
 
-function EditOverlay({ layout, editing, orientation, host }: {
-  layout: Layout; editing: SceneEditing; orientation: Orientation; host: HTMLElement | null;
+function EditOverlay({ layout, room, editing, orientation, host }: {
+  layout: Layout; room: SceneRecord | null; editing: SceneEditing; orientation: Orientation; host: HTMLElement | null;
 }) {
   const [preview, setPreview] = useState<{ part: string; rect: Rect } | null>(null);
   const [, remeasure] = useState(0);
@@ -72,7 +74,6 @@ function EditOverlay({ layout, editing, orientation, host }: {
     observer.observe(host);
     return () => observer.disconnect();
   }, [host]);
-  const room = layoutRoom(layout);
   const clamp = (part: string) => (r: Rect) => (room ? clampRoomRect(room, part, r) : clampRect(r));
   const snap = layout.design.snap !== false;
 
@@ -99,7 +100,7 @@ function EditOverlay({ layout, editing, orientation, host }: {
 
   return (
     <div ref={space} className="edit-overlay" data-edit-space="">
-      {regionsOf(layout, orientation, host).map((region) => {
+      {regionsOf(layout, room, orientation, host).map((region) => {
         const name = editing.label(region.part).toLowerCase();
         const shown = preview?.part === region.part ? { ...region, rect: preview.rect } : region;
         const selected = editing.selected === region.part;
@@ -130,15 +131,20 @@ function EditOverlay({ layout, editing, orientation, host }: {
 
 export function PlayerScene({ editing = null, ...scene }: PlayerSceneProps) {
   const host = useRef<HTMLDivElement>(null);
+  const room = roomSceneOf(scene.layout);
   const orientation = useOrientation(host);
   const [element, setElement] = useState<HTMLElement | null>(null);
   useLayoutEffect(() => setElement(host.current), []);
   return (
     <div ref={host} className="player-scene-host" data-editing={editing ? "" : undefined}>
       <div className="player-scene-frame" inert={editing ? true : undefined}>
-        <ClassicScene {...scene} />
+        {room ? (
+          <RoomScene key={room.id} layout={scene.layout} scene={room} track={scene.track} state={scene.state} store={scene.store ?? controller}
+            preset={scene.preset} index={scene.layout.arrangement?.instrument ?? 0} transport={scene.transport} clean={false}
+            suspended={scene.suspended} editing={editing !== null} />
+        ) : <ClassicScene {...scene} />}
       </div>
-      {editing ? <EditOverlay layout={scene.layout} editing={editing} orientation={orientation} host={element} /> : null}
+      {editing ? <EditOverlay layout={scene.layout} room={room} editing={editing} orientation={orientation} host={element} /> : null}
     </div>
   );
 }

@@ -32,10 +32,12 @@ export interface RoomSceneProps {
   suspended?: boolean;
   /** The look of the visualizer part. */
   preset?: Preset;
+  /** Player Studio arranges the parts: stages hide their own controls. */
+  editing?: boolean;
 }
 
 export function RoomScene({ layout, scene, track, state, store, index, onInstrument, transport, clean, suspended = false,
-  preset = BUILT_IN_PRESETS[0] }: RoomSceneProps) {
+  preset = BUILT_IN_PRESETS[0], editing = false }: RoomSceneProps) {
   const windowHidden = useWindowHidden();
   const shown = useTrackTransition(track);
   const drawn = shown.track;
@@ -47,7 +49,7 @@ export function RoomScene({ layout, scene, track, state, store, index, onInstrum
   const d = layout.design;
   return (
     <ListeningScene key={scene.id} className="player-scene room-scene" scene={scene} track={drawn} index={index}
-      onInstrument={onInstrument} clean={clean} suspended={suspended} store={store} intensity={arrangement?.intensity ?? 0.75}
+      onInstrument={onInstrument} clean={clean} editing={editing} suspended={suspended} store={store} intensity={arrangement?.intensity ?? 0.75}
       order={arrangement?.order} hidden={hidden} boxOf={(part, orientation) => layers[part]?.[orientation]}
       renderPart={(part) => {
         switch (part) {
