@@ -201,7 +201,8 @@ export function Workstation({ track, visible, fullscreen, clean, suspended, cont
   const pictured = wallpaper.record.mode !== "meadow";
 
   return (
-    <div className="xp-room" data-dusk={dusk ? "" : undefined} data-wallpaper={wallpaper.record.mode}
+    // The desktop keeps its own look: the skin's control styling stays out.
+    <div className="xp-room" data-composition="" data-dusk={dusk ? "" : undefined} data-wallpaper={wallpaper.record.mode}
       data-wind={state.playing && !suspended ? "" : undefined} data-fullscreen={fullscreen ? "" : undefined}
       inert={inert || undefined}>
       <div className="xp-desk" ref={desk}>
