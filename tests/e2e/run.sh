@@ -20,7 +20,8 @@ program_pid=
 trap 'kill "$probe_pid" $program_pid 2>/dev/null; rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run
 export E2E_PROGRAM=$program E2E_XWIN=$out/e2e_xwin
-mkdir -m 700 -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
 
 log=$out/e2e.log
 : >"$log"
@@ -30,8 +31,8 @@ probe_pid=$!
 fail=0
 # Waits (bounded) for a line of the probe's output.
 wait_line() {
-  local pattern=$1 seconds=$2 i
-  for i in $(seq 1 $((seconds * 20))); do
+  local pattern=$1 seconds=$2
+  for _ in $(seq 1 $((seconds * 20))); do
     grep -q -- "$pattern" "$out/probe.out" 2>/dev/null && return 0
     kill -0 "$probe_pid" 2>/dev/null || { grep -q -- "$pattern" "$out/probe.out"; return; }
     sleep 0.05

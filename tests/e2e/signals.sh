@@ -32,7 +32,8 @@ for row in "${cases[@]}"; do
   read -r name first second expected <<<"$row"
   work=$(mktemp -d)
   chmod 700 "$work"
-  mkdir -m 700 -p "$work/config" "$work/run"
+  mkdir -p "$work/config" "$work/run"
+  chmod 700 "$work/config" "$work/run"
   XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run \
     PLINKARD_STANDIN_SCENARIO=ignore-shutdown PLINKARD_STANDIN_LINGER_S=120 PLINKARD_STANDIN_LOG=$work/standin.log \
     "$program" >"$work/out.log" 2>&1 &

@@ -14,7 +14,8 @@ for _ in $(seq 1 100); do
   sleep 0.05
 done
 [ -s "$fd_file" ] || { echo "with-display: Xvfb did not report its display" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$fd_file")"
+DISPLAY=":$(head -n1 "$fd_file")"
+export DISPLAY
 unset WAYLAND_DISPLAY
 
 trayer --edge bottom --align right --widthtype pixel --width 120 --heighttype pixel --height 32 \

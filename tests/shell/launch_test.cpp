@@ -193,9 +193,17 @@ TEST(LaunchTimersTest, FallbackDuringTheRevealLeavesNoCardBehind) {
   ASSERT_EQ(s.call("main", "launch_card", R"({"animate":true})").second, Json(true));
   ASSERT_TRUE(s.platform.clock().await_waiters(1));
   s.platform.clock().advance(kCardRevealDelay - 50ms);
+  const auto fires = s.platform.clock().now() + 50ms;
   // The timer fires while the reveal is a few frames in; until then it sleeps
-  // on the clock beside the reveal.
-  auto r = s.drive([&] { return launch_reveal(*s.app, false); }, kRevealFrame, {},
+  // on the clock beside the reveal, and once due the reveal waits for its job
+  // (a busy machine may wake the timer's thread late).
+  auto timer_done = [&] { return launch_timers(*s.app).running() == 0; };
+  auto r = s.drive([&] { return launch_reveal(*s.app, false); }, kRevealFrame,
+                   [&] {
+                     if (s.platform.clock().now() >= fires) {
+                       EXPECT_TRUE(s.until(timer_done));
+                     }
+                   },
                    [&] { return launch_timers(*s.app).running(); });
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(r.value(), Json(nullptr));

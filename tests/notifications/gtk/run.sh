@@ -10,7 +10,8 @@ work=$(mktemp -d)
 chmod 700 "$work"
 trap 'rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run
-mkdir -m 700 -p "$XDG_CONFIG_HOME/com.quorvane.v2" "$XDG_RUNTIME_DIR"
+mkdir -p "$XDG_CONFIG_HOME/com.quorvane.v2" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_CONFIG_HOME/com.quorvane.v2" "$XDG_RUNTIME_DIR"
 printf '%s' '{"enabled":true,"desktop":true,"durationMs":2600,"position":"top-right","categories":["volume","actions","media","system"],"motion":true,"motionMs":240,"distance":6.0}' \
   >"$XDG_CONFIG_HOME/com.quorvane.v2/notification-preferences.json"
 timeout 90 "$probe" "$out/toast-screenshot.png" >"$out/toast-probe.out" 2>"$out/toast-probe.log"
