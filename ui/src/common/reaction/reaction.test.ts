@@ -33,7 +33,10 @@ describe("band levels", () => {
 
   it("hash is stable and in 0..1", () => {
     expect(hash(5)).toBe(hash(5));
-    for (const t of [-3, 0, 1, 12.5, 1e4]) expect(hash(t)).toBeGreaterThanOrEqual(0), expect(hash(t)).toBeLessThan(1);
+    for (const t of [-3, 0, 1, 12.5, 1e4]) {
+      expect(hash(t)).toBeGreaterThanOrEqual(0);
+      expect(hash(t)).toBeLessThan(1);
+    }
   });
 
   it("release smoothing rises fast and falls with the release time", () => {

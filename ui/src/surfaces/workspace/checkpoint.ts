@@ -68,7 +68,7 @@ export function checkpointClient(deps: CheckpointDeps): CheckpointClient {
   let connected = false;
   let connecting = false;
   let closed = false;
-  let subscriptions: (() => void)[] = [];
+  const subscriptions: (() => void)[] = [];
   let retryTimer: ReturnType<typeof setTimeout> | null = null;
   let saved: { id: number; stop: () => void } | null = null;
 

@@ -71,7 +71,7 @@ const SOURCE_NAMES = ["Bass", "Mid", "High", "Probe"];
 export function FieldTools({ st, room, store }: { st: Station; room: boolean; store: { frame(now: number): { waveform: number[] } } }) {
   const { desk } = st;
   const routed = (sink: 0 | 1 | 2) => (desk.routes[sink] >= 0 ? SOURCE_NAMES[desk.routes[sink]] : null);
-  const points = desk.delay || true ? scopePoints(store.frame(performance.now()).waveform ?? [], desk.delay) : [];
+  const points = scopePoints(store.frame(performance.now()).waveform ?? [], desk.delay);
   return (
     <div className="field-tools">
       <button type="button" className="delay-portrait" aria-label="Delay portrait" aria-pressed={desk.delay}
