@@ -32,6 +32,7 @@ import { playPageEntry } from "./workspace/pageEntry";
 import { QuitFlow } from "./workspace/QuitFlow";
 import { activityWatcher, pointerTracker, saveWorkspace } from "./workspace/saveWorkspace";
 import { TitleBar } from "./workspace/TitleBar";
+import { WorkspaceSky } from "./workspace/WorkspaceSky";
 import { StudioGuard, useStudioNotice } from "../pages/studio/guard";
 import { TutorialHost } from "./workspace/tutorial/TutorialHost";
 import { followVisibility } from "./workspace/visibility";
@@ -331,6 +332,7 @@ export function Workspace() {
     <WorkspaceContext.Provider value={api}>
       <div ref={appRef} className={look.className} style={look.style}
         data-window-visible={visible ? "true" : "false"}>
+        <WorkspaceSky />
         <Sidebar state={state} live={live} page={page} pages={pages} choices={choices} inert={sidebarInert}
           visible={visible} navigate={navigate} openPlayer={openPlayer} choose={choose} />
         <div className="workspace" data-workspace={page} data-page={page}>
