@@ -7,11 +7,11 @@ import { controller, useController } from "../../common/controller";
 import { cssUrl } from "../../common/controller/checks";
 import type { ControllerStore } from "../../common/controller/types";
 import { useMotion } from "../../common/motion";
-import { fullscreenOf, useExperience, readValidated } from "../../common/storage";
+import { fullscreenOf, useExperience } from "../../common/storage";
 import { useTheme } from "../../common/theme";
 import { useChoices } from "../../shell/choices";
 import { MASCOT_PICTURE as mibbin } from "../../common/media/pictures";
-import { BUILT_IN_PRESETS, isPreset, type Preset } from "../../common/presets";
+import { activePreset, type Preset } from "../../common/presets";
 import { useMeterChoice } from "../../common/meters";
 import { AsciiScene } from "./AsciiScene";
 import { useIdleControls } from "./idle";
@@ -29,8 +29,8 @@ import { failedText, preparingText, useDeparting, useRoomSwitch } from "./roomSw
 import { shownTrack } from "./track";
 import "./player.css";
 
-export const ACTIVE_PRESET_KEY = "qrv2.studio.active.v1";
-export const readActivePreset = (): Preset => readValidated(ACTIVE_PRESET_KEY, BUILT_IN_PRESETS[0], isPreset);
+export { ACTIVE_PRESET_KEY } from "../../common/presets";
+export const readActivePreset = (): Preset => activePreset().value();
 
 export const RECOVERY_DESCRIPTION = "Return to the player toolbar. Press Escape to exit fullscreen.";
 
