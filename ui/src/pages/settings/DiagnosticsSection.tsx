@@ -8,6 +8,7 @@ import {
   OPTIONAL_THEMES, refresh as refreshChoices, resetInvalid, setFeature, setThemeEnabled, useChoices, type Choices, type Feature,
 } from "../../shell/choices";
 import { SettingsGroup, Switch } from "./controls";
+import { PlayerDiagnostics } from "./PlayerDiagnostics";
 import { RenderingSection } from "./RenderingSection";
 
 const FEATURES: [Feature, string, string][] = [
@@ -182,6 +183,7 @@ function WindowsIntegration({ store }: { store: ControllerStore }) {
 export function DiagnosticsSection({ live, store }: { live: boolean; store: ControllerStore }) {
   return (
     <SettingsGroup title="Diagnostics" hint="Optional features, Windows integration and version details.">
+      {live && <PlayerDiagnostics store={store} />}
       <RenderingSection />
       <OptionalFeatures />
       {live ? <WindowsIntegration store={store} /> : (
@@ -194,14 +196,6 @@ export function DiagnosticsSection({ live, store }: { live: boolean; store: Cont
         <h4>Plinkard <span>1.0.1</span></h4>
         <p className="settings-hint">An independent companion for Spotify on Windows. Plinkard is not affiliated with or endorsed by Spotify.</p>
       </section>
-    </SettingsGroup>
-  );
-}
-
-export function AudioLabSection() {
-  return (
-    <SettingsGroup title="Audio Lab" hint="A live look at the spectrum that the controller captures from Spotify.">
-      <p className="settings-hint">The spectrum compare and peak relay will appear here with the visualizer’s frame reader.</p>
     </SettingsGroup>
   );
 }

@@ -13,7 +13,8 @@ import { storageLayer, useExperience } from "../../common/storage";
 import { useWorkspace } from "../workspace/context";
 import { desktopModel } from "./desktop";
 import { DesktopSection } from "./DesktopSection";
-import { AudioLabSection, DiagnosticsSection } from "./DiagnosticsSection";
+import { AudioLab } from "./AudioLab";
+import { DiagnosticsSection } from "./DiagnosticsSection";
 import { MotionSection } from "./MotionSection";
 import { NotificationsSection } from "./NotificationsSection";
 import { ControlsSection, LightingSection, PlaybackSection } from "./PlayerSections";
@@ -42,6 +43,8 @@ export interface SettingsViewProps {
   store: ControllerStore;
   notices: NoticeBus;
   preferencesConfirmed: boolean;
+  /** The main window is shown (live work such as the Audio Lab pauses while it is hidden). */
+  visible?: boolean;
 }
 
 /** Focuses a control found by the search: its disclosure opened, its label lit until it loses focus. */
@@ -64,7 +67,7 @@ function focusControl(el: HTMLElement): void {
   target.scrollIntoView?.({ block: "center" });
 }
 
-export function SettingsView({ live, bridge, store, notices, preferencesConfirmed }: SettingsViewProps) {
+export function SettingsView({ live, bridge, store, notices, preferencesConfirmed, visible = true }: SettingsViewProps) {
   const [section, setSection] = useState<SectionId>("motion");
   const [query, setQuery] = useState("");
   const [index, setIndex] = useState<SearchEntry[]>([]);
@@ -162,7 +165,7 @@ export function SettingsView({ live, bridge, store, notices, preferencesConfirme
       case "notifications":
         return <NotificationsSection live={live} bridge={bridge} notices={notices} preferencesConfirmed={preferencesConfirmed} />;
       case "desktop": return <DesktopSection live={live} model={model} />;
-      case "lab": return <AudioLabSection />;
+      case "lab": return <AudioLab active={!searching && section === "lab" && visible} store={store} />;
       case "tools": return <DiagnosticsSection live={live} store={store} />;
     }
   };
@@ -247,6 +250,6 @@ export function SettingsPage() {
   const bridge = useMemo(() => getBridge(), []);
   return (
     <SettingsView live={workspace.live} bridge={bridge} store={controller} notices={pageNotices}
-      preferencesConfirmed={workspace.preferencesConfirmed} />
+      preferencesConfirmed={workspace.preferencesConfirmed} visible={workspace.visible !== false} />
   );
 }

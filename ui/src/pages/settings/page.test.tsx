@@ -14,6 +14,7 @@ import { MOTION_HINT_OFF, MOTION_HINT_ON } from "./MotionSection";
 import { TEST_NOTICE } from "./NotificationsSection";
 import { EXPRESSION_KEY, resetExpressionState } from "../workspace/expressions";
 import { click, control, fakeStore, flush, hintOf, mount } from "./testing";
+import { buildIndex, EXTRA_KEYWORDS } from "./search";
 
 // The page's own view is tested here; the workspace frame has its own tests.
 vi.mock("../workspace/context", () => ({ useWorkspace: () => ({ live: false, preferencesConfirmed: true }) }));
@@ -158,6 +159,17 @@ describe("sidebar expression", () => {
 });
 
 describe("search", () => {
+  test("every extra keyword belongs to a control that exists", async () => {
+    render({ live: true });
+    type("a");
+    await flush();
+    const titles = new Set(buildIndex(view.host).map((e) => e.title));
+    const missing = Object.keys(EXTRA_KEYWORDS).filter((t) => !titles.has(t))
+      // One of the two tutorial buttons shows at a time.
+      .filter((t) => !(t === "Resume tutorial" && titles.has("Replay tutorial")));
+    expect(missing).toEqual([]);
+  });
+
   test("a query lists its hits; Enter opens the first in its section and focuses it", () => {
     render();
     type("start up");

@@ -1,0 +1,107 @@
+// "Player diagnostics" (live only): the player self-checks, drawn in a small
+// dialog while they run, and the player-transition check of the workspace.
+import { useEffect, useRef, useState } from "react";
+import { controller, useController } from "../../common/controller";
+import type { ControllerStore } from "../../common/controller/types";
+import type { Layout } from "../../common/layouts";
+import { BUILT_IN_PRESETS, type Preset } from "../../common/presets";
+import { Visualizer } from "../../common/visualizer";
+import { ClassicScene } from "../player/Scene";
+import { shownTrack } from "../player/track";
+import { useWorkspace } from "../workspace/context";
+import { runPlayerChecks, type Line } from "./playerChecks";
+
+export const TRANSITION_DELAYS = [25, 130, 350] as const;
+
+type Probe = { kind: "layout"; layout: Layout } | { kind: "style"; preset: Preset; renderer: "canvas" | "gpu" } | null;
+
+const wait = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+
+export function PlayerDiagnostics({ store = controller }: { store?: ControllerStore }) {
+  const ws = useWorkspace();
+  const state = useController(store);
+  const [lines, setLines] = useState<Line[]>([]);
+  const [running, setRunning] = useState(false);
+  const [probe, setProbe] = useState<Probe>(null);
+  const dialog = useRef<HTMLDivElement>(null);
+  const abort = useRef(false);
+  const stateNow = useRef(state);
+  stateNow.current = state;
+
+  useEffect(() => {
+    if (!running) return undefined;
+    const onKey = (e: KeyboardEvent) => { if (e.key === "Escape") abort.current = true; };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, [running]);
+
+  const show = async (next: Probe, ms: number) => {
+    setProbe(next);
+    await wait(ms);
+    return dialog.current;
+  };
+  const run = () => {
+    if (running) return;
+    abort.current = false;
+    setLines([]);
+    setRunning(true);
+    void runPlayerChecks({
+      ready: () => ws.live && stateNow.current.connection === "ready" && document.visibilityState === "visible" && ws.visible !== false,
+      aborted: () => abort.current,
+      async mountLayout(layout, ms) {
+        const root = await show({ kind: "layout", layout }, ms);
+        const scene = root?.querySelector(".player-scene, [data-scene]") ?? root?.firstElementChild;
+        const box = scene?.getBoundingClientRect();
+        if (!scene || !box || box.width <= 0 || box.height <= 0 || !root?.querySelector("h2")) return `Layout ${layout.name}`;
+        return "";
+      },
+      async drawStyle(preset, renderer, ms) {
+        const root = await show({ kind: "style", preset, renderer }, ms);
+        const canvas = root?.querySelector<HTMLCanvasElement>("canvas.visualizer");
+        const box = canvas?.getBoundingClientRect();
+        if (!canvas || !box || box.width <= 1 || box.height <= 1) return `Missing surface ${preset.style}`;
+        const kind = canvas.dataset.renderer;
+        if (kind !== "webgl2" && kind !== "canvas2d") return `Renderer unavailable ${preset.style}`;
+        return "";
+      },
+    }, (line) => setLines((all) => [...all, line])).finally(() => {
+      setProbe(null);
+      setRunning(false);
+    });
+  };
+
+  const track = shownTrack(state, store.mode);
+  return (
+    <section className="settings-subgroup" role="group" aria-label="Player diagnostics" data-group-label="Player diagnostics">
+      <h4>Player diagnostics</h4>
+      <p className="settings-hint">Check layout storage and drawing on this display. Keep this window visible for about a minute. Your library and playback stay unchanged.</p>
+      <div className="settings-actions">
+        {running ? (
+          <button type="button" className="settings-button" onClick={() => { abort.current = true; }}>Stop checks</button>
+        ) : (
+          <button type="button" className="settings-button" onClick={run}>Run player checks</button>
+        )}
+        {TRANSITION_DELAYS.map((ms) => (
+          <button key={ms} type="button" className="settings-button" disabled={running} onClick={() => ws.checkTransition(ms)}>
+            Close after {ms} ms
+          </button>
+        ))}
+      </div>
+      {ws.transitionReport && <p className="settings-status" role="status">{ws.transitionReport}</p>}
+      {lines.length > 0 && (
+        <ul className="settings-check-lines" role="status" aria-label="Player check results">
+          {lines.map((l, i) => <li key={i} data-failed={l.failed ? "true" : undefined}>{l.text}</li>)}
+        </ul>
+      )}
+      {probe && (
+        <div ref={dialog} className="settings-check-stage" role="dialog" aria-label="Running player checks">
+          {probe.kind === "layout" ? (
+            <ClassicScene layout={probe.layout} track={track} state={state} preset={BUILT_IN_PRESETS[0]} store={store} transport />
+          ) : (
+            <Visualizer preset={probe.preset} store={store} renderPolicy={{ renderer: probe.renderer, quality: "high" }} />
+          )}
+        </div>
+      )}
+    </section>
+  );
+}

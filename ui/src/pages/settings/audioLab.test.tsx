@@ -1,0 +1,116 @@
+// The Audio Lab's sampling and relay, and the player checks' storage step and guard.
+import { act } from "react";
+import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
+import { freshStorage } from "../../common/storage/testing";
+import { memoryBackedLayer } from "../../common/storage/layer";
+import { AudioLab } from "./AudioLab";
+import { binLevels, relay, relayStatus, takeSample } from "./audioLab";
+import { KEEP_CONNECTED, layoutStorage, runPlayerChecks, type Line } from "./playerChecks";
+import { control, fakeStore, mount, type FakeStore } from "./testing";
+
+describe("sampling", () => {
+  test.each<[string, number[], number[]]>([
+    // 48 bands fold two into each bin; the larger wins; √ curve, capped at 100.
+    ["two bands a bin", [0.25, 0.01, ...new Array(46).fill(0)], [50, ...new Array(23).fill(0)]],
+    ["24 bands map one to one", Array.from({ length: 24 }, (_, i) => (i === 23 ? 1 : 0)), [...new Array(23).fill(0), 100]],
+    ["negative and non-finite read as silence", [-1, Number.NaN, 4], [0, ...new Array(15).fill(0), 100, ...new Array(7).fill(0)]],
+  ])("%s", (_name, bands, levels) => {
+    expect(binLevels(bands)).toEqual(levels);
+  });
+
+  test("the relay holds the highest peak at or above the threshold", () => {
+    const at = (peak: number) => ({ levels: [peak], time: 0, peak });
+    let held = relay(null, at(60), 72);
+    expect(held).toBeNull();
+    held = relay(held, at(72), 72);
+    held = relay(held, at(90), 72);
+    held = relay(held, at(80), 72);
+    expect(held).toBe(90);
+    expect(relayStatus(held, false, true)).toBe("Held peak 90%");
+    expect(relayStatus(null, true, false)).toBe("Frozen");
+    expect(relayStatus(null, false, true)).toBe("Armed");
+    expect(relayStatus(null, false, false)).toBe("Waiting");
+    expect(takeSample([0.81], 5)).toEqual({ levels: [90, ...new Array(23).fill(0)], time: 5, peak: 90 });
+  });
+});
+
+describe("the Audio Lab", () => {
+  let store: FakeStore;
+  let view: ReturnType<typeof mount>;
+  let frame: { bands: number[]; timestamp: number };
+  beforeEach(() => {
+    vi.useFakeTimers();
+    freshStorage();
+    frame = { bands: new Array(24).fill(0.81), timestamp: 1 };
+    store = fakeStore({ capture: { enabled: true, status: "Capturing", active: true, capturing: true } });
+    store.frame = () => ({ source: "spotify", waveform: [], ...frame });
+  });
+  afterEach(() => {
+    view.unmount();
+    vi.useRealTimers();
+  });
+  const text = () => view.host.textContent ?? "";
+  const tick = (ms: number) => act(() => void vi.advanceTimersByTime(ms));
+
+  test("live samples fill the chart and raise the held peak; moving the threshold clears it; freezing stops sampling", () => {
+    view = mount(<AudioLab active store={store} />);
+    tick(120);
+    expect(text()).toContain("Live");
+    expect(text()).toContain("Band 1 · 90%");
+    expect(text()).toContain("Held peak 90%");
+    const threshold = control<HTMLInputElement>(view.host, "Peak threshold");
+    act(() => {
+      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!.call(threshold, "95");
+      threshold.dispatchEvent(new Event("input", { bubbles: true }));
+    });
+    expect(text()).toContain("Peak relay · 95%");
+    expect(text()).toContain("Armed");
+    const freeze = [...view.host.querySelectorAll("button")].find((b) => b.textContent === "Freeze display")!;
+    act(() => freeze.click());
+    frame = { bands: new Array(24).fill(0), timestamp: 2 };
+    tick(1000);
+    expect(text()).toMatch(/Frozen · 1\.\ds back/);
+    expect(text()).toContain("Band 1 · 90%");
+  });
+
+  test("a live frame without a time stamp empties the history; without capture it waits", () => {
+    view = mount(<AudioLab active store={store} />);
+    tick(120);
+    expect(text()).toContain("Band 1 · 90%");
+    frame = { bands: new Array(24).fill(0.81), timestamp: 0 };
+    tick(120);
+    expect(text()).toContain("Waiting for audio");
+    expect(text()).toContain("Band 1 · 0%");
+    act(() => store.set({ capture: { enabled: false, status: "Capture paused" } }));
+    tick(500);
+    expect(text()).toContain("Capture paused");
+  });
+});
+
+describe("player checks", () => {
+  test("the built-in looks and layouts survive storage, export and import; the scratch key is removed", () => {
+    const layer = memoryBackedLayer();
+    const result = layoutStorage(layer, "qrv2.check.test");
+    expect(result.failures).toEqual([]);
+    expect(layer.read("qrv2.check.test")).toBeNull();
+  });
+
+  test("the checks refuse to run while the controller is not connected or the window is hidden", async () => {
+    const lines: Line[] = [];
+    const mountLayout = vi.fn(async () => "");
+    await runPlayerChecks({ ready: () => false, aborted: () => false, mountLayout, drawStyle: async () => "" }, (l) => lines.push(l));
+    expect(lines).toEqual([{ text: `Stopped — ${KEEP_CONNECTED}`, failed: true }]);
+    expect(mountLayout).not.toHaveBeenCalled();
+  });
+
+  test("a failing mount is reported and counted", async () => {
+    const lines: Line[] = [];
+    let first = true;
+    await runPlayerChecks({
+      ready: () => true, aborted: () => false, layer: memoryBackedLayer(), uuid: () => "u",
+      mountLayout: async (layout) => (first ? ((first = false), `Layout ${layout.name}`) : ""),
+      drawStyle: async () => "",
+    }, (l) => lines.push(l));
+    expect(lines.filter((l) => l.failed).map((l) => l.text)).toEqual([expect.stringMatching(/^Failed — Layout /), "1 failed checks"]);
+  });
+});

@@ -1,0 +1,112 @@
+// The player self-checks of Diagnostics: layout storage, mounting the built-in
+// layouts, and drawing every visualizer style. One run at a time; each step
+// reports a line, a failing check adds "Failed — " and its error.
+import { CLASSIC_LAYOUTS, exportLayouts, importLayouts, isLibrary, normalise, type Layout } from "../../common/layouts";
+import { BUILT_IN_PRESETS, STYLES, exportPresets, importPresets, type Preset } from "../../common/presets";
+import { parseStored, storageLayer, type StorageLayer } from "../../common/storage/layer";
+
+export const KEEP_CONNECTED = "Keep the live controller connected and visible.";
+export const CHECK_PREFIX = "qrv2.check.";
+
+export interface CheckEnv {
+  /** Live, connection "ready" and the document visible. */
+  ready(): boolean;
+  aborted(): boolean;
+  layer?: StorageLayer;
+  uuid?: () => string;
+  /** Mounts a built-in layout for `ms`; answers an error text or "". */
+  mountLayout(layout: Layout, ms: number): Promise<string>;
+  /** Mounts a visualizer style on a renderer for `ms`; answers an error text or "". */
+  drawStyle(preset: Preset, renderer: "canvas" | "gpu", ms: number): Promise<string>;
+}
+
+export type Line = { text: string; failed: boolean };
+
+class Stop extends Error {}
+
+const same = (a: unknown, b: unknown) => JSON.stringify(a) === JSON.stringify(b);
+
+/** Step 1: looks survive their exchange; layouts survive storage, export and import. */
+export function layoutStorage(layer: StorageLayer, key: string): { failures: string[]; line: string } {
+  const failures: string[] = [];
+  const looks = BUILT_IN_PRESETS;
+  for (const look of looks) {
+    const back = importPresets(exportPresets([look]), []);
+    // A built-in name comes back renamed beside the built-ins: the look is the last entry.
+    const got = back.ok ? back.value.at(-1) : undefined;
+    if (!got || got.style !== look.style || got.glow !== look.glow) failures.push(`Look import ${look.name}`);
+  }
+  const layouts = CLASSIC_LAYOUTS.map(normalise);
+  try {
+    layer.write(key, JSON.stringify(layouts));
+    const text = layer.read(key);
+    const stored = text === null ? null : parseStored(text);
+    if (!isLibrary(stored) || !same(stored, layouts)) failures.push("Layout storage");
+  } catch {
+    failures.push("Layout storage");
+  } finally {
+    try {
+      layer.write(key, null);
+    } catch {
+      // the key is a scratch one; a refusal leaves nothing of value behind
+    }
+  }
+  const exported = exportLayouts(layouts);
+  const imported = exported.ok ? importLayouts(exported.value, []) : null;
+  if (!imported?.ok) {
+    failures.push("Layout storage");
+  } else {
+    // Built-in names come back renamed ("Gallery (1)"); everything else must be as it was.
+    for (const [i, layout] of layouts.entries()) {
+      const back = imported.value.library[i];
+      if (!back || !same({ ...back, name: layout.name }, layout)) failures.push(`Round trip ${layout.name}`);
+    }
+    const first = exportLayouts([layouts[0]]);
+    const again = first.ok ? importLayouts(first.value, imported.value.library) : null;
+    if (!again?.ok || again.value.added.length !== 1 || again.value.added[0].name === layouts[0].name) failures.push("Name collision");
+  }
+  return { failures, line: `${looks.length} looks, ${layouts.length} layouts, ${layouts.length * looks.length} layout round trips` };
+}
+
+export async function runPlayerChecks(env: CheckEnv, say: (line: Line) => void): Promise<void> {
+  let failed = 0;
+  const guard = () => {
+    if (env.aborted()) throw new Stop("Stopped by the user");
+    if (!env.ready()) throw new Stop(KEEP_CONNECTED);
+  };
+  const fail = (text: string) => {
+    failed += 1;
+    say({ text: `Failed — ${text}`, failed: true });
+  };
+  try {
+    guard();
+    const key = `${CHECK_PREFIX}${(env.uuid ?? (() => crypto.randomUUID()))()}`;
+    const storage = layoutStorage(env.layer ?? storageLayer(), key);
+    storage.failures.forEach(fail);
+    if (storage.failures.length === 0) say({ text: storage.line, failed: false });
+
+    let mounted = 0;
+    for (const layout of CLASSIC_LAYOUTS) {
+      guard();
+      const error = await env.mountLayout(layout, 160);
+      if (error) fail(error);
+      else mounted += 1;
+    }
+    if (mounted === CLASSIC_LAYOUTS.length) say({ text: `${mounted} player layouts mounted`, failed: false });
+
+    for (const renderer of ["canvas", "gpu"] as const) {
+      let drawn = 0;
+      for (const style of STYLES) {
+        guard();
+        const look = BUILT_IN_PRESETS.find((p) => p.style === style) ?? { ...BUILT_IN_PRESETS[0], style };
+        const error = await env.drawStyle(look, renderer, 145);
+        if (error) fail(error);
+        else drawn += 1;
+      }
+      if (drawn === STYLES.length) say({ text: `${renderer} draws verified for ${drawn} styles`, failed: false });
+    }
+    say({ text: failed > 0 ? `${failed} failed checks` : "Checks complete", failed: failed > 0 });
+  } catch (e) {
+    say({ text: `Stopped — ${e instanceof Error ? e.message : String(e)}`, failed: true });
+  }
+}
