@@ -1,10 +1,13 @@
 // Diagnostics: optional features and themes, and the live Windows integration panel.
-import { afterEach, beforeEach, describe, expect, test } from "vitest";
+import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { act } from "react";
 import { CHOICES_KEY, choices, resetChoicesState, startChoices } from "../../shell/choices";
 import { freshStorage, refuseWrites } from "../../common/storage/testing";
 import { DiagnosticsSection } from "./DiagnosticsSection";
 import { click, control, fakeStore, flush, mount, type FakeStore } from "./testing";
+
+const workspace = vi.hoisted(() => ({ live: true, visible: true, transitionReport: "", checkTransition: (_ms: number) => undefined as void }));
+vi.mock("../workspace/context", () => ({ useWorkspace: () => workspace }));
 
 let view: ReturnType<typeof mount>;
 let store: FakeStore;
@@ -97,6 +100,18 @@ describe("Windows integration, live", () => {
     ]);
     expect(alerts()).toContain("No such output");
     expect(view.host.textContent).toContain("Settings backup: Pending backend startup");
+  });
+
+  test("the three transition checks ask the workspace with their delay and show its report", () => {
+    startChoices();
+    const asked: number[] = [];
+    workspace.checkTransition = (ms: number) => void asked.push(ms);
+    workspace.transitionReport = "130 ms · opening · Workspace restored";
+    view = mount(<DiagnosticsSection live store={store} />);
+    for (const ms of [25, 130, 350]) click($<HTMLButtonElement>(`Close after ${ms} ms`));
+    expect(asked).toEqual([25, 130, 350]);
+    expect(view.host.textContent).toContain("130 ms · opening · Workspace restored");
+    expect(view.host.textContent).toContain("Run player checks");
   });
 
   test("a refused device choice puts the select back on the confirmed device", async () => {

@@ -124,6 +124,22 @@ describe("the frame", () => {
     expect($(".connection-detail")?.textContent).toBe(text);
   });
 
+  test("the player-transition check opens the player, closes it after the delay and reports", async () => {
+    window.history.replaceState(null, "", "/?workspace=settings");
+    await mount();
+    const diagnostics = [...document.querySelectorAll<HTMLButtonElement>(".settings-rail-button")].find((b) => b.textContent === "Diagnostics")!;
+    act(() => diagnostics.click());
+    const check = [...document.querySelectorAll<HTMLButtonElement>("button")].find((b) => b.textContent === "Close after 130 ms")!;
+    act(() => check.click());
+    expect(document.body.textContent).toContain("Checking player transition…");
+    expect($("[data-fullscreen-player]")).not.toBeNull();
+    // In small steps, so the page renders between the player's timers as it would.
+    for (let i = 0; i < 100; i++) await advance(50);
+    expect($("[data-fullscreen-player]")).toBeNull();
+    const report = [...document.querySelectorAll(".settings-status")].map((p) => p.textContent).find((t) => t?.includes(" ms"));
+    expect(report).toMatch(/130 ms · [a-z]+ · Workspace restored/);
+  });
+
   test("the player is hidden on home and the bar is inert there", async () => {
     window.history.replaceState(null, "", "/?workspace=home");
     await mount();
