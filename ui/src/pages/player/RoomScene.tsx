@@ -10,7 +10,8 @@ import { ListeningScene, stageBuilt } from "../stage";
 import { BUILT_IN_PRESETS, type Preset } from "../../common/presets";
 import { useWindowHidden } from "../../common/render";
 import { Visualizer } from "../../common/visualizer";
-import { Artwork, PlaybackStrip } from "./parts";
+import { Artwork } from "./parts";
+import { LayoutPlayback } from "./LayoutPlayback";
 import type { ShownTrack } from "./Scene";
 
 /** The scene a layout draws, when its room's stages are built. */
@@ -63,7 +64,7 @@ export function RoomScene({ layout, scene, track, state, store, index, onInstrum
           );
           case "visualizer": return <Visualizer preset={preset} store={store} suspended={suspended || windowHidden} />;
           case "playback": return transport && (layout.showControls || d.showProgress || d.showVolume)
-            ? <PlaybackStrip state={state} store={store} controls={layout.showControls} progress={d.showProgress} volume={d.showVolume} />
+            ? <LayoutPlayback layout={layout} state={state} store={store} />
             : null;
         }
       }} />

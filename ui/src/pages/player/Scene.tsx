@@ -12,7 +12,8 @@ import { gridStyle, gridTemplate } from "./grid";
 import { useWindowHidden } from "../../common/render";
 import { Visualizer } from "../../common/visualizer";
 import { ReactiveBackdrop } from "../../common/backdrop";
-import { Artwork, PlaybackStrip } from "./parts";
+import { Artwork } from "./parts";
+import { LayoutPlayback } from "./LayoutPlayback";
 import { useVisualizerLook } from "./visualizerLook";
 
 export interface ShownTrack { title: string; artist: string; album: string; artwork: string; unavailable: boolean }
@@ -133,7 +134,7 @@ export function ClassicScene({ layout, track, state, preset, store = controller,
       {playback ? (
         <div className="scene-playback" data-player-region="playback" style={at("playback", "playback")}>
           {transport ? (
-            <PlaybackStrip state={state} store={store} controls={layout.showControls} progress={d.showProgress} volume={d.showVolume} />
+            <LayoutPlayback layout={layout} state={state} store={store} />
           ) : null}
         </div>
       ) : null}

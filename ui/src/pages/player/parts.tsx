@@ -44,28 +44,47 @@ export interface TransportProps {
   className?: string;
 }
 
-/** Previous, play or pause, next; live, each is off when the media says it cannot act. */
-export function Transport({ state, store = controller, className = "player-transport" }: TransportProps) {
-  const { send, error } = useSend(store);
+export type TransportPart = "previous" | "play" | "next";
+
+/** One transport key; live, it is off when the media says it cannot act. */
+export function TransportKey({ part, state, store, send }: {
+  part: TransportPart; state: ControllerState; store: ControllerStore; send(action: ControllerAction): void;
+}) {
   const live = store.mode === "live";
   const media = state.media;
   const off = (can: boolean | undefined) => live && can !== true;
+  if (part === "previous") {
+    return (
+      <button type="button" className="transport-key" aria-label="Previous track" disabled={off(media?.canPrevious)}
+        onClick={() => send({ type: "previous" })}>
+        <SkipBack size={20} aria-hidden="true" />
+      </button>
+    );
+  }
+  if (part === "next") {
+    return (
+      <button type="button" className="transport-key" aria-label="Next track" disabled={off(media?.canNext)}
+        onClick={() => send({ type: "next" })}>
+        <SkipForward size={20} aria-hidden="true" />
+      </button>
+    );
+  }
+  return (
+    <button type="button" className="transport-key transport-play" data-play-key=""
+      aria-label={state.playing ? "Pause playback" : "Play playback"} disabled={off(media?.canPlayPause)}
+      onClick={() => send({ type: "playPause" })}>
+      {state.playing ? <Pause size={24} aria-hidden="true" /> : <Play size={24} aria-hidden="true" />}
+    </button>
+  );
+}
+
+/** Previous, play or pause, next. */
+export function Transport({ state, store = controller, className = "player-transport" }: TransportProps) {
+  const { send, error } = useSend(store);
   return (
     <div className={className}>
       <div className="transport-keys">
-        <button type="button" className="transport-key" aria-label="Previous track" disabled={off(media?.canPrevious)}
-          onClick={() => send({ type: "previous" })}>
-          <SkipBack size={20} aria-hidden="true" />
-        </button>
-        <button type="button" className="transport-key transport-play" data-play-key=""
-          aria-label={state.playing ? "Pause playback" : "Play playback"} disabled={off(media?.canPlayPause)}
-          onClick={() => send({ type: "playPause" })}>
-          {state.playing ? <Pause size={24} aria-hidden="true" /> : <Play size={24} aria-hidden="true" />}
-        </button>
-        <button type="button" className="transport-key" aria-label="Next track" disabled={off(media?.canNext)}
-          onClick={() => send({ type: "next" })}>
-          <SkipForward size={20} aria-hidden="true" />
-        </button>
+        {(["previous", "play", "next"] as const).map((part) => <TransportKey key={part} part={part} state={state} store={store} send={send} />)}
       </div>
       {error ? <p className="transport-error" role="alert">{error}</p> : null}
     </div>
@@ -78,13 +97,18 @@ export interface StripProps {
   controls: boolean;
   progress: boolean;
   volume: boolean;
+  /** The timeline's length in percent of the strip. */
+  timelineWidth?: number;
 }
 
 /** The transport strip of a layout: timeline, transport and volume as the layout shows them. */
-export function PlaybackStrip({ state, store = controller, controls, progress, volume }: StripProps) {
+export function PlaybackStrip({ state, store = controller, controls, progress, volume, timelineWidth = 100 }: StripProps) {
   return (
     <div className="playback-strip" data-playback-space="">
-      {progress ? <PlaybackTimeline store={store} /> : null}
+      {progress ? (
+        timelineWidth >= 100 ? <PlaybackTimeline store={store} />
+          : <div className="timeline-length" style={{ width: `${timelineWidth}%` }}><PlaybackTimeline store={store} /></div>
+      ) : null}
       <div className="playback-row">
         {controls ? <Transport state={state} store={store} /> : null}
         {volume ? <SceneVolume store={store} /> : null}
