@@ -68,7 +68,7 @@ describe("home page", () => {
     expect(select("Light atmosphere").value).toBe("aurora");
   });
 
-  test("the home visualizer switch is stored; choosing a deck turns it back on and shows the theme deck", () => {
+  test("the home visualizer switch is stored; choosing a deck turns it back on and shows the theme deck", async () => {
     act(() => button("Show home visualizer").click());
     expect(localStorage.getItem(HOME_VISUALIZER_KEY)).toBe("false");
     // It fades out, then goes.
@@ -77,6 +77,9 @@ describe("home page", () => {
     expect(document.querySelector(".home-page .home-visualizer-slot .visualizer-shell")).toBeNull();
     choose(select("Home visualizer"), "1");
     expect(localStorage.getItem(HOME_VISUALIZER_KEY)).toBe("true");
+    // The Default theme's room arrives in its own chunk.
+    await act(async () => { await vi.dynamicImportSettled(); });
+    expect(document.querySelector(".folio .folio-print")).not.toBeNull();
     const deck = document.querySelector("[data-theme-deck='modern']")!;
     expect(deck).not.toBeNull();
     expect(button("Show Frequency skyline").getAttribute("aria-pressed")).toBe("true");

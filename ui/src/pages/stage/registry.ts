@@ -30,14 +30,14 @@ export const STAGE_LOADERS: Record<StageModule, Loader<StageProps> | null> = {
 };
 
 export const ROOM_LOADERS: Record<RoomModule, Loader<RoomProps> | null> = {
-  folio: null,
+  folio: () => import("./home/rooms").then((m) => m.Folio),
   anime: () => import("./anime/AnimeRoom").then((m) => m.AnimeRoom),
   cyber: () => import("./signal/CyberRoom").then((m) => m.CyberRoom),
   mechanical: null,
   workstation: () => import("./xp/Workstation").then((m) => m.Workstation),
   profile: null,
   tidepool: () => import("./nature/Tidepool").then((m) => m.Tidepool),
-  biosphere: null,
+  biosphere: () => import("./home/rooms").then((m) => m.Biosphere),
 };
 
 export const JACKET_LOADERS: Record<JacketModule, Loader<JacketProps> | null> = {

@@ -1,0 +1,27 @@
+// The home page's own rooms: the Default theme's folio (the print with its
+// caption) and the biosphere of the orbital and aero themes (the scope on the
+// horizon, the song and controls on the quay).
+import type { RoomProps } from "../props";
+import "./rooms.css";
+
+export function Folio({ scope, song, controls, track, visible }: RoomProps) {
+  return (
+    <div className="folio" data-print={visible && scope ? "true" : "false"}>
+      {scope ? <figure className="folio-print">{scope}</figure> : null}
+      <div className="folio-caption">
+        {song}
+        {track.album ? <p className="folio-album">{track.album}</p> : null}
+        {controls}
+      </div>
+    </div>
+  );
+}
+
+export function Biosphere({ skin, scope, song, controls, fullscreen }: RoomProps) {
+  return (
+    <div className={skin === "orbital" ? "biosphere bio-sky" : "biosphere bio-sea"} data-full={fullscreen ? "true" : "false"}>
+      <div className="bio-horizon">{scope}</div>
+      <div className="bio-quay">{song}{controls}</div>
+    </div>
+  );
+}

@@ -1,0 +1,83 @@
+import { act } from "react";
+import { createRoot, type Root } from "react-dom/client";
+import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
+import { sceneById } from "../../common/stage";
+import { freshStorage, renderHook } from "../../common/storage/testing";
+import { Nature } from "./nature/NatureStage";
+import type { StageProps } from "./props";
+import { Signal } from "./signal/SignalStage";
+import { useStation } from "./signal/station";
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+let root: Root;
+let host: HTMLElement;
+beforeEach(() => {
+  freshStorage();
+  host = document.createElement("div");
+  document.body.append(host);
+  root = createRoot(host);
+});
+afterEach(() => {
+  act(() => root.unmount());
+  host.remove();
+});
+
+const track = { title: "Tide", artist: "Shore", album: "Sea", artwork: "" };
+const stage = (id: string, part: StageProps["part"], extra: Partial<StageProps> = {}): StageProps => ({
+  scene: sceneById(id)!, part, track, index: 0, suspended: false, editing: false, clean: false, motion: false, accent: "#fff",
+  intensity: 0.75, orientation: "wide", ...extra,
+});
+
+describe("stages in the listening scene", () => {
+  test("choosing Clock tower in the scene leaves the workspace room on its own place", () => {
+    localStorage.setItem("qrv2.ascii.place", JSON.stringify("Glasshouse"));
+    act(() => root.render(<Nature {...stage("ascii", "detail")} />));
+    const select = host.querySelector<HTMLSelectElement>("select[aria-label='ASCII environment']")!;
+    expect(select.value).toBe("Glasshouse");
+    act(() => {
+      select.value = "Clock tower";
+      select.dispatchEvent(new Event("change", { bubbles: true }));
+    });
+    expect(localStorage.getItem("qrv2.scene.ascii.place")).toBe(JSON.stringify("Clock tower"));
+    expect(localStorage.getItem("qrv2.ascii.place")).toBe(JSON.stringify("Glasshouse"));
+    expect(host.querySelector(".shore")!.getAttribute("data-place")).toBe("Clock tower");
+    expect(host.querySelectorAll(".resident")).toHaveLength(4);
+  });
+
+  test("the theatre set hides its selector and makes the shore inert while editing", () => {
+    act(() => root.render(<Nature {...stage("ascii", "detail", { editing: true })} />));
+    expect(host.querySelector("select")).toBeNull();
+    expect(host.querySelector(".shore")!.hasAttribute("inert")).toBe(true);
+  });
+
+  test("the terminal sky: 13 rows of 174 columns wide and 96 in portrait, and the rail", () => {
+    act(() => root.render(<Nature {...stage("ascii", "environment")} />));
+    const rows = host.querySelector(".sky-block")!.textContent!.split("\n");
+    expect(rows).toHaveLength(13);
+    expect(rows.every((r) => r.length === 174)).toBe(true);
+    expect(host.querySelector(".sky-rail")!.textContent).toBe(`╞${"═╤══".repeat(68)}╡`);
+    act(() => root.render(<Nature {...stage("ascii", "environment", { orientation: "portrait" })} />));
+    expect(host.querySelector(".sky-block")!.textContent!.split("\n")[0]).toHaveLength(96);
+  });
+
+  test("Press plate on an empty tape does nothing; the station rack switches to the field only with a plate", () => {
+    const onInstrument = vi.fn();
+    act(() => root.render(<Signal {...stage("cyberpunk", "instrument", { index: 2, onInstrument })} />));
+    expect(host.querySelector(".relay-rack")!.getAttribute("data-station")).toBe("2");
+    const press = [...host.querySelectorAll("button")].find((b) => b.textContent === "Press plate")!;
+    act(() => press.click());
+    expect(onInstrument).not.toHaveBeenCalled();
+  });
+
+  test("with tape rows, Press plate captures the held or newest row and docks it on Overlay", () => {
+    const { result } = renderHook(() => useStation({ gainK: 1, suspended: false, glide: false, inks: { accent: "#f00", second: "#0ff" } }));
+    const row = Array.from({ length: 36 }, (_, i) => i / 36);
+    act(() => void result.current.tape.push(row, 0));
+    let ok = false;
+    act(() => void (ok = result.current.pressPlate()));
+    expect(ok).toBe(true);
+    expect(result.current.desk.plate).toMatchObject({ dock: 1, offset: 0 });
+    expect(result.current.desk.plate!.sample.bins).toEqual(row);
+  });
+});
