@@ -1,33 +1,18 @@
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
+import { describe, expect, test, vi } from "vitest";
 import { sceneById } from "../../common/stage";
-import { freshStorage } from "../../common/storage/testing";
 import { VIEW_FAILED_TEXT } from "../../shell/lazyView";
 import { ThemeRoom, roomBuilt, stageBuilt, stageModuleOf } from "./dispatch";
 import { ListeningScene } from "./ListeningScene";
 import { guardInstrument, type RoomProps } from "./props";
 import { ROOM_LOADERS } from "./registry";
+import { useTestRoot } from "./testing";
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let root: Root;
-let host: HTMLElement;
+const view = useTestRoot();
 const flush = () => act(async () => {
   for (let i = 0; i < 10; i += 1) await Promise.resolve();
 });
 const track = { title: "Tide", artist: "Shore", album: "Sea", artwork: "" };
-
-beforeEach(() => {
-  freshStorage();
-  host = document.createElement("div");
-  document.body.append(host);
-  root = createRoot(host);
-});
-afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
-});
 
 describe("stage dispatch", () => {
   test.each([
@@ -51,12 +36,12 @@ describe("stage dispatch", () => {
   });
 
   test("the Default scene draws its print light and the host's parts at their boxes, hidden parts left out", () => {
-    act(() => root.render(
+    view.render(
       <ListeningScene scene={sceneById("modern")!} track={track} hidden={new Set(["visualizer"])}
         boxOf={(part, o) => (part === "type" && o === "wide" ? { x: 50, y: 10, width: 40, height: 20 } : undefined)}
         renderPart={(part) => <i data-host={part} />} />,
-    ));
-    const scene = host.querySelector<HTMLElement>(".listening-scene")!;
+    );
+    const scene = view.host.querySelector<HTMLElement>(".listening-scene")!;
     expect(scene.dataset.environment).toBe("modern");
     const layers = [...scene.querySelectorAll<HTMLElement>(".stage-layer")].map((l) => l.dataset.part);
     expect(layers).toEqual(["environment", "artwork", "type", "playback"]);
@@ -82,15 +67,15 @@ describe("room dispatch", () => {
     ROOM_LOADERS.anime = load;
     try {
       expect(roomBuilt("anime")).toBe(true);
-      act(() => root.render(<ThemeRoom {...props("anime")} fallback={<p className="plain" />} />));
-      expect(host.querySelector("[data-view-pending]")!.hasAttribute("hidden")).toBe(true);
+      view.render(<ThemeRoom {...props("anime")} fallback={<p className="plain" />} />);
+      expect(view.host.querySelector("[data-view-pending]")!.hasAttribute("hidden")).toBe(true);
       await flush();
-      const retry = host.querySelector<HTMLButtonElement>("[data-view-failed]")!;
+      const retry = view.host.querySelector<HTMLButtonElement>("[data-view-failed]")!;
       expect(retry.textContent).toBe(VIEW_FAILED_TEXT);
       fail = false;
       act(() => retry.click());
       await flush();
-      expect(host.querySelector(".fake-room .deck-song")).not.toBeNull();
+      expect(view.host.querySelector(".fake-room .deck-song")).not.toBeNull();
       expect(load).toHaveBeenCalledTimes(2);
     } finally {
       ROOM_LOADERS.anime = saved;
@@ -101,8 +86,8 @@ describe("room dispatch", () => {
     const saved = ROOM_LOADERS.profile;
     ROOM_LOADERS.profile = null;
     try {
-      act(() => root.render(<ThemeRoom {...props("myspace")} fallback={<p className="plain" />} />));
-      expect(host.querySelector(".plain")).not.toBeNull();
+      view.render(<ThemeRoom {...props("myspace")} fallback={<p className="plain" />} />);
+      expect(view.host.querySelector(".plain")).not.toBeNull();
     } finally {
       ROOM_LOADERS.profile = saved;
     }

@@ -1,27 +1,14 @@
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
+import { describe, expect, test, vi } from "vitest";
 import { sceneById } from "../../common/stage";
-import { freshStorage, renderHook } from "../../common/storage/testing";
+import { renderHook } from "../../common/storage/testing";
 import { Nature } from "./nature/NatureStage";
 import type { StageProps } from "./props";
 import { Signal } from "./signal/SignalStage";
 import { useStation } from "./signal/station";
+import { useTestRoot } from "./testing";
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let root: Root;
-let host: HTMLElement;
-beforeEach(() => {
-  freshStorage();
-  host = document.createElement("div");
-  document.body.append(host);
-  root = createRoot(host);
-});
-afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
-});
+const view = useTestRoot();
 
 const track = { title: "Tide", artist: "Shore", album: "Sea", artwork: "" };
 const stage = (id: string, part: StageProps["part"], extra: Partial<StageProps> = {}): StageProps => ({
@@ -32,8 +19,8 @@ const stage = (id: string, part: StageProps["part"], extra: Partial<StageProps> 
 describe("stages in the listening scene", () => {
   test("choosing Clock tower in the scene leaves the workspace room on its own place", () => {
     localStorage.setItem("qrv2.ascii.place", JSON.stringify("Glasshouse"));
-    act(() => root.render(<Nature {...stage("ascii", "detail")} />));
-    const select = host.querySelector<HTMLSelectElement>("select[aria-label='ASCII environment']")!;
+    view.render(<Nature {...stage("ascii", "detail")} />);
+    const select = view.host.querySelector<HTMLSelectElement>("select[aria-label='ASCII environment']")!;
     expect(select.value).toBe("Glasshouse");
     act(() => {
       select.value = "Clock tower";
@@ -41,31 +28,31 @@ describe("stages in the listening scene", () => {
     });
     expect(localStorage.getItem("qrv2.scene.ascii.place")).toBe(JSON.stringify("Clock tower"));
     expect(localStorage.getItem("qrv2.ascii.place")).toBe(JSON.stringify("Glasshouse"));
-    expect(host.querySelector(".shore")!.getAttribute("data-place")).toBe("Clock tower");
-    expect(host.querySelectorAll(".resident")).toHaveLength(4);
+    expect(view.host.querySelector(".shore")!.getAttribute("data-place")).toBe("Clock tower");
+    expect(view.host.querySelectorAll(".resident")).toHaveLength(4);
   });
 
   test("the theatre set hides its selector and makes the shore inert while editing", () => {
-    act(() => root.render(<Nature {...stage("ascii", "detail", { editing: true })} />));
-    expect(host.querySelector("select")).toBeNull();
-    expect(host.querySelector(".shore")!.hasAttribute("inert")).toBe(true);
+    view.render(<Nature {...stage("ascii", "detail", { editing: true })} />);
+    expect(view.host.querySelector("select")).toBeNull();
+    expect(view.host.querySelector(".shore")!.hasAttribute("inert")).toBe(true);
   });
 
   test("the terminal sky: 13 rows of 174 columns wide and 96 in portrait, and the rail", () => {
-    act(() => root.render(<Nature {...stage("ascii", "environment")} />));
-    const rows = host.querySelector(".sky-block")!.textContent!.split("\n");
+    view.render(<Nature {...stage("ascii", "environment")} />);
+    const rows = view.host.querySelector(".sky-block")!.textContent!.split("\n");
     expect(rows).toHaveLength(13);
     expect(rows.every((r) => r.length === 174)).toBe(true);
-    expect(host.querySelector(".sky-rail")!.textContent).toBe(`╞${"═╤══".repeat(68)}╡`);
-    act(() => root.render(<Nature {...stage("ascii", "environment", { orientation: "portrait" })} />));
-    expect(host.querySelector(".sky-block")!.textContent!.split("\n")[0]).toHaveLength(96);
+    expect(view.host.querySelector(".sky-rail")!.textContent).toBe(`╞${"═╤══".repeat(68)}╡`);
+    view.render(<Nature {...stage("ascii", "environment", { orientation: "portrait" })} />);
+    expect(view.host.querySelector(".sky-block")!.textContent!.split("\n")[0]).toHaveLength(96);
   });
 
   test("Press plate on an empty tape does nothing; the station rack switches to the field only with a plate", () => {
     const onInstrument = vi.fn();
-    act(() => root.render(<Signal {...stage("cyberpunk", "instrument", { index: 2, onInstrument })} />));
-    expect(host.querySelector(".relay-rack")!.getAttribute("data-station")).toBe("2");
-    const press = [...host.querySelectorAll("button")].find((b) => b.textContent === "Press plate")!;
+    view.render(<Signal {...stage("cyberpunk", "instrument", { index: 2, onInstrument })} />);
+    expect(view.host.querySelector(".relay-rack")!.getAttribute("data-station")).toBe("2");
+    const press = [...view.host.querySelectorAll("button")].find((b) => b.textContent === "Press plate")!;
     act(() => press.click());
     expect(onInstrument).not.toHaveBeenCalled();
   });

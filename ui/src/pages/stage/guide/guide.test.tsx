@@ -1,25 +1,13 @@
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach, describe, expect, test } from "vitest";
+import { describe, expect, test } from "vitest";
 import { THEME_IDS } from "../../../common/theme/themes";
 import { RoomGuide } from "./RoomGuide";
 import { FIGURES, SEEK_ROW, TOPICS, topicsOf } from "./topics";
+import { useTestRoot } from "../testing";
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+const view = useTestRoot();
 
-let root: Root;
-let host: HTMLElement;
-beforeEach(() => {
-  host = document.createElement("div");
-  document.body.append(host);
-  root = createRoot(host);
-});
-afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
-});
-
-const tabs = () => [...host.querySelectorAll<HTMLButtonElement>("[role='tab']")];
+const tabs = () => [...view.host.querySelectorAll<HTMLButtonElement>("[role='tab']")];
 const selected = () => tabs().find((t) => t.getAttribute("aria-selected") === "true")!.textContent;
 const press = (key: string, init: KeyboardEventInit = {}) => act(() => {
   (document.activeElement as HTMLElement).dispatchEvent(new KeyboardEvent("keydown", { key, bubbles: true, ...init }));
@@ -34,8 +22,8 @@ describe("room guide", () => {
   });
 
   test("arrows wrap, Home and End jump, modified keys are ignored; one tab is in the tab order and only its page is drawn", () => {
-    act(() => root.render(<RoomGuide skin="cyberpunk" name="Cyberpunk" />));
-    expect(host.querySelector("[role='tablist']")!.getAttribute("aria-label")).toBe("Cyberpunk guide topics");
+    view.render(<RoomGuide skin="cyberpunk" name="Cyberpunk" />);
+    expect(view.host.querySelector("[role='tablist']")!.getAttribute("aria-label")).toBe("Cyberpunk guide topics");
     tabs()[0].focus();
     press("ArrowLeft");
     expect(selected()).toBe("Plate");
@@ -49,25 +37,25 @@ describe("room guide", () => {
     press("Home");
     expect(selected()).toBe("Skyline");
     expect(tabs().map((t) => t.tabIndex)).toEqual([0, -1, -1, -1, -1]);
-    expect(host.querySelectorAll(".guide-lesson")).toHaveLength(1);
-    expect(host.querySelector(".guide-figure")!.getAttribute("data-figure")).toBe("towers");
-    expect(host.querySelector(".guide-keys-label")!.textContent).toBe("When the control has focus");
+    expect(view.host.querySelectorAll(".guide-lesson")).toHaveLength(1);
+    expect(view.host.querySelector(".guide-figure")!.getAttribute("data-figure")).toBe("towers");
+    expect(view.host.querySelector(".guide-keys-label")!.textContent).toBe("When the control has focus");
   });
 
   test("a skin with two topics toggles between them", () => {
-    act(() => root.render(<RoomGuide skin="modern" name="Default" />));
+    view.render(<RoomGuide skin="modern" name="Default" />);
     tabs()[0].focus();
     press("ArrowRight");
     expect(selected()).toBe("Color");
     press("ArrowRight");
     expect(selected()).toBe("Layout");
-    expect(host.querySelector(".guide-steps")!.textContent).toContain("Choose a visualizer in Now Playing.");
+    expect(view.host.querySelector(".guide-steps")!.textContent).toContain("Choose a visualizer in Now Playing.");
   });
 
   test("the pixels drawing is a 10 by 5 grid of 9-unit squares at a 12-unit pitch", () => {
-    act(() => root.render(<RoomGuide skin="myspace" name="Myspace" />));
+    view.render(<RoomGuide skin="myspace" name="Myspace" />);
     act(() => tabs()[2].click());
-    const squares = [...host.querySelectorAll(".guide-figure rect")];
+    const squares = [...view.host.querySelectorAll(".guide-figure rect")];
     expect(squares).toHaveLength(50);
     expect(new Set(squares.map((r) => r.getAttribute("width")))).toEqual(new Set(["9"]));
     expect(squares[1].getAttribute("x")! as unknown as number - (squares[0].getAttribute("x")! as unknown as number)).toBe(12);

@@ -1,15 +1,12 @@
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
+import { describe, expect, test } from "vitest";
 import { SKY_KEY } from "../../../common/meters/play/orbital/galaxy";
 import { readValidated } from "../../../common/storage";
-import { freshStorage } from "../../../common/storage/testing";
 import { Instrument } from "./Instrument";
 import { InstrumentPanel, RESET_CONFIRM } from "./InstrumentPanel";
 import { composerPlace } from "./sky";
 import { dragGain, knobAngle, meterOptions, tuneCheck, tuneKey } from "./tuning";
-
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+import { useTestRoot } from "../testing";
 
 describe("tuning", () => {
   test.each([
@@ -56,48 +53,36 @@ describe("tuning", () => {
 });
 
 describe("instrument panel", () => {
-  let root: Root;
-  let host: HTMLElement;
-  beforeEach(() => {
-    freshStorage();
-    host = document.createElement("div");
-    document.body.append(host);
-    root = createRoot(host);
-  });
-  afterEach(() => {
-    act(() => root.unmount());
-    host.remove();
-    vi.useRealTimers();
-  });
-  const button = (name: string) => [...host.querySelectorAll("button")].find((b) => b.textContent === name);
+  const view = useTestRoot();
+  const button = (name: string) => [...view.host.querySelectorAll("button")].find((b) => b.textContent === name);
 
   test("a tune chosen inside the scene keeps its own key; the room key stays", () => {
     localStorage.setItem("qrv2.instrument.cyberpunk", "2");
-    act(() => root.render(<InstrumentPanel skin="cyberpunk" index={0} scene={{ interactive: true }} />));
+    view.render(<InstrumentPanel skin="cyberpunk" index={0} scene={{ interactive: true }} />);
     expect(button("Mid")!.getAttribute("aria-pressed")).toBe("true");
     act(() => button("Treble")!.click());
     expect(localStorage.getItem("qrv2.scene.instrument.cyberpunk")).toBe("3");
     expect(localStorage.getItem("qrv2.instrument.cyberpunk")).toBe("2");
-    expect(host.querySelector<HTMLElement>(".scene-scope")!.dataset.tune).toBe("3");
+    expect(view.host.querySelector<HTMLElement>(".scene-scope")!.dataset.tune).toBe("3");
   });
 
   test("Reset Galaxy asks once more before it wipes the saved sky, then rebuilds the meter", () => {
     localStorage.setItem(SKY_KEY, JSON.stringify({ objects: [], tilt: 0 }));
-    act(() => root.render(<Instrument skin="orbital" index={0} />));
-    const canvas = host.querySelector("canvas");
+    view.render(<Instrument skin="orbital" index={0} />);
+    const canvas = view.host.querySelector("canvas");
     act(() => button("Reset Galaxy")!.click());
     expect(localStorage.getItem(SKY_KEY)).not.toBeNull();
-    expect(host.textContent).toContain(RESET_CONFIRM);
+    expect(view.host.textContent).toContain(RESET_CONFIRM);
     act(() => button("Confirm reset")!.click());
     expect(localStorage.getItem(SKY_KEY)).toBeNull();
-    expect(host.querySelector("canvas")).not.toBe(canvas);
+    expect(view.host.querySelector("canvas")).not.toBe(canvas);
     expect(button("Reset Galaxy")).toBeDefined();
   });
 
   test("Compose hides the tuning and shows the sky controls; Done returns", () => {
-    act(() => root.render(<Instrument skin="orbital" index={0} />));
+    view.render(<Instrument skin="orbital" index={0} />);
     act(() => button("Compose")!.click());
-    expect(host.querySelector<HTMLElement>(".deck-scope")!.dataset.skyTool).toBe("compose");
+    expect(view.host.querySelector<HTMLElement>(".deck-scope")!.dataset.skyTool).toBe("compose");
     expect(button("Real time")).toBeUndefined();
     expect(button("Save sky")).toBeDefined();
     act(() => button("Done")!.click());
@@ -105,15 +90,15 @@ describe("instrument panel", () => {
   });
 
   test("the gain knob drags in steps and a cancelled drag restores the start", () => {
-    act(() => root.render(<InstrumentPanel skin="ascii" index={0} />));
-    const dial = host.querySelector<HTMLElement>(".knob-dial")!;
+    view.render(<InstrumentPanel skin="ascii" index={0} />);
+    const dial = view.host.querySelector<HTMLElement>(".knob-dial")!;
     const fire = (type: string, y: number) => act(() => {
       dial.dispatchEvent(Object.assign(new MouseEvent(type, { bubbles: true, clientY: y, button: 0 }), { pointerId: 1 }));
     });
     fire("pointerdown", 200);
     fire("pointermove", 170);
-    expect(host.querySelector("output")!.textContent).toBe("150%");
+    expect(view.host.querySelector("output")!.textContent).toBe("150%");
     fire("pointercancel", 170);
-    expect(host.querySelector("output")!.textContent).toBe("100%");
+    expect(view.host.querySelector("output")!.textContent).toBe("100%");
   });
 });
