@@ -9,13 +9,14 @@ import { studioSession, useStudioSession } from "./session";
 /**
  * Mounted by the workspace on every page: the active look is written before a
  * checkpoint, and an open draft (a name of the user's own, a frozen preview)
- * keeps the window from being retired.
+ * keeps the window from being retired, as does a library save that failed.
  */
 export function StudioGuard() {
   const { registerFlush, blockCheckpoint } = useWorkspace();
-  useStudioSession();
+  const session = useStudioSession();
   useEffect(() => registerFlush(() => activePreset().flush()), [registerFlush]);
-  const open = studioSession.draftOpen();
+  // A library the device refused is only in this window: keep the window too.
+  const open = studioSession.draftOpen() || session.libraryMessage !== "";
   useEffect(() => (open ? blockCheckpoint() : undefined), [open, blockCheckpoint]);
   return null;
 }

@@ -127,7 +127,7 @@ describe("editing and saving", () => {
     expect(stored(STUDIO_KEY)).toBeNull();
   });
 
-  it("says so when the device refuses the library, and keeps the preview", () => {
+  it("says so when the device refuses the library, keeps the preview and holds the window", async () => {
     const restore = refuseWrites();
     try {
       saveAs("Kept");
@@ -136,6 +136,8 @@ describe("editing and saving", () => {
     }
     expect(stored(STUDIO_KEY)).toBeNull();
     expect(studioSession.get().libraryMessage).toBe("Could not save the visualizer library. Your current preview is still available.");
+    await flush();
+    expect(workspace.blocks).toBe(1);
   });
 });
 
