@@ -4,4 +4,4 @@ export { BeatDetector, OnsetDetector, emptyReaction, type Reaction, type Source 
 export { RippleField, WaterEngine, rippleHeight, type Ripple, type WaterSample } from "./water";
 export { ColourMotion, PaletteCycler, brightenArtwork, type ColourSample, type CycleMode } from "./colour";
 export { EnergyClock, HISTORY_COLUMNS, HISTORY_ROWS, SpectralHistory } from "./history";
-export { bandLevels, clamp01, hash, hsvHex, mixHex, releaseSmoothing, smoothstep, type Levels } from "./util";
+export { bandLevels, clamp01, hash, hsvHex, mixHex, parseHex, releaseSmoothing, smoothstep, type Levels } from "./util";
