@@ -86,4 +86,39 @@ inline std::string memory_fields(pid_t root) {
   return "pss_kb=" + std::to_string(total) + " service_kb=" + std::to_string(service) + " processes=" + parts;
 }
 
+
+// CPU time (user + system, ms) of the processes below `root` whose name starts with `prefix`.
+inline double tree_cpu_ms(pid_t root, const std::string& prefix) {
+  std::map<pid_t, pid_t> parent;
+  std::map<pid_t, std::string> names;
+  std::map<pid_t, double> cpu;
+  const double tick = 1000.0 / double(sysconf(_SC_CLK_TCK));
+  if (DIR* d = opendir("/proc")) {
+    while (dirent* e = readdir(d)) {
+      pid_t pid = std::atoi(e->d_name);
+      if (pid <= 0) continue;
+      std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+      std::string line;
+      if (!std::getline(stat, line)) continue;
+      auto open = line.find('('), close = line.rfind(')');
+      if (open == std::string::npos || close == std::string::npos) continue;
+      names[pid] = line.substr(open + 1, close - open - 1);
+      std::istringstream rest(line.substr(close + 2));
+      std::vector<std::string> f;
+      for (std::string x; rest >> x && f.size() < 13;) f.push_back(x);
+      if (f.size() < 13) continue;
+      parent[pid] = std::atoi(f[1].c_str());
+      cpu[pid] = (std::atof(f[11].c_str()) + std::atof(f[12].c_str())) * tick;
+    }
+    closedir(d);
+  }
+  double total = 0;
+  for (auto& [pid, ppid] : parent) {
+    pid_t p = pid;
+    while (p > 1 && p != root) p = parent.count(p) ? parent[p] : 0;
+    if (p == root && names[pid].rfind(prefix, 0) == 0) total += cpu[pid];
+  }
+  return total;
+}
+
 }  // namespace plinkard::bench

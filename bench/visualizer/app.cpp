@@ -1,0 +1,133 @@
+// The visualizer in the real program's main window, fed by the stand-in's
+// frames: for the canvas and the WebGL2 renderer and one look of each family
+// of styles, the painted frames per second and the web process's CPU per
+// painted frame; then the frames asked for and painted while the window is
+// hidden and while it is minimised.
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "../common/measure.hpp"
+#include "../common/shell.hpp"
+
+using namespace plinkard;
+
+namespace {
+
+constexpr const char* kWebProcess = "WebKitWebProces";  // /proc truncates names to 15 characters
+constexpr int kSeconds = 5;
+
+struct Look {
+  const char* family;
+  const char* preset;
+};
+
+// One built-in look of each family: classic bars, a centrepiece, a scene.
+const Look kLooks[] = {
+    {"classic", R"({"name":"After hours","style":"spectrum","color":"#ffb878","intensity":0.9,"smoothing":0.8,"glow":0.25})"},
+    {"centrepiece", R"({"name":"Orbit spectrum","style":"orbit","color":"#a5dfed","intensity":1.1,"smoothing":0.28,"glow":0.5,"halo":{"center":"artwork","rim":"palette","particles":0.15,"flare":1}})"},
+    {"scene", R"({"name":"Listening post","style":"listening-post","color":"#b6edbe","intensity":1.1,"smoothing":0.3,"glow":0.3})"},
+};
+
+// Finds the home visualizer (opening "Now playing" past the intro) and counts its paints:
+// each renderer clears its canvas once per painted frame.
+const char* kInstrument = R"JS(
+const deadline = Date.now() + 60000;
+let canvas = null;
+while (Date.now() < deadline) {
+  canvas = document.querySelector(".home-page canvas.visualizer[data-renderer]");
+  if (canvas) break;
+  window.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape" }));
+  const nav = [...document.querySelectorAll("nav button, nav a, .sidebar button")].find((b) => b.textContent.trim() === "Now playing");
+  nav?.click();
+  await new Promise((r) => setTimeout(r, 250));
+}
+if (!canvas) return { error: "no home visualizer" };
+if (!window.__bench) {
+  const b = (window.__bench = { paints: 0, rafs: 0, target: null });
+  const raf = window.requestAnimationFrame.bind(window);
+  window.requestAnimationFrame = (cb) => { b.rafs += 1; return raf(cb); };
+  const clear2d = CanvasRenderingContext2D.prototype.clearRect;
+  CanvasRenderingContext2D.prototype.clearRect = function (...a) { if (this.canvas === b.target) b.paints += 1; return clear2d.apply(this, a); };
+  const clearGl = WebGL2RenderingContext.prototype.clear;
+  WebGL2RenderingContext.prototype.clear = function (m) { if (this.canvas === b.target) b.paints += 1; return clearGl.call(this, m); };
+}
+window.__bench.target = canvas;
+return { w: canvas.clientWidth, h: canvas.clientHeight, renderer: canvas.dataset.renderer };
+)JS";
+
+const char* kTake = R"JS(
+const b = window.__bench;
+const canvas = document.querySelector(".home-page canvas.visualizer");
+if (canvas && canvas !== b.target) b.target = canvas;
+const out = { paints: b.paints, rafs: b.rafs, renderer: canvas ? canvas.dataset.renderer ?? "" : "" };
+b.paints = 0;
+b.rafs = 0;
+return out;
+)JS";
+
+std::string fmt(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.3f", v);
+  return buf;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return bench::run_program(argc, argv, [](fw::AppHandle& app) {
+    auto main = app.get_window("main");
+    if (!main || !bench::main_page_loaded(*main)) return 1;
+    std::string fields;
+    for (const char* renderer : {"canvas", "gpu"}) {
+      for (const Look& look : kLooks) {
+        std::string setup = std::string("localStorage.setItem('qrv2.rendering.v1', JSON.stringify({renderer: '") + renderer +
+                            "', quality: 'balanced'}));localStorage.setItem('qrv2.studio.active.v1', " + bench::Json(look.preset).dump() +
+                            ");setTimeout(() => location.reload(), 0);return true;";
+        if (!bench::page(*main, setup)) return 2;
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        if (!bench::main_page_loaded(*main)) return 3;
+        auto found = bench::page(*main, kInstrument);
+        if (!found || !found->is_object() || found->contains("error")) {
+          std::fprintf(stderr, "visualizer bench: %s\n", found ? found->dump().c_str() : found.error().c_str());
+          return 4;
+        }
+        if (fields.empty()) fields = "w=" + std::to_string(found->value("w", 0)) + " h=" + std::to_string(found->value("h", 0));
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        (void)bench::page(*main, kTake);
+        const double cpu0 = bench::tree_cpu_ms(getpid(), kWebProcess);
+        std::this_thread::sleep_for(std::chrono::seconds(kSeconds));
+        auto took = bench::page(*main, kTake);
+        const double cpu1 = bench::tree_cpu_ms(getpid(), kWebProcess);
+        if (!took || !took->is_object()) return 5;
+        const double paints = took->value("paints", 0.0);
+        const std::string key = std::string(renderer) + "_" + look.family;
+        fields += " " + key + "_fps=" + fmt(paints / kSeconds) + " " + key + "_cpu_ms=" + fmt(paints > 0 ? (cpu1 - cpu0) / paints : 0) +
+                  " " + key + "_renderer=" + took->value("renderer", std::string("none"));
+      }
+    }
+    // Out of sight: nothing asked for, nothing painted (the shell tells the page within a frame-demand pass).
+    struct Away {
+      const char* name;
+      std::function<void()> go, back;
+    };
+    Away aways[] = {
+        {"hidden", [&] { (void)main->hide(); }, [&] { (void)main->show(); }},
+        {"minimised", [&] { (void)main->minimize(); }, [&] { (void)main->unminimize(); }},
+    };
+    for (auto& away : aways) {
+      away.go();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+      (void)bench::page(*main, kTake);
+      std::this_thread::sleep_for(std::chrono::seconds(3));
+      auto took = bench::page(*main, kTake);
+      away.back();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+      if (!took || !took->is_object()) return 6;
+      fields += std::string(" ") + away.name + "_rafs=" + fmt(took->value("rafs", 0.0)) + " " + away.name +
+                "_paints=" + fmt(took->value("paints", 0.0));
+    }
+    bench::report(fields);
+    return 0;
+  });
+}

@@ -1,0 +1,76 @@
+// The floor of the visualizer benchmark: a bare page in the same WebKitGTK,
+// in a window of the same size, drawing 64 bars a frame on a canvas of the
+// visualizer's size at the same frame ceiling. Prints its painted rate and
+// its web process's CPU per painted frame.
+// Usage: bench_visualizer_floor <canvas width> <canvas height> [fps]
+#include <gtk/gtk.h>
+#include <unistd.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "../common/measure.hpp"
+
+using namespace plinkard;
+
+namespace {
+
+constexpr const char* kWebProcess = "WebKitWebProces";
+constexpr int kSeconds = 5;
+double cpu0 = 0;
+
+std::string page(int w, int h, int fps) {
+  return "<!doctype html><html><body style='margin:0;background:#0e1015'><canvas id=c style='width:" + std::to_string(w) +
+         "px;height:" + std::to_string(h) +
+         "px;display:block'></canvas><script>"
+         "const c=document.getElementById('c');c.width=" + std::to_string(w) + ";c.height=" + std::to_string(h) + ";"
+         "const g=c.getContext('2d');window.paints=0;const every=1000/" + std::to_string(fps) + ";let due=0;"
+         "function tick(now){requestAnimationFrame(tick);"
+         "if(due&&now-due>every)due=now;if(now+0.25<due)return;due=(due||now)+every;"
+         "g.clearRect(0,0,c.width,c.height);g.fillStyle='#ffb878';const pitch=c.width/64;"
+         "for(let i=0;i<64;i++){const v=0.5+0.5*Math.sin(now/300+i/5);g.fillRect(i*pitch,c.height*(1-v),pitch*0.7,c.height*v);}"
+         "window.paints++;}"
+         "requestAnimationFrame(tick);</script></body></html>";
+}
+
+void run_js(WebKitWebView* view, const char* body, GAsyncReadyCallback done) {
+  webkit_web_view_call_async_javascript_function(view, body, -1, nullptr, nullptr, nullptr, nullptr, done, nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  gtk_init(&argc, &argv);
+  const int w = argc > 1 ? std::atoi(argv[1]) : 600;
+  const int h = argc > 2 ? std::atoi(argv[2]) : 96;
+  const int fps = argc > 3 ? std::atoi(argv[3]) : 30;
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_default_size(GTK_WINDOW(window), 1440, 940);
+  gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
+  auto* view = WEBKIT_WEB_VIEW(webkit_web_view_new());
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  gtk_widget_show_all(window);
+  webkit_web_view_load_html(view, page(w, h, fps).c_str(), "about:blank");
+  // Warm up for a second, then count paints and CPU over the same window as the program.
+  g_timeout_add(1500, +[](gpointer v) -> gboolean {
+    run_js(WEBKIT_WEB_VIEW(v), "window.paints = 0; return 0;", nullptr);
+    cpu0 = bench::tree_cpu_ms(getpid(), kWebProcess);
+    g_timeout_add(kSeconds * 1000, +[](gpointer v2) -> gboolean {
+      run_js(WEBKIT_WEB_VIEW(v2), "return window.paints;", +[](GObject* source, GAsyncResult* result, gpointer) {
+        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+        const double paints = value ? jsc_value_to_double(value) : 0;
+        if (value) g_object_unref(value);
+        const double cpu = bench::tree_cpu_ms(getpid(), kWebProcess) - cpu0;
+        char line[160];
+        std::snprintf(line, sizeof line, "floor_fps=%.3f floor_cpu_ms=%.3f", paints / kSeconds, paints > 0 ? cpu / paints : 0);
+        bench::report(line);
+        std::fflush(nullptr);
+        _exit(0);
+      });
+      return G_SOURCE_REMOVE;
+    }, v);
+    return G_SOURCE_REMOVE;
+  }, view);
+  gtk_main();
+}
