@@ -24,22 +24,27 @@ LABELS = {
 }
 
 
-def once(path):
+def fields_of(args):
+    """Runs one program (a list of arguments) in fresh folders and returns its BENCH line as a dict of texts."""
     home = tempfile.mkdtemp(prefix="plinkard-bench-")
     run = tempfile.mkdtemp(prefix="plinkard-bench-run-")
     os.chmod(run, 0o700)
     env = dict(os.environ, XDG_CONFIG_HOME=home, XDG_RUNTIME_DIR=run)
     env["PLINKARD_BENCH_T0_MS"] = "%.3f" % (time.time() * 1000)
     try:
-        out = subprocess.run([path], env=env, capture_output=True, text=True, timeout=300)
+        out = subprocess.run(args, env=env, capture_output=True, text=True, timeout=600)
     finally:
         shutil.rmtree(home, ignore_errors=True)
         shutil.rmtree(run, ignore_errors=True)
     for line in out.stdout.splitlines():
         if line.startswith("BENCH "):
-            fields = dict(kv.split("=", 1) for kv in line[6:].split())
-            return {k: float(v) for k, v in fields.items() if k != "processes"}, fields.get("processes", "")
-    raise SystemExit("%s gave no figures (exit %d):\n%s" % (path, out.returncode, out.stderr[-2000:]))
+            return dict(kv.split("=", 1) for kv in line[6:].split())
+    raise SystemExit("%s gave no figures (exit %d):\n%s" % (args[0], out.returncode, out.stderr[-2000:]))
+
+
+def once(path):
+    fields = fields_of([path])
+    return {k: float(v) for k, v in fields.items() if k != "processes"}, fields.get("processes", "")
 
 
 def main():

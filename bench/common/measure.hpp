@@ -31,11 +31,17 @@ struct ProcessMemory {
   long pss_kb = 0;
 };
 
-// Proportional set size of `root` and every process below it: shared pages are
-// split between their users, so the sum is what the program costs the machine.
-inline std::vector<ProcessMemory> tree_memory(pid_t root) {
-  std::map<pid_t, pid_t> parent;
-  std::map<pid_t, std::string> names;
+struct ProcessRow {
+  pid_t pid = 0;
+  pid_t ppid = 0;
+  std::string name;
+  double cpu_ms = 0;  // user + system
+};
+
+// Every process of `root`'s tree (itself included), from /proc.
+inline std::vector<ProcessRow> process_tree(pid_t root) {
+  std::map<pid_t, ProcessRow> rows;
+  const double tick = 1000.0 / double(sysconf(_SC_CLK_TCK));
   if (DIR* d = opendir("/proc")) {
     while (dirent* e = readdir(d)) {
       pid_t pid = std::atoi(e->d_name);
@@ -45,28 +51,47 @@ inline std::vector<ProcessMemory> tree_memory(pid_t root) {
       if (!std::getline(stat, line)) continue;
       auto open = line.find('('), close = line.rfind(')');
       if (open == std::string::npos || close == std::string::npos) continue;
-      names[pid] = line.substr(open + 1, close - open - 1);
+      ProcessRow row{pid, 0, line.substr(open + 1, close - open - 1), 0};
       std::istringstream rest(line.substr(close + 2));
-      char state;
-      pid_t ppid;
-      rest >> state >> ppid;
-      parent[pid] = ppid;
+      std::vector<std::string> f;
+      for (std::string x; f.size() < 13 && rest >> x;) f.push_back(x);
+      if (f.size() < 13) continue;
+      row.ppid = std::atoi(f[1].c_str());
+      row.cpu_ms = (std::atof(f[11].c_str()) + std::atof(f[12].c_str())) * tick;
+      rows[pid] = row;
     }
     closedir(d);
   }
-  std::vector<ProcessMemory> out;
-  for (auto& [pid, ppid] : parent) {
+  std::vector<ProcessRow> out;
+  for (auto& [pid, row] : rows) {
     pid_t p = pid;
-    while (p > 1 && p != root) p = parent.count(p) ? parent[p] : 0;
-    if (p != root) continue;
-    std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    while (p > 1 && p != root) p = rows.count(p) ? rows[p].ppid : 0;
+    if (p == root) out.push_back(row);
+  }
+  return out;
+}
+
+// Proportional set size of `root` and every process below it: shared pages are
+// split between their users, so the sum is what the program costs the machine.
+inline std::vector<ProcessMemory> tree_memory(pid_t root) {
+  std::vector<ProcessMemory> out;
+  for (auto& row : process_tree(root)) {
+    std::ifstream rollup("/proc/" + std::to_string(row.pid) + "/smaps_rollup");
     std::string line;
-    ProcessMemory m{names[pid], 0};
+    ProcessMemory m{row.name, 0};
     while (std::getline(rollup, line))
       if (line.rfind("Pss:", 0) == 0) m.pss_kb = std::atol(line.c_str() + 4);
     out.push_back(m);
   }
   return out;
+}
+
+// CPU time (ms) of the processes below `root` whose name starts with `prefix`.
+inline double tree_cpu_ms(pid_t root, const std::string& prefix) {
+  double total = 0;
+  for (auto& row : process_tree(root))
+    if (row.name.rfind(prefix, 0) == 0) total += row.cpu_ms;
+  return total;
 }
 
 // One line of figures: "key=value ..." for the driver to collect.
@@ -84,41 +109,6 @@ inline std::string memory_fields(pid_t root) {
     parts += (parts.empty() ? "" : ",") + m.name + ":" + std::to_string(m.pss_kb);
   }
   return "pss_kb=" + std::to_string(total) + " service_kb=" + std::to_string(service) + " processes=" + parts;
-}
-
-
-// CPU time (user + system, ms) of the processes below `root` whose name starts with `prefix`.
-inline double tree_cpu_ms(pid_t root, const std::string& prefix) {
-  std::map<pid_t, pid_t> parent;
-  std::map<pid_t, std::string> names;
-  std::map<pid_t, double> cpu;
-  const double tick = 1000.0 / double(sysconf(_SC_CLK_TCK));
-  if (DIR* d = opendir("/proc")) {
-    while (dirent* e = readdir(d)) {
-      pid_t pid = std::atoi(e->d_name);
-      if (pid <= 0) continue;
-      std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-      std::string line;
-      if (!std::getline(stat, line)) continue;
-      auto open = line.find('('), close = line.rfind(')');
-      if (open == std::string::npos || close == std::string::npos) continue;
-      names[pid] = line.substr(open + 1, close - open - 1);
-      std::istringstream rest(line.substr(close + 2));
-      std::vector<std::string> f;
-      for (std::string x; rest >> x && f.size() < 13;) f.push_back(x);
-      if (f.size() < 13) continue;
-      parent[pid] = std::atoi(f[1].c_str());
-      cpu[pid] = (std::atof(f[11].c_str()) + std::atof(f[12].c_str())) * tick;
-    }
-    closedir(d);
-  }
-  double total = 0;
-  for (auto& [pid, ppid] : parent) {
-    pid_t p = pid;
-    while (p > 1 && p != root) p = parent.count(p) ? parent[p] : 0;
-    if (p == root && names[pid].rfind(prefix, 0) == 0) total += cpu[pid];
-  }
-  return total;
 }
 
 }  // namespace plinkard::bench

@@ -11,6 +11,7 @@
 #include "../common/shell.hpp"
 
 using namespace plinkard;
+using fw::Json;
 
 namespace {
 
@@ -33,9 +34,10 @@ const Look kLooks[] = {
 // each renderer clears its canvas once per painted frame.
 const char* kInstrument = R"JS(
 const deadline = Date.now() + 60000;
+const bare = localStorage.getItem("qrv2.home.visualizer.v1") === "false";
 let canvas = null;
 while (Date.now() < deadline) {
-  canvas = document.querySelector(".home-page canvas.visualizer[data-renderer]");
+  canvas = document.querySelector(bare ? ".home-page" : ".home-page canvas.visualizer[data-renderer]");
   if (canvas) break;
   window.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape" }));
   const nav = [...document.querySelectorAll("nav button, nav a, .sidebar button")].find((b) => b.textContent.trim() === "Now playing");
@@ -43,6 +45,7 @@ while (Date.now() < deadline) {
   await new Promise((r) => setTimeout(r, 250));
 }
 if (!canvas) return { error: "no home visualizer" };
+if (bare) return { w: 0, h: 0, renderer: "none" };
 if (!window.__bench) {
   const b = (window.__bench = { paints: 0, rafs: 0, target: null });
   const raf = window.requestAnimationFrame.bind(window);
@@ -79,6 +82,23 @@ int main(int argc, char** argv) {
     auto main = app.get_window("main");
     if (!main || !bench::main_page_loaded(*main)) return 1;
     std::string fields;
+    // The same page with the home visualizer switched off: what the rest of the page costs.
+    auto measure_page = [&](const std::string& setup) -> fw::Result<Json> {
+      if (!bench::page(*main, setup + "setTimeout(() => location.reload(), 0);return true;")) return fw::error("setup");
+      std::this_thread::sleep_for(std::chrono::milliseconds(800));
+      if (!bench::main_page_loaded(*main)) return fw::error("reload");
+      return bench::page(*main, kInstrument);
+    };
+    {
+      auto found = measure_page("localStorage.setItem('qrv2.home.visualizer.v1', 'false');");
+      if (!found || !found->is_object() || found->contains("error")) return 7;
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      const double cpu0 = bench::tree_cpu_ms(getpid(), kWebProcess);
+      std::this_thread::sleep_for(std::chrono::seconds(kSeconds));
+      const double cpu1 = bench::tree_cpu_ms(getpid(), kWebProcess);
+      fields += "page_cpu_ms_per_s=" + fmt((cpu1 - cpu0) / kSeconds);
+      (void)bench::page(*main, "localStorage.setItem('qrv2.home.visualizer.v1', 'true'); return true;");
+    }
     for (const char* renderer : {"canvas", "gpu"}) {
       for (const Look& look : kLooks) {
         std::string setup = std::string("localStorage.setItem('qrv2.rendering.v1', JSON.stringify({renderer: '") + renderer +
@@ -92,7 +112,8 @@ int main(int argc, char** argv) {
           std::fprintf(stderr, "visualizer bench: %s\n", found ? found->dump().c_str() : found.error().c_str());
           return 4;
         }
-        if (fields.empty()) fields = "w=" + std::to_string(found->value("w", 0)) + " h=" + std::to_string(found->value("h", 0));
+        if (fields.find(" w=") == std::string::npos)
+          fields += " w=" + std::to_string(found->value("w", 0)) + " h=" + std::to_string(found->value("h", 0));
         std::this_thread::sleep_for(std::chrono::seconds(1));
         (void)bench::page(*main, kTake);
         const double cpu0 = bench::tree_cpu_ms(getpid(), kWebProcess);

@@ -4,32 +4,14 @@
 Usage: drive.py <build folder> [runs]   (on a display)
 """
 import os
-import shutil
 import statistics
-import subprocess
 import sys
-import tempfile
-import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+from drive import fields_of as once  # noqa: E402
 
 FAMILIES = ["classic", "centrepiece", "scene"]
 RENDERERS = ["canvas", "gpu"]
-
-
-def once(args):
-    home = tempfile.mkdtemp(prefix="plinkard-bench-")
-    run = tempfile.mkdtemp(prefix="plinkard-bench-run-")
-    os.chmod(run, 0o700)
-    env = dict(os.environ, XDG_CONFIG_HOME=home, XDG_RUNTIME_DIR=run)
-    env["PLINKARD_BENCH_T0_MS"] = "%.3f" % (time.time() * 1000)
-    try:
-        out = subprocess.run(args, env=env, capture_output=True, text=True, timeout=600)
-    finally:
-        shutil.rmtree(home, ignore_errors=True)
-        shutil.rmtree(run, ignore_errors=True)
-    for line in out.stdout.splitlines():
-        if line.startswith("BENCH "):
-            return dict(kv.split("=", 1) for kv in line[6:].split())
-    raise SystemExit("%s gave no figures (exit %d):\n%s" % (args[0], out.returncode, out.stderr[-2000:]))
 
 
 def num(samples, key):
@@ -61,6 +43,9 @@ def main():
             print("%-26s %-10s %9.1f %9.1f %7.2f %8s   %12.2f %12.2f %7.2f %8s" % (
                 "%s %s" % (renderer, family), drawn, f_fps, fps, fps / f_fps if f_fps else 0, ">= 0.90",
                 f_cpu, cpu, cpu / f_cpu if f_cpu else 0, cpu_target))
+    page = num(programs, "page_cpu_ms_per_s")
+    print("the rest of the page (home visualizer off) costs the web process %.0f ms of CPU per second;" % page)
+    print("the floor page costs %.0f ms per second" % (f_cpu * f_fps))
     for away in ["hidden", "minimised"]:
         print("window %-10s frames asked for %5.0f, frames painted %5.0f   (target 0 and 0, over 3 s)" % (
             away, num(programs, away + "_rafs"), num(programs, away + "_paints")))
