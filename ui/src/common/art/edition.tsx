@@ -2,10 +2,11 @@
 // drawing is its own chunk, loaded the first time it is shown; a drawing that
 // fails to load shows nothing.
 import { lazyView } from "../../shell/lazyView";
+import { MASCOT_PICTURE } from "../media/pictures";
 import type { ThemeId } from "../theme";
 import "./art.css";
 
-export const BRAND_PICTURE = "/brand/mibbin.png";
+export const BRAND_PICTURE = MASCOT_PICTURE;
 
 export const GlassArt = lazyView<{ id: string }>(() => import("./GlassArt").then((m) => m.GlassArt), true);
 export const SignalArt = lazyView<{ id: string }>(() => import("./SignalArt").then((m) => m.SignalArt), true);

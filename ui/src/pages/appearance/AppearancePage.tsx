@@ -41,7 +41,7 @@ export function AppearancePage({ guide }: { guide?: GuideLoader } = {}) {
       </nav>
       <div className="ap-content">
         {section === "Themes" && (
-          <ThemesSection themes={themes} current={theme} guide={guide}
+          <ThemesSection themes={themes} current={theme} guide={guide} track={track}
             select={(id: ThemeId) => themeStore().selectTheme(id)}
             customize={() => setSection(theme === "modern" ? "Color" : "Palette")} />
         )}

@@ -1,12 +1,16 @@
-// The theme's deck art on the sleeve and the board: the edition art, or the
-// compact night sky for the orbital theme.
-import { Cosmos, EditionArt as Edition } from "../../common/art";
+// The theme's deck art on the sleeve and the board: the theme's jacket (the
+// title plates, the night sky, …) or its edition art, still.
 import type { ThemeId } from "../../common/theme";
+import { Jacket } from "../stage/art";
+import type { ShownTrack } from "./track";
 
-export function EditionArt({ theme }: { theme: ThemeId }) {
+const NO_TRACK = { title: "", artist: "", album: "", artwork: "" };
+
+export function EditionArt({ theme, track }: { theme: ThemeId; track?: ShownTrack }) {
+  const shown = track ? { title: track.title, artist: track.artist, album: track.album, artwork: track.artwork } : NO_TRACK;
   return (
     <div className="ap-art" data-art={theme}>
-      {theme === "orbital" ? <Cosmos compact /> : <Edition skin={theme} />}
+      <Jacket skin={theme} track={shown} playing={false} progress={null} interactive={false} />
     </div>
   );
 }

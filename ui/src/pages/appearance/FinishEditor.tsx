@@ -50,7 +50,7 @@ export function FinishEditor({ theme, section, finish, artwork, track }: Props) 
       </header>
       <div className="ap-board-body">
         <figure className="ap-print">
-          <EditionArt theme={theme} />
+          <EditionArt theme={theme} track={track} />
           <figcaption>
             <strong>{track.title}</strong>
             <span>{track.artist}</span>

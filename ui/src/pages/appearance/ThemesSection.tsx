@@ -5,6 +5,7 @@ import { motionAllowed } from "../../common/motion";
 import type { ThemeId, ThemeInfo } from "../../common/theme";
 import { EditionArt } from "./EditionArt";
 import { themeChips, themeNumber } from "./model";
+import type { ShownTrack } from "./track";
 
 export type GuideView = ComponentType<{ skin: string; name: string }>;
 export type GuideLoader = () => Promise<GuideView>;
@@ -20,11 +21,12 @@ interface Props {
   select(id: ThemeId): string;
   customize(): void;
   guide?: GuideLoader;
+  track?: ShownTrack;
 }
 
 const effectsOn = () => motionAllowed() && document.documentElement.getAttribute("data-fx") !== "off";
 
-export function ThemesSection({ themes, current, select, customize, guide = loadGuide }: Props) {
+export function ThemesSection({ themes, current, select, customize, guide = loadGuide, track }: Props) {
   const [error, setError] = useState("");
   const index = Math.max(0, themes.findIndex((t) => t.id === current));
   const info = themes[index] ?? themes[0];
@@ -86,7 +88,7 @@ export function ThemesSection({ themes, current, select, customize, guide = load
   return (
     <section className="ap-themes" aria-label="Themes">
       <div data-skin-panel="" className="ap-sleeve ap-panel">
-        <div className="ap-sleeve-art" ref={art}><EditionArt theme={info.id} /></div>
+        <div className="ap-sleeve-art" ref={art}><EditionArt theme={info.id} track={track} /></div>
         <div className="ap-sleeve-text">
           <p className="ap-eyebrow">
             <span>Plinkard</span> <span>№ {themeNumber(index)}</span> / {themeNumber(themes.length - 1)}

@@ -44,5 +44,5 @@ export const JACKET_LOADERS: Record<JacketModule, Loader<JacketProps> | null> = 
   tape: null,
   popDeck: null,
   turntable: null,
-  titles: null,
+  titles: () => import("./deck/TitleSystems").then((m) => m.TitleSystems),
 };

@@ -2,6 +2,7 @@
 import { Activity, BookOpen, Disc3, Fan, Image, ListMusic, Paintbrush, Timer, Waves, type LucideIcon } from "lucide-react";
 import { useState, type RefObject } from "react";
 import type { ControllerStore } from "../../../common/controller/types";
+import { EMPTY_ARTWORK } from "../../../common/media/pictures";
 import { lazyView } from "../../../shell/lazyView";
 import { SignalWindow } from "./SignalWindow";
 import { beatLight, bpm, tap, type Taps } from "./tempo";
@@ -14,7 +15,6 @@ export const PANE_ICONS: Readonly<Record<WindowId, LucideIcon>> = Object.freeze(
   wall: Image, paint: Paintbrush, game: Fan, memo: BookOpen,
 });
 
-export const EMPTY_ARTWORK = "/artwork/empty.svg";
 export const EMPTY_LOG = "Played songs appear here until you leave the desktop.";
 
 export interface ToyProps { store: ControllerStore; wallpaper: Wallpaper }
