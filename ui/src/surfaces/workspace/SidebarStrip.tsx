@@ -4,6 +4,7 @@
 import { useEffect, useRef, useState, type CSSProperties, type ReactNode } from "react";
 import { useTheme, type ThemeId } from "../../common/theme";
 import { EditionArt } from "../../common/art";
+import { TraceGroup } from "../../pages/stage/deck/TraceMemory";
 
 export const CAT_FACES = ["( ^ ω ^ )", "( > ᴗ < )", "( ♥ . ♥ )"] as const;
 export const CAT_CLEAR_MS = 1350;
@@ -46,7 +47,8 @@ function drawing(theme: ThemeId): ReactNode {
       ));
     case "cyberpunk":
       return <>
-        <path className="strip-line strip-trace" d="M0 60 H40 L50 30 L62 92 L74 44 L84 70 H120 L130 52 L140 66 H200" />
+        <TraceGroup x={7} y={35} className="strip-line strip-trace"
+          fallback={<path className="strip-line strip-trace" d="M0 60 H40 L50 30 L62 92 L74 44 L84 70 H120 L130 52 L140 66 H200" />} />
         {range(6).map((i) => <rect key={i} className="strip-dot strip-blink" x={12 + i * 34} y="104" width="14" height="3" style={lag(i)} />)}
       </>;
     case "anime":

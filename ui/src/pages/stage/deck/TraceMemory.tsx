@@ -1,7 +1,7 @@
 // The signal trace shared by the cyberpunk relay and the sidebar: one live
 // trace of 36 bins, an optional latched copy, and every registered path
 // redrawn when the live trace changes.
-import { useEffect, useRef, useSyncExternalStore } from "react";
+import { useEffect, useRef, useSyncExternalStore, type ReactNode } from "react";
 
 export const TRACE_BINS = 36;
 
@@ -82,6 +82,15 @@ export function TraceStrip({ className }: { className?: string }) {
       <path ref={path} fill="none" stroke="currentColor" strokeWidth="2.2" strokeLinecap="round" />
     </svg>
   );
+}
+
+/** The live trace's 185 × 50 strip inside a drawing of its own, or the fallback while there is none. */
+export function TraceGroup({ x, y, className, fallback = null }: { x: number; y: number; className?: string; fallback?: ReactNode }) {
+  const shown = useLiveTrace();
+  const path = useRef<SVGPathElement>(null);
+  useEffect(() => (path.current ? registerPath(path.current) : undefined), [shown !== null]); // eslint-disable-line react-hooks/exhaustive-deps
+  if (!shown) return <>{fallback}</>;
+  return <g transform={`translate(${x} ${y})`}><path ref={path} className={className} fill="none" /></g>;
 }
 
 /** Forgets every trace (tests). */

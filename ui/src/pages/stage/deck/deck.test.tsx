@@ -71,3 +71,18 @@ describe("jog", () => {
     expect(shortestAngle(null, 1)).toBe(0);
   });
 });
+
+describe("the trace inside another drawing", () => {
+  it("shows the fallback until a live trace exists, then the registered path", async () => {
+    const { TraceGroup } = await import("./TraceMemory");
+    const host = document.createElement("div");
+    const root = createRoot(host);
+    act(() => root.render(<svg><TraceGroup x={7} y={35} fallback={<path data-still="" />} /></svg>));
+    expect(host.querySelector("[data-still]")).not.toBeNull();
+    act(() => displayTrace(trace(1)));
+    expect(host.querySelector("[data-still]")).toBeNull();
+    expect(host.querySelector("g")?.getAttribute("transform")).toBe("translate(7 35)");
+    expect(host.querySelector("g path")?.getAttribute("d")).toBe(tracePath(trace(1)));
+    act(() => root.unmount());
+  });
+});
