@@ -1,7 +1,7 @@
 // The preview canvas: its toolbar, the scene at the chosen aspect and zoom,
 // the safe-area guides and the line that says what is being inspected.
 import { Expand, Pause, Play, Shield } from "lucide-react";
-import { forwardRef, useEffect, useRef, useState, type CSSProperties } from "react";
+import { forwardRef, useEffect, useRef, useState, type CSSProperties, type ReactNode } from "react";
 import type { ControllerState, ControllerStore } from "../../common/controller/types";
 import { layoutRoom, type Layout, type Orientation } from "../../common/layouts";
 import type { Preset } from "../../common/presets";
@@ -39,11 +39,14 @@ export interface CanvasProps {
   blocked: string;
   inspect(): void;
   selectedLabel: string;
+  /** The A/B reference is shown: editing waits. */
+  comparing?: boolean;
+  compare?: ReactNode;
 }
 
 export const Canvas = forwardRef<HTMLButtonElement, CanvasProps>(function Canvas(props, expandRef) {
   const { draft, track, state, preset, store, editing, aspect, setAspect, zoom, setZoom, guides, setGuides, frozen, setFrozen,
-    sample, setSample, expanded, toggleExpanded, suspended, blocked, inspect, selectedLabel } = props;
+    sample, setSample, expanded, toggleExpanded, suspended, blocked, inspect, selectedLabel, comparing = false, compare } = props;
   const frame = useRef<HTMLDivElement>(null);
   const [width, setWidth] = useState(0);
   useEffect(() => {
@@ -104,7 +107,7 @@ export const Canvas = forwardRef<HTMLButtonElement, CanvasProps>(function Canvas
             <div className="ps-blocked">
               <strong>{draft.name}</strong>
               <p>Enable {blocked} in Settings to see this layout. Your work is still here.</p>
-              <p>Choose another layout to preview it.</p>
+              <p>{comparing ? "Switch to Draft to continue editing." : "Choose another layout to preview it."}</p>
             </div>
           ) : (
             <div className="ps-scene" style={sceneStyle}>
@@ -122,6 +125,7 @@ export const Canvas = forwardRef<HTMLButtonElement, CanvasProps>(function Canvas
         <span>{orientation === "portrait" ? "Portrait" : "Landscape"} · {free ? "Free position" : "Responsive"}</span>
         <span>{audio}</span>
       </p>
+      {compare}
     </section>
   );
 });

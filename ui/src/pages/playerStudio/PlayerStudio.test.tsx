@@ -133,4 +133,20 @@ describe("Player Studio", () => {
     expect(layouts.snapshot().draft.name).toBe("Keep me");
     expect(status()).toBe("Removed Keep me from the library. Your current draft is retained.");
   });
+
+  test("comparing shows the pinned reference and holds editing until the draft is shown again", () => {
+    mount();
+    act(() => button("Pin B as A").click());
+    act(() => [...host.querySelectorAll<HTMLButtonElement>(".ps-layouts button")]
+      .find((b) => b.querySelector("strong")?.textContent === "Cinema")!.click());
+    const scene = () => host.querySelector(".ps-scene .player-scene")!;
+    expect(scene().classList.contains("scene-cinema")).toBe(true);
+    act(() => button("A Reference").click());
+    expect(scene().classList.contains("scene-gallery")).toBe(true);
+    expect(host.querySelector(".edit-overlay")).toBeNull();
+    expect(host.querySelector<HTMLButtonElement>(".ps-layouts button")!.disabled).toBe(true);
+    act(() => button("B Draft").click());
+    expect(scene().classList.contains("scene-cinema")).toBe(true);
+    expect(layouts.snapshot().draft.name).toBe("Cinema");
+  });
 });

@@ -18,6 +18,9 @@ import { ExchangeDialog } from "./ExchangeDialog";
 import { Inspector } from "./Inspector";
 import { LibraryPanel } from "./LibraryPanel";
 import type { ShownTrack } from "../player/Scene";
+import { useComparison } from "../studio/comparison";
+import { ComparisonPanel } from "../studio/ComparisonPanel";
+import "../studio/studio.css";
 import "./playerStudio.css";
 
 export const LIBRARY_DRAWER_BELOW = 1090;
@@ -97,6 +100,8 @@ export function PlayerStudio(props: PlayerStudioProps) {
   const [dialogStatus, setDialogStatus] = useState("");
   const [confirmRemove, setConfirmRemove] = useState(false);
   const history = useRef<History<Layout>>(emptyHistory());
+  const comparison = useComparison<Layout>(draft);
+  const comparing = comparison.comparing;
   const [, bump] = useState(0);
   const root = useRef<HTMLDivElement>(null);
   const expandButton = useRef<HTMLButtonElement>(null);
@@ -108,8 +113,9 @@ export function PlayerStudio(props: PlayerStudioProps) {
   const orientation = aspectOrientation(aspect);
   const parts = arrangementParts(arrangementOf(draft).id) ?? [];
   const selected = parts.includes(selectedRaw) ? selectedRaw : "composition";
-  const blockedReason = reason(draft);
-  const preset = effectivePreset(draft, activePreset);
+  const shownLayout = comparison.preview;
+  const blockedReason = reason(shownLayout);
+  const preset = effectivePreset(shownLayout, activePreset);
   const allowed = useCallback((l: Layout) => reason(l) === "", [reason]);
 
   const shownTrack: ShownTrack = useMemo(() => {
@@ -120,6 +126,7 @@ export function PlayerStudio(props: PlayerStudioProps) {
 
   /** Every change: recorded in the history, then the normalised draft replaces the current one. */
   const apply = useCallback((next: Layout, key = "") => {
+    if (comparing) return;
     let n: Layout;
     try {
       n = normalise(next);
@@ -134,7 +141,7 @@ export function PlayerStudio(props: PlayerStudioProps) {
     }
     history.current = record(history.current, draft, n, sameLayout, key);
     bump((x) => x + 1);
-  }, [draft, onChange]);
+  }, [draft, onChange, comparing]);
 
   const open = useCallback((layout: Layout) => {
     setStatus("");
@@ -195,6 +202,10 @@ export function PlayerStudio(props: PlayerStudioProps) {
   };
 
   const capture = () => {
+    if (comparing) {
+      setStatus("Show draft B to capture its layer positions.");
+      return;
+    }
     const scene = root.current?.querySelector<HTMLElement>(".ps-scene .player-scene");
     if (!scene) return;
     const box = scene.getBoundingClientRect();
@@ -219,7 +230,7 @@ export function PlayerStudio(props: PlayerStudioProps) {
     } else if (!panels.inspector) setPanels((p) => ({ ...p, inspector: true }));
   };
 
-  const editing = suspended || dialog !== "" ? null : {
+  const editing = suspended || dialog !== "" || comparing ? null : {
     selected,
     select,
     place: (part: string, rect: Rect, o: typeof orientation, fields: string[]) =>
@@ -255,13 +266,13 @@ export function PlayerStudio(props: PlayerStudioProps) {
   };
 
   // Keyboard: undo, redo and save, unless something else owns the keys.
-  const keys = useRef({ step, save, suspended, dialog });
-  keys.current = { step, save, suspended, dialog };
+  const keys = useRef({ step, save, suspended, dialog, comparing });
+  keys.current = { step, save, suspended, dialog, comparing };
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
       if (!(e.ctrlKey || e.metaKey) || e.defaultPrevented || e.altKey) return;
       const k = keys.current;
-      if (k.suspended || k.dialog || document.querySelector("[data-fullscreen-player], dialog[open], .farewell")) return;
+      if (k.suspended || k.dialog || k.comparing || document.querySelector("[data-fullscreen-player], dialog[open], .farewell")) return;
       if (typing(document.activeElement) || (e.target instanceof Element && typing(e.target))) return;
       const key = e.key;
       if (key === "z" && !e.shiftKey) k.step(true);
@@ -380,14 +391,15 @@ export function PlayerStudio(props: PlayerStudioProps) {
         {showLibrary ? (
           <LibraryPanel draft={draft} library={library} environments={environments} allowed={allowed} collection={collection}
             setCollection={setCollection} search={search} setSearch={setSearch} open={open} selected={selected} select={select}
-            apply={apply} drawer={libraryDrawer} onClose={closeDrawer} disabled={false} />
+            apply={apply} drawer={libraryDrawer} onClose={closeDrawer} disabled={comparing} />
         ) : null}
-        <Canvas ref={expandButton} draft={draft} track={shownTrack} state={props.state} preset={preset} store={props.store}
+        <Canvas ref={expandButton} draft={shownLayout} comparing={comparing}
+          compare={<ComparisonPanel comparison={comparison} referenceName={comparison.reference?.name} disabled={suspended} />} track={shownTrack} state={props.state} preset={preset} store={props.store}
           editing={editing} aspect={aspect} setAspect={setAspect} zoom={zoom} setZoom={setZoom} guides={guides} setGuides={setGuides}
           frozen={frozen} setFrozen={setFrozen} sample={sample} setSample={setSample} expanded={expanded}
           toggleExpanded={() => setExpanded((x) => !x)} suspended={suspended} blocked={blockedReason}
           inspect={() => select(selected)} selectedLabel={selected === "composition" ? "Composition" : partLabel(draft, selected)} />
-        {showInspector ? inspector : null}
+        {showInspector ? <div className="ps-inspector-slot" inert={comparing || undefined}>{inspector}</div> : null}
         {drawer ? <button type="button" className="ps-scrim" aria-label="Close side panel" onClick={closeDrawer} /> : null}
       </div>
       <p className="ps-statusline" role="status">

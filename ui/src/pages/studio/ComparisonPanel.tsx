@@ -7,7 +7,7 @@ import type { Comparison } from "./comparison";
 type Confirm = "replace" | "remove" | null;
 
 export function ComparisonPanel({ comparison, referenceName, disabled = false }: {
-  comparison: Comparison; referenceName?: string; disabled?: boolean;
+  comparison: Comparison<unknown>; referenceName?: string; disabled?: boolean;
 }) {
   const { pinned, comparing } = comparison;
   const [confirm, setConfirm] = useState<Confirm>(null);

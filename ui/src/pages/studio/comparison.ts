@@ -4,10 +4,10 @@ import type { Preset } from "../../common/presets";
 
 export type Side = "A" | "B";
 
-export interface Comparison {
-  reference: Preset | null;
+export interface Comparison<T = Preset> {
+  reference: T | null;
   /** What the preview shows: the reference while comparing, else the draft. */
-  preview: Preset;
+  preview: T;
   comparing: boolean;
   pinned: boolean;
   pin(): void;
@@ -15,8 +15,8 @@ export interface Comparison {
   clear(): void;
 }
 
-export function useComparison(draft: Preset, enabled = true): Comparison {
-  const [reference, setReference] = useState<Preset | null>(null);
+export function useComparison<T = Preset>(draft: T, enabled = true): Comparison<T> {
+  const [reference, setReference] = useState<T | null>(null);
   const [side, setSide] = useState<Side>("B");
   useEffect(() => {
     if (enabled) return;
