@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Runs a window benchmark's floor and program in turn and prints the medians.
 
-Usage: drive.py startup|channel <build folder> [runs]   (on a display)
+Usage: drive.py startup|channel|stages <build folder> [runs]   (on a display)
 """
 import os
 import shutil
@@ -14,6 +14,7 @@ import time
 TARGETS = {
     "startup": {"load_ms": 1.15, "pss_kb": 1.10},
     "channel": {"one_us": 1.20, "inflight_us": 1.20},
+    "stages": {"%s_cpu" % room: 3.0 for room in ("ascii", "cyberpunk", "anime", "orbital", "aero")},
 }
 LABELS = {
     "load_ms": "start to the main page's load event (ms)",
@@ -21,7 +22,15 @@ LABELS = {
     "service_kb": "  of which the controller service (KiB)",
     "one_us": "one call at a time (us per call)",
     "inflight_us": "10,000 calls in flight (us per call)",
+    "hidden_paints": "paints while the window is hidden",
 }
+LABELS["home_fps"] = "home page without a room: painted frames per second"
+LABELS["home_cpu"] = "  web CPU per painted frame (ms)"
+LABELS["home_load"] = "  web CPU per second (ms)"
+for _room in ("ascii", "cyberpunk", "anime", "orbital", "aero"):
+    LABELS["%s_fps" % _room] = "%s room: painted frames per second" % _room
+    LABELS["%s_cpu" % _room] = "  web CPU per painted frame (ms)"
+    LABELS["%s_load" % _room] = "  web CPU per second (ms)"
 
 
 def fields_of(args):

@@ -1,0 +1,62 @@
+// The stages in the real main window: for each room, painted frames per
+// second and web-process CPU per painted frame while it plays, and the paints
+// while the window is hidden.
+#include "../common/measure.hpp"
+#include "../common/shell.hpp"
+#include "stages.hpp"
+
+using namespace plinkard;
+
+namespace {
+
+constexpr auto kSettle = std::chrono::seconds(4);
+constexpr double kMeasureS = 5.0;
+
+bool show_room(fw::Window& main, const std::string& room) {
+  const bool home = room == "home";
+  const std::string skin = home ? "modern" : room;
+  auto r = bench::page(main,
+                       "localStorage.setItem('qrv2.skin.v1', '" + skin + "');"
+                       "localStorage.setItem('qrv2.deck.shared." + skin + "', '" + (home ? "-1" : "0") + "');"
+                       "localStorage.setItem('qrv2.home.visualizer.v1', 'true');"
+                       "const u = new URL(location.href); u.searchParams.set('workspace', 'home');"
+                       "setTimeout(() => location.replace(u.href), 0); return true;");
+  if (!r) return false;
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  return bench::main_page_loaded(main);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return bench::run_program(argc, argv, [](fw::AppHandle& app) {
+    auto main = app.get_window("main");
+    if (!main || !bench::main_page_loaded(*main)) return 1;
+    std::string fields;
+    for (const auto& skin : bench::stage_rooms()) {
+      if (!show_room(*main, skin)) return 1;
+      std::this_thread::sleep_for(kSettle);
+      // Playback on, so the room animates.
+      (void)bench::page(*main, "const b = [...document.querySelectorAll('button')].find((x) => x.getAttribute('aria-label') === 'Play playback');"
+                         "if (b) b.click(); return true;");
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      if (!bench::page(*main, bench::kPaintCounter)) return 1;
+      double cpu0 = bench::web_cpu_ms(getpid());
+      std::this_thread::sleep_for(std::chrono::duration<double>(kMeasureS));
+      auto frames = bench::page(*main, "return window.__benchPaints();");
+      double cpu = bench::web_cpu_ms(getpid()) - cpu0;
+      double n = frames && frames->is_number() ? frames->get<double>() : 0;
+      fields += skin + "_fps=" + std::to_string(n / kMeasureS) + " " + skin + "_cpu=" + std::to_string(n > 0 ? cpu / n : 0) + " " +
+                skin + "_load=" + std::to_string(cpu / kMeasureS) + " ";
+    }
+    // Hidden: nothing may paint.
+    (void)bench::page(*main, "return window.__benchPaints();");
+    if (!main->hide()) return 1;
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    auto hidden = bench::page(*main, "return window.__benchPaints();");
+    (void)main->show();
+    fields += "hidden_paints=" + std::to_string(hidden && hidden->is_number() ? hidden->get<double>() : -1);
+    bench::report(fields);
+    return 0;
+  });
+}
