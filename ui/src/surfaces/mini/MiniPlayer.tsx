@@ -3,7 +3,7 @@
 // own actions through the shell.
 import { AppWindow, ChevronDown, ChevronUp, Disc3, GripHorizontal, Image as ImageIcon, Settings2, X } from "lucide-react";
 import {
-  useCallback, useEffect, useMemo, useRef, useState, type CSSProperties, type RefObject, type KeyboardEvent as ReactKeyboardEvent,
+  lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState, type CSSProperties, type RefObject, type KeyboardEvent as ReactKeyboardEvent,
   type PointerEvent as ReactPointerEvent,
 } from "react";
 import { controller, useController } from "../../common/controller";
@@ -30,6 +30,10 @@ import { BUILT_IN_PRESETS, customPresets, drawsArtwork, isHaloLike, isStudioKey,
 import { useNativeShape, type MiniShape } from "./shape";
 import { useMiniWindow } from "./window";
 import { surfaceWindow } from "../../common/controller/surface";
+import type { DeviceId } from "./device/Device";
+
+// Each skin's device is drawn by its own chunk, loaded when a device shows.
+const Device = lazy(() => import("./device/Device"));
 
 export const CLOSED_TEXT = "Mini player closed";
 export const KEEPS_RUNNING = "Closing this window keeps the controller running.";
@@ -341,21 +345,15 @@ export function MiniPlayer({ store = controller, reload = () => window.location.
     );
     let layout;
     if (device) {
-      // Stand-in for the theme's device scene: its face, level display, transport and volume.
       layout = (
-        <div className="mini-device" data-device={device}>
-          <div className="mini-device-face" role="group" aria-label={faceLabel}>
-            <Artwork src={shownTrack.artwork} className="mini-print" />
-            <div className="mini-copy-lines">
-              <span className="mini-status">{state.playing ? "Now playing" : "Paused"}</span>
-              <strong className="mini-title">{shownTrack.title}</strong>
-              <span className="mini-artist">{shownTrack.artist}</span>
-            </div>
-          </div>
-          {prefs.visualizer ? <div className="mini-device-visual">{visual}</div> : null}
-          <Transport state={state} live={win.live} send={send} />
-          <VolumeRow store={store} />
-        </div>
+        <Suspense fallback={null}>
+          <Device device={device as DeviceId} track={shownTrack} state={state} store={store} variant={Math.max(0, meterIndex)}
+            hidden={windowHidden} motion={motion} showSignal={prefs.visualizer === true}
+            studio={meterIndex < 0 && prefs.visualizer ? (
+              <Visualizer preset={look} store={store} compact suspended={sheetOpen || windowHidden} />
+            ) : undefined}
+            keys={<Transport state={state} live={win.live} send={send} />} volume={<VolumeRow store={store} />} />
+        </Suspense>
       );
     } else if (deck) {
       layout = (
