@@ -32,18 +32,15 @@ async function openWorkspace(context, origin, page) {
 
 const stored = (tab) => tab.evaluate(() => JSON.parse(localStorage.getItem("qrv2.studio.active.v1") ?? "null"));
 
-/** What the home page's visualizer says it draws: the look's name, or the style in the canvas's name. */
-const homeVisual = (tab) => tab.evaluate(() => {
-  const named = document.querySelector("[aria-label^='Home visualizer: ']");
-  const canvas = document.querySelector(".workspace-region canvas.visualizer");
-  return { label: named?.getAttribute("aria-label") ?? null, canvas: canvas?.getAttribute("aria-label") ?? null };
-});
+/** The accessible name of the home page's visualizer canvas: the style it draws and its source. */
+const homeVisual = (tab) => tab.evaluate(() =>
+  document.querySelector(".home-visualizer canvas.visualizer")?.getAttribute("aria-label") ?? null);
 
 test("an edit in the studio of one page is followed by the home visualizer of another", async ({ context, origin }) => {
   const studio = await openWorkspace(context, origin, "studio");
   const home = await openWorkspace(context, origin, "home");
-  const before = await homeVisual(home.tab);
-  assertEqual(before.label ?? before.canvas?.split(" visualizer")[0], before.label ? "Home visualizer: Neon current" : "Neon wave", "home starts on the default look");
+  await home.tab.waitForSelector(".home-visualizer canvas.visualizer", { timeout: 5000 });
+  assertEqual(await homeVisual(home.tab), "Neon wave visualizer using simulated audio", "home starts on the default look");
 
   await studio.tab.getByRole("button", { name: /^Water ripples/ }).first().click();
   await studio.tab.getByRole("tab", { name: "Shape" }).click();
@@ -52,11 +49,8 @@ test("an edit in the studio of one page is followed by the home visualizer of an
   await studio.tab.getByLabel("Preset name").fill("Harbour rain");
   await studio.tab.screenshot({ path: path.join(shots, "studio-edit.png") });
 
-  await home.tab.waitForFunction(() => {
-    const named = document.querySelector("[aria-label^='Home visualizer: ']")?.getAttribute("aria-label");
-    const canvas = document.querySelector(".workspace-region canvas.visualizer")?.getAttribute("aria-label");
-    return named === "Home visualizer: Water ripples" || (canvas ?? "").startsWith("Water ripples visualizer");
-  }, null, { timeout: 5000 });
+  await home.tab.waitForFunction(() => document.querySelector(".home-visualizer canvas.visualizer")
+    ?.getAttribute("aria-label") === "Water ripples visualizer using simulated audio", null, { timeout: 5000 });
   const look = await stored(home.tab);
   assertEqual([look.style, look.glow], ["water", 0.9], "the other page reads the edited look");
   await home.tab.screenshot({ path: path.join(shots, "studio-home-follows.png") });
