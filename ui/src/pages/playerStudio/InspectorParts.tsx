@@ -7,8 +7,12 @@ import {
   type PlaybackDesign, type PlaybackPart, type Rect,
 } from "../../common/layouts";
 import {
-  BUILT_IN_PRESETS, STYLE_TABLE, haloOf, isHaloLike, isSceneStyle, sceneOf, type Preset, type Style,
+  BUILT_IN_PRESETS, STYLE_TABLE, artworkColoursOnly, isHaloLike, isSceneStyle, type Preset, type Style,
 } from "../../common/presets";
+import { WaterResponseBlock } from "../settings/RenderingSection";
+import { ColorMotionEditor } from "../studio/editors/ColorMotionEditor";
+import { HaloEditor } from "../studio/editors/HaloEditor";
+import { SceneEditor } from "../studio/editors/SceneEditor";
 import { placePlaybackPart } from "./editor";
 import { NumberField, Picker, Range, Section, Toggle } from "./fields";
 import type { Apply } from "./Inspector";
@@ -145,8 +149,7 @@ export function VisualSection({ draft, apply, activePreset, savedLooks, visualiz
   };
   const target = visualizerStudio ? "Visualizer Studio" : "the current look";
   const style = look?.style ?? activePreset.style;
-  const halo = haloOf(look ?? activePreset);
-  const scene = sceneOf(look ?? activePreset);
+  const shownLook = look ?? activePreset;
   return (
     <Section title="Audio visualization" note={`This layout can keep its own look or follow ${target}. Artwork takeover uses the Artwork layer for position and size, and removes the separate visualizer strip. With Artwork hidden, it uses the Visualizer layer. Audio capture remains Spotify-specific.`}>
       <Toggle label="Show visualizer" checked={draft.showVisualizer} onChange={(on) => {
@@ -173,22 +176,25 @@ export function VisualSection({ draft, apply, activePreset, savedLooks, visualiz
             onChange={(v) => apply({ ...draft, design: { ...d, glowOverride: true, visualizerPreset: { ...look, glow: v } } }, "glow")} />
         </>
       ) : null}
-      {isSceneStyle(style) ? (
-        (["detail", "motion", "depth", "atmosphere"] as const).map((k) => (
-          <Range key={k} label={`Scene ${k}`} value={scene[k]} min={0} max={1} step={0.01}
-            onChange={(v) => editLook((p) => ({ ...p, scene: { ...sceneOf(p), [k]: v } }), `scene-${k}`)} />
-        ))
-      ) : null}
-      {isHaloLike(style) ? (
+      <div className="studio ps-look-editors">
+        {isSceneStyle(style) ? (
+          <SceneEditor inline style={style} value={shownLook.scene} onChange={(scene) => editLook((p) => ({ ...p, scene }), "scene")} />
+        ) : null}
+        {style === "water" ? (
+          <WaterResponseBlock water={shownLook.water} disclosure onChange={(water) => editLook((p) => ({ ...p, water }), "water")} />
+        ) : null}
+        {isHaloLike(style) ? (
+          <HaloEditor inline value={shownLook.halo} classic={style === "halo"} onChange={(halo) => editLook((p) => ({ ...p, halo }), "halo")} />
+        ) : null}
+        <ColorMotionEditor inline value={shownLook.colorFlow} artworkOnly={artworkColoursOnly(shownLook)}
+          onChange={(colorFlow) => editLook((p) => ({ ...p, colorFlow }), "color-flow")} />
+      </div>
+      {look ? (
         <>
-          <Picker label="Halo center" value={halo.center} onChange={(v) => editLook((p) => ({ ...p, halo: { ...haloOf(p), center: v } }), "halo-center")}
-            options={[{ value: "artwork", label: "Artwork" }, { value: "bunny", label: "Mibbin" }, { value: "palette", label: "Palette" }, { value: "none", label: "Nothing" }]} />
-          <Picker label="Halo rim" value={halo.rim} onChange={(v) => editLook((p) => ({ ...p, halo: { ...haloOf(p), rim: v } }), "halo-rim")}
-            options={[{ value: "palette", label: "Palette" }, { value: "rainbow", label: "Rainbow" }]} />
-          <Range label="Halo particles" value={halo.particles} min={0} max={1} step={0.01}
-            onChange={(v) => editLook((p) => ({ ...p, halo: { ...haloOf(p), particles: v } }), "halo-particles")} />
-          <Range label="Halo flare" value={halo.flare} min={0} max={1.5} step={0.01}
-            onChange={(v) => editLook((p) => ({ ...p, halo: { ...haloOf(p), flare: v } }), "halo-flare")} />
+          <Picker label="Renderer" value={look.renderer ?? "auto"} onChange={(renderer) => editLook((p) => ({ ...p, renderer }), "renderer")}
+            options={[{ value: "auto", label: "Automatic" }, { value: "gpu", label: "GPU" }, { value: "canvas", label: "Canvas" }]} />
+          <Picker label="Quality" value={look.quality ?? "balanced"} onChange={(quality) => editLook((p) => ({ ...p, quality }), "quality")}
+            options={[{ value: "efficient", label: "Efficient" }, { value: "balanced", label: "Balanced" }, { value: "high", label: "High" }]} />
         </>
       ) : null}
     </Section>

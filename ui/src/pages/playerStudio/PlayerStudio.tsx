@@ -20,6 +20,7 @@ import { LibraryPanel } from "./LibraryPanel";
 import type { ShownTrack } from "../player/Scene";
 import { useComparison } from "../studio/comparison";
 import { ComparisonPanel } from "../studio/ComparisonPanel";
+import "../settings/settings.css";
 import "../studio/studio.css";
 import "./playerStudio.css";
 
