@@ -2,10 +2,15 @@
 import { createRoot } from "react-dom/client";
 import { createPreviewStore, useControllerState } from "../../src/common/controller";
 import { Workstation } from "../../src/pages/stage/xp/Workstation";
+import { raise } from "../../src/pages/stage/xp/windows";
+import { defaultLayout, desktopKey, isWindowId } from "../../src/pages/stage/xp/xpPaper";
 
 const store = createPreviewStore();
 void store.initialize();
 const query = new URLSearchParams(location.search);
+// ?open=pulse starts with that tool open in front as well.
+const opened = query.get("open");
+if (isWindowId(opened)) localStorage.setItem(desktopKey("home"), JSON.stringify(raise(defaultLayout(), opened)));
 
 function App() {
   const state = useControllerState(store);
