@@ -6,7 +6,7 @@ import { controller } from "../controller";
 import { useControllerState } from "../controller/hooks";
 import type { ControllerStore } from "../controller/types";
 import { useArtworkPalette } from "../media";
-import { onReducedMotionChange, prefersReducedMotion } from "../motion/allowed";
+import { motionAllowed, onMotionChange } from "../motion/allowed";
 import {
   artworkColoursOnly, colorFlowOf, haloOf, sceneOf, isHaloLike, isSceneStyle, styleName, tuningOf, type Preset,
 } from "../presets";
@@ -56,6 +56,9 @@ export function badgePicture(preset: Preset, artwork: string | undefined): strin
   if (center === "artwork") return artwork || EMPTY_ARTWORK;
   return null;
 }
+
+/** Reduced motion, or motion switched off in the settings: 5 frames a second and no time-driven motion. */
+const stillness = () => !motionAllowed();
 
 /** A lost GPU context that is not restored within this time falls back to the canvas. */
 export const RECOVERY_MS = 5000;
@@ -108,13 +111,13 @@ export function Visualizer({ preset, paused = false, suspended = false, compact 
       raf: (cb) => requestAnimationFrame(cb),
       cancel: (id) => cancelAnimationFrame(id),
       hidden: () => windowHidden(),
-      reduced: prefersReducedMotion,
+      reduced: stillness,
     }, () => live.current.effective, ({ now }) => {
       const { effective: p, paused: frozen, palette: colours, store: source } = live.current;
       const w = loop.width;
       const h = loop.height;
       const px = canvasPixels(w, h, window.devicePixelRatio, budget(p));
-      const reduced = prefersReducedMotion();
+      const reduced = stillness();
       const s = sampler.sample((t) => source.frame(t), now, frozen, p, tuningOf(p));
       try {
         if (!finiteSignal(s.input.bands, s.input.waveform)) painter.clear(px);
@@ -157,7 +160,7 @@ export function Visualizer({ preset, paused = false, suspended = false, compact 
     const observer = typeof ResizeObserver !== "undefined" ? new ResizeObserver(measure) : null;
     observer?.observe(canvas);
     const stopShown = onWindowShown(() => loop.invalidate());
-    const stopReduced = onReducedMotionChange(() => loop.invalidate());
+    const stopReduced = onMotionChange(() => loop.invalidate());
     const stopStore = store.subscribe(() => loop.request());
     // A lost context stops the loop and shows "recovering"; restored in time it is rebuilt, else the canvas takes over.
     const onLost = (e: Event) => {

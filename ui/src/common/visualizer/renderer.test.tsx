@@ -160,6 +160,19 @@ describe("renderer choice, context loss and the hidden window", () => {
     expect(shown()).toHaveLength(1);
   });
 
+  it.each([["the GPU", auto], ["the canvas", { renderer: "canvas", quality: "high" } as RenderPolicy]])(
+    "reduced motion lowers %s to 5 frames a second", async (_name, policy) => {
+      vi.stubGlobal("matchMedia", (q: string) => ({ matches: q.includes("reduce"), media: q, addEventListener: () => undefined,
+        removeEventListener: () => undefined, addListener: () => undefined, removeListener: () => undefined }));
+      contexts(fakeGl().gl);
+      const canvas = await mount(look("neon"), policy);
+      const stop = startRecording(canvas);
+      step(2000);
+      const n = stop().length;
+      expect(n).toBeGreaterThanOrEqual(9);
+      expect(n).toBeLessThanOrEqual(11);
+    });
+
   it("a scene without any drawing context fails quietly instead of throwing", async () => {
     contexts(null, null);
     const canvas = await mount(look("tape-lab"), { renderer: "canvas", quality: "balanced" });
