@@ -54,6 +54,24 @@ try {
   await mini.waitForTimeout(1500);
   console.log("mini:", (await renderers(mini)).join(" "));
   await mini.screenshot({ path: path.join(shots, "visualizer-mini.png") });
+  // The theme's fluid flow over the interface: stir it with the pointer.
+  await page.evaluate(() => {
+    const record = {
+      source: "artwork", accent: "#b7bcff", surface: "graphite", backdrop: "glass", artworkOpacity: 0.18, blur: 70,
+      tint: 0.12, radius: 12, density: "comfortable", flowEnabled: true, flowPlayers: true, flowMode: "fluid", flowStrength: 0.9,
+    };
+    localStorage.setItem("qrv2.theme.v3", JSON.stringify(record));
+  });
+  await page.reload();
+  await page.waitForTimeout(4000);
+  await page.keyboard.press("Escape");
+  for (let i = 0; i < 40; i += 1) await page.mouse.move(300 + i * 18, 300 + Math.sin(i / 4) * 120);
+  await page.waitForTimeout(300);
+  console.log("flow:", await page.evaluate(() => {
+    const el = document.querySelector(".liquid-current");
+    return el ? `${el.className} fallback=${el.hasAttribute("data-fluid-fallback")} canvas=${el.querySelector("canvas")?.width}` : "none";
+  }));
+  await page.screenshot({ path: path.join(shots, "visualizer-flow.png") });
   if (errors.length) console.log("page errors:", errors);
 } finally {
   await browser.close();

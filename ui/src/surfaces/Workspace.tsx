@@ -37,7 +37,7 @@ import { StudioGuard, useStudioNotice } from "../pages/studio/guard";
 import { TutorialHost } from "./workspace/tutorial/TutorialHost";
 import { followVisibility } from "./workspace/visibility";
 import { useWorkspaceAppearance } from "./workspace/appearance";
-import { WorkspaceFlow } from "./workspace/flow";
+import { ThemeFlow } from "../common/fluid/ThemeFlow";
 import type { Layout } from "../common/layouts";
 
 export function Workspace() {
@@ -375,7 +375,7 @@ export function Workspace() {
       <DraftAlert shown={studioEdit.failed && !playerOpen && !editorExpanded} onDismiss={studioEdit.dismiss} />
       <QuitFlow bridge={bridge} live={live} app={() => appRef.current} report={report} />
       <LaunchIntro bridge={bridge} live={live} app={() => appRef.current} />
-      <WorkspaceFlow suspended={!visible} />
+      <ThemeFlow surface="interface" suspended={!visible} />
     </WorkspaceContext.Provider>
   );
 }

@@ -5,7 +5,8 @@ import { inRange, isBool, isHexColour, isPlainObject, oneOf, optional } from "..
 import { parseStored, storageLayer, type StorageLayer } from "../storage/layer";
 import { useSyncExternalStore } from "react";
 import { onStorageKey, storedState, type StoredState } from "../storage/validated";
-import { DENSITIES } from "./finish";
+import { DENSITIES, type Finish } from "./finish";
+import type { ThemeId } from "./themes";
 
 export const APPEARANCE_KEY = "qrv2.theme.v3";
 export const APPEARANCE_KEYS = ["qrv2.theme.v1", "qrv2.theme.v2", "qrv2.theme.v3"] as const;
@@ -114,4 +115,20 @@ export function useAppearance(): [Appearance, (value: Appearance) => void, strin
   const value = useSyncExternalStore(state.subscribe, state.value, state.value);
   const message = useSyncExternalStore(state.subscribe, state.message, state.message);
   return [value, state.set, message];
+}
+
+/** The appearance in force: the stored record for the default theme, else the defaults dressed by the finish. */
+export function effectiveAppearance(record: Appearance, theme: ThemeId, finish: Finish): Appearance {
+  if (theme === "modern") return record;
+  const flow = finish.flow !== "off";
+  return {
+    ...DEFAULT_APPEARANCE,
+    density: finish.density,
+    flowEnabled: flow,
+    flowPlayers: flow,
+    flowMode: finish.flow === "fluid" ? "fluid" : "light",
+    flowStrength: finish.strength / 100,
+    flowAudio: finish.fx,
+    radius: finish.radius >= 0 ? finish.radius : DEFAULT_APPEARANCE.radius,
+  };
 }

@@ -12,6 +12,7 @@ import { gridStyle, gridTemplate } from "./grid";
 import { useWindowHidden } from "../../common/render";
 import { Visualizer } from "../../common/visualizer";
 import { ReactiveBackdrop } from "../../common/backdrop";
+import { ThemeFlow } from "../../common/fluid/ThemeFlow";
 import { Artwork } from "./parts";
 import { LayoutPlayback } from "./LayoutPlayback";
 import { useVisualizerLook } from "./visualizerLook";
@@ -99,6 +100,7 @@ export function ClassicScene({ layout, track, state, preset, store = controller,
     <div ref={ref} className={classes} style={style} data-orientation={orientation} data-track-phase={shown.phase}
       data-track-style={shown.style}>
       <div className="scene-backdrop" aria-hidden="true" />
+      <ThemeFlow surface="player" suspended={suspended || hidden} />
       <ReactiveBackdrop surface="fullscreen" store={store} atmosphere={d.atmosphere} suspended={suspended || hidden} />
       {artwork ? (
         <div className="scene-art" data-player-region="artwork" style={at("artwork", "art")}>

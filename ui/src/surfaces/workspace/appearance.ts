@@ -4,26 +4,12 @@ import { useEffect, useMemo, type CSSProperties } from "react";
 import { useArtworkPalette } from "../../common/media";
 import { readableAccent } from "../../common/media/colour";
 import {
-  DEFAULT_APPEARANCE, themeStore, useAppearance, useFinish, useTheme,
-  type Appearance, type Finish, type ThemeId,
+  effectiveAppearance, themeStore, useAppearance, useFinish, useTheme,
+  type Appearance, type ThemeId,
 } from "../../common/theme";
 import { useShownTrack } from "../../pages/appearance/track";
 
-/** The appearance in force: the stored record for the default theme, else the defaults dressed by the finish. */
-export function effectiveAppearance(record: Appearance, theme: ThemeId, finish: Finish): Appearance {
-  if (theme === "modern") return record;
-  const flow = finish.flow !== "off";
-  return {
-    ...DEFAULT_APPEARANCE,
-    density: finish.density,
-    flowEnabled: flow,
-    flowPlayers: flow,
-    flowMode: finish.flow === "fluid" ? "fluid" : "light",
-    flowStrength: finish.strength / 100,
-    flowAudio: finish.fx,
-    radius: finish.radius >= 0 ? finish.radius : DEFAULT_APPEARANCE.radius,
-  };
-}
+export { effectiveAppearance } from "../../common/theme";
 
 export interface RootLook {
   className: string;
