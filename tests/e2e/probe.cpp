@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -207,6 +208,108 @@ fw::Result<Json> behavior(fw::Window& w, bool close_to_tray) {
               20s);
 }
 
+
+// ---- the tour: every page and surface, one screenshot each ----------------
+
+// A screenshot of the whole screen into the build folder's tour directory.
+void shot(const std::string& name) {
+  std::string dir = env("E2E_SHOTS");
+  if (dir.empty()) return;
+  std::string cmd = "import -window root '" + dir + "/" + name + ".png' >/dev/null 2>&1";
+  check("tour-shot-" + name, std::system(cmd.c_str()) == 0);
+}
+
+// Clicks the first element matching a selector (and, when given, with that text); answers whether one was found.
+bool click_in_page(fw::Window& w, const std::string& selector, const std::string& text = "") {
+  auto r = page(w,
+                "for (let i = 0; i < 100; i++) {"
+                "  const el = [...document.querySelectorAll(" + Json(selector).dump() + ")]"
+                "    .find((e) => " + Json(text).dump() + " === '' || e.textContent.trim() === " + Json(text).dump() + ");"
+                "  if (el) { el.click(); return true; }"
+                "  await new Promise((r) => setTimeout(r, 50));"
+                "}"
+                "return false;",
+                15s);
+  return r && *r == true;
+}
+
+void tour(fw::AppHandle& app, fw::Window& main) {
+  // The launch intro and the tutorial's welcome step aside first.
+  (void)page(main, "document.querySelector('.launch-intro')?.click(); return true;");
+  std::this_thread::sleep_for(1500ms);
+  click_in_page(main, ".tutorial-card button", "Skip");
+  const std::pair<const char*, const char*> pages[] = {
+      {"home", "Now playing"}, {"volume", "Listening"}, {"hotkeys", "Hotkeys"}, {"studio", "Visualizer Studio"},
+      {"player", "Player Studio"}, {"appearance", "Appearance"}, {"settings", "Settings"},
+  };
+  for (auto& [id, title] : pages) {
+    bool clicked = click_in_page(main, std::string(".nav-button[aria-label=\"") + title + "\"]");
+    std::this_thread::sleep_for(1500ms);
+    auto where = page(main,
+                      "return {page: document.querySelector('.workspace')?.dataset.page ?? null,"
+                      " failed: document.querySelector('[data-view-failed]') !== null};");
+    check(std::string("tour-page-") + id, clicked && where && where->value("page", "") == id && !where->value("failed", true),
+          shown(where));
+    shot(std::string("page-") + id);
+  }
+  for (auto section : {"Playback", "Windows", "Audio Lab", "Diagnostics"}) {
+    check(std::string("tour-settings-") + section, click_in_page(main, ".settings-rail-button", section));
+    std::this_thread::sleep_for(1200ms);
+    std::string name = section;
+    for (auto& c : name) c = c == ' ' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    shot("settings-" + name);
+  }
+  // The full-screen player opens in windowed focus: under Xvfb no window manager answers a full-screen request.
+  auto windowed = page(main,
+                       "document.querySelector('.nav-button[aria-label=\"Settings\"]').click();"
+                       "await new Promise((r) => setTimeout(r, 300));"
+                       "[...document.querySelectorAll('.settings-rail-button')].find((b) => b.textContent.trim() === 'Playback').click();"
+                       "await new Promise((r) => setTimeout(r, 300));"
+                       "const sel = [...document.querySelectorAll('select')].find((s) => s.labels?.[0]?.textContent.trim() === 'Player window');"
+                       "const opt = sel && [...sel.options].find((o) => o.textContent.startsWith('Windowed'));"
+                       "if (!opt) return false;"
+                       "Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set.call(sel, opt.value);"
+                       "sel.dispatchEvent(new Event('change', {bubbles: true}));"
+                       "return true;");
+  check("tour-windowed-player", windowed && *windowed == true, shown(windowed));
+  check("tour-quick-navigation", click_in_page(main, ".quick-nav-trigger"));
+  std::this_thread::sleep_for(800ms);
+  shot("quick-navigation");
+  (void)page(main, "document.activeElement?.dispatchEvent(new KeyboardEvent('keydown', {key: 'Escape', bubbles: true})); return true;");
+  std::this_thread::sleep_for(500ms);
+
+  check("tour-fullscreen-player", click_in_page(main, ".nav-button[aria-label=\"Fullscreen player\"]"));
+  std::this_thread::sleep_for(3000ms);
+  shot("fullscreen-player");
+  check("tour-fullscreen-player-closes", click_in_page(main, "[aria-label=\"Close fullscreen player\"]"));
+  check("tour-fullscreen-player-closed", until([&] {
+          auto r = page(main, "return document.querySelector('[data-fullscreen-player]') === null;");
+          return r && *r == true;
+        }, 20s));
+
+  click_in_page(main, ".nav-button[aria-label=\"Now playing\"]");
+  std::this_thread::sleep_for(800ms);
+  check("tour-mini-player-button", click_in_page(main, ".home-page button", "Open mini player"));
+  check("tour-mini-player-shown", until([&] {
+          auto mini = app.get_window("mini");
+          return mini && mini->is_visible().value_or(false);
+        }, 20s));
+  std::this_thread::sleep_for(2000ms);
+  shot("mini-player");
+  if (auto mini = app.get_window("mini"))
+    (void)page(*mini, "document.querySelector('[aria-label=\"Close mini player\"]')?.click(); return true;");
+  std::this_thread::sleep_for(800ms);
+
+  check("tour-tray-click-sent", click_tray_icon());
+  check("tour-tray-panel-shown", until([&] { return tray_visible(app); }, 20s));
+  std::this_thread::sleep_for(2500ms);
+  shot("tray-panel");
+  click_tray_icon();
+  until([&] { return !tray_visible(app); }, 20s);
+  click_in_page(main, ".nav-button[aria-label=\"Hotkeys\"]");
+  std::this_thread::sleep_for(500ms);
+}
+
 void shell_checks(fw::AppHandle& app) {
   auto main = app.get_window("main");
   if (!main) return app.request_exit(1);
@@ -384,6 +487,12 @@ void probe(fw::AppHandle& app) {
                       "return [on, off];");
   check("window-command-runs", toggled && *toggled == Json::array({true, false}), toggled ? toggled->dump() : toggled.error());
 
+  if (!env("E2E_TOUR_ONLY").empty()) {
+    fw::Result<Json> text = fw::error("not read");
+    check("tour-store-ready", until([&] { return connected(text = page(*main, kReadJs)); }, 30s), shown(text));
+    tour(app, *main);
+    return app.request_exit(g_failures.load() == 0 ? 0 : 1);
+  }
   say("E2E ready-for-second-start");
   check("second-start-handed-over", until([] { return g_second_instance.load(); }, 30s));
   until([] { return g_second_handled.load() > 0; }, 20s);

@@ -113,6 +113,20 @@ else
   echo "E2E fail probe-never-closed-the-main-window"
   fail=1
 fi
-echo "e2e: screenshot in $out/screenshot.png, program log in $log"
+# The tour, on a fresh profile: every page and surface of the program once, a
+# screenshot of each kept in $out/tour.
+tour=$(mktemp -d)
+chmod 700 "$tour"
+mkdir -m 700 -p "$tour/config" "$tour/run"
+rm -rf "$out/tour" && mkdir -p "$out/tour"
+XDG_CONFIG_HOME=$tour/config XDG_RUNTIME_DIR=$tour/run E2E_TOUR_ONLY=1 E2E_SHOTS=$out/tour \
+  timeout 240 "$probe" >"$out/tour.out" 2>>"$log"
+tour_code=$?
+rm -rf "$tour"
+grep '^E2E fail' "$out/tour.out"
+if [ $tour_code = 0 ] && ! grep -q '^E2E fail' "$out/tour.out"; then echo "E2E ok tour ($(ls "$out/tour" | wc -l) screenshots)"
+else echo "E2E fail tour: code $tour_code"; fail=1; fi
+
+echo "e2e: screenshot in $out/screenshot.png, tour screenshots in $out/tour, program log in $log"
 [ $fail = 0 ] && echo "e2e: passed" || echo "e2e: FAILED"
 exit $fail
