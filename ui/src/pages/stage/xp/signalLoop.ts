@@ -143,7 +143,7 @@ export function createSignalLoop(deps: SignalLoopDeps): SignalLoop {
     if (e.view.tool === "garden") paintGarden(ctx, w, h, src.layers, e.view.mode, src.time, efficient);
     else paintPulse(ctx, w, h, src.levels, src.waveform, e.view.mode, intensity());
     e.quietDrawn = quiet;
-    canvas.dataset.painted = "true";
+    if (!canvas.dataset.painted) canvas.dataset.painted = "true";
   }
 
   let forcedAll = true;

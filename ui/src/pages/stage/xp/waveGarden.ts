@@ -113,24 +113,42 @@ export function paintGarden(ctx: CanvasRenderingContext2D, w: number, h: number,
       ctx.lineWidth = 0.8 + depth * 1.6;
       ctx.stroke();
     } else {
-      const baseY = h * (0.42 + depth * 0.5);
-      const amp = h * (0.1 + depth * 0.28);
-      for (let p = 0; p < n; p += 1) {
-        const x = (p / (n - 1)) * w;
-        const v = layer[p] ?? 0;
-        const y = baseY - v * amp - Math.sin(p * 0.35 + time * 2 + k * 0.5) * h * 0.012;
-        if (p === 0) ctx.moveTo(x, y); else ctx.lineTo(x, y);
+      // Each layer fills the band down to the next layer's curve (the front
+      // one to the bottom): the look of stacked hills, a fraction of the fill.
+      const here = valleyCurve(layers, k, w, h, time);
+      const below = k + step < count ? valleyCurve(layers, k + step, w, h, time) : null;
+      for (let p = 0; p < here.length; p += 2) {
+        if (p === 0) ctx.moveTo(here[p], here[p + 1]); else ctx.lineTo(here[p], here[p + 1]);
       }
-      ctx.lineTo(w, h);
-      ctx.lineTo(0, h);
+      if (below) for (let p = below.length - 2; p >= 0; p -= 2) ctx.lineTo(below[p], below[p + 1]);
+      else { ctx.lineTo(w, h); ctx.lineTo(0, h); }
       ctx.closePath();
-      ctx.fillStyle = `hsla(${hue + depth * 50}, 75%, ${14 + depth * 30}%, ${0.35 + depth * 0.6})`;
+      ctx.fillStyle = `hsla(${hue + depth * 50}, 75%, ${14 + depth * 30}%, ${0.6 + depth * 0.4})`;
       ctx.fill();
+      ctx.beginPath();
+      for (let p = 0; p < here.length; p += 2) {
+        if (p === 0) ctx.moveTo(here[p], here[p + 1]); else ctx.lineTo(here[p], here[p + 1]);
+      }
       ctx.strokeStyle = `hsla(${hue + depth * 50}, 95%, ${60 + depth * 20}%, ${0.3 + depth * 0.7})`;
       ctx.lineWidth = 1;
       ctx.stroke();
     }
   }
+}
+
+/** The 36 points (x, y pairs) of Valley layer k. */
+function valleyCurve(layers: readonly ArrayLike<number>[], k: number, w: number, h: number, time: number): number[] {
+  const layer = layers[k];
+  const depth = k / Math.max(1, layers.length - 1);
+  const n = layer.length;
+  const baseY = h * (0.42 + depth * 0.5);
+  const amp = h * (0.1 + depth * 0.28);
+  const out = new Array<number>(n * 2);
+  for (let p = 0; p < n; p += 1) {
+    out[p * 2] = (p / (n - 1)) * w;
+    out[p * 2 + 1] = baseY - (layer[p] ?? 0) * amp - Math.sin(p * 0.35 + time * 2 + k * 0.5) * h * 0.012;
+  }
+  return out;
 }
 
 function paintPrism(ctx: CanvasRenderingContext2D, w: number, h: number, levels: ArrayLike<number>, time: number, efficient: boolean) {
