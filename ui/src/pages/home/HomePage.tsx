@@ -26,7 +26,7 @@ import {
   scopeShown, takesOver, withHomeSwitch, withLighting, type LightChoice,
 } from "./homeSettings";
 import { ReceiverKnob } from "./ReceiverKnob";
-import { ThemeRoom } from "../stage";
+import { Jacket, ThemeRoom, progressOf, turntableInteractive } from "../stage";
 import { ScopeInstrument } from "../stage/instrument/Instrument";
 import "./home.css";
 
@@ -121,6 +121,7 @@ function ThemeDeck({ theme, meter, setMeter, visualizerOn, track, store, preset,
   const scopeOn = scopeShown(theme, meter, visualizerOn);
   const jacketOn = JACKET_THEMES.includes(theme);
   const ws = useWorkspace();
+  const state = useController(store);
   const [roomFocus, setRoomFocus] = useStoredState(ROOM_FOCUS_KEY, false, isBoolean);
   const scope = scopeOn ? (
     <div className="deck-case">
@@ -145,7 +146,11 @@ function ThemeDeck({ theme, meter, setMeter, visualizerOn, track, store, preset,
       ) : null}
     </div>
   ) : null;
-  const jacket = jacketOn ? <Artwork src={track.artwork} className="deck-jacket" alt="Album artwork" /> : null;
+  const jacket = jacketOn ? (
+    <Jacket skin={theme} track={track} playing={state.playing} progress={progressOf(state.media?.positionSeconds, state.media?.durationSeconds)}
+      interactive={turntableInteractive(track, state.media)} className="deck-jacket"
+      waiting={<Artwork src={track.artwork} className="deck-jacket" alt="Album artwork" />} />
+  ) : null;
   const song = (
     <div className="deck-song">
       {jacket ?? <Artwork src={track.artwork} className="home-cover deck-cover" alt="Album artwork" />}

@@ -2,7 +2,7 @@
 // the edition art. Each jacket module is a lazy chunk; one that fails to load
 // shows nothing, except an interactive disc deck or turntable, which offers
 // its retry.
-import type { ComponentType } from "react";
+import type { ComponentType, ReactNode } from "react";
 import { Cosmos, EditionArt } from "../../common/art";
 import type { ThemeId } from "../../common/theme/themes";
 import { lazyView } from "../../shell/lazyView";
@@ -45,12 +45,13 @@ export function progressOf(position: number | null | undefined, duration: number
   return Math.min(1, Math.max(0, p));
 }
 
-export function Jacket(props: JacketProps) {
+/** `waiting` stands in while the skin's jacket module is not built yet (else the edition art). */
+export function Jacket({ waiting, ...props }: JacketProps & { waiting?: ReactNode }) {
   if (props.skin === "orbital") return <Cosmos compact />;
   const module = jacketModuleOf(props.skin);
   const View = module ? jacketView(module) : null;
-  if (!View) return <EditionArt skin={props.skin} />;
+  if (!View) return module && waiting !== undefined ? <>{waiting}</> : <EditionArt skin={props.skin} />;
   const playing = module === "titles" ? false : props.playing;
-  const interactive = module === "popDeck" || module === "turntable" ? props.interactive : false;
+  const interactive = module === "popDeck" ? true : module === "turntable" ? props.interactive : false;
   return <View {...props} playing={playing} interactive={interactive} />;
 }

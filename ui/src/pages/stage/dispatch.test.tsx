@@ -7,6 +7,7 @@ import { ListeningScene } from "./ListeningScene";
 import { guardInstrument, type RoomProps } from "./props";
 import { ROOM_LOADERS } from "./registry";
 import { useTestRoot } from "./testing";
+import { Jacket, jacketModuleOf, progressOf, turntableInteractive } from "./art";
 
 const view = useTestRoot();
 const flush = () => act(async () => {
@@ -91,5 +92,29 @@ describe("room dispatch", () => {
     } finally {
       ROOM_LOADERS.profile = saved;
     }
+  });
+});
+
+describe("jacket chooser", () => {
+  test.each([
+    ["retro", "tape"], ["y2k", "popDeck"], ["myspace", "popDeck"], ["risograph", "turntable"], ["anime", "titles"],
+    ["cyberpunk", "titles"], ["modern", null], ["aero", null], ["xp", null], ["ascii", null],
+  ] as const)("%s wears %s", (skin, module) => {
+    expect(jacketModuleOf(skin)).toBe(module);
+  });
+
+  test("the turntable plays only the shown track (a missing media title or artist matches); tape progress needs a duration", () => {
+    const shown = { title: "A", artist: "B" };
+    expect(turntableInteractive(shown, { title: "A", artist: "B" })).toBe(true);
+    expect(turntableInteractive(shown, { title: "A", artist: "C" })).toBe(false);
+    expect(turntableInteractive(shown, { title: null, artist: "B" })).toBe(true);
+    expect(progressOf(30, 120)).toBe(0.25);
+    expect(progressOf(30, 0)).toBeNull();
+    expect(progressOf(500, 120)).toBe(1);
+  });
+
+  test("while a skin's jacket is not built its waiting piece stands in", () => {
+    view.render(<Jacket skin="retro" track={track} playing progress={null} interactive waiting={<i className="waiting" />} />);
+    expect(view.host.querySelector(".waiting")).not.toBeNull();
   });
 });

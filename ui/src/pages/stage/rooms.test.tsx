@@ -68,3 +68,39 @@ describe("stages in the listening scene", () => {
     expect(result.current.desk.plate!.sample.bins).toEqual(row);
   });
 });
+
+describe("the relay room's bridge", () => {
+  test("below 602 px it shows one station at a time behind the Instrument bay switch", async () => {
+    const observers: (() => void)[] = [];
+    const saved = globalThis.ResizeObserver;
+    globalThis.ResizeObserver = class {
+      constructor(private readonly cb: () => void) { observers.push(() => this.cb()); }
+      observe() {}
+      disconnect() {}
+      unobserve() {}
+    } as unknown as typeof ResizeObserver;
+    const width = vi.spyOn(HTMLElement.prototype, "clientWidth", "get").mockReturnValue(560);
+    const height = vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(500);
+    try {
+      const { CyberRoom } = await import("./signal/CyberRoom");
+      view.render(<CyberRoom skin="cyberpunk" track={track} index={0} visible fullscreen={false} clean={false} suspended={false}
+        scope={null} song={null} controls={<div className="deck-transport" />} jacket={null} />);
+      act(() => { for (const o of observers) o(); });
+      const bridge = view.host.querySelector<HTMLElement>(".cc-bridge")!;
+      expect(bridge.dataset.compact).toBe("true");
+      const bay = view.host.querySelector("[role='group'][aria-label='Instrument bay']")!;
+      expect(bridge.querySelector(".cc-skyline")).toBeNull();
+      act(() => [...bay.querySelectorAll("button")].find((b) => b.textContent === "Skyline")!.click());
+      expect(bridge.querySelector(".cc-skyline")).not.toBeNull();
+      expect(bridge.querySelector<HTMLElement>(".cc-field")!.hidden).toBe(true);
+      width.mockReturnValue(900);
+      act(() => { for (const o of observers) o(); });
+      expect(bridge.dataset.compact).toBe("false");
+      expect(bridge.querySelector(".cc-telegraph")).not.toBeNull();
+    } finally {
+      globalThis.ResizeObserver = saved;
+      width.mockRestore();
+      height.mockRestore();
+    }
+  });
+});
