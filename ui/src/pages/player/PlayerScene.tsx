@@ -7,6 +7,7 @@ import {
   type Rect,
 } from "../../common/layouts";
 import { startDrag, type Gesture } from "./drag";
+import { PlaybackOverlay, type PlaybackEditing } from "./PlaybackOverlay";
 import { useSceneOrientation as useOrientation } from "../../common/stage";
 import { controller } from "../../common/controller";
 import { RoomScene, roomSceneOf } from "./RoomScene";
@@ -22,6 +23,8 @@ export interface SceneEditing {
   place(part: string, rect: Rect, orientation: Orientation, fields: string[]): void;
   label(part: string): string;
   locked(part: string): boolean;
+  /** The transport's own parts, when the playback layer arranges them. */
+  playback?: PlaybackEditing;
 }
 
 export interface PlayerSceneProps extends SceneProps {
@@ -67,7 +70,8 @@ function EditOverlay({ layout, room, editing, orientation, host }: {
 }) {
   const [preview, setPreview] = useState<{ part: string; rect: Rect } | null>(null);
   const [, remeasure] = useState(0);
-  const space = useRef<HTMLDivElement>(null);
+  const space = useRef<HTMLDivElement | null>(null);
+  const [overlay, setOverlay] = useState<HTMLDivElement | null>(null);
   useLayoutEffect(() => {
     if (!host || typeof ResizeObserver !== "function") return;
     const observer = new ResizeObserver(() => remeasure((n) => n + 1));
@@ -98,8 +102,16 @@ function EditOverlay({ layout, room, editing, orientation, host }: {
     editing.place(region.part, next, orientation, gesture === "move" ? ["x", "y"] : ["width", "height"]);
   };
 
+  const arranging = editing.selected === "playback" && layout.design.playback.mode === "free" && editing.playback
+    && !editing.locked("playback");
   return (
-    <div ref={space} className="edit-overlay" data-edit-space="">
+    <div ref={(el) => {
+      space.current = el;
+      if (el !== overlay) setOverlay(el);
+    }} className="edit-overlay" data-edit-space="" data-arranging={arranging ? "" : undefined}>
+      {arranging ? (
+        <PlaybackOverlay layout={layout} editing={editing.playback!} orientation={orientation} host={host} overlay={overlay} />
+      ) : null}
       {regionsOf(layout, room, orientation, host).map((region) => {
         const name = editing.label(region.part).toLowerCase();
         const shown = preview?.part === region.part ? { ...region, rect: preview.rect } : region;

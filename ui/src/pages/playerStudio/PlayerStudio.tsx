@@ -6,13 +6,13 @@ import { createPortal } from "react-dom";
 import type { ControllerState, ControllerStore } from "../../common/controller/types";
 import {
   BUILT_IN_LAYOUTS, arrangementParts, effectivePreset, emptyHistory, exportLayouts, importLayouts, normalise, record, redo,
-  sameLayout, undo, type Destination, type History, type Layout, type Rect, type ScenePart,
+  sameLayout, undo, type Destination, type History, type Layout, type PlaybackPart, type Rect, type ScenePart,
 } from "../../common/layouts";
 import type { Preset } from "../../common/presets";
 import { aspectOrientation, Canvas, type Aspect, type Sample, type Zoom } from "./Canvas";
 import {
   arrangementOf, capturePositions, describeLayout, documentState, downloadName, duplicateName, exportForm, isEdited, nameFieldFor,
-  partLabel, placePart, primaryLabel, removeLayout, saveLayout, sourceOf, type Collection,
+  partLabel, placePart, placePlaybackPart, primaryLabel, removeLayout, saveLayout, sourceOf, type Collection,
 } from "./editor";
 import { ExchangeDialog } from "./ExchangeDialog";
 import { Inspector } from "./Inspector";
@@ -238,6 +238,12 @@ export function PlayerStudio(props: PlayerStudioProps) {
       apply(placePart(draft, part, rect, o), `position-${o}-${part}-${fields.join("-")}`),
     label: (part: string) => partLabel(draft, part),
     locked: (part: string) => arrangementOf(draft).layers[part]?.locked === true,
+    playback: {
+      selected: selectedPlayback,
+      select: setSelectedPlayback,
+      place: (part: PlaybackPart, rect: Rect, o: typeof orientation, field: string) =>
+        apply(placePlaybackPart(draft, part, rect, o), `playback-${o}-${part}-${field}`),
+    },
   };
 
   const openDialog = (mode: "import" | "export") => {
