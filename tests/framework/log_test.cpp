@@ -27,4 +27,11 @@ TEST(Log, OneTimedLinePerMessageWithLevelAndPart) {
   }
 }
 
+TEST(Log, TheTimeIsUtcWithMilliseconds) {
+  using namespace std::chrono;
+  const auto at = sys_days{year{2026} / December / 31} + hours{8} + minutes{47} + seconds{5} + milliseconds{23};
+  EXPECT_EQ(fw::log::utc_stamp(at), "2026-12-31T08:47:05.023Z");
+  EXPECT_EQ(fw::log::utc_stamp(sys_days{year{1999} / January / 1}), "1999-01-01T00:00:00.000Z");
+}
+
 }  // namespace

@@ -3,11 +3,8 @@
 // the level and the part of the shell that speaks, then the message:
 //   2026-12-31T08:47:45.123Z warn notifications: Desktop notification unavailable: no display
 // A message never breaks the line: line breaks in it become spaces.
-#include <time.h>
-#include <unistd.h>
-
+#include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -37,19 +34,26 @@ inline std::string format_line(Level level, std::string_view component, std::str
   return line;
 }
 
+// The time as 2026-12-31T08:47:45.123Z.
+inline std::string utc_stamp(std::chrono::system_clock::time_point now = std::chrono::system_clock::now()) {
+  using namespace std::chrono;
+  const auto day = floor<days>(now);
+  const year_month_day date{day};
+  const hh_mm_ss<milliseconds> time{floor<milliseconds>(now - day)};
+  auto pad = [](long long v, int width) {
+    std::string t = std::to_string(v);
+    return std::string(width > int(t.size()) ? std::size_t(width) - t.size() : 0, '0') + t;
+  };
+  return pad(int(date.year()), 4) + "-" + pad(unsigned(date.month()), 2) + "-" + pad(unsigned(date.day()), 2) + "T" +
+         pad(time.hours().count(), 2) + ":" + pad(time.minutes().count(), 2) + ":" + pad(time.seconds().count(), 2) + "." +
+         pad(time.subseconds().count(), 3) + "Z";
+}
+
 inline void write(Level level, std::string_view component, std::string_view message) {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  tm utc{};
-  gmtime_r(&now.tv_sec, &utc);
-  char stamp[32];
-  std::size_t n = std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &utc);
-  char millis[8];
-  std::snprintf(millis, sizeof millis, ".%03dZ ", int(now.tv_nsec / 1000000) % 1000);
-  std::string line = std::string(stamp, n) + millis + format_line(level, component, message);
+  std::string line = utc_stamp() + " " + format_line(level, component, message);
   // One write, so that lines of several threads never interleave.
+  std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
-  [[maybe_unused]] ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());
 }
 
 inline void error(std::string_view component, std::string_view message) { write(Level::Error, component, message); }
