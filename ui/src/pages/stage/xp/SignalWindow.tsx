@@ -59,26 +59,35 @@ interface Props {
   covered: boolean;
   suspended: boolean;
   desk: RefObject<HTMLElement | null>;
+  /** In a scene the mode is the scene's own (not stored) and the hold button always reads "Hold". */
+  scene?: boolean;
 }
 
-export function SignalWindow({ tool, covered }: Props) {
+export function SignalWindow({ tool, covered, scene = false }: Props) {
   const [gardenMode, setGardenMode] = useGardenMode();
+  const [sceneMode, setSceneMode] = useState<GardenMode>(gardenMode);
   const [pulseMode, setPulseMode] = useState<PulseMode>(0);
   const [held, setHeld] = useState(false);
-  const mode = tool === "garden" ? gardenMode : pulseMode;
+  const mode = tool === "garden" ? (scene ? sceneMode : gardenMode) : pulseMode;
   const names = tool === "garden" ? GARDEN_MODES : PULSE_MODES;
+  const name = tool === "garden" ? "Wave Garden" : "Pulse Lab";
   const choose = (k: 0 | 1 | 2) => {
     setHeld(false);
-    if (tool === "garden") setGardenMode(k); else setPulseMode(k);
+    if (tool === "pulse") setPulseMode(k);
+    else if (scene) setSceneMode(k);
+    else setGardenMode(k);
   };
   return (
     <div className="xp-signal">
-      <SignalCanvas tool={tool} mode={mode} held={held} covered={covered} label={SIGNAL_LABELS[tool]} />
-      <div className="xp-row" role="group" aria-label={`${tool === "garden" ? "Wave Garden" : "Pulse Lab"} display`}>
-        {names.map((name, k) => (
-          <button key={name} type="button" aria-pressed={mode === k} onClick={() => choose(k as 0 | 1 | 2)}>{name}</button>
+      <SignalCanvas tool={tool} mode={mode} held={held} covered={covered}
+        label={scene ? `${name} · ${names[mode]}` : SIGNAL_LABELS[tool]} />
+      <div className="xp-row" role="group" aria-label={`${name} display`}>
+        {names.map((n, k) => (
+          <button key={n} type="button" aria-pressed={mode === k} onClick={() => choose(k as 0 | 1 | 2)}>{n}</button>
         ))}
-        <button type="button" className="xp-hold" aria-pressed={held} onClick={() => setHeld((h) => !h)}>{held ? "Resume" : "Hold"}</button>
+        <button type="button" className="xp-hold" aria-pressed={held} onClick={() => setHeld((h) => !h)}>
+          {held && !scene ? "Resume" : "Hold"}
+        </button>
       </div>
     </div>
   );
