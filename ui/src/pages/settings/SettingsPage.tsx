@@ -4,6 +4,7 @@ import {
   Activity, AppWindow, Bell, Lightbulb, Maximize, Play, Search, Sparkles, Wrench, type LucideIcon,
 } from "lucide-react";
 import "./settings.css";
+import "./sheet.css";
 import { getBridge, type Bridge } from "../../shell/bridge";
 import { subscribe as subscribeChoices } from "../../shell/choices";
 import { controller, notices as pageNotices } from "../../common/controller";

@@ -1,7 +1,10 @@
 // The workspace sidebar: brand, expression, quick navigation, the page list,
 // the theme's decorative strip and the connection block.
 import { Expand, House, Keyboard, LayoutTemplate, Palette, Power, Settings, Sparkles, Volume2 } from "lucide-react";
+import { useEffect, useState, type CSSProperties } from "react";
 import { readCapture, type ControllerState } from "../../common/controller";
+import { amber as lagoonAmber, read as readLagoonLight, subscribe as subscribeLagoonLight } from "../../common/lagoon/daylight";
+import { useTheme } from "../../common/theme";
 import type { Choices } from "../../shell/choices";
 import { PAGE_INFO, type Page } from "../../pages/workspace/pages";
 import { MibbinImage } from "../tray/MibbinImage";
@@ -33,10 +36,28 @@ export interface SidebarProps {
   choose(id: Destination): void;
 }
 
+/** Frutiger Aero: the sidebar wears the lagoon light (0 day to 1 night) and its amber. */
+function useLagoonLight(on: boolean): CSSProperties | undefined {
+  const [light, setLight] = useState(() => (on ? readLagoonLight() : 0));
+  useEffect(() => {
+    if (!on) return undefined;
+    setLight(readLagoonLight());
+    const stop = new AbortController();
+    subscribeLagoonLight(setLight, stop.signal);
+    return () => stop.abort();
+  }, [on]);
+  if (!on) return undefined;
+  const glow = lagoonAmber(light).toFixed(3);
+  return {
+    "--lagoon-saved-phase": light.toFixed(3), "--lagoon-saved-amber": glow, "--lagoon-phase": light.toFixed(3), "--lagoon-amber": glow,
+  } as CSSProperties;
+}
+
 export function Sidebar({ state, live, page, pages, choices, inert, visible, navigate, openPlayer, choose }: SidebarProps) {
+  const lagoon = useLagoonLight(useTheme() === "aero");
   const capturing = typeof state.hotkeyStatus?.capturingIndex === "number" && state.hotkeyStatus.capturingIndex >= 0;
   return (
-    <aside className="sidebar" inert={inert || undefined}>
+    <aside className="sidebar" inert={inert || undefined} style={lagoon}>
       <div className="brand" data-brand="">
         <MibbinImage className="brand-mark" />
         <div className="brand-name"><h2>Plinkard</h2><small>for Spotify</small></div>

@@ -14,6 +14,9 @@ export { effectiveAppearance } from "../../common/theme";
 export interface RootLook {
   className: string;
   style: CSSProperties;
+  /** The artwork palette and the readable accent, for the layers inside the root. */
+  palette: readonly string[];
+  accent: string;
 }
 
 /** Classes and custom properties of the application root. */
@@ -40,7 +43,7 @@ export function rootLook(a: Appearance, theme: ThemeId, palette: readonly string
     style["--mint"] = accent;
     style["--radius"] = `${a.radius}px`;
   }
-  return { className: classes.join(" "), style: style as CSSProperties };
+  return { className: classes.join(" "), style: style as CSSProperties, palette, accent };
 }
 
 /** The application root's classes and custom properties. */
