@@ -104,3 +104,26 @@ describe("the relay room's bridge", () => {
     }
   });
 });
+
+describe("the relay room's field", () => {
+  const pointer = (el: Element, type: string, x: number) => act(() => {
+    el.dispatchEvent(Object.assign(new MouseEvent(type, { bubbles: true, clientX: x, clientY: 100, button: 0 }), { pointerId: 1 }));
+  });
+  test("a drag turns the field from where it started across re-renders; a window blur puts it back", async () => {
+    const { CyberRoom } = await import("./signal/CyberRoom");
+    view.render(<CyberRoom skin="cyberpunk" track={track} index={0} visible fullscreen={false} clean={false} suspended={false}
+      scope={null} song={null} controls={null} jacket={null} />);
+    const camera = view.host.querySelector(".cc-field .field-camera")!;
+    const angles = () => view.host.querySelector(".cc-angles")!.textContent;
+    pointer(camera, "pointerdown", 0);
+    pointer(camera, "pointermove", 100);
+    expect(angles()).toBe("63° / 0°");
+    pointer(camera, "pointermove", 200);
+    expect(angles()).toBe("126° / 0°");
+    act(() => void window.dispatchEvent(new Event("blur")));
+    expect(angles()).toBe("0° / 0°");
+    pointer(camera, "pointerdown", 0);
+    pointer(camera, "pointerup", 1);
+    expect(camera.getAttribute("aria-pressed")).toBe("true");
+  });
+});

@@ -7,7 +7,7 @@ import { latchedTrace } from "../deck/TraceMemory";
 import { paintCity, paintTape } from "./draw";
 import { DISTRICTS, districtOf, follow, scopePoints, setFocus, towerName, two, type Sample } from "./model";
 import {
-  ProbeRing, SkylineView, TelegraphView, fieldGestures, fieldPainter, paintInto, useStationPlate, type Station,
+  ProbeRing, SkylineView, TelegraphView, useFieldGestures, fieldPainter, paintInto, useStationPlate, type Station,
 } from "./station";
 import type { Inks } from "./strands";
 
@@ -39,7 +39,7 @@ export function FieldScreen({ st, inks, interactive, room, paused, secondary, re
   });
   useRepaint(st, plate.invalidate);
   if (repaint) repaint.current = plate.invalidate;
-  const gestures = fieldGestures(st, interactive, room);
+  const gestures = useFieldGestures(st, interactive, room);
   const { desk } = st;
   const holding = heldOf(st, room)() !== null;
   return (

@@ -155,6 +155,16 @@ export function SkylineView({ st, inks, interactive, canvasSize = [420, 280], pl
   const canvas = useRef<HTMLCanvasElement>(null);
   const drag = useRef<{ x: number; theta: number; moved: boolean; id: number } | null>(null);
   const lastPaint = useRef(0);
+  const live = useRef(st);
+  live.current = st;
+  useEffect(() => {
+    const cancel = () => {
+      if (drag.current) live.current.setTheta(drag.current.theta);
+      drag.current = null;
+    };
+    window.addEventListener("blur", cancel);
+    return () => window.removeEventListener("blur", cancel);
+  }, []);
   useEffect(() => {
     if (plateRef) return;
     const now = performance.now();
@@ -242,36 +252,45 @@ export function TelegraphView({ st, inks, interactive, scrub = true, plateRef, c
   );
 }
 
-/** The field's camera: drag to turn, a still release (or Enter) toggles the point cloud; arrows and Home. */
-export function fieldGestures(st: Station, interactive: boolean, room: boolean) {
-  let drag: { x: number; y: number; yaw: number; tilt: number; moved: boolean; id: number } | null = null;
+/** The field's camera: drag to turn, a still release (or Enter) toggles the point cloud; arrows and Home. A window blur cancels a drag. */
+export function useFieldGestures(st: Station, interactive: boolean, room: boolean) {
+  const drag = useRef<{ x: number; y: number; yaw: number; tilt: number; moved: boolean; id: number } | null>(null);
+  const live = useRef(st);
+  live.current = st;
+  const cancel = useCallback(() => {
+    const d = drag.current;
+    drag.current = null;
+    if (d) live.current.setView((v) => ({ ...v, yaw: d.yaw, tilt: d.tilt }));
+  }, []);
+  useEffect(() => {
+    window.addEventListener("blur", cancel);
+    return () => window.removeEventListener("blur", cancel);
+  }, [cancel]);
   const toggleMesh = () => st.setView((v) => ({ ...v, mesh: !v.mesh }));
   return {
     onPointerDown: (e: RPointerEvent) => {
       if (!interactive || e.button !== 0) return;
       (e.currentTarget as HTMLElement).setPointerCapture?.(e.pointerId);
-      drag = { x: e.clientX, y: e.clientY, yaw: st.view.yaw, tilt: st.view.tilt, moved: false, id: e.pointerId };
+      drag.current = { x: e.clientX, y: e.clientY, yaw: st.view.yaw, tilt: st.view.tilt, moved: false, id: e.pointerId };
     },
     onPointerMove: (e: RPointerEvent) => {
-      if (!drag || drag.id !== e.pointerId) return;
-      const dx = e.clientX - drag.x;
-      const dy = e.clientY - drag.y;
-      if (!drag.moved && Math.hypot(dx, dy) < 4) return;
-      drag.moved = true;
-      const { yaw, tilt } = drag;
-      st.setView((v) => ({ ...v, yaw: clamp(yaw + dx * 0.011, -Math.PI, Math.PI), tilt: clamp(tilt - dy * 0.009, -1, 1) }));
+      const d = drag.current;
+      if (!d || d.id !== e.pointerId) return;
+      const dx = e.clientX - d.x;
+      const dy = e.clientY - d.y;
+      if (!d.moved && Math.hypot(dx, dy) < 4) return;
+      d.moved = true;
+      st.setView((v) => ({ ...v, yaw: clamp(d.yaw + dx * 0.011, -Math.PI, Math.PI), tilt: clamp(d.tilt - dy * 0.009, -1, 1) }));
     },
     onPointerUp: () => {
-      const d = drag;
-      drag = null;
+      const d = drag.current;
+      drag.current = null;
       if (d && !d.moved) toggleMesh();
     },
-    onPointerCancel: () => {
-      if (drag) { const { yaw, tilt } = drag; st.setView((v) => ({ ...v, yaw, tilt })); }
-      drag = null;
-    },
+    onPointerCancel: cancel,
     onKeyDown: (e: KeyboardEvent) => {
       if (!interactive) return;
+      if (e.key === "Escape" && drag.current) { e.preventDefault(); cancel(); return; }
       const keys: Record<string, () => void> = {
         ArrowLeft: () => st.setView((v) => ({ ...v, yaw: clamp(v.yaw - 0.15, -Math.PI, Math.PI) })),
         ArrowRight: () => st.setView((v) => ({ ...v, yaw: clamp(v.yaw + 0.15, -Math.PI, Math.PI) })),
