@@ -2,6 +2,9 @@ import { act } from "react";
 import { describe, expect, test } from "vitest";
 import { SKY_KEY } from "../../../common/meters/play/orbital/galaxy";
 import { readValidated } from "../../../common/storage";
+import { AQUARIUM_EVENT, ROSTER_KEY } from "../../../common/lagoon/roster";
+import { refuseWrites } from "../../../common/storage/testing";
+import { Aquarium, SESSION_FISH } from "./aquarium";
 import { Instrument } from "./Instrument";
 import { InstrumentPanel, RESET_CONFIRM } from "./InstrumentPanel";
 import { composerPlace } from "./sky";
@@ -100,5 +103,45 @@ describe("instrument panel", () => {
     expect(view.host.querySelector("output")!.textContent).toBe("150%");
     fire("pointercancel", 170);
     expect(view.host.querySelector("output")!.textContent).toBe("100%");
+  });
+});
+
+describe("aquarium editor", () => {
+  const view = useTestRoot();
+  const button = (name: string) => [...view.host.querySelectorAll("button")].find((b) => b.textContent?.endsWith(name));
+  test("adding a fish stores it identified, the list names it, Escape closes and returns to Fish; at ten fish adding stops", () => {
+    const seen: unknown[] = [];
+    const listen = (e: Event) => seen.push((e as CustomEvent).detail);
+    window.addEventListener(AQUARIUM_EVENT, listen);
+    let n = 0;
+    view.render(<Aquarium newId={() => `new-${(n += 1)}`} />);
+    act(() => button("Fish")!.click());
+    act(() => button("+ Sunset veil")!.click());
+    expect(JSON.parse(localStorage.getItem(ROSTER_KEY)!)).toHaveLength(6);
+    expect(seen.at(-1)).toMatchObject({ identify: "new-1" });
+    const select = view.host.querySelector<HTMLSelectElement>("select[aria-label='Identify fish']")!;
+    expect(select.value).toBe("new-1");
+    expect([...select.options].at(-1)!.textContent).toBe("6 · Sunset veil");
+    for (let k = 0; k < 4; k += 1) act(() => button("+ Copperband")!.click());
+    expect(view.host.textContent).toContain("Aquarium · 10 / 10");
+    expect(button("+ Copperband")!.disabled).toBe(true);
+    const section = view.host.querySelector("section[aria-label='Aquarium stock']")!;
+    act(() => void section.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true })));
+    expect(view.host.querySelector("section")).toBeNull();
+    expect(document.activeElement).toBe(button("Fish"));
+    expect(seen.at(-1)).toMatchObject({ identify: null });
+    window.removeEventListener(AQUARIUM_EVENT, listen);
+  });
+
+  test("a roster that cannot be stored says so", () => {
+    const restore = refuseWrites();
+    try {
+      view.render(<Aquarium newId={() => "x-1"} />);
+      act(() => button("Fish")!.click());
+      act(() => button("+ Swallow dart")!.click());
+      expect(view.host.querySelector("[role='alert']")!.textContent).toBe(SESSION_FISH);
+    } finally {
+      restore();
+    }
   });
 });
