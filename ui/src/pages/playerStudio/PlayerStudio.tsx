@@ -108,6 +108,7 @@ export function PlayerStudio(props: PlayerStudioProps) {
   const expandButton = useRef<HTMLButtonElement>(null);
   const inspectorHeading = useRef<HTMLHeadingElement>(null);
   const drawerOpener = useRef<HTMLElement | null>(null);
+  const libraryClose = useRef<HTMLButtonElement>(null);
   const width = useWidth(root);
   const libraryDrawer = width < LIBRARY_DRAWER_BELOW && !expanded;
   const inspectorDrawer = width < INSPECTOR_DRAWER_BELOW && !expanded;
@@ -308,6 +309,13 @@ export function PlayerStudio(props: PlayerStudioProps) {
     };
   }, [expanded]);
 
+  // A drawer that opens takes focus: the library's close button or the inspector's heading.
+  useEffect(() => {
+    if (!drawer || dialog || suspended) return;
+    if (drawer === "library") libraryClose.current?.focus();
+    else inspectorHeading.current?.focus();
+  }, [drawer, dialog, suspended]);
+
   const closeDrawer = () => {
     setDrawer("");
     drawerOpener.current?.focus();
@@ -396,7 +404,7 @@ export function PlayerStudio(props: PlayerStudioProps) {
       <div className="ps-body" data-library={showLibrary ? (libraryDrawer ? "drawer" : "panel") : undefined}
         data-inspector={showInspector ? (inspectorDrawer && !expanded ? "drawer" : "panel") : undefined}>
         {showLibrary ? (
-          <LibraryPanel draft={draft} library={library} environments={environments} allowed={allowed} collection={collection}
+          <LibraryPanel ref={libraryClose} draft={draft} library={library} environments={environments} allowed={allowed} collection={collection}
             setCollection={setCollection} search={search} setSearch={setSearch} open={open} selected={selected} select={select}
             apply={apply} drawer={libraryDrawer} onClose={closeDrawer} disabled={comparing} />
         ) : null}
