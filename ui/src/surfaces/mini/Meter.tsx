@@ -1,5 +1,5 @@
-// Plain stand-ins for the theme meters, the compact visualizer and the
-// reactive backdrop: level bars and a glow drawn from the store's frames.
+// The mini player's reactive lighting: a glow drawn from the store's frames.
+// (Its meters are the shared theme meters.)
 import { useEffect, useRef } from "react";
 import type { ControllerStore, Frame } from "../../common/controller/types";
 import { useMotionAllowed } from "../../common/motion/allowed";
@@ -21,54 +21,6 @@ function useFrames(store: ControllerStore, suspended: boolean, draw: (frame: Fra
     });
     return () => cancelAnimationFrame(id);
   }, [store, suspended, motion]);
-}
-
-export interface LevelMeterProps {
-  store: ControllerStore;
-  label: string;
-  /** Empty: the player's accent. */
-  colour: string;
-  suspended?: boolean;
-  className?: string;
-}
-
-export function LevelMeter({ store, label, colour, suspended = false, className = "mini-meter" }: LevelMeterProps) {
-  const canvas = useRef<HTMLCanvasElement>(null);
-  const silent = useRef(false);
-  const ink = useRef({ colour: "", frames: 0 });
-  useFrames(store, suspended, (frame) => {
-    const el = canvas.current;
-    if (!el || el.clientWidth === 0 || el.clientHeight === 0) return;
-    // Without a colour of its own the meter follows the player's accent (skins set it in CSS).
-    if (!colour && ink.current.frames-- <= 0) {
-      ink.current = { colour: getComputedStyle(el).getPropertyValue("--compact-accent").trim() || "#c6c4df", frames: 24 };
-    }
-    const quiet = !frame.bands.some((b) => b > 0.005);
-    if (quiet && silent.current) return;
-    silent.current = quiet;
-    const ratio = Math.min(window.devicePixelRatio || 1, 1.5);
-    const w = el.clientWidth;
-    const h = el.clientHeight;
-    if (el.width !== Math.round(w * ratio)) el.width = Math.round(w * ratio);
-    if (el.height !== Math.round(h * ratio)) el.height = Math.round(h * ratio);
-    const g = el.getContext("2d");
-    if (!g) return;
-    g.setTransform(ratio, 0, 0, ratio, 0, 0);
-    g.clearRect(0, 0, w, h);
-    const n = 24;
-    const gap = 3;
-    const bar = (w - gap * (n - 1)) / n;
-    g.fillStyle = colour || ink.current.colour;
-    for (let i = 0; i < n; i += 1) {
-      const band = frame.bands[Math.floor((i / n) * frame.bands.length)] ?? 0;
-      const level = quiet ? 0 : Math.sqrt(Math.min(1, Math.max(0, band)));
-      const bh = Math.max(2, level * h * 0.92);
-      g.globalAlpha = 0.35 + 0.65 * level;
-      g.fillRect(i * (bar + gap), h - bh, bar, bh);
-    }
-    g.globalAlpha = 1;
-  });
-  return <canvas ref={canvas} className={className} role="img" aria-label={label} data-meter-frame="" />;
 }
 
 /** The reactive lighting behind the player: a glow that follows the low bands. */

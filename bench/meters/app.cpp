@@ -1,0 +1,95 @@
+// Every skin's theme meters on the home page of the real main window: painted
+// frames a second and web-process CPU per painted frame, then the paints of a
+// meter while the window is hidden and of the home page with the meter off.
+// Usage: bench_meters_app [seconds per meter (default 4)]
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "../common/measure.hpp"
+#include "../common/shell.hpp"
+#include "cpu.hpp"
+
+using namespace plinkard;
+
+namespace {
+
+const char* kMeters[][2] = {
+    {"modern", "3"}, {"ascii", "3"}, {"cyberpunk", "1"}, {"anime", "1"}, {"retro", "2"}, {"aero", "3"},
+    {"y2k", "3"}, {"myspace", "3"}, {"xp", "1"}, {"risograph", "3"}, {"orbital", "1"},
+};
+
+// Chooses a skin and its meter the way another window would, so the page follows at once.
+std::string choose(const std::string& skin, int meter) {
+  return "const skin = '" + skin + "', meter = '" + std::to_string(meter) + "';"
+         "const tell = (key) => window.dispatchEvent(new StorageEvent('storage', { key, storageArea: localStorage }));"
+         "localStorage.setItem('qrv2.skin.v1', skin); tell('qrv2.skin.v1');"
+         "localStorage.setItem('qrv2.deck.shared.' + skin, meter); window.dispatchEvent(new Event('qrv2-deck-change'));"
+         "const home = [...document.querySelectorAll('.sidebar button')].find((b) => /Now playing/.test(b.textContent));"
+         "if (home && home.getAttribute('aria-current') !== 'page') home.click();"
+         "for (let i = 0; i < 200 && document.documentElement.dataset.skin !== (skin === 'modern' ? undefined : skin); i++)"
+         "  await new Promise((r) => setTimeout(r, 10));"
+         "await new Promise((r) => setTimeout(r, 1200));"
+         "return true;";
+}
+
+// Counts paints of the page's meter canvases from now on.
+const char* kCount =
+    "window.__paints = 0; window.__observer?.disconnect();"
+    "window.__observer = new MutationObserver((records) => { window.__paints += records.length; });"
+    "for (const c of document.querySelectorAll('canvas[data-meter-frame]'))"
+    "  window.__observer.observe(c, { attributes: true, attributeFilter: ['data-painted'] });"
+    "const c = document.querySelector('.home-page canvas[data-meter-frame]');"
+    "return c ? c.dataset.painted || 'unpainted' : 'none';";
+
+fw::Result<fw::Json> measure(fw::Window& w, double seconds, double& cpu) {
+  double cpu0 = bench::web_cpu_seconds(getpid());
+  std::this_thread::sleep_for(std::chrono::milliseconds(int(seconds * 1000)));
+  cpu = bench::web_cpu_seconds(getpid()) - cpu0;
+  return bench::page(w, "return window.__paints;");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  double seconds = argc > 1 ? std::atof(argv[1]) : 4;
+  if (seconds <= 0) seconds = 4;
+  return bench::run_program(1, argv, [seconds](fw::AppHandle& app) {
+    auto main = app.get_window("main");
+    if (!main || !bench::main_page_loaded(*main)) return 1;
+    // The launch intro ends before anything is measured.
+    bench::page(*main, "for (let i = 0; i < 1000 && document.querySelector('.launch-intro'); i++) await new Promise((r) => setTimeout(r, 10));"
+                       "return true;");
+    for (auto& [skin, count] : kMeters) {
+      for (int m = 0; m < std::atoi(count); ++m) {
+        if (!bench::page(*main, choose(skin, m))) return 1;
+        auto size = bench::page(*main, kCount);
+        double cpu = 0;
+        auto paints = measure(*main, seconds, cpu);
+        if (!paints || !paints->is_number() || !size || !size->is_string()) return 1;
+        double frames = paints->get<double>();
+        bench::report("meter=" + std::string(skin) + ":" + std::to_string(m) + " size=" + size->get<std::string>() +
+                      " fps=" + std::to_string(frames / seconds) +
+                      " cpu_ms_per_frame=" + std::to_string(frames > 0 ? cpu * 1000 / frames : 0) +
+                      " cpu_pct=" + std::to_string(cpu * 100 / seconds));
+      }
+    }
+    // Hidden: the aero lagoon (always moving) in a hidden main window paints nothing.
+    if (!bench::page(*main, choose("aero", 0))) return 1;
+    if (!main->hide()) return 1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    bench::page(*main, kCount);
+    double cpu = 0;
+    auto hidden = measure(*main, seconds, cpu);
+    (void)main->show();
+    // Off: the default skin with no theme meter draws no meter at all.
+    if (!bench::page(*main, choose("modern", -1))) return 1;
+    bench::page(*main, kCount);
+    double off_cpu = 0;
+    auto off = measure(*main, seconds, off_cpu);
+    if (!hidden || !off) return 1;
+    bench::report("hidden_paints=" + std::to_string(hidden->get<double>()) + " hidden_cpu_pct=" + std::to_string(cpu * 100 / seconds) +
+                  " off_paints=" + std::to_string(off->get<double>()));
+    return 0;
+  });
+}
