@@ -1,7 +1,8 @@
 // Every skin's theme meters on the home page of the real main window: painted
 // frames a second and web-process CPU per painted frame, then the paints of a
 // meter while the window is hidden and of the home page with the meter off.
-// Usage: bench_meters_app [seconds per meter (default 4)]
+// Usage: bench_meters_app [seconds per meter (default 4)]   (PLINKARD_METER_SHOTS=<folder> keeps screenshots)
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -58,11 +59,17 @@ int main(int argc, char** argv) {
     auto main = app.get_window("main");
     if (!main || !bench::main_page_loaded(*main)) return 1;
     // The launch intro ends before anything is measured.
-    bench::page(*main, "for (let i = 0; i < 1000 && document.querySelector('.launch-intro'); i++) await new Promise((r) => setTimeout(r, 10));"
+    (void)bench::page(*main, "for (let i = 0; i < 1000 && document.querySelector('.launch-intro'); i++) await new Promise((r) => setTimeout(r, 10));"
                        "return true;");
+    // PLINKARD_METER_SHOTS=<folder> keeps a screenshot of the screen for every meter.
+    const char* shots = std::getenv("PLINKARD_METER_SHOTS");
     for (auto& [skin, count] : kMeters) {
       for (int m = 0; m < std::atoi(count); ++m) {
         if (!bench::page(*main, choose(skin, m))) return 1;
+        if (shots) {
+          std::string file = std::string(shots) + "/" + skin + "-" + std::to_string(m) + ".png";
+          if (std::system(("import -window root '" + file + "' 2>/dev/null").c_str()) != 0) std::fprintf(stderr, "no screenshot %s\n", file.c_str());
+        }
         auto size = bench::page(*main, kCount);
         double cpu = 0;
         auto paints = measure(*main, seconds, cpu);
@@ -78,17 +85,25 @@ int main(int argc, char** argv) {
     if (!bench::page(*main, choose("aero", 0))) return 1;
     if (!main->hide()) return 1;
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    bench::page(*main, kCount);
+    if (!bench::page(*main, kCount)) return 1;
     double cpu = 0;
     auto hidden = measure(*main, seconds, cpu);
     (void)main->show();
     // Off: the default skin with no theme meter draws no meter at all.
     if (!bench::page(*main, choose("modern", -1))) return 1;
-    bench::page(*main, kCount);
+    if (!bench::page(*main, kCount)) return 1;
     double off_cpu = 0;
     auto off = measure(*main, seconds, off_cpu);
-    if (!hidden || !off) return 1;
+    // The same window on a page without meters or visualizers: what the frame costs by itself.
+    if (!bench::page(*main, "[...document.querySelectorAll('.sidebar button')].find((b) => /Settings/.test(b.textContent))?.click();"
+                            "await new Promise((r) => setTimeout(r, 1200)); return true;")) return 1;
+    double quiet_cpu = 0;
+    if (!bench::page(*main, kCount)) return 1;
+    auto quiet = measure(*main, seconds, quiet_cpu);
+    if (!hidden || !off || !quiet) return 1;
     bench::report("hidden_paints=" + std::to_string(hidden->get<double>()) + " hidden_cpu_pct=" + std::to_string(cpu * 100 / seconds) +
+                  " off_cpu_pct=" + std::to_string(off_cpu * 100 / seconds) +
+                  " settings_cpu_pct=" + std::to_string(quiet_cpu * 100 / seconds) +
                   " off_paints=" + std::to_string(off->get<double>()));
     return 0;
   });

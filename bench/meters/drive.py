@@ -1,18 +1,28 @@
 #!/usr/bin/env python3
-"""Runs the meter benchmark's program, then its floor at each meter's size and
-rate, and prints per meter: painted frames a second and web-process CPU per
-painted frame beside the floor's, as a ratio.
+"""The theme meter benchmark, in two parts.
+
+1. The real main window: every skin's meters on the home page; painted frames a
+   second and web-process CPU, the same page without a theme meter, and the
+   paints while the window is hidden or the meter is off (both must be 0).
+2. Each meter alone in a bare WebKitGTK window (the meter look page) beside the
+   floor, the same window painting a plain 36-bar canvas of the same size at the
+   same rate: web-process CPU per painted frame and the ratio (target <= 2).
 
 Usage: drive.py <build folder> [seconds per meter]   (on a display)
 """
+import functools
+import http.server
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 TARGET = 2.0
+HERE = os.path.dirname(os.path.abspath(__file__))
+UI = os.path.join(HERE, "..", "..", "ui")
 
 
 def run(args, timeout):
@@ -31,36 +41,61 @@ def run(args, timeout):
     return lines
 
 
+class Quiet(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+def serve(folder):
+    handler = functools.partial(Quiet, directory=folder)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
 def main():
     build = os.path.abspath(sys.argv[1])
     seconds = sys.argv[2] if len(sys.argv) > 2 else "4"
-    here = os.path.join(build, "bench", "meters")
-    lines = run([os.path.join(here, "bench_meters_app"), seconds], 900)
+    bins = os.path.join(build, "bench", "meters")
+    floor = os.path.join(bins, "bench_meters_floor")
+
+    lines = run([os.path.join(bins, "bench_meters_app"), seconds], 1200)
     meters = [l for l in lines if "meter" in l]
-    floors = {}
-    print("meter benchmark: home page of the real main window, %s s per meter; floor: a bare WebKitGTK page" % seconds)
-    print("painting a plain 36-bar canvas of the same size at the same rate")
-    print("%-14s %9s %7s %11s %11s %7s %8s" % ("meter", "size", "fps", "ms/frame", "floor ms", "ratio", "target"))
-    worst = 0.0
+    print("1. the real main window, home page, %s s per meter (web-process CPU of the whole page)" % seconds)
+    print("%-14s %9s %7s %8s %10s" % ("meter", "size", "fps", "cpu %", "ms/frame"))
     for m in meters:
-        size = m["size"]
-        fps = max(1, round(float(m["fps"])))
-        if "x" not in size:
-            print("%-14s %9s  (no meter canvas)" % (m["meter"], size))
+        if "x" not in m["size"]:
+            print("%-14s %9s %7s %8.0f   (the skin's room shows no home meter)" % (m["meter"], m["size"], "-", float(m["cpu_pct"])))
             continue
-        w, h = size.split("x")
-        key = (w, h, fps)
-        if key not in floors:
-            floors[key] = run([os.path.join(here, "bench_meters_floor"), w, h, str(fps), seconds], 120)[0]
-        f = float(floors[key]["cpu_ms_per_frame"])
-        p = float(m["cpu_ms_per_frame"])
-        ratio = p / f if f else 0
-        worst = max(worst, ratio)
-        print("%-14s %9s %7.1f %11.3f %11.3f %7.2f %8s" % (m["meter"], size, float(m["fps"]), p, f, ratio, "<= %.1f" % TARGET))
+        print("%-14s %9s %7.1f %8.0f %10.1f" % (m["meter"], m["size"], float(m["fps"]), float(m["cpu_pct"]), float(m["cpu_ms_per_frame"])))
     for l in lines:
         if "hidden_paints" in l:
-            print("hidden main window: %s paints (target 0), web CPU %.1f %%" % (int(float(l["hidden_paints"])), float(l["hidden_cpu_pct"])))
-            print("meter off (default skin, no theme meter): %s meter paints (target 0)" % int(float(l["off_paints"])))
+            print("same page without a theme meter: cpu %.0f %%; the Settings page (no meter, no visualizer): cpu %.0f %%"
+                  % (float(l["off_cpu_pct"]), float(l["settings_cpu_pct"])))
+            print("hidden main window: %d meter paints (target 0), web CPU %.1f %%" % (int(float(l["hidden_paints"])), float(l["hidden_cpu_pct"])))
+            print("meter off (default skin, no theme meter): %d meter paints (target 0)" % int(float(l["off_paints"])))
+
+    subprocess.run(["node", os.path.join(UI, "e2e-common", "meters.mjs"), "--build"], check=True, cwd=UI)
+    server = serve(os.path.join(UI, "e2e-common", "meters", "dist"))
+    origin = "http://127.0.0.1:%d" % server.server_address[1]
+    w, h = 543, 180
+    print()
+    print("2. each meter alone at %dx%d in a bare WebKitGTK window; floor: a plain 36-bar canvas, same size and rate" % (w, h))
+    print("%-14s %7s %11s %11s %7s %8s" % ("meter", "fps", "ms/frame", "floor ms", "ratio", "target"))
+    worst = 0.0
+    floors = {}
+    for m in meters:
+        skin, variant = m["meter"].split(":")
+        alone = run([floor, "--url", "%s/?bench&skin=%s&variant=%s&w=%d&h=%d" % (origin, skin, variant, w, h), seconds], 120)[0]
+        fps = max(1, round(float(alone["fps"])))
+        if fps not in floors:
+            floors[fps] = run([floor, str(w), str(h), str(fps), seconds], 120)[0]
+        f = float(floors[fps]["cpu_ms_per_frame"])
+        p = float(alone["cpu_ms_per_frame"])
+        ratio = p / f if f else 0
+        worst = max(worst, ratio)
+        print("%-14s %7.1f %11.2f %11.2f %7.2f %8s" % (m["meter"], float(alone["fps"]), p, f, ratio, "<= %.1f" % TARGET))
+    server.shutdown()
     print("worst ratio %.2f (target <= %.1f)" % (worst, TARGET))
 
 

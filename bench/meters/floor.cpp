@@ -1,7 +1,9 @@
 // The floor of the meter benchmark: a bare WebKitGTK window whose page paints
 // a plain 36-bar canvas of the given size at the given rate; prints the same
-// figures as the program.
+// figures as the program. With --url it loads a page that counts its own paints
+// in window.__paints instead (one theme meter alone, from the meter look page).
 // Usage: bench_meters_floor <width> <height> <fps> [seconds (default 4)]
+//        bench_meters_floor --url <address> [seconds (default 4)]
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -49,19 +51,24 @@ void read_paints(Run* run) {
 
 int main(int argc, char** argv) {
   gtk_init(&argc, &argv);
-  if (argc < 4) { std::fprintf(stderr, "usage: bench_meters_floor <width> <height> <fps> [seconds]\n"); return 2; }
-  int w = std::atoi(argv[1]), h = std::atoi(argv[2]), fps = std::atoi(argv[3]);
-  auto* run = new Run{nullptr, argc > 4 ? std::atof(argv[4]) : 4, 0};
+  bool url = argc >= 3 && std::string(argv[1]) == "--url";
+  if (!url && argc < 4) {
+    std::fprintf(stderr, "usage: bench_meters_floor <width> <height> <fps> [seconds] | --url <address> [seconds]\n");
+    return 2;
+  }
+  int seconds_at = url ? 3 : 4;
+  auto* run = new Run{nullptr, argc > seconds_at ? std::atof(argv[seconds_at]) : 4, 0};
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(window), 1440, 940);
   run->view = WEBKIT_WEB_VIEW(webkit_web_view_new());
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(run->view));
   gtk_widget_show_all(window);
-  webkit_web_view_load_html(run->view, page(w, h, fps).c_str(), "about:blank");
+  if (url) webkit_web_view_load_uri(run->view, argv[2]);
+  else webkit_web_view_load_html(run->view, page(std::atoi(argv[1]), std::atoi(argv[2]), std::atoi(argv[3])).c_str(), "about:blank");
   // A second to settle, then the measured span, then the page's count.
   g_timeout_add(1000, +[](gpointer data) -> gboolean {
     auto* run = static_cast<Run*>(data);
-    webkit_web_view_evaluate_javascript(run->view, "window.__paints = 0", -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    webkit_web_view_evaluate_javascript(run->view, "window.__paints = 0; 0", -1, nullptr, nullptr, nullptr, nullptr, nullptr);
     run->cpu0 = plinkard::bench::web_cpu_seconds(getpid());
     g_timeout_add(guint(run->seconds * 1000), +[](gpointer data) -> gboolean {
       read_paints(static_cast<Run*>(data));

@@ -1,7 +1,7 @@
 #!/usr/bin/env node
 // Builds the meter look page, opens it in Chromium and saves a screenshot.
 //
-// Usage: node e2e-common/meters.mjs [out.png] [query, e.g. "skins=aero&large"]
+// Usage: node e2e-common/meters.mjs [out.png] [query, e.g. "skins=aero&large"] | --build
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { writeFileSync } from "node:fs";
@@ -11,12 +11,14 @@ import { buildLookPage, findChromium, originOf, serveFolder } from "./harness.mj
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const pageDir = path.join(here, "meters");
-const out = process.argv[2] ?? path.join(pageDir, "dist", "meters.png");
+const out = process.argv[2] && process.argv[2] !== "--build" ? process.argv[2] : path.join(pageDir, "dist", "meters.png");
 const query = process.argv[3] ?? "";
 
 await buildLookPage(pageDir);
 // The lagoon's fish are drawn at build time, as the interface's build does.
 for (const [name, bytes] of Object.entries(drawAllFish())) writeFileSync(path.join(pageDir, "dist", name), bytes);
+// --build: only build the page (the meter benchmark serves it to WebKitGTK).
+if (process.argv.includes("--build")) process.exit(0);
 const server = await serveFolder(path.join(pageDir, "dist"));
 const browser = await chromium.launch({ executablePath: findChromium() });
 try {

@@ -28,7 +28,27 @@ function Pose({ since }: { since: number }) {
   return <div className="cell"><div>anime at {since} ms</div><canvas ref={ref} /></div>;
 }
 
+/** One meter alone at a given size, its paints counted in window.__paints (for the benchmark). */
+function Bench() {
+  const skin = (query.get("skin") ?? "modern") as ThemeId;
+  const ref = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    const w = window as unknown as { __paints: number };
+    w.__paints = 0;
+    const canvas = ref.current!.querySelector("canvas")!;
+    const observer = new MutationObserver((records) => { w.__paints += records.length; });
+    observer.observe(canvas, { attributes: true, attributeFilter: ["data-painted"] });
+    return () => observer.disconnect();
+  }, []);
+  return (
+    <div ref={ref} style={{ width: `${query.get("w") ?? 543}px`, height: `${query.get("h") ?? 180}px` }}>
+      <ThemeMeter skin={skin} variant={Number(query.get("variant") ?? 0)} store={store} interactive />
+    </div>
+  );
+}
+
 function App() {
+  if (query.has("bench")) return <Bench />;
   if (query.has("poses")) return <>{[30, 100, 250, 2000].map((since) => <Pose key={since} since={since} />)}</>;
   return (
     <>
