@@ -27,11 +27,15 @@ const TARGETS = {
     ["sidebar", ".sidebar", PANEL],
     ["top bar", ".topbar", PANEL],
     ["player bar", ".player-bar", PANEL],
-    ["home panel", ".home-page :is(.deck-scope, .home-side, .home-controls)", PANEL],
-    ["home heading", ".home-page :is(h1, h2)", ["display"]],
+    // A room's composition keeps its own styling.
+    ["home panel", ".home-page :is(.deck-scope, .deck-song, .home-controls):not([data-composition] *)", PANEL],
+    ["page heading", ".workspace h1", ["display"]],
     ["secondary button", ".home-tools button:not([aria-pressed='true'])", ["raised", "ink"]],
     ["select", ".home-tools select", ["raised", "ink"]],
     ["play key", "[data-play-key]", ["accent", "on"]],
+  ],
+  quick: [
+    ["quick navigation", "[role=dialog][aria-label='Quick navigation']", PANEL],
   ],
   settings: [
     ["settings panel", ".settings-group:not(.settings-group .settings-group)", PANEL],
@@ -39,9 +43,6 @@ const TARGETS = {
   ],
   quit: [
     ["quit card", ".quit-dialog", PANEL],
-  ],
-  quick: [
-    ["quick navigation", "[data-quick-nav], .quick-nav", PANEL],
   ],
 };
 
@@ -86,7 +87,7 @@ async function mismatches(page, selector, checks, want) {
     };
     // A panel without a border has no line to take.
     return checks.filter((k) => !(k === "line" && got.line === null)).filter((k) => (k === "font" || k === "display" ? got[k] !== expect[k] : rgb(got[k]) !== rgb(expect[k])))
-      .map((k) => `${k}: ${got[k]} (want ${expect[k]})`);
+      .map((k) => `${el.className || el.tagName} ${k}: ${got[k]} (want ${expect[k]})`);
   }, [selector, checks, want]);
 }
 
