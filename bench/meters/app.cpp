@@ -9,11 +9,14 @@
 
 #include "../common/measure.hpp"
 #include "../common/shell.hpp"
-#include "cpu.hpp"
+
 
 using namespace plinkard;
 
 namespace {
+
+// Seconds of CPU of the web processes below this one (/proc truncates their name to 15 characters).
+double web_cpu_seconds() { return plinkard::bench::tree_cpu_ms(getpid(), "WebKitWebProces") / 1000; }
 
 const char* kMeters[][2] = {
     {"modern", "3"}, {"ascii", "3"}, {"cyberpunk", "1"}, {"anime", "1"}, {"retro", "2"}, {"aero", "3"},
@@ -28,9 +31,9 @@ std::string choose(const std::string& skin, int meter) {
          "localStorage.setItem('qrv2.deck.shared.' + skin, meter); window.dispatchEvent(new Event('qrv2-deck-change'));"
          "const home = [...document.querySelectorAll('.sidebar button')].find((b) => /Now playing/.test(b.textContent));"
          "if (home && home.getAttribute('aria-current') !== 'page') home.click();"
-         "for (let i = 0; i < 200 && document.documentElement.dataset.skin !== (skin === 'modern' ? undefined : skin); i++)"
+         "for (let i = 0; i < 800 && document.documentElement.dataset.skin !== (skin === 'modern' ? undefined : skin); i++)"
          "  await new Promise((r) => setTimeout(r, 10));"
-         "await new Promise((r) => setTimeout(r, 1200));"
+         "await new Promise((r) => setTimeout(r, 1800));"
          "return true;";
 }
 
@@ -44,9 +47,9 @@ const char* kCount =
     "return c ? c.dataset.painted || 'unpainted' : 'none';";
 
 fw::Result<fw::Json> measure(fw::Window& w, double seconds, double& cpu) {
-  double cpu0 = bench::web_cpu_seconds(getpid());
+  double cpu0 = web_cpu_seconds();
   std::this_thread::sleep_for(std::chrono::milliseconds(int(seconds * 1000)));
-  cpu = bench::web_cpu_seconds(getpid()) - cpu0;
+  cpu = web_cpu_seconds() - cpu0;
   return bench::page(w, "return window.__paints;");
 }
 

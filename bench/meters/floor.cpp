@@ -12,9 +12,12 @@
 #include <string>
 
 #include "../common/measure.hpp"
-#include "cpu.hpp"
+
 
 namespace {
+
+// Seconds of CPU of the web processes below this one (/proc truncates their name to 15 characters).
+double web_cpu_seconds() { return plinkard::bench::tree_cpu_ms(getpid(), "WebKitWebProces") / 1000; }
 
 struct Run { WebKitWebView* view; double seconds; double cpu0; };
 
@@ -38,7 +41,7 @@ void read_paints(Run* run) {
         JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
         double frames = value ? jsc_value_to_double(value) : 0;
         if (value) g_object_unref(value);
-        double cpu = plinkard::bench::web_cpu_seconds(getpid()) - run->cpu0;
+        double cpu = web_cpu_seconds() - run->cpu0;
         plinkard::bench::report("fps=" + std::to_string(frames / run->seconds) +
                                 " cpu_ms_per_frame=" + std::to_string(frames > 0 ? cpu * 1000 / frames : 0) +
                                 " cpu_pct=" + std::to_string(cpu * 100 / run->seconds));
@@ -69,7 +72,7 @@ int main(int argc, char** argv) {
   g_timeout_add(1000, +[](gpointer data) -> gboolean {
     auto* run = static_cast<Run*>(data);
     webkit_web_view_evaluate_javascript(run->view, "window.__paints = 0; 0", -1, nullptr, nullptr, nullptr, nullptr, nullptr);
-    run->cpu0 = plinkard::bench::web_cpu_seconds(getpid());
+    run->cpu0 = web_cpu_seconds();
     g_timeout_add(guint(run->seconds * 1000), +[](gpointer data) -> gboolean {
       read_paints(static_cast<Run*>(data));
       return G_SOURCE_REMOVE;
