@@ -117,7 +117,8 @@ export function createMeter(painter: Painter, extras: MeterExtras = {}): Compone
           const dt = last < 0 ? 0 : now - last;
           last = now;
           const frame = store.frame(now);
-          const animating = play ? play.update(now, motion, state.drawn, state.pulse) : false;
+          // A still meter's play jumps to where it is going (a light chosen elsewhere applies at once).
+          const animating = play ? play.update(now, motion && !still, state.drawn, state.pulse) : false;
           const paint = state.advance(frame, now, dt, { motion, gain: p.gain, band: p.band, speed: p.speed, animating });
           const ctx = el.getContext("2d") as unknown as MeterContext | null;
           if (paint && ctx) {

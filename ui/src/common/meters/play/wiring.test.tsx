@@ -2,6 +2,7 @@ import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { ControllerStore } from "../../controller/types";
+import { save } from "../../lagoon/daylight";
 import { freshStorage } from "../../storage/testing";
 import { createMeter } from "../meter";
 import { recordingContext } from "../tools";
@@ -36,13 +37,13 @@ describe("interactive meter wiring", () => {
     vi.useRealTimers();
   });
 
-  function mount(skin: "ascii" | "orbital" | "retro", interactive = true) {
+  function mount(skin: "ascii" | "orbital" | "retro" | "aero", interactive = true, freeze = false) {
     const painter = vi.fn();
     const Meter = createMeter(painter as never, { playFor: createPlay, play: playTexts });
     const host = document.createElement("div");
     document.body.append(host);
     root = createRoot(host);
-    act(() => root.render(<Meter skin={skin} store={store} interactive={interactive} />));
+    act(() => root.render(<Meter skin={skin} store={store} interactive={interactive} freeze={freeze} />));
     act(() => { vi.advanceTimersByTime(100); });
     return { canvas: host.querySelector("canvas")!, painter, last: () => painter.mock.calls.at(-1)![10] as Record<string, unknown> };
   }
@@ -81,6 +82,14 @@ describe("interactive meter wiring", () => {
     expect(sky.tilt).toBeCloseTo(-0.24, 6);
     act(() => { canvas.dispatchEvent(new MouseEvent("dblclick", { bubbles: true })); vi.advanceTimersByTime(50); });
     expect(sky.tilt).toBeCloseTo(-0.24, 6);
+  });
+
+  it("a frozen lagoon takes a light chosen elsewhere at once, in one frame", () => {
+    const { painter, last } = mount("aero", true, true);
+    const before = painter.mock.calls.length;
+    act(() => { save(1); vi.advanceTimersByTime(200); });
+    expect(painter.mock.calls.length).toBe(before + 1);
+    expect((last() as unknown as { sky: { phase: number } }).sky.phase).toBe(1);
   });
 
   it("a meter without play, or not interactive, stays an image and takes no input", () => {
