@@ -91,3 +91,40 @@ describe("meter frame loop", () => {
     expect(painter).toHaveBeenCalledTimes(1);
   });
 });
+
+describe("a canvas its mount does not size", () => {
+  let root: Root;
+  afterEach(() => {
+    act(() => root.unmount());
+    document.body.innerHTML = "";
+    vi.restoreAllMocks();
+    vi.useRealTimers();
+  });
+
+  it("keeps its first size instead of growing by the pixel ratio on every measure", () => {
+    vi.useFakeTimers();
+    Object.defineProperty(window, "devicePixelRatio", { value: 1.5, configurable: true });
+    vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockImplementation(
+      () => ({ ...recordingContext(), setTransform() {} }) as unknown as CanvasRenderingContext2D);
+    // Laid out like a canvas with no size of its own: its bitmap size, unless its style pins one.
+    const css = (el: HTMLCanvasElement, dim: "width" | "height", fallback: number) =>
+      el.style[dim] ? parseFloat(el.style[dim]) : el.hasAttribute(dim) ? Number(el.getAttribute(dim)) : fallback;
+    vi.spyOn(HTMLElement.prototype, "clientWidth", "get").mockImplementation(function (this: HTMLElement) {
+      return this instanceof HTMLCanvasElement ? css(this, "width", 300) : 0;
+    });
+    vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockImplementation(function (this: HTMLElement) {
+      return this instanceof HTMLCanvasElement ? css(this, "height", 150) : 0;
+    });
+    const Meter = createMeter(vi.fn() as never);
+    const host = document.createElement("div");
+    document.body.append(host);
+    root = createRoot(host);
+    const store = { frame: () => loud } as unknown as ControllerStore;
+    act(() => root.render(<Meter skin="xp" store={store} />));
+    act(() => { vi.advanceTimersByTime(1000); });
+    const canvas = host.querySelector("canvas")!;
+    expect(canvas.dataset.painted).toBe("300x150");
+    expect(canvas.width).toBe(450);
+    delete (window as { devicePixelRatio?: number }).devicePixelRatio;
+  });
+});

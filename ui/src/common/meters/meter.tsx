@@ -90,15 +90,29 @@ export function createMeter(painter: Painter, extras: MeterExtras = {}): Compone
       const hidden = () => document.visibilityState === "hidden"
         || (!!live.current.suspended && document.documentElement.hasAttribute("data-window-hidden"));
       const request = () => { if (!raf && !disposed) raf = requestAnimationFrame(tick); };
+      let bitmap = { w: 0, h: 0 };
       const measure = () => {
-        const w = el.clientWidth;
-        const h = el.clientHeight;
+        let w = el.clientWidth;
+        let h = el.clientHeight;
         if (w === size.w && h === size.h) return;
+        // A canvas its mount does not size takes its bitmap's size, which would grow it by the pixel ratio on
+        // every measure. When the new size is the bitmap's, try a 1 × 1 bitmap: if the size follows, keep the old one.
+        if (size.w > 0 && w === bitmap.w && h === bitmap.h) {
+          el.width = 1;
+          el.height = 1;
+          if (el.clientWidth !== w || el.clientHeight !== h) {
+            el.style.width = `${size.w}px`;
+            el.style.height = `${size.h}px`;
+            w = size.w;
+            h = size.h;
+          }
+        }
         size = { w, h };
         const q = quality();
         const b = bitmapSize(w, h, window.devicePixelRatio, METER_QUALITY[q.resolution]);
         el.width = b.width;
         el.height = b.height;
+        bitmap = { w: b.width, h: b.height };
         el.getContext("2d")?.setTransform(b.ratio, 0, 0, b.ratio, 0, 0);
         play?.resize(w, h);
         state.dirty = true;
