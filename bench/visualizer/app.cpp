@@ -21,6 +21,7 @@ constexpr int kSeconds = 5;
 struct Look {
   const char* family;
   const char* preset;
+  bool quiet = false;  // the page's other decorations stopped (effects off), to see the visualizer alone
 };
 
 // One built-in look of each family: classic bars, a centrepiece, a scene.
@@ -28,6 +29,7 @@ const Look kLooks[] = {
     {"classic", R"({"name":"After hours","style":"spectrum","color":"#ffb878","intensity":0.9,"smoothing":0.8,"glow":0.25})"},
     {"centrepiece", R"({"name":"Orbit spectrum","style":"orbit","color":"#a5dfed","intensity":1.1,"smoothing":0.28,"glow":0.5,"halo":{"center":"artwork","rim":"palette","particles":0.15,"flare":1}})"},
     {"scene", R"({"name":"Listening post","style":"listening-post","color":"#b6edbe","intensity":1.1,"smoothing":0.3,"glow":0.3})"},
+    {"quiet", R"({"name":"After hours","style":"spectrum","color":"#ffb878","intensity":0.9,"smoothing":0.8,"glow":0.25})", true},
 };
 
 // Finds the home visualizer (opening "Now playing" past the intro) and counts its paints:
@@ -56,6 +58,12 @@ if (!window.__bench) {
   WebGL2RenderingContext.prototype.clear = function (m) { if (this.canvas === b.target) b.paints += 1; return clearGl.call(this, m); };
 }
 window.__bench.target = canvas;
+if (sessionStorage.getItem("bench-quiet") === "1") {
+  const root = document.documentElement;
+  const quiet = () => { if (root.dataset.fx !== "off") root.dataset.fx = "off"; };
+  quiet();
+  new MutationObserver(quiet).observe(root, { attributes: true, attributeFilter: ["data-fx"] });
+}
 return { w: canvas.clientWidth, h: canvas.clientHeight, renderer: canvas.dataset.renderer };
 )JS";
 
@@ -103,7 +111,7 @@ int main(int argc, char** argv) {
       for (const Look& look : kLooks) {
         std::string setup = std::string("localStorage.setItem('qrv2.rendering.v1', JSON.stringify({renderer: '") + renderer +
                             "', quality: 'balanced'}));localStorage.setItem('qrv2.studio.active.v1', " + bench::Json(look.preset).dump() +
-                            ");setTimeout(() => location.reload(), 0);return true;";
+                            ");sessionStorage.setItem('bench-quiet', '" + (look.quiet ? "1" : "0") + "');setTimeout(() => location.reload(), 0);return true;";
         if (!bench::page(*main, setup)) return 2;
         std::this_thread::sleep_for(std::chrono::milliseconds(800));
         if (!bench::main_page_loaded(*main)) return 3;

@@ -10,7 +10,7 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
 from drive import fields_of as once  # noqa: E402
 
-FAMILIES = ["classic", "centrepiece", "scene"]
+FAMILIES = ["classic", "centrepiece", "scene", "quiet"]
 RENDERERS = ["canvas", "gpu"]
 
 
@@ -32,16 +32,16 @@ def main():
     f_fps, f_cpu = num(floors, "floor_fps"), num(floors, "floor_cpu_ms")
     print("visualizer benchmark: home visualizer %sx%s px, balanced profile (30 fps ceiling), median of %d runs" % (w, h, runs))
     print("floor: a bare WebKitGTK page drawing 64 bars a frame on a canvas of that size at the same ceiling")
-    print("%-26s %-10s %9s %9s %7s %8s   %12s %12s %7s %8s" % (
+    print("%-34s %-10s %9s %9s %7s %8s   %12s %12s %7s %8s" % (
         "look", "drawn by", "floor fps", "fps", "ratio", "target", "floor cpu ms", "cpu ms/frame", "ratio", "target"))
     for renderer in RENDERERS:
         for family in FAMILIES:
             key = "%s_%s" % (renderer, family)
             fps, cpu = num(programs, key + "_fps"), num(programs, key + "_cpu_ms")
             drawn = programs[-1].get(key + "_renderer", "?")
-            cpu_target = "<= 2.00" if family == "classic" else ""
-            print("%-26s %-10s %9.1f %9.1f %7.2f %8s   %12.2f %12.2f %7.2f %8s" % (
-                "%s %s" % (renderer, family), drawn, f_fps, fps, fps / f_fps if f_fps else 0, ">= 0.90",
+            cpu_target = "<= 2.00" if family in ("classic", "quiet") else ""
+            print("%-34s %-10s %9.1f %9.1f %7.2f %8s   %12.2f %12.2f %7.2f %8s" % (
+                "%s %s" % (renderer, "classic, page effects off" if family == "quiet" else family), drawn, f_fps, fps, fps / f_fps if f_fps else 0, ">= 0.90",
                 f_cpu, cpu, cpu / f_cpu if f_cpu else 0, cpu_target))
     page = num(programs, "page_cpu_ms_per_s")
     print("the rest of the page (home visualizer off) costs the web process %.0f ms of CPU per second;" % page)

@@ -47,9 +47,13 @@ try {
   await page.screenshot({ path: path.join(shots, "visualizer-fullscreen.png") });
   const mini = await context.newPage();
   await mini.setViewportSize({ width: 420, height: 240 });
+  // The artwork face (not the theme deck) with an artwork-pulse look: the halo round the cover.
+  await mini.addInitScript(() => localStorage.setItem("qrv2.mini.v2", JSON.stringify({
+    visualizer: true, pinned: true, deck: false,
+    preset: { name: "Classic pulse", style: "halo", color: "#b494ff", intensity: 1.1, smoothing: 0.3, glow: 0.7,
+      halo: { center: "artwork", rim: "rainbow", particles: 0.65, flare: 1 } },
+  })));
   await mini.goto(`${origin}/index.html?surface=mini`);
-  // The theme deck is the default face; the visualizer is the other one.
-  await mini.getByRole("button", { name: "Switch to artwork and visualizer" }).click({ timeout: 8000 }).catch(() => undefined);
   await mini.waitForSelector("canvas.visualizer[data-renderer]", { timeout: 8000 }).catch(() => console.log("mini: no visualizer canvas painted"));
   await mini.waitForTimeout(1500);
   console.log("mini:", (await renderers(mini)).join(" "));
