@@ -14,7 +14,7 @@ import time
 TARGETS = {
     "startup": {"load_ms": 1.15, "pss_kb": 1.10},
     "channel": {"one_us": 1.20, "inflight_us": 1.20},
-    "stages": {"%s_cpu" % room: 3.0 for room in ("ascii", "cyberpunk", "anime", "orbital", "aero")},
+    "stages": {"%s_cpu" % room: 3.0 for room in ("ascii", "cyberpunk", "anime", "orbital", "aero", "xp")},
 }
 LABELS = {
     "load_ms": "start to the main page's load event (ms)",
@@ -27,7 +27,7 @@ LABELS = {
 LABELS["home_fps"] = "home page without a room: painted frames per second"
 LABELS["home_cpu"] = "  web CPU per painted frame (ms)"
 LABELS["home_load"] = "  web CPU per second (ms)"
-for _room in ("ascii", "cyberpunk", "anime", "orbital", "aero"):
+for _room in ("ascii", "cyberpunk", "anime", "orbital", "aero", "xp"):
     LABELS["%s_fps" % _room] = "%s room: painted frames per second" % _room
     LABELS["%s_cpu" % _room] = "  web CPU per painted frame (ms)"
     LABELS["%s_load" % _room] = "  web CPU per second (ms)"

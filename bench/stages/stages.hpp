@@ -14,7 +14,7 @@ namespace plinkard::bench {
 // The rooms measured, by skin; each is the skin's first instrument. "home" is
 // the Default theme's home page without a room: the page's own cost.
 inline const std::vector<std::string>& stage_rooms() {
-  static const std::vector<std::string> rooms{"home", "ascii", "cyberpunk", "anime", "orbital", "aero"};
+  static const std::vector<std::string> rooms{"home", "ascii", "cyberpunk", "anime", "orbital", "aero", "xp"};
   return rooms;
 }
 

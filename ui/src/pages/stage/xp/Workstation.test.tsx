@@ -4,6 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createPreviewStore } from "../../../common/controller";
 import { freshStorage, refuseWrites } from "../../../common/storage/testing";
 import { installFakeCanvas } from "../../../common/art/testing";
+import { ThemeRoom } from "../dispatch";
 import { Workstation, type WorkstationProps } from "./Workstation";
 import { DEFAULT_ORDER, defaultLayout, desktopKey, type DesktopLayout } from "./xpPaper";
 
@@ -219,5 +220,18 @@ describe("the desktop's inputs and storage", () => {
     expect(log()).toEqual(["Tides Over Glass Mara Vell", "Prism Ada"]);
     click("Clear");
     expect(host.querySelector(".xp-session .xp-hint")?.textContent).toBe("Played songs appear here until you leave the desktop.");
+  });
+});
+
+describe("the theme deck", () => {
+  it("shows the desktop as the xp room", async () => {
+    act(() => root.render(<ThemeRoom skin="xp" track={track} index={0} visible fullscreen={false} clean={false} suspended={false}
+      scope={null} song={null} controls={<span className="deck-transport">Transport</span>} jacket={null} store={store}
+      fallback={<p>plain deck</p>} />));
+    await act(async () => {
+      for (let k = 0; k < 400 && !host.querySelector(".xp-room"); k += 1) await new Promise((r) => setTimeout(r, 10));
+    });
+    expect(host.querySelector(".xp-room .xp-dock .deck-transport")?.textContent).toBe("Transport");
+    expect(host.textContent).not.toContain("plain deck");
   });
 });
