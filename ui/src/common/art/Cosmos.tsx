@@ -2,7 +2,7 @@
 // style sheet animates per sky. The wall form follows the pointer a little.
 import { useEffect, useRef } from "react";
 import { motionAllowed } from "../motion";
-import { documentSky, makePlate } from "./plate";
+import { cancelPlate, documentSky, makePlate } from "./plate";
 import "./cosmos.css";
 
 export { makePlate } from "./plate";
@@ -39,6 +39,7 @@ export function Cosmos({ compact = false }: { compact?: boolean }) {
     return () => {
       watch.disconnect();
       if (raf) cancelAnimationFrame(raf);
+      cancelPlate(el);
     };
   }, []);
 

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { SKIES } from "../theme";
-import { PICTURE_H, generator, makePlate, noise, skyPicture, starAttempts, stars, type Slicer } from "./plate";
+import { PICTURE_H, cancelPlate, generator, makePlate, noise, skyPicture, starAttempts, stars, type Slicer } from "./plate";
 import { installFakeCanvas } from "./testing";
 
 function digest(bytes: Uint8ClampedArray): number {
@@ -124,6 +124,17 @@ describe("makePlate", () => {
     expect(big).toHaveLength(2);
     expect(big[0].length).toBeGreaterThan(17000);
     expect(big[1]).toEqual(big[0]);
+  });
+
+  it("a cancelled plate never touches its canvas", () => {
+    const c = canvas(960);
+    const done = vi.fn();
+    makePlate("orbit", c, { slicer: stepwise, onDone: done });
+    queue.shift()!();
+    cancelPlate(c);
+    drain();
+    expect(done).not.toHaveBeenCalled();
+    expect(contexts.get(c)?.calls ?? []).toHaveLength(0);
   });
 
   it("a newer plate for the same canvas cancels the unfinished older one", () => {

@@ -241,6 +241,12 @@ const defaultScratch = (w: number, h: number) => {
   return c;
 };
 
+/** Stops an unfinished plate of the canvas (its view went away). */
+export function cancelPlate(canvas: HTMLCanvasElement): void {
+  jobs.get(canvas)?.();
+  jobs.delete(canvas);
+}
+
 /**
  * Paints the sky's plate into the canvas and returns it. The work runs in
  * slices; the canvas changes once, when the plate is complete. A newer call
