@@ -1,7 +1,8 @@
 // Every skin's theme meters on the home page of the real main window: painted
 // frames a second and web-process CPU per painted frame, then the paints of a
 // meter while the window is hidden and of the home page with the meter off.
-// Usage: bench_meters_app [seconds per meter (default 4)]   (PLINKARD_METER_SHOTS=<folder> keeps screenshots)
+// Usage: bench_meters_app [seconds per meter (default 4)]
+//   PLINKARD_METER_SHOTS=<folder> keeps screenshots; PLINKARD_METERS="aero:1,ascii:0" measures only those.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -62,12 +63,16 @@ int main(int argc, char** argv) {
     auto main = app.get_window("main");
     if (!main || !bench::main_page_loaded(*main)) return 1;
     // The launch intro ends before anything is measured.
-    (void)bench::page(*main, "for (let i = 0; i < 1000 && document.querySelector('.launch-intro'); i++) await new Promise((r) => setTimeout(r, 10));"
-                       "return true;");
+    (void)bench::page(*main, "for (let i = 0; i < 1000 && (document.querySelector('.launch-intro') || !document.querySelector('.app .sidebar')); i++)"
+                             "  await new Promise((r) => setTimeout(r, 10));"
+                             "await new Promise((r) => setTimeout(r, 2000)); return true;");
     // PLINKARD_METER_SHOTS=<folder> keeps a screenshot of the screen for every meter.
     const char* shots = std::getenv("PLINKARD_METER_SHOTS");
+    // PLINKARD_METERS="aero:1,ascii:0" measures only those.
+    const char* only = std::getenv("PLINKARD_METERS");
     for (auto& [skin, count] : kMeters) {
       for (int m = 0; m < std::atoi(count); ++m) {
+        if (only && (std::string(",") + only + ",").find("," + std::string(skin) + ":" + std::to_string(m) + ",") == std::string::npos) continue;
         if (!bench::page(*main, choose(skin, m))) return 1;
         if (shots) {
           std::string file = std::string(shots) + "/" + skin + "-" + std::to_string(m) + ".png";
