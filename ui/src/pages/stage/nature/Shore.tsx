@@ -105,6 +105,7 @@ export function Shore(props: ShoreProps) {
   const sprites = active ? model.sprites(now) : [];
   const residents = residentsOf(place);
   const prize = model.prizePicture(active);
+  const away = active ? model.trainAway(now) : 0;
   return (
     <div ref={root} className="shore" data-place={place} data-live={playing && active ? "true" : "false"}
       inert={!interactive || undefined}>
@@ -113,7 +114,8 @@ export function Shore(props: ShoreProps) {
       <div className="residents">
         {residents.map((r, i) => (
           <button key={r.label} type="button" className="resident" data-resident={i} aria-label={r.label}
-            style={place === "Coast" && i === 2 ? ({ left: `${model.boatLeft()}%` } as CSSProperties) : undefined}
+            style={place === "Coast" && i === 2 ? ({ left: `${model.boatLeft()}%` } as CSSProperties)
+              : place === "Clock tower" && i === 2 && away > 0 ? { transform: `translateX(${away * 60}%)`, opacity: 1 - away } : undefined}
             onPointerEnter={() => void (model.hover = i)} onPointerLeave={() => void (model.hover = null)}
             onFocus={() => void (model.focused = i)} onBlur={() => void (model.focused = null)}
             onClick={() => {

@@ -117,6 +117,15 @@ describe("shore model", () => {
     expect(m.boatLeft()).toBeCloseTo(m.boat * 90 + 5, 6);
   });
 
+  test("the night train carries the third resident away with a smoothstep", () => {
+    const m = new ShoreModel("Clock tower", { random: fixed });
+    m.click(2, 0, true);
+    expect(m.trainAway(0)).toBe(0);
+    expect(m.trainAway(ACT_MS.train / 2)).toBeCloseTo(0.5, 6);
+    expect(m.trainAway(ACT_MS.train / 4)).toBeCloseTo(0.15625, 6);
+    expect(new ShoreModel("Coast").trainAway(100)).toBe(0);
+  });
+
   test("a sprite fades over the last 400 ms before its end", () => {
     const c = { anchor: 0.5, heart: false };
     const len = ACT_MS.pounce;

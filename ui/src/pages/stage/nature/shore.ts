@@ -213,6 +213,13 @@ export class ShoreModel {
     if (this.place === "Coast") this.request("whale", now);
   }
 
+  /** How far the night train has carried the third resident away: smoothstep of the train act's progress, else 0. */
+  trainAway(now: number): number {
+    if (this.place !== "Clock tower" || this.act?.name !== "train") return 0;
+    const t = Math.min(1, Math.max(0, (now - this.act.start) / ACT_MS.train));
+    return t * t * (3 - 2 * t);
+  }
+
   /** Opacity of shoal k. */
   shoal(k: number): number { return 0.32 + 0.68 * this.levels[k]; }
 
