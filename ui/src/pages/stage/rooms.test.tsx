@@ -127,3 +127,34 @@ describe("the relay room's field", () => {
     expect(camera.getAttribute("aria-pressed")).toBe("true");
   });
 });
+
+describe("the ASCII room's beat kaomoji", () => {
+  test("a strong beat while playing pops the first face, and the next waits out the beat gap", async () => {
+    vi.useFakeTimers({ toFake: ["setInterval", "clearInterval", "setTimeout", "clearTimeout", "performance", "requestAnimationFrame"] });
+    try {
+      const { fakeStore } = await import("../../common/timeline/testing");
+      const { Tidepool } = await import("./nature/Tidepool");
+      const store = fakeStore("simulation");
+      store.set({ playing: true });
+      // A kick on every 25th 33 ms frame, quiet between.
+      store.frame = (now: number) => {
+        const f = Math.floor(now / 33);
+        const bands = new Array(36).fill(0.05).map((v, i) => (f % 25 === 24 && i < 10 ? 0.9 : v));
+        return { source: "simulation", timestamp: f * 33, bands, waveform: [] };
+      };
+      view.render(<Tidepool skin="ascii" track={track} index={0} visible fullscreen={false} clean={false} suspended={false}
+        scope={null} song={null} controls={null} jacket={null} store={store} />);
+      const face = () => view.host.querySelector(".tide-kaomoji")!.textContent;
+      expect(face()).toBe("");
+      act(() => void vi.advanceTimersByTime(1100));
+      expect(face()).toBe("(=^･ω･^=)");
+      // The next kick comes 825 ms later, inside the 1950 ms gap of the default finish: same face.
+      act(() => void vi.advanceTimersByTime(900));
+      expect(face()).toBe("(=^･ω･^=)");
+      act(() => void vi.advanceTimersByTime(2600));
+      expect(face()).toBe("♪(๑ᴖ◡ᴖ๑)♪");
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+});

@@ -28,6 +28,8 @@ function useBeatKaomoji(on: boolean, amount: number, shell: React.RefObject<HTML
       const r = detector.sample(frame.bands, now, frame.timestamp);
       if (!r.beat || now - last < beatGap(amount)) return;
       last = now;
+      setFace(turn % KAOMOJI.length);
+      turn += 1;
       const root = shell.current;
       if (!root || typeof root.animate !== "function") return;
       for (const heart of root.querySelectorAll<HTMLElement>(".edition-heart")) {
@@ -38,8 +40,6 @@ function useBeatKaomoji(on: boolean, amount: number, shell: React.RefObject<HTML
         const y = 1.08 + 0.04 * ((i + meters.length) % 5);
         m.animate([{ transform: "scaleY(1)" }, { transform: `scaleY(${y})`, offset: 0.18 }, { transform: "scaleY(1)" }], PULSE);
       });
-      setFace(turn % KAOMOJI.length);
-      turn += 1;
       requestAnimationFrame(() => {
         const el = popper.current;
         if (!el || !placeInShell(el)) return;
