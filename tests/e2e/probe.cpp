@@ -253,6 +253,21 @@ void tour(fw::AppHandle& app, fw::Window& main) {
     shot(std::string("page-") + id);
   }
   for (auto section : {"Playback", "Windows", "Audio Lab", "Diagnostics"}) {
+    if (std::string(section) == "Diagnostics") {
+      // The player checks run to their end on this display; their lines are kept with the tour.
+      check("tour-player-checks-started", click_in_page(main, ".settings-rail-button", section) &&
+                                              click_in_page(main, "button", "Run player checks"));
+      fw::Result<Json> lines = fw::error("not read");
+      bool ended = until([&] {
+        lines = page(main, "return [...document.querySelectorAll('.settings-check-lines li')].map((l) => l.textContent);");
+        if (!lines || !lines->is_array() || lines->empty()) return false;
+        auto last = lines->back().get<std::string>();
+        return last == "Checks complete" || last.find(" failed checks") != std::string::npos || last.rfind("Stopped", 0) == 0;
+      }, 120s);
+      check("tour-player-checks-ended", ended, shown(lines));
+      if (lines && lines->is_array())
+        for (auto& l : *lines) say("E2E player-check " + l.get<std::string>());
+    }
     check(std::string("tour-settings-") + section, click_in_page(main, ".settings-rail-button", section));
     std::this_thread::sleep_for(1200ms);
     std::string name = section;

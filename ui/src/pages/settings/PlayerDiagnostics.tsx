@@ -5,7 +5,9 @@ import { controller, useController } from "../../common/controller";
 import type { ControllerStore } from "../../common/controller/types";
 import type { Layout } from "../../common/layouts";
 import { BUILT_IN_PRESETS, type Preset } from "../../common/presets";
-import { Visualizer } from "../../common/visualizer";
+import { prefersReducedMotion } from "../../common/motion";
+import type { RenderPolicy } from "../../common/render/policy";
+import { startRecording, Visualizer } from "../../common/visualizer";
 import { ClassicScene } from "../player/Scene";
 import { shownTrack } from "../player/track";
 import { useWorkspace } from "../workspace/context";
@@ -13,7 +15,7 @@ import { runPlayerChecks, type Line } from "./playerChecks";
 
 export const TRANSITION_DELAYS = [25, 130, 350] as const;
 
-type Probe = { kind: "layout"; layout: Layout } | { kind: "style"; preset: Preset; renderer: "canvas" | "gpu" } | null;
+type Probe = { kind: "layout"; layout: Layout } | { kind: "style"; preset: Preset; renderer: "canvas" | "gpu"; cap?: number } | null;
 
 const wait = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -62,7 +64,18 @@ export function PlayerDiagnostics({ store = controller }: { store?: ControllerSt
         if (!canvas || !box || box.width <= 1 || box.height <= 1) return `Missing surface ${preset.style}`;
         const kind = canvas.dataset.renderer;
         if (kind !== "webgl2" && kind !== "canvas2d") return `Renderer unavailable ${preset.style}`;
+        const stop = startRecording(canvas);
+        await wait(prefersReducedMotion() ? 700 : 320);
+        if (stop().length < 2) return `Insufficient draws for ${canvas.getAttribute("aria-label") ?? preset.style}`;
         return "";
+      },
+      async pace(preset, cap, ms) {
+        const root = await show({ kind: "style", preset, renderer: "gpu", cap }, 145);
+        const canvas = root?.querySelector<HTMLCanvasElement>("canvas.visualizer");
+        if (!canvas) return `Missing surface ${preset.style}`;
+        const stop = startRecording(canvas);
+        await wait(ms);
+        return { times: stop(), width: canvas.width, height: canvas.height };
       },
     }, (line) => setLines((all) => [...all, line])).finally(() => {
       setProbe(null);
@@ -98,7 +111,8 @@ export function PlayerDiagnostics({ store = controller }: { store?: ControllerSt
           {probe.kind === "layout" ? (
             <ClassicScene layout={probe.layout} track={track} state={state} preset={BUILT_IN_PRESETS[0]} store={store} transport />
           ) : (
-            <Visualizer preset={probe.preset} store={store} renderPolicy={{ renderer: probe.renderer, quality: "high" }} />
+            <Visualizer preset={probe.preset} store={store}
+              renderPolicy={{ renderer: probe.renderer, quality: "high", ...(probe.cap ? { cap: probe.cap as RenderPolicy["cap"] } : {}) }} />
           )}
         </div>
       )}

@@ -5,7 +5,7 @@ import { freshStorage } from "../../common/storage/testing";
 import { memoryBackedLayer } from "../../common/storage/layer";
 import { AudioLab } from "./AudioLab";
 import { binLevels, relay, relayStatus, takeSample } from "./audioLab";
-import { KEEP_CONNECTED, layoutStorage, runPlayerChecks, type Line } from "./playerChecks";
+import { KEEP_CONNECTED, layoutStorage, pacingLine, runPlayerChecks, type Line } from "./playerChecks";
 import { control, fakeStore, mount, type FakeStore } from "./testing";
 
 describe("sampling", () => {
@@ -88,6 +88,14 @@ describe("the Audio Lab", () => {
 });
 
 describe("player checks", () => {
+  test.each<[number[], string]>([
+    [[0, 33, 66, 100, 133], "30 cap, 30.1 draws/s, p95 34.0 ms, 10 x 5"],
+    [[0, 20, 40, 140], "30 cap, 21.4 draws/s, p95 100.0 ms, 10 x 5"],
+    [[5], "30 cap, 0.0 draws/s, p95 0.0 ms, 10 x 5"],
+  ])("pacing of %j", (times, line) => {
+    expect(pacingLine(30, times, 10, 5)).toBe(line);
+  });
+
   test("the built-in looks and layouts survive storage, export and import; the scratch key is removed", () => {
     const layer = memoryBackedLayer();
     const result = layoutStorage(layer, "qrv2.check.test");
@@ -98,7 +106,8 @@ describe("player checks", () => {
   test("the checks refuse to run while the controller is not connected or the window is hidden", async () => {
     const lines: Line[] = [];
     const mountLayout = vi.fn(async () => "");
-    await runPlayerChecks({ ready: () => false, aborted: () => false, mountLayout, drawStyle: async () => "" }, (l) => lines.push(l));
+    await runPlayerChecks({ ready: () => false, aborted: () => false, mountLayout, drawStyle: async () => "", pace: async () => "x" },
+      (l) => lines.push(l));
     expect(lines).toEqual([{ text: `Stopped — ${KEEP_CONNECTED}`, failed: true }]);
     expect(mountLayout).not.toHaveBeenCalled();
   });
@@ -110,7 +119,9 @@ describe("player checks", () => {
       ready: () => true, aborted: () => false, layer: memoryBackedLayer(), uuid: () => "u",
       mountLayout: async (layout) => (first ? ((first = false), `Layout ${layout.name}`) : ""),
       drawStyle: async () => "",
+      pace: async () => ({ times: [0, 40, 80, 120], width: 480, height: 270 }),
     }, (l) => lines.push(l));
     expect(lines.filter((l) => l.failed).map((l) => l.text)).toEqual([expect.stringMatching(/^Failed — Layout /), "1 failed checks"]);
+    expect(lines.map((l) => l.text)).toContain("30 cap, 25.0 draws/s, p95 40.0 ms, 480 x 270");
   });
 });

@@ -18,6 +18,17 @@ export interface CheckEnv {
   mountLayout(layout: Layout, ms: number): Promise<string>;
   /** Mounts a visualizer style on a renderer for `ms`; answers an error text or "". */
   drawStyle(preset: Preset, renderer: "canvas" | "gpu", ms: number): Promise<string>;
+  /** Draws a look on the GPU at a frame cap for `ms`: the draw times and the canvas size, or an error text. */
+  pace(preset: Preset, cap: number, ms: number): Promise<{ times: number[]; width: number; height: number } | string>;
+}
+
+/** "30 cap, 29.8 draws/s, p95 36.0 ms, 480 x 270": the rate and the 95th percentile gap of the draws. */
+export function pacingLine(cap: number, times: readonly number[], width: number, height: number): string {
+  const span = times.length > 1 ? (times[times.length - 1] - times[0]) / 1000 : 0;
+  const rate = span > 0 ? (times.length - 1) / span : 0;
+  const gaps = times.slice(1).map((t, i) => t - times[i]).sort((a, b) => a - b);
+  const p95 = gaps.length ? gaps[Math.min(gaps.length - 1, Math.ceil(gaps.length * 0.95) - 1)] : 0;
+  return `${cap} cap, ${rate.toFixed(1)} draws/s, p95 ${p95.toFixed(1)} ms, ${width} x ${height}`;
 }
 
 export type Line = { text: string; failed: boolean };
@@ -104,6 +115,15 @@ export async function runPlayerChecks(env: CheckEnv, say: (line: Line) => void):
         else drawn += 1;
       }
       if (drawn === STYLES.length) say({ text: `${renderer} draws verified for ${drawn} styles`, failed: false });
+    }
+    const water = BUILT_IN_PRESETS.find((p) => p.style === "water");
+    if (water) {
+      for (const cap of [24, 30, 60]) {
+        guard();
+        const paced = await env.pace(water, cap, 3200);
+        if (typeof paced === "string") fail(paced);
+        else say({ text: pacingLine(cap, paced.times, paced.width, paced.height), failed: false });
+      }
     }
     say({ text: failed > 0 ? `${failed} failed checks` : "Checks complete", failed: failed > 0 });
   } catch (e) {
