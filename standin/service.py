@@ -27,6 +27,7 @@ PROTOCOL_VERSION = 1
 REQUEST_LINE_LIMIT = 1 << 20
 # The shell refuses a line of more than this many bytes counting its "\n".
 SHELL_LINE_LIMIT = 8388608
+SHELL_NESTING_LIMIT = 128  # arrays and objects, the message itself included
 
 FRAME_BANDS = 64
 FRAME_SAMPLES = 256
@@ -796,7 +797,7 @@ SCENARIOS_ON_REQUEST = (
     "no-reply", "late-reply", "hold", "limit-line", "oversize-line", "blank-line", "space-line",
     "non-json-line", "v-text", "error-no-message", "error-empty-message", "crash", "token-stderr",
     "stderr-long", "stderr-overlong", "stderr-bad-utf8", "invalid-snapshot", "revision-mismatch",
-    "stray-reply", "unknown-event", "foreign-session", "number-result",
+    "stray-reply", "unknown-event", "foreign-session", "number-result", "limit-depth-line", "deep-line",
 )
 SCENARIOS_ALWAYS = ("bad-frames-demand",)
 SCENARIOS = ("none",) + SCENARIOS_AT_START + SCENARIOS_ON_REQUEST + SCENARIOS_ALWAYS
@@ -1146,6 +1147,17 @@ class Service:
             # Trailing white space keeps the line valid JSON of an exact size.
             size = SHELL_LINE_LIMIT + (1 if fault == "oversize-line" else 0)
             self.write_bytes(line + b" " * (size - len(line) - 1) + b"\n")
+        elif fault == "limit-depth-line" and ok and isinstance(value, dict):
+            # The message, its result and lists inside nest exactly as deep as the shell reads.
+            depth = SHELL_NESTING_LIMIT - 2
+            body = json.dumps(value, separators=(",", ":"), sort_keys=True)
+            deep = b"[" * depth + b"]" * depth
+            result = b'{"deep":' + deep + b"," + body[1:].encode() if len(value) else b'{"deep":' + deep + b"}"
+            self.write_bytes(b'{"id":' + json.dumps(rid).encode() + b',"ok":true,"result":' + result + b',"v":1}\n')
+        elif fault == "deep-line":
+            # A state event 100,000 levels deep: small, but no reader may copy it.
+            depth = 100000
+            self.write_bytes(b'{"data":' + b"[" * depth + b"]" * depth + b',"event":"state","revision":1,"v":1}\n')
         elif fault == "blank-line":
             self.write_bytes(b"\n")
         elif fault == "space-line":

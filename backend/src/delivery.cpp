@@ -2,6 +2,7 @@
 
 #include "plinkard/backend/backend.hpp"
 #include "plinkard/backend/texts.hpp"
+#include "plinkard/framework/json_limit.hpp"
 
 namespace plinkard::backend {
 
@@ -248,8 +249,7 @@ void default_post_webview_message(fw::Window& window, const std::string& kind, c
   auto minimized = window.is_minimized();
   if (!visible.ok() || !minimized.ok() || !*visible || *minimized) return;
   if (window.post_message(webview_message_text(kind, payload_text))) return;
-  Json payload = Json::parse(payload_text, nullptr, false);
-  if (!payload.is_discarded()) (void)window.emit(kind, payload);
+  if (auto payload = fw::parse_json_limited<Json>(payload_text)) (void)window.emit(kind, *payload);
 }
 
 void forward_frame_text(fw::AppHandle& app, fw::Window& window, const std::string& payload_text) {

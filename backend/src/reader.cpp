@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <thread>
 
+#include "plinkard/framework/json_limit.hpp"
+
 #include "plinkard/backend/backend.hpp"
 #include "plinkard/backend/delivery.hpp"
 #include "plinkard/backend/texts.hpp"
@@ -103,8 +105,10 @@ void handle_event(ReaderContext& ctx, Json& message, const std::string& event, c
 }  // namespace
 
 bool handle_service_line(ReaderContext& ctx, const std::string& line) {
-  Json message = Json::parse(line, nullptr, false);
-  if (message.is_discarded() || !message.is_object()) return false;
+  // Too deep to handle is broken framing, like any line that is not JSON.
+  auto parsed = fw::parse_json_limited<Json>(line);
+  if (!parsed || !parsed->is_object()) return false;
+  Json& message = *parsed;
   auto v = message.find("v");
   if (v == message.end() || !v->is_number_integer() || v->get<std::int64_t>() != 1) return false;
 

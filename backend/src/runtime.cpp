@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "plinkard/backend/texts.hpp"
+#include "plinkard/framework/json_limit.hpp"
 #include "plinkard/os/os.hpp"
 
 namespace plinkard::backend {
@@ -58,7 +59,7 @@ fw::Result<RuntimeLayout> check_runtime_layout(const fs::path& dir, RuntimePlatf
 
   auto manifest = os::read_file_limited(dir / "runtime-manifest.json", kManifestLimit);
   if (!manifest) return incomplete();
-  auto doc = nlohmann::json::parse(*manifest, nullptr, false);
+  auto doc = fw::parse_json_limited<nlohmann::json>(*manifest).value_or(nlohmann::json());
   if (doc.is_discarded() || !doc.is_object()) return incomplete();
   auto python = doc.find("python");
   if (python == doc.end() || !python->is_string()) return incomplete();

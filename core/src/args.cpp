@@ -7,9 +7,43 @@ namespace plinkard::core {
 namespace {
 
 struct Frame {
-  bool is_object;
-  std::set<std::string> keys;
-  std::string top_key;  // the argument this value belongs to
+  std::set<std::string> keys;  // empty for arrays
+  std::string top_key;         // the argument this value belongs to
+};
+
+// The limited builder that also notes repeated keys and where the nesting
+// limit was met.
+class CheckedBuilder : public fw::LimitedJsonBuilder<OJson> {
+  using Base = fw::LimitedJsonBuilder<OJson>;
+
+ public:
+  CheckedBuilder(OJson& root, CheckedJson& out) : Base(root), out_(out) {}
+
+  bool start_object(std::size_t n) { return open() && Base::start_object(n); }
+  bool start_array(std::size_t n) { return open() && Base::start_array(n); }
+  bool end_object() { return stack_.pop_back(), Base::end_object(); }
+  bool end_array() { return stack_.pop_back(), Base::end_array(); }
+  bool key(std::string& k) {
+    if (stack_.size() == 1) last_top_key_ = k;
+    Frame& f = stack_.back();
+    if (!f.keys.insert(k).second) out_.duplicates.emplace(stack_.size() == 1 ? k : f.top_key, k);
+    return Base::key(k);
+  }
+
+ private:
+  bool open() {
+    std::string owner = stack_.empty() ? "" : stack_.size() == 1 ? last_top_key_ : stack_.back().top_key;
+    if (depth() >= fw::kJsonNestingLimit) {
+      out_.too_deep_key = owner;
+      return false;
+    }
+    stack_.push_back({{}, std::move(owner)});
+    return true;
+  }
+
+  CheckedJson& out_;
+  std::vector<Frame> stack_;
+  std::string last_top_key_;
 };
 
 std::string number_text(double d) {
@@ -21,40 +55,9 @@ std::string number_text(double d) {
 
 CheckedJson parse_checked(const std::string& text) {
   CheckedJson out;
-  std::vector<Frame> stack;
-  std::string last_top_key;
-  auto cb = [&](int depth, OJson::parse_event_t ev, OJson& parsed) -> bool {
-    switch (ev) {
-      case OJson::parse_event_t::object_start:
-        stack.push_back({true, {}, depth == 0 ? "" : (stack.size() == 1 ? last_top_key : stack.back().top_key)});
-        break;
-      case OJson::parse_event_t::array_start:
-        stack.push_back({false, {}, depth == 0 ? "" : (stack.size() == 1 ? last_top_key : stack.back().top_key)});
-        break;
-      case OJson::parse_event_t::object_end:
-      case OJson::parse_event_t::array_end:
-        if (!stack.empty()) stack.pop_back();
-        break;
-      case OJson::parse_event_t::key: {
-        std::string k = parsed.get<std::string>();
-        if (stack.size() == 1) last_top_key = k;
-        Frame& f = stack.back();
-        if (!f.keys.insert(k).second) {
-          std::string owner = stack.size() == 1 ? k : f.top_key;
-          out.duplicates.emplace(owner, k);
-        }
-        break;
-      }
-      case OJson::parse_event_t::value:
-        break;
-    }
-    return true;
-  };
-  try {
-    out.value = OJson::parse(text, cb);
-  } catch (const OJson::parse_error& e) {
-    out.syntax_error = e.what();
-    out.value = nullptr;
+  CheckedBuilder builder(out.value, out);
+  if (!fw::parse_json_with(std::string_view(text), out.value, builder)) {
+    out.syntax_error = builder.too_deep() || out.too_deep_key ? std::string(fw::kJsonTooDeep) : builder.error();
   }
   return out;
 }
@@ -78,7 +81,8 @@ ArgReader::ArgReader(std::string command, const std::string& args_json)
 
 const OJson* ArgReader::find(const std::string& key) {
   if (args_.syntax_error) {
-    invalid(key, *args_.syntax_error);
+    // A value nested too deep is refused under the argument that holds it.
+    invalid(args_.too_deep_key && !args_.too_deep_key->empty() ? *args_.too_deep_key : key, *args_.syntax_error);
     return nullptr;
   }
   if (!args_.value.is_object()) return nullptr;

@@ -1,5 +1,7 @@
 #include "plinkard/core/webview.hpp"
 
+#include "plinkard/framework/json_limit.hpp"
+
 namespace plinkard::core {
 
 namespace {
@@ -76,9 +78,9 @@ void post_webview_message(fw::AppHandle& app, fw::Window& window, MessageKind ki
   if (!url || !is_app_main_page(*url, app.local_origin())) return;
   if (window.post_message(webview_message(kind, payload_json))) return;
   // The slower road carries the same data.
-  fw::Json payload = fw::Json::parse(payload_json, nullptr, false);
-  if (payload.is_discarded()) return;
-  (void)window.emit(std::string(message_kind_name(kind)), payload);
+  auto payload = fw::parse_json_limited<fw::Json>(payload_json);
+  if (!payload) return;
+  (void)window.emit(std::string(message_kind_name(kind)), *payload);
 }
 
 }  // namespace plinkard::core

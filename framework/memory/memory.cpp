@@ -1,4 +1,5 @@
 #include "plinkard/framework/memory.hpp"
+#include "plinkard/framework/json_limit.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -399,6 +400,8 @@ class MemoryWindow final : public Window, public std::enable_shared_from_this<Me
     if (destroyed()) return error("The window no longer exists.");
     if (auto f = app_.platform_.failure(label(), "post_message")) return error(*f);
     if (!snapshot().page_accepts_messages) return error("The page cannot take messages.");
+    // As the real backend: one JSON value within the nesting limit.
+    if (!accept_json_limited(json_text)) return error("The page message is not valid JSON.");
     std::lock_guard<std::mutex> g(app_.platform_.mutex_);
     app_.platform_.posted_.push_back({label(), json_text});
     return {};

@@ -42,6 +42,35 @@ class BrokenReplyLines(unittest.TestCase):
                 self.assertTrue(check(line, rid), line[:200])
 
 
+class LineDepth(unittest.TestCase):
+    def test_reply_at_the_nesting_limit_and_a_state_far_past_it(self):
+        def depth(line):
+            deepest = level = 0
+            in_text = escaped = False
+            for c in line.decode():
+                if in_text:
+                    escaped, in_text = (False, True) if escaped else (c == "\\", c != '"')
+                elif c == '"':
+                    in_text = True
+                elif c in "[{":
+                    level += 1
+                    deepest = max(deepest, level)
+                elif c in "]}":
+                    level -= 1
+            return deepest
+
+        for name, deepest, first in (("limit-depth-line", service.SHELL_NESTING_LIMIT, b'{"id"'),
+                                     ("deep-line", 100001, b'{"data"')):
+            with self.subTest(name), scenario(name) as s:
+                s.send("media.next")
+                while True:
+                    line = s.raw_line()
+                    if not line.startswith(b'{"v":1,"event"'):
+                        break
+                self.assertTrue(line.startswith(first), line[:80])
+                self.assertEqual(depth(line), deepest)
+
+
 class LineSize(unittest.TestCase):
     def test_reply_lines_at_and_one_past_the_limit(self):
         for name, size in (("limit-line", LIMIT), ("oversize-line", LIMIT + 1)):

@@ -145,6 +145,8 @@ TEST_F(Service, FaultScenariosEndWithTheirTextAndTheNextRequestRecovers) {
   const FaultCase cases[] = {
       {"oversize-line", text::kOutputEnded, true},
       {"limit-line", nullptr, false},
+      {"limit-depth-line", nullptr, false},
+      {"deep-line", text::kOutputEnded, true},
       {"blank-line", text::kOutputEnded, true},
       {"space-line", text::kOutputEnded, true},
       {"non-json-line", text::kOutputEnded, true},

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "plinkard/core/commands.hpp"
+#include "plinkard/framework/json_limit.hpp"
 #include "plinkard/framework/memory.hpp"
 
 using namespace plinkard;
@@ -104,13 +105,17 @@ TEST_F(Dispatch, NamesMatchWholeAndExactly) {
 }
 
 struct ArgCase {
-  const char* command;
-  const char* args;
+  std::string command;
+  std::string args;
   bool ok;
-  const char* refusal;
+  std::string refusal;
 };
 
+// Lists nested `depth` deep.
+std::string nested(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
 TEST_F(Dispatch, ArgumentReading) {
+  const std::size_t limit = fw::kJsonNestingLimit;
   const ArgCase cases[] = {
       {"main_opened", R"({"id":18446744073709551615})", true, ""},
       {"main_opened", R"({"id":0})", true, ""},
@@ -149,12 +154,21 @@ TEST_F(Dispatch, ArgumentReading) {
       {"notification_preferences", R"({"settings":null})", false,
        "invalid args `settings` for command `notification_preferences`: invalid type: null, expected struct Preferences"},
       {"notification_preferences", R"({})", false, "command notification_preferences missing required key settings"},
+      // Nesting: the argument object is one level, so "params" may hold one fewer.
+      {"controller_request", R"({"method":"state.get","params":)" + nested(limit - 1) + "}", true, ""},
+      {"controller_request", R"({"method":"state.get","params":)" + nested(limit) + "}", false,
+       "invalid args `params` for command `controller_request`: recursion limit exceeded"},
+      {"controller_request", R"({"method":"state.get","params":)" + nested(100000) + "}", false,
+       "invalid args `params` for command `controller_request`: recursion limit exceeded"},
+      {"main_checkpoint", R"({"id":1,"workspace":)" + nested(100000) + "}", false,
+       "invalid args `workspace` for command `main_checkpoint`: recursion limit exceeded"},
+      {"main_opened", nested(100000), false, "invalid args `id` for command `main_opened`: recursion limit exceeded"},
   };
   for (const auto& c : cases) {
     auto [ok, v] = call("main", c.command, c.args);
-    EXPECT_EQ(ok, c.ok) << c.command << " " << c.args << " -> " << v.dump();
+    EXPECT_EQ(ok, c.ok) << c.command << " " << c.args.substr(0, 120) << " -> " << v.dump();
     if (!c.ok) {
-      EXPECT_EQ(v, Json(c.refusal)) << c.command << " " << c.args;
+      EXPECT_EQ(v, Json(c.refusal)) << c.command << " " << c.args.substr(0, 120);
     }
   }
 }

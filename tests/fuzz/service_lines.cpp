@@ -10,6 +10,7 @@
 #include "plinkard/backend/delivery.hpp"
 #include "plinkard/backend/reader.hpp"
 #include "plinkard/backend/request.hpp"
+#include "plinkard/framework/json_limit.hpp"
 #include "plinkard/framework/memory.hpp"
 
 using namespace plinkard;
@@ -63,17 +64,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   backend::pipe_reader_loop(ctx, out);
   for (auto& e : shell->platform.emitted()) (void)e.payload.dump();  // every payload stays writable
   for (auto& p : shell->platform.posted())
-    if (Json::parse(p.text, nullptr, false).is_discarded()) __builtin_trap();
+    if (!fw::accept_json_limited(p.text)) __builtin_trap();
 
   // The frame's own text stands for its parsed form.
   for (std::size_t pos = 0; pos <= bytes.size();) {
     std::size_t nl = std::min(bytes.find('\n', pos), bytes.size());
     std::string line = bytes.substr(pos, nl - pos);
     pos = nl + 1;
-    Json m = Json::parse(line, nullptr, false);
-    if (m.is_discarded() || !m.is_object()) continue;
+    // Lines past the nesting limit end the session before anything reads them.
+    auto parsed = fw::parse_json_limited(line);
+    if (!parsed || !parsed->is_object()) continue;
+    Json& m = *parsed;
     auto raw = backend::raw_member_text(line, "data");
-    if (raw && Json::parse(*raw, nullptr, false) != m["data"]) __builtin_trap();
+    if (raw && fw::parse_json_limited(*raw) != m["data"]) __builtin_trap();
     if (!raw && m.contains("data") && line.find('\\') == std::string::npos) __builtin_trap();
   }
 
@@ -85,8 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (last.text.size() > 4 * backend::kMaxErrorLineChars) __builtin_trap();
 
   // A value as a reply, a snapshot and page parameters.
-  Json v = Json::parse(bytes, nullptr, false);
-  if (!v.is_discarded()) {
+  if (auto parsed = fw::parse_json_limited(bytes)) {
+    Json& v = *parsed;
     for (bool session : {false, true}) {
       if (backend::valid_state_snapshot(v, session) != backend::project_state_for_surface(v, session).ok()) __builtin_trap();
       (void)backend::project_reply_for_surface(v, session);

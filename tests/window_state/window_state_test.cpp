@@ -34,11 +34,13 @@ TEST(Geometry, WrittenInOrderAndReadBack) {
 }
 
 TEST(Geometry, ReadingRules) {
+  const std::string deep = std::string(200, '[') + std::string(200, ']');  // well within 4096 bytes
   struct Case {
-    const char* text;
+    std::string text;
     bool ok;
   } cases[] = {
       {R"({"width":800,"height":600,"x":0,"y":0,"maximized":false})", true},
+      {R"({"width":800,"height":600,"x":0,"y":0,"maximized":false,"extra":)" + deep + "}", false},
       {R"({"width":800,"height":600,"x":0,"y":0,"maximized":false,"display":null,"extra":[1]})", true},
       {R"({"width":800,"height":600,"x":0,"y":0,"maximized":false,"display":{"name":null,"x":0,"y":0,"scale":1}})", true},
       {R"({"width":800,"height":600,"x":0,"y":0})", false},

@@ -16,6 +16,7 @@
 #include "../../src/pool.hpp"
 #include "instance.hpp"
 #include "logic.hpp"
+#include "plinkard/framework/json_limit.hpp"
 #include "plinkard/framework/log.hpp"
 
 namespace plinkard::fw::gtk {
@@ -654,7 +655,7 @@ void GtkApp::menu_selected(const std::string& id) {
 // The built-in commands the interface uses; the access table was checked already.
 bool GtkApp::builtin(Invocation& inv) {
   const std::string name = inv.command.substr(std::string_view("plugin:").size());
-  Json args = Json::parse(inv.args_json, nullptr, false);
+  Json args = parse_json_limited<Json>(inv.args_json).value_or(Json::object());
   if (!args.is_object()) args = Json::object();
   auto text_arg = [&](const char* key) -> std::optional<std::string> {
     auto it = args.find(key);
@@ -1233,7 +1234,7 @@ Status GtkWin::post_message(const std::string& json_text) {
     if (!cache_.page_ready || !is_app_url(cache_.url)) return error(kNoMessages);
   }
   // The text becomes part of a script: it must be one JSON value and nothing else.
-  if (!Json::accept(json_text)) return error("The page message is not valid JSON.");
+  if (!accept_json_limited(json_text)) return error("The page message is not valid JSON.");
   return run_script(message_script(json_text));
 }
 

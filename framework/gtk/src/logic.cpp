@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <map>
 
+#include "plinkard/framework/json_limit.hpp"
+
 namespace plinkard::fw::gtk::detail {
 
 namespace {
@@ -248,7 +250,7 @@ std::string encode_handover(const std::vector<std::string>& args, const std::str
 }
 
 std::optional<std::pair<std::vector<std::string>, std::string>> decode_handover(std::string_view line) {
-  Json j = Json::parse(line, nullptr, false);
+  Json j = parse_json_limited<Json>(line).value_or(Json());
   if (!j.is_object() || !j.contains("args") || !j["args"].is_array() || !j.contains("cwd") || !j["cwd"].is_string())
     return std::nullopt;
   std::vector<std::string> args;

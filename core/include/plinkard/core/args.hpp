@@ -9,19 +9,24 @@
 
 #include <nlohmann/json.hpp>
 
+#include "plinkard/framework/json_limit.hpp"
 #include "plinkard/framework/result.hpp"
 
 namespace plinkard::core {
 
 using OJson = nlohmann::ordered_json;  // keeps the page's member order
 
-// JSON text parsed with a check that no object repeats a key.
+// JSON text parsed within the nesting limit, with a check that no object
+// repeats a key.
 struct CheckedJson {
   OJson value;
   std::optional<std::string> syntax_error;
   // Top-level keys of the argument object under which a repeated key was found,
   // with the repeated key's name ("" for the top level itself).
   std::map<std::string, std::string> duplicates;
+  // Set when a value nests deeper than the limit: the top-level key that holds
+  // it ("" when the top level itself is too deep).
+  std::optional<std::string> too_deep_key;
 };
 
 CheckedJson parse_checked(const std::string& text);
