@@ -5,6 +5,7 @@
 #include <brotli/encode.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <future>
@@ -309,6 +310,26 @@ TEST(GtkBackend, EventsAndPageMessagesReachOnlyTheirWindow) {
     ASSERT_TRUE(page_until(*main, "return got.messages.length === 1;"));
     EXPECT_EQ(*page(*main, "return got.messages[0];"),
               Json::parse(R"({"plinkard":"controller-frame","payload":{"sessionId":"s","frame":[1,2]}})"));
+    // A "__proto__" key from outside stays an own member, as JSON gives it,
+    // and sets no prototype, in events and in page messages alike.
+    const Json proto = Json::parse(R"({"__proto__":{"polluted":true},"n":4})");
+    const char* own = "const p = %s; return [Object.keys(p), Object.getPrototypeOf(p) === Object.prototype, "
+                      "p.polluted === undefined, ({}).polluted === undefined, p['__proto__'].polluted];";
+    auto check = [&](const std::string& value) {
+      char script[512];
+      std::snprintf(script, sizeof script, own, value.c_str());
+      return page(*main, script);
+    };
+    const Json kept = Json::array({Json::array({"__proto__", "n"}), true, true, true, true});
+    ASSERT_TRUE(main->emit("ping", proto));
+    ASSERT_TRUE(page_until(*main, "return got.events.length === 3;"));
+    EXPECT_EQ(*check("got.events[2]"), kept);
+    ASSERT_TRUE(main->post_message(Json{{"plinkard", "controller-frame"}, {"payload", proto}}.dump()));
+    ASSERT_TRUE(page_until(*main, "return got.messages.length === 2;"));
+    EXPECT_EQ(*check("got.messages[1].payload"), kept);
+    // Past the nesting limit a message is refused (the caller then sends the event).
+    EXPECT_FALSE(main->post_message(std::string(200, '[') + std::string(200, ']')));
+
     // Text that is not one JSON value never reaches the page as script.
     EXPECT_FALSE(main->post_message("1); window.injected = true; (2"));
     EXPECT_FALSE(main->post_message(""));
@@ -317,8 +338,8 @@ TEST(GtkBackend, EventsAndPageMessagesReachOnlyTheirWindow) {
     EXPECT_EQ(*page(*main, "await __PLINKARD__.unlisten('ping', window.pingId); return true;"), true);
     ASSERT_TRUE(main->emit("ping", 3));
     ASSERT_TRUE(main->post_message("{\"after\":true}"));
-    ASSERT_TRUE(page_until(*main, "return got.messages.length === 2;"));
-    EXPECT_EQ(*page(*main, "return [got.events.length, window.injected === undefined];"), Json::array({2, true}));
+    ASSERT_TRUE(page_until(*main, "return got.messages.length === 3;"));
+    EXPECT_EQ(*page(*main, "return [got.events.length, window.injected === undefined];"), Json::array({3, true}));
 
     // A page that has not loaded yet cannot take a message: the caller hears so (and falls back to an event).
     auto early = r.app->run_on_main([&]() -> std::pair<bool, std::string> {

@@ -170,15 +170,18 @@ std::string channel_script(const std::string& label) {
          "    messages,\n"
          "  };\n"
          "  const hidden = (value) => ({ value, enumerable: false, writable: false, configurable: false });\n"
-         "  Object.defineProperty(channel, '__event', hidden((event, payload) => {\n"
+         "  // Events and messages arrive as JSON text and are parsed here, so the page\n"
+         "  // gets exactly what a JSON message gives (a \"__proto__\" key stays a member).\n"
+         "  Object.defineProperty(channel, '__event', hidden((event, text) => {\n"
          "    const m = handlers.get(event);\n"
          "    if (!m) return;\n"
+         "    const payload = parse(text);\n"
          "    for (const fn of [...m.values()]) {\n"
          "      try { fn(payload); } catch (e) { setTimeout(() => { throw e; }); }\n"
          "    }\n"
          "  }));\n"
-         "  Object.defineProperty(channel, '__message', hidden((data) => {\n"
-         "    messages.dispatchEvent(new MessageEvent('message', { data }));\n"
+         "  Object.defineProperty(channel, '__message', hidden((text) => {\n"
+         "    messages.dispatchEvent(new MessageEvent('message', { data: parse(text) }));\n"
          "  }));\n"
          "  Object.freeze(channel);\n"
          "  Object.defineProperty(window, '__PLINKARD__', hidden(channel));\n"
@@ -186,12 +189,14 @@ std::string channel_script(const std::string& label) {
 }
 
 std::string event_script(const std::string& event, const Json& payload) {
-  return "window.__PLINKARD__ && window.__PLINKARD__.__event(" + script_json(event) + "," + script_json(payload) + ");";
+  const std::string text = payload.dump(-1, ' ', false, Json::error_handler_t::replace);
+  return "window.__PLINKARD__ && window.__PLINKARD__.__event(" + script_json(event) + "," + script_json(text) + ");";
 }
 
 std::string message_script(const std::string& json_text) {
-  // The caller has checked that the text is one JSON value.
-  return "window.__PLINKARD__ && window.__PLINKARD__.__message(" + json_text + ");";
+  // The caller has checked that the text is one JSON value; it travels as a
+  // string, so nothing in it is ever read as script.
+  return "window.__PLINKARD__ && window.__PLINKARD__.__message(" + script_json(json_text) + ");";
 }
 
 std::vector<PhysicalRect> polygon_rects(const std::vector<PhysicalPosition>& polygon) {

@@ -378,6 +378,29 @@ describe("actions", () => {
     expect(s.notices.at(-1)).toMatchObject({ key: "error", title: "Action could not complete", detail: TEXT.badAck });
   });
 
+  test("an answer that is not a snapshot of a session fails as an invalid state", async () => {
+    const s = setup();
+    await s.store.initialize();
+    const { _sessionId: _s, ...sessionless } = snapshot("s1", 101);
+    const answers: [string, unknown][] = [
+      ["a number", 42],
+      ["null", null],
+      ["a list", [snapshot("s1", 101)]],
+      ["a text", "ok"],
+      ["no session", sessionless],
+      ["an empty session", { ...sessionless, _sessionId: "" }],
+    ];
+    for (const [name, answer] of answers) {
+      replyTo(s, "media.next", () => answer);
+      await expect(s.store.dispatch({ type: "next" }), name).rejects.toThrow("Invalid backend state");
+      expect(s.store.snapshot().error, name).toBe("Invalid backend state");
+    }
+    // A snapshot of the current session still applies.
+    replyTo(s, "media.next", () => snapshot("s1", 102, { volume: 12, error: "" }));
+    await s.store.dispatch({ type: "next" });
+    expect(s.store.snapshot()).toMatchObject({ volume: 12, error: "" });
+  });
+
   test("failures are stored, published with a cut detail, and passed on", async () => {
     const s = setup();
     await s.store.initialize();

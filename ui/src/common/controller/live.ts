@@ -5,6 +5,7 @@ import {
   cutText,
   errorText,
   finite,
+  INVALID_STATE,
   isInteger,
   isRecord,
   nonEmptyText,
@@ -547,7 +548,7 @@ export class LiveStore implements ControllerStore {
     const generation = this.generation;
     const session = this.session;
     const media = this.state.media;
-    void this.initialize();
+    await this.initialize();
     if (generation !== this.generation || !this.accepting) throw new Error(TEXT.changed);
     if (action.type === "seek" && (!sameTrack(media, this.state.media) || session !== this.session)) {
       throw new Error(TEXT.trackChanged);
@@ -567,6 +568,10 @@ export class LiveStore implements ControllerStore {
           keys.length === 2;
         if (!ok) throw new Error(TEXT.badAck);
         return;
+      }
+      // Anything else is a snapshot, and the shell gives every object its session.
+      if (!isRecord(answer) || !nonEmptyText(answer._sessionId)) {
+        throw new Error(INVALID_STATE);
       }
       this.apply(answer, null, null);
     } catch (error) {
