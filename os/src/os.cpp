@@ -121,13 +121,6 @@ Result<std::string> read_file_limited(const std::filesystem::path& path, std::si
   return out;
 }
 
-std::filesystem::path app_data_dir(const std::string& identifier) {
-  if (const char* o = std::getenv("PLINKARD_APP_DATA"); o && *o) return o;
-  if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x) return std::filesystem::path(x) / identifier;
-  const char* home = std::getenv("HOME");
-  return std::filesystem::path(home && *home ? home : "/tmp") / ".config" / identifier;
-}
-
 Result<std::filesystem::path> executable_path() {
   std::error_code ec;
   auto p = std::filesystem::read_symlink("/proc/self/exe", ec);

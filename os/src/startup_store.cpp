@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "plinkard/framework/user_dirs.hpp"
 #include "plinkard/os/os.hpp"
 
 namespace plinkard::os {
@@ -106,12 +107,29 @@ std::unique_ptr<StartupStore> autostart_folder_store(std::filesystem::path folde
 
 // On Windows the user's store is the Run key (startup_store_win32.cpp).
 #ifndef _WIN32
+namespace {
+
+// Without a folder of the user's own there is nothing to read, and writing is refused.
+class NoStore final : public StartupStore {
+ public:
+  explicit NoStore(std::string why) : why_(std::move(why)) {}
+  std::optional<std::string> read(const std::string&) const override { return std::nullopt; }
+  fw::Status write(const std::string&, const std::string&) override { return fw::error(why_); }
+  fw::Status remove(const std::string&) override { return fw::error(why_); }
+  std::string startup_command(const std::filesystem::path& executable) const override {
+    return AutostartFolder({}).startup_command(executable);
+  }
+
+ private:
+  std::string why_;
+};
+
+}  // namespace
+
 std::unique_ptr<StartupStore> user_startup_store() {
-  std::filesystem::path base;
-  if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x) base = x;
-  else if (const char* h = std::getenv("HOME"); h && *h) base = std::filesystem::path(h) / ".config";
-  else base = "/tmp";
-  return autostart_folder_store(base / "autostart");
+  auto base = fw::user_config_dir();
+  if (!base) return std::make_unique<NoStore>(base.error());
+  return autostart_folder_store(*base / "autostart");
 }
 #endif
 

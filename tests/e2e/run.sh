@@ -127,6 +127,15 @@ grep '^E2E fail' "$out/tour.out"
 if [ $tour_code = 0 ] && ! grep -q '^E2E fail' "$out/tour.out"; then echo "E2E ok tour ($(ls "$out/tour" | wc -l) screenshots)"
 else echo "E2E fail tour: code $tour_code"; fail=1; fi
 
+# Without a home folder the program refuses to start and writes nothing anywhere.
+refusal=$(cd "$work" && env -u HOME -u XDG_CONFIG_HOME timeout 30 "$program" 2>&1 >/dev/null)
+code=$?
+if [ $code = 101 ] && grep -q "set HOME (or XDG_CONFIG_HOME)" <<<"$refusal" && [ ! -e /tmp/.config/com.quorvane.v2 ]; then
+  echo "E2E ok no-home-refused"
+else
+  echo "E2E fail no-home-refused: code $code: $refusal"
+  fail=1
+fi
 echo "e2e: screenshot in $out/screenshot.png, tour screenshots in $out/tour, program log in $log"
 [ $fail = 0 ] && echo "e2e: passed" || echo "e2e: FAILED"
 exit $fail

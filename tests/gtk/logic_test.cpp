@@ -6,12 +6,14 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <atomic>
 #include <filesystem>
 #include <thread>
 
 #include "instance.hpp"
+#include "plinkard/framework/user_dirs.hpp"
 #include "logic.hpp"
 
 using namespace plinkard::fw;
@@ -196,6 +198,51 @@ TEST(Handover, ACopyThatIsEndingLetsTheNextStartBecomeTheFirst) {
   later.reset();
   unsetenv("XDG_RUNTIME_DIR");
   std::filesystem::remove_all(tmpl);
+}
+
+TEST(Handover, StartsAtTheSameMomentEndWithExactlyOneRunning) {
+  char tmpl[] = "/tmp/plinkard-instance-XXXXXX";
+  ASSERT_TRUE(mkdtemp(tmpl));
+  setenv("XDG_RUNTIME_DIR", tmpl, 1);
+  constexpr int kStarts = 6;
+  for (int round = 0; round < 150; ++round) {
+    std::vector<std::unique_ptr<InstanceServer>> servers(kStarts);
+    std::vector<int> outcome(kStarts, -1);  // 0 first, 1 handed over, 2 failed
+    std::atomic<int> ready{0};
+    std::vector<std::thread> starts;
+    for (int i = 0; i < kStarts; ++i) {
+      starts.emplace_back([&, i] {
+        ready.fetch_add(1);
+        while (ready.load() < kStarts) std::this_thread::yield();
+        bool handed = false;
+        auto r = InstanceServer::claim("test.race", {std::to_string(i)}, "/", handed);
+        if (!r) outcome[i] = 2;
+        else if (handed) outcome[i] = 1;
+        else outcome[i] = 0, servers[i] = std::move(r.value());
+      });
+    }
+    for (auto& t : starts) t.join();
+    EXPECT_EQ(std::count(outcome.begin(), outcome.end(), 0), 1) << "round " << round;
+    EXPECT_EQ(std::count(outcome.begin(), outcome.end(), 1), kStarts - 1) << "round " << round;
+    if (::testing::Test::HasFailure()) break;
+  }
+  unsetenv("XDG_RUNTIME_DIR");
+  std::filesystem::remove_all(tmpl);
+}
+
+TEST(Paths, TheDataFolderIsTheUsersOwnOrRefused) {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  const char* home = std::getenv("HOME");
+  std::string saved_xdg = xdg ? xdg : "", saved_home = home ? home : "";
+  unsetenv("XDG_CONFIG_HOME");
+  setenv("HOME", "/home/u", 1);
+  EXPECT_EQ(*app_data_dir("com.quorvane.v2"), std::filesystem::path("/home/u/.config/com.quorvane.v2"));
+  unsetenv("HOME");
+  auto none = app_data_dir("com.quorvane.v2");
+  ASSERT_FALSE(none);
+  EXPECT_EQ(none.error(), kNoUserConfigDir);
+  if (xdg) setenv("XDG_CONFIG_HOME", saved_xdg.c_str(), 1);
+  if (home) setenv("HOME", saved_home.c_str(), 1);
 }
 
 TEST(Handover, AFolderOthersCanWriteIsRefused) {

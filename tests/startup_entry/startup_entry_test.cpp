@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <map>
 
 #include "plinkard/backend/desktop_startup.hpp"
+#include "plinkard/framework/user_dirs.hpp"
+#include "plinkard/os/startup_store.hpp"
 
 using namespace plinkard;
 using backend::StartupAction;
@@ -132,6 +135,78 @@ TEST(DesktopStartup, AutostartFolderRoundTripsOddPaths) {
     EXPECT_FALSE(std::filesystem::exists(dir / "QuorvaneV2.desktop")) << c.name;
     std::filesystem::remove_all(dir);
   }
+}
+
+// The environment for one case, put back afterwards.
+class Env {
+ public:
+  Env(const char* xdg, const char* home) {
+    for (const char* name : {"XDG_CONFIG_HOME", "HOME"}) {
+      const char* v = std::getenv(name);
+      saved_.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
+    }
+    set("XDG_CONFIG_HOME", xdg);
+    set("HOME", home);
+  }
+  ~Env() {
+    for (auto& [name, v] : saved_) set(name.c_str(), v ? v->c_str() : nullptr);
+  }
+
+ private:
+  static void set(const char* name, const char* v) {
+    if (v) setenv(name, v, 1);
+    else unsetenv(name);
+  }
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST(DesktopStartup, TheUsersOwnFolderOrARefusalNeverASharedOne) {
+  struct Case {
+    const char* xdg;
+    const char* home;
+    const char* base;  // null: refused
+  } cases[] = {
+      {"/x/config", "/h", "/x/config"},
+      {nullptr, "/h", "/h/.config"},
+      {"", "/h", "/h/.config"},
+      {"relative", "/h", "/h/.config"},
+      {nullptr, nullptr, nullptr},
+      {"", "", nullptr},
+      {"relative", "also-relative", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.xdg ? c.xdg : "(unset)") + " " + (c.home ? c.home : "(unset)"));
+    Env env(c.xdg, c.home);
+    auto base = fw::user_config_dir();
+    ASSERT_EQ(base.ok(), c.base != nullptr);
+    if (c.base) {
+      EXPECT_EQ(*base, std::filesystem::path(c.base));
+    } else {
+      EXPECT_EQ(base.error(), fw::kNoUserConfigDir);
+    }
+  }
+  // Without either, the start-at-sign-in entry is refused and nothing is written anywhere.
+  char tmpl[] = "/tmp/plinkard-cwd-XXXXXX";
+  ASSERT_TRUE(mkdtemp(tmpl));
+  auto cwd = std::filesystem::current_path();
+  std::filesystem::current_path(tmpl);
+  {
+    Env env(nullptr, nullptr);
+    auto store = os::user_startup_store();
+    EXPECT_FALSE(store->read("QuorvaneV2"));
+    auto w = store->write("QuorvaneV2", "\"/opt/quorvane_v2\" --startup");
+    ASSERT_FALSE(w.ok());
+    EXPECT_EQ(w.error(), fw::kNoUserConfigDir);
+    EXPECT_FALSE(store->remove("QuorvaneV2").ok());
+    auto status = backend::desktop_startup_entry("com.quorvane.v2", *store, fw::Result<std::filesystem::path>(std::filesystem::path("/opt/quorvane_v2")),
+                                                 StartupAction::Enable);
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.error(), fw::kNoUserConfigDir);
+  }
+  std::filesystem::current_path(cwd);
+  EXPECT_TRUE(std::filesystem::is_empty(tmpl));
+  EXPECT_FALSE(std::filesystem::exists("/tmp/autostart/QuorvaneV2.desktop"));
+  std::filesystem::remove_all(tmpl);
 }
 
 TEST(DesktopStartup, EqualsIgnoringAsciiCase) {

@@ -243,7 +243,9 @@ class GtkApp final : public AppHandle, public std::enable_shared_from_this<GtkAp
   GtkApp(AppConfig config, std::thread::id main)
       : config_(std::move(config)), main_thread_(main), tasks_("tasks", 8), blocking_("blocking", 256) {
     policy_ = page_policy(config_.context);
-    app_data_dir_ = detail::app_data_dir(config_.context.identifier.empty() ? "plinkard" : config_.context.identifier);
+    auto dir = detail::app_data_dir(config_.context.identifier.empty() ? "plinkard" : config_.context.identifier);
+    if (dir) app_data_dir_ = *dir;
+    else data_dir_error_ = dir.error();
   }
   ~GtkApp() override;
 
@@ -329,6 +331,7 @@ class GtkApp final : public AppHandle, public std::enable_shared_from_this<GtkAp
   SteadyClock clock_;
   std::string policy_;
   std::filesystem::path app_data_dir_;
+  std::string data_dir_error_;  // the start is refused: there is no folder of the user's own
   WebKitWebContext* web_context_ = nullptr;
 
   mutable std::mutex queue_mutex_;
@@ -397,6 +400,7 @@ gboolean GtkApp::drain(gpointer p) {
 }
 
 Status GtkApp::init() {
+  if (!data_dir_error_.empty()) return error(data_dir_error_);
   std::filesystem::path data = app_data_dir_ / "webview" / "data";
   std::filesystem::path cache = app_data_dir_ / "webview" / "cache";
   std::error_code ec;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -91,14 +92,47 @@ Result<std::unique_ptr<InstanceServer>> InstanceServer::claim(const std::string&
   sockaddr_un addr{};
   if (path.size() >= sizeof addr.sun_path) return error("The single-instance socket path is too long: " + path);
   addr = address(path);
+  // The first copy holds this lock for its whole life (the system drops it when
+  // the process ends), so only the holder ever binds, removes or listens on the
+  // socket: a start that cannot take the lock hands over to the holder.
+  const std::string lock_path = (dir / (identifier + ".lock")).string();
+  int lock_fd = open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (lock_fd < 0) return error(os_error("Could not open " + lock_path));
+  struct Lock {
+    int fd;
+    ~Lock() {
+      if (fd >= 0) close(fd);
+    }
+  } lock{lock_fd};
 
   // A running copy that is ending refuses the hand-over; once it is gone this start becomes the first.
   auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerTimeoutMs);
   for (int attempt = 0;; ++attempt) {
     if (attempt > 0) {
       if (std::chrono::steady_clock::now() > give_up) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    if (flock(lock.fd, LOCK_EX | LOCK_NB) == 0) {
+      // First: whatever socket is there was left by a copy that died.
+      int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      if (fd < 0) return error(os_error("Could not open the single-instance socket"));
+      unlink(path.c_str());
+      mode_t old = umask(0177);
+      int b = bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+      umask(old);
+      if (b != 0 || listen(fd, 16) != 0) {
+        std::string failed = os_error(b != 0 ? "Could not bind the single-instance socket"
+                                             : "Could not listen on the single-instance socket");
+        close(fd);
+        return error(failed);
+      }
+      chmod(path.c_str(), 0600);
+      auto server = std::unique_ptr<InstanceServer>(new InstanceServer(path, fd, lock.fd));
+      lock.fd = -1;
+      return server;
+    }
+    if (errno != EWOULDBLOCK && errno != EINTR) return error(os_error("Could not lock " + lock_path));
+    // A running copy, or one that is still starting and not yet listening.
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return error(os_error("Could not open the single-instance socket"));
     if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
@@ -114,36 +148,18 @@ Result<std::unique_ptr<InstanceServer>> InstanceServer::claim(const std::string&
       continue;
     }
     int connect_errno = errno;
+    close(fd);
     if (connect_errno != ECONNREFUSED && connect_errno != ENOENT) {
-      close(fd);
       errno = connect_errno;
       return error(os_error("Could not reach the running copy"));
     }
-    // Nobody listens: a stale socket from a copy that died is removed.
-    if (connect_errno == ECONNREFUSED) unlink(path.c_str());
-    mode_t old = umask(0177);
-    int b = bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    umask(old);
-    if (b == 0) {
-      chmod(path.c_str(), 0600);
-      if (listen(fd, 16) != 0) {
-        close(fd);
-        return error(os_error("Could not listen on the single-instance socket"));
-      }
-      return std::unique_ptr<InstanceServer>(new InstanceServer(path, fd));
-    }
-    int bind_errno = errno;
-    close(fd);
-    if (bind_errno != EADDRINUSE) {
-      errno = bind_errno;
-      return error(os_error("Could not bind the single-instance socket"));
-    }
-    // Another copy bound it between our two tries: hand over to it.
+    // The holder is not listening yet, or is ending: try again shortly.
   }
   return error("The running copy of Plinkard did not take the start.");
 }
 
-InstanceServer::InstanceServer(std::string path, int listen_fd) : path_(std::move(path)), listen_fd_(listen_fd) {
+InstanceServer::InstanceServer(std::string path, int listen_fd, int lock_fd)
+    : path_(std::move(path)), listen_fd_(listen_fd), lock_fd_(lock_fd) {
   if (pipe2(wake_, O_CLOEXEC) != 0) wake_[0] = wake_[1] = -1;
   thread_ = std::thread([this] { serve(); });
 }
@@ -158,6 +174,7 @@ InstanceServer::~InstanceServer() {
   struct stat a {}, b {};
   if (fstat(listen_fd_, &a) == 0 && stat(path_.c_str(), &b) == 0 && S_ISSOCK(b.st_mode)) unlink(path_.c_str());
   close(listen_fd_);
+  close(lock_fd_);  // the next start may now become the first
   if (wake_[0] >= 0) close(wake_[0]);
   if (wake_[1] >= 0) close(wake_[1]);
 }

@@ -28,12 +28,13 @@ class InstanceServer {
   const std::string& path() const { return path_; }
 
  private:
-  InstanceServer(std::string path, int listen_fd);
+  InstanceServer(std::string path, int listen_fd, int lock_fd);
   void serve();
   bool deliver(std::vector<std::string> args, std::string cwd);
 
   std::string path_;
   int listen_fd_ = -1;
+  int lock_fd_ = -1;  // held locked while this copy runs
   int wake_[2] = {-1, -1};
   std::thread thread_;
   std::mutex mutex_;

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "plinkard/framework/json_limit.hpp"
+#include "plinkard/framework/user_dirs.hpp"
 
 namespace plinkard::fw::gtk::detail {
 
@@ -266,12 +267,10 @@ std::optional<std::pair<std::vector<std::string>, std::string>> decode_handover(
   return std::make_pair(std::move(args), j["cwd"].get<std::string>());
 }
 
-std::filesystem::path app_data_dir(const std::string& identifier) {
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  if (xdg && *xdg == '/') return std::filesystem::path(xdg) / identifier;
-  const char* home = std::getenv("HOME");
-  std::filesystem::path base = home && *home ? std::filesystem::path(home) : std::filesystem::path("/tmp");
-  return base / ".config" / identifier;
+Result<std::filesystem::path> app_data_dir(const std::string& identifier) {
+  auto base = user_config_dir();
+  if (!base) return error(base.error());
+  return *base / identifier;
 }
 
 std::filesystem::path runtime_dir() {

@@ -54,8 +54,9 @@ std::vector<PhysicalRect> polygon_rects(const std::vector<PhysicalPosition>& pol
 std::string encode_handover(const std::vector<std::string>& args, const std::string& cwd);
 std::optional<std::pair<std::vector<std::string>, std::string>> decode_handover(std::string_view line);
 
-// Where the shell keeps its files: $XDG_CONFIG_HOME/<identifier>, else ~/.config/<identifier>.
-std::filesystem::path app_data_dir(const std::string& identifier);
+// Where the shell keeps its files: $XDG_CONFIG_HOME/<identifier>, else
+// ~/.config/<identifier>; refused when neither is known.
+Result<std::filesystem::path> app_data_dir(const std::string& identifier);
 
 // The per-user folder of the single-instance socket: $XDG_RUNTIME_DIR, else a
 // private folder under /tmp.

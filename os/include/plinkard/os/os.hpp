@@ -23,10 +23,6 @@ Status replace_file(const std::filesystem::path& target, std::string_view conten
 // never blocking on a FIFO or device; anything else, or a larger file, is an error.
 Result<std::string> read_file_limited(const std::filesystem::path& path, std::size_t max_bytes);
 
-// The per-user folder of the program's files: $XDG_CONFIG_HOME/<identifier>,
-// or ~/.config/<identifier>. PLINKARD_APP_DATA overrides it (tests).
-std::filesystem::path app_data_dir(const std::string& identifier);
-
 // The running program's own file.
 Result<std::filesystem::path> executable_path();
 

@@ -23,7 +23,8 @@ class StartupStore {
 
 // Desktop entries "<name>.desktop" in `folder`.
 std::unique_ptr<StartupStore> autostart_folder_store(std::filesystem::path folder);
-// The user's own store: $XDG_CONFIG_HOME/autostart, else ~/.config/autostart.
+// The user's own store: $XDG_CONFIG_HOME/autostart, else ~/.config/autostart;
+// without either it reads as empty and refuses every change.
 std::unique_ptr<StartupStore> user_startup_store();
 
 }  // namespace plinkard::os
