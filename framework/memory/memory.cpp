@@ -360,6 +360,20 @@ class MemoryWindow final : public Window, public std::enable_shared_from_this<Me
       }
     });
   }
+  Status center() override {
+    std::optional<Monitor> target;
+    {
+      std::lock_guard<std::mutex> g(app_.platform_.mutex_);
+      const auto& list = app_.platform_.monitors_;
+      if (!list.empty()) target = list[std::min(app_.platform_.primary_, list.size() - 1)];
+    }
+    return change("center", nullptr, [target](WindowState& s) {
+      if (!target) return;
+      const auto& wa = target->work_area;
+      s.position = {std::int32_t(wa.position.x + (std::int64_t(wa.size.width) - s.size.width) / 2),
+                    std::int32_t(wa.position.y + (std::int64_t(wa.size.height) - s.size.height) / 2)};
+    });
+  }
   Status set_fullscreen(bool on) override { return change("set_fullscreen", on, [on](WindowState& s) { s.fullscreen = on; }); }
   Status set_always_on_top(bool on) override { return change("set_always_on_top", on, [on](WindowState& s) { s.always_on_top = on; }); }
   Status set_skip_taskbar(bool on) override { return change("set_skip_taskbar", on, [on](WindowState& s) { s.skip_taskbar = on; }); }

@@ -64,7 +64,8 @@ std::string write_geometry(const Geometry& g) {
   j["x"] = g.x;
   j["y"] = g.y;
   j["maximized"] = g.maximized;
-  if (g.display) {
+  // A monitor without a usable scale is no monitor to come back to.
+  if (g.display && std::isfinite(g.display->scale) && g.display->scale > 0) {
     core::OJson d = core::OJson::object();
     d["name"] = g.display->name ? core::OJson(*g.display->name) : core::OJson(nullptr);
     d["x"] = g.display->x;
@@ -236,7 +237,7 @@ void restore_window_state(fw::AppHandle& app) {
   if (auto p = app.primary_monitor()) primary = *p;
   RestorePlacement pl = place(saved, configured, configured_max, remember, monitors, primary);
   if (pl.center) {
-    // The window system's own centring: the primary monitor is unknown here.
+    (void)main->center();  // no monitor to place on: the window layer's own centring
   } else {
     (void)main->set_position(pl.position);
     (void)main->set_size(pl.size);

@@ -447,9 +447,16 @@ TEST(GtkBackend, RunTimeWindowsCarryTheirOptionsToTheWindowSystem) {
     toast.always_on_top = true;
     toast.skip_taskbar = true;
     toast.focusable = false;
+    // Monitors are named by their connector (Xvfb has one RandR output,
+    // "screen"), so two monitors of one model stay apart.
+    auto monitors = r.app->available_monitors();
+    ASSERT_TRUE(monitors && !monitors->empty());
+    EXPECT_EQ(monitors->front().name, "screen");
     auto w = r.app->create_window(toast);
     ASSERT_TRUE(w) << w.error();
     ASSERT_TRUE((*w)->set_ignore_cursor_events(true));
+    ASSERT_TRUE((*w)->center());
+    EXPECT_EQ((*w)->outer_position().value_or({}).x, (1920 - 420) / 2);
     ASSERT_TRUE((*w)->set_position(PhysicalPosition{100, 50}));
     ASSERT_TRUE((*w)->show());
     ASSERT_TRUE(until([&] { return x11("xprop", "Toast").find("_NET_WM_STATE") != std::string::npos; }));

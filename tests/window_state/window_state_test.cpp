@@ -4,7 +4,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
+#include <limits>
 
 #include "plinkard/framework/memory.hpp"
 #include "plinkard/os/os.hpp"
@@ -31,6 +34,14 @@ TEST(Geometry, WrittenInOrderAndReadBack) {
   Geometry none{800, 600, 1, 2, false, std::nullopt};
   EXPECT_EQ(write_geometry(none), R"({"width":800.0,"height":600.0,"x":1,"y":2,"maximized":false,"display":null})");
   EXPECT_EQ(read_geometry(write_geometry(none)), none);
+  // A monitor that reports no usable scale is not written as one (JSON has no
+  // NaN, and a null scale would make the whole file unreadable).
+  for (double scale : {std::nan(""), std::numeric_limits<double>::infinity(), 0.0, -1.0}) {
+    Geometry odd{1000, 700, 5, 6, false, Display{"HDMI-1", 0, 0, scale}};
+    auto back = read_geometry(write_geometry(odd));
+    ASSERT_TRUE(back) << scale;
+    EXPECT_EQ(*back, (Geometry{1000, 700, 5, 6, false, std::nullopt})) << scale;
+  }
 }
 
 TEST(Geometry, ReadingRules) {
@@ -138,6 +149,20 @@ struct App {
   fw::memory::MemoryPlatform platform;
   std::unique_ptr<fw::App> app;
 };
+
+TEST(WindowState, WithoutAnyMonitorTheWindowLayerCentresIt) {
+  for (bool primary_fails : {false, true}) {
+    App a;
+    if (primary_fails) a.platform.fail("app", "primary_monitor", "no primary");
+    else a.platform.set_monitors({});
+    a.platform.clear_log();
+    restore_window_state(a.app->handle());
+    auto calls = a.platform.calls();
+    auto centred = std::count_if(calls.begin(), calls.end(), [](auto& c) { return c.label == "main" && c.op == "center"; });
+    EXPECT_EQ(centred, 1) << primary_fails;
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](auto& c) { return c.op == "set_position"; }), 0);
+  }
+}
 
 TEST(WindowState, SaveThenRestoreOnTheSameMonitor) {
   App a;

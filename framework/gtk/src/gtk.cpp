@@ -107,6 +107,7 @@ class GtkWin final : public Window, public std::enable_shared_from_this<GtkWin> 
   Status set_size(const Size& size) override;
   Status set_min_size(const std::optional<Size>& size) override;
   Status set_position(const Position& position) override;
+  Status center() override;
   Status set_fullscreen(bool on) override;
   Status set_always_on_top(bool on) override;
   Status set_skip_taskbar(bool on) override;
@@ -556,9 +557,16 @@ void GtkApp::refresh_monitors() {
     GdkRectangle geo, work;
     gdk_monitor_get_geometry(m, &geo);
     gdk_monitor_get_workarea(m, &work);
+    // The connector ("HDMI-1") tells two monitors of the same model apart;
+    // GTK 3 offers it only through the screen.
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gchar* connector = gdk_screen_get_monitor_plug_name(gdk_display_get_default_screen(display), i);
+    G_GNUC_END_IGNORE_DEPRECATIONS
     const char* model = gdk_monitor_get_model(m);
     Monitor out;
-    out.name = model && *model ? model : "Monitor-" + std::to_string(i + 1);
+    if (connector && *connector) out.name = connector;
+    else out.name = model && *model ? model : "Monitor-" + std::to_string(i + 1);
+    g_free(connector);
     out.position = {geo.x * s, geo.y * s};
     out.size = {std::uint32_t(geo.width * s), std::uint32_t(geo.height * s)};
     out.work_area = {{work.x * s, work.y * s}, {std::uint32_t(work.width * s), std::uint32_t(work.height * s)}};
@@ -1128,6 +1136,31 @@ Status GtkWin::set_position(const Position& position) {
     gtk_window_move(GTK_WINDOW(w.window_), to_i32(lx), to_i32(ly));
     std::lock_guard<std::mutex> g(w.mutex_);
     w.cache_.outer_pos = w.cache_.inner_pos = {to_i32(lx) * scale, to_i32(ly) * scale};
+    return {};
+  });
+}
+
+Status GtkWin::center() {
+  return change([](GtkWin& w) -> Status {
+    GdkDisplay* display = gtk_widget_get_display(w.window_);
+    GdkWindow* native = gtk_widget_get_window(w.window_);
+    GdkMonitor* monitor = native ? gdk_display_get_monitor_at_window(display, native) : nullptr;
+    if (!monitor) monitor = gdk_display_get_primary_monitor(display);
+    if (!monitor && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+    if (!monitor) {
+      // Nothing to measure against: the window system places it when shown.
+      gtk_window_set_position(GTK_WINDOW(w.window_), GTK_WIN_POS_CENTER);
+      return {};
+    }
+    GdkRectangle work;
+    gdk_monitor_get_workarea(monitor, &work);
+    int width = 0, height = 0;
+    gtk_window_get_size(GTK_WINDOW(w.window_), &width, &height);
+    int x = work.x + (work.width - width) / 2, y = work.y + (work.height - height) / 2;
+    gtk_window_move(GTK_WINDOW(w.window_), x, y);
+    int scale = std::max(1, gtk_widget_get_scale_factor(w.window_));
+    std::lock_guard<std::mutex> g(w.mutex_);
+    w.cache_.outer_pos = w.cache_.inner_pos = {x * scale, y * scale};
     return {};
   });
 }

@@ -182,6 +182,9 @@ class Window {
   virtual Status set_size(const Size& size) = 0;
   virtual Status set_min_size(const std::optional<Size>& size) = 0;
   virtual Status set_position(const Position& position) = 0;
+  // Centres the window in the work area of its monitor (else the primary one),
+  // as the window system places a new window.
+  virtual Status center() = 0;
   virtual Status set_fullscreen(bool on) = 0;
   virtual Status set_always_on_top(bool on) = 0;
   virtual Status set_skip_taskbar(bool on) = 0;
