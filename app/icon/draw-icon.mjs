@@ -1,13 +1,21 @@
 #!/usr/bin/env node
 // Draws Plinkard's icon: a rounded tile in a violet-to-green sweep with four
-// level bars, the program's "meter" mark. Written as PNG and as a C++ source.
+// level bars, the program's "meter" mark. Written as PNG and as a C++ source
+// for the program, and as a Windows icon for the installer plug-in (its icon
+// 101), so both show the one picture.
 //
 // Usage: draw-icon.mjs <output .cpp> [output .png] [size]
+//        draw-icon.mjs --ico <output .ico>
 import { mkdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { coverage, encodePng, mix, roundedRect } from "../../tools/pictures/raster.mjs";
 
 export function drawIcon(size = 256) {
+  return encodePng(size, size, drawIconPixels(size));
+}
+
+// The picture as straight RGBA rows, top to bottom.
+export function drawIconPixels(size = 256) {
   const s = size / 256;
   const rgba = Buffer.alloc(size * size * 4);
   const from = [124, 92, 255];
@@ -45,7 +53,42 @@ export function drawIcon(size = 256) {
       rgba[i + 3] = Math.round(255 * tile);
     }
   }
-  return encodePng(size, size, rgba);
+  return rgba;
+}
+
+// One 32-bit image in an icon file, in the bitmap form every Windows (and wine)
+// reads: a header with double height, BGRA rows bottom up, then an empty mask.
+export function iconFile(size, rgba) {
+  const maskRow = Math.ceil(size / 32) * 4;
+  const image = 40 + size * size * 4 + maskRow * size;
+  const out = Buffer.alloc(6 + 16 + image);
+  out.writeUInt16LE(0, 0);
+  out.writeUInt16LE(1, 2); // an icon
+  out.writeUInt16LE(1, 4); // one image
+  out.writeUInt8(size >= 256 ? 0 : size, 6); // 0 stands for 256
+  out.writeUInt8(size >= 256 ? 0 : size, 7);
+  out.writeUInt16LE(1, 10); // planes
+  out.writeUInt16LE(32, 12); // bits per pixel
+  out.writeUInt32LE(image, 14);
+  out.writeUInt32LE(22, 18);
+  let at = 22;
+  out.writeUInt32LE(40, at);
+  out.writeInt32LE(size, at + 4);
+  out.writeInt32LE(size * 2, at + 8);
+  out.writeUInt16LE(1, at + 12);
+  out.writeUInt16LE(32, at + 14);
+  out.writeUInt32LE(size * size * 4 + maskRow * size, at + 20);
+  at += 40;
+  for (let y = size - 1; y >= 0; y--) {
+    for (let x = 0; x < size; x++) {
+      const i = (y * size + x) * 4;
+      out[at++] = rgba[i + 2];
+      out[at++] = rgba[i + 1];
+      out[at++] = rgba[i];
+      out[at++] = rgba[i + 3];
+    }
+  }
+  return out; // the mask stays zero: the alpha channel carries the outline
 }
 
 function cppSource(png) {
@@ -77,6 +120,10 @@ function writeIfChanged(file, content) {
 }
 
 const [cppOut, pngOut, sizeArg] = process.argv.slice(2);
+if (cppOut === "--ico" && pngOut) {
+  writeIfChanged(pngOut, iconFile(256, drawIconPixels(256)));
+  process.exit(0);
+}
 if (!cppOut) {
   console.error("usage: draw-icon.mjs <output .cpp> [output .png] [size]");
   process.exit(2);

@@ -81,13 +81,19 @@ void dark_title_bar(HWND hwnd) {
 
 }  // namespace mibbin::win32
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
   using mibbin::win32::state;
   if (reason == DLL_PROCESS_ATTACH) {
     state().module = instance;
     state().background_brush = CreateSolidBrush(mibbin::win32::colour(mibbin::kBackground));
     state().surface_brush = CreateSolidBrush(mibbin::win32::colour(mibbin::kSurface));
     DisableThreadLibraryCalls(instance);
+  } else if (reason == DLL_PROCESS_DETACH && reserved == nullptr) {
+    // The host loads and unloads the plug-in for every call that does not pin
+    // it; at process exit (reserved set) the system takes everything anyway.
+    DeleteObject(state().background_brush);
+    DeleteObject(state().surface_brush);
+    state().background_brush = state().surface_brush = nullptr;
   }
   return TRUE;
 }

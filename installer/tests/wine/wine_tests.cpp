@@ -111,6 +111,61 @@ TEST(Exports, IconResource101LoadsAt256) {
   DestroyIcon(icon);
 }
 
+// The plug-in's own brushes (#101113 and #191A1E) alive among the handles made
+// after `first` and before `last`. Windows counts a process's GDI objects
+// itself; wine does not (its count is always 0) but numbers handles in order,
+// the index in the low word and the type and generation above it, so the
+// handles in between can be tried.
+int plugin_brushes_between(HGDIOBJ first, HGDIOBJ last) {
+  int n = 0;
+  const auto lo = [](HGDIOBJ h) { return static_cast<unsigned>(reinterpret_cast<UINT_PTR>(h) & 0xFFFF); };
+  for (unsigned index = lo(first) + 1; index < lo(last); ++index) {
+    for (unsigned high = 0; high <= 0xFFFF; ++high) {
+      HGDIOBJ h = reinterpret_cast<HGDIOBJ>(static_cast<UINT_PTR>(high << 16 | index));
+      LOGBRUSH lb = {};
+      if (GetObjectType(h) != OBJ_BRUSH || GetObjectW(h, sizeof lb, &lb) != sizeof lb) continue;
+      if (lb.lbColor == RGB(0x10, 0x11, 0x13) || lb.lbColor == RGB(0x19, 0x1A, 0x1E)) {
+        ++n;
+        break;  // one object per index (wine also takes a high word of 0 for any generation)
+      }
+    }
+  }
+  return n;
+}
+
+// The host unloads the plug-in after every call that does not pin it (such
+// as RetireRuntime): the two brushes made at load must go with it.
+TEST(Exports, UnloadingFreesTheBrushesMadeAtLoad) {
+  const std::wstring copy = wt::exe_dir() + L"\\MibbinSkinUnload.dll";
+  ASSERT_TRUE(CopyFileW((wt::exe_dir() + L"\\MibbinSkin.dll").c_str(), copy.c_str(), FALSE));
+  HANDLE self = GetCurrentProcess();
+  // Freed handles are handed out again first: fill the gaps, so that what the
+  // library makes lies between the two probes.
+  std::vector<HBRUSH> filler;
+  for (int i = 0; i < 256; ++i) filler.push_back(CreateSolidBrush(RGB(9, 9, 9)));
+  HBRUSH before = CreateSolidBrush(RGB(1, 2, 3));
+  const DWORD counted = GetGuiResources(self, GR_GDIOBJECTS);
+  HMODULE m = LoadLibraryW(copy.c_str());
+  ASSERT_NE(m, nullptr);
+  HBRUSH after = CreateSolidBrush(RGB(1, 2, 3));
+  if (counted != 0) {
+    EXPECT_EQ(GetGuiResources(self, GR_GDIOBJECTS), counted + 3);  // its two brushes and ours
+  } else {
+    ASSERT_EQ(plugin_brushes_between(before, after), 2) << "the two brushes are found while loaded";
+  }
+  ASSERT_TRUE(FreeLibrary(m));
+  EXPECT_EQ(GetModuleHandleW(copy.c_str()), nullptr) << "the library is gone";
+  if (counted != 0) {
+    EXPECT_EQ(GetGuiResources(self, GR_GDIOBJECTS), counted + 1);
+  } else {
+    EXPECT_EQ(plugin_brushes_between(before, after), 0) << "brushes outlived the library";
+  }
+  DeleteObject(before);
+  DeleteObject(after);
+  for (HBRUSH b : filler) DeleteObject(b);
+  DeleteFileW(copy.c_str());
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
