@@ -181,6 +181,8 @@ TEST_F(Service, FaultScenariosEndWithTheirTextAndTheNextRequestRecovers) {
       auto status = events("main", "controller-status").at(0).payload;
       EXPECT_EQ(status, (Json{{"connection", "disconnected"}, {"error", c.text}, {"sessionId", sid}}));
       EXPECT_EQ(events("main", "controller-status").size(), 1u);  // once
+      // The small windows hear of it right after the main one.
+      ASSERT_TRUE(eventually([&] { return !events("tray", "controller-status-tray").empty(); }));
       ASSERT_EQ(events("tray", "controller-status-tray").size(), 1u);
       EXPECT_EQ(events("tray", "controller-status-tray")[0].payload["error"], text::kSmallDisconnected);
     }
