@@ -223,13 +223,14 @@ export function PlayerStudio(props: PlayerStudioProps) {
     setStatus("Free positioning enabled. Select a layer to move or resize it.");
   };
 
-  const select = (part: string) => {
+  /** Selecting a layer brings up its properties; from the layer stack the inspector also takes focus. */
+  const select = (part: string, focusInspector = false) => {
     setSelected(part);
-    if (part === "playback") return;
     if (inspectorDrawer) {
       drawerOpener.current = document.activeElement as HTMLElement | null;
       setDrawer("inspector");
     } else if (!panels.inspector) setPanels((p) => ({ ...p, inspector: true }));
+    else if (focusInspector) requestAnimationFrame(() => inspectorHeading.current?.focus());
   };
 
   const editing = suspended || dialog !== "" || comparing ? null : {
@@ -405,7 +406,7 @@ export function PlayerStudio(props: PlayerStudioProps) {
         data-inspector={showInspector ? (inspectorDrawer && !expanded ? "drawer" : "panel") : undefined}>
         {showLibrary ? (
           <LibraryPanel ref={libraryClose} draft={draft} library={library} environments={environments} allowed={allowed} collection={collection}
-            setCollection={setCollection} search={search} setSearch={setSearch} open={open} selected={selected} select={select}
+            setCollection={setCollection} search={search} setSearch={setSearch} open={open} selected={selected} select={(part) => select(part, true)}
             apply={apply} drawer={libraryDrawer} onClose={closeDrawer} disabled={comparing} />
         ) : null}
         <Canvas ref={expandButton} draft={shownLayout} comparing={comparing}
@@ -413,7 +414,7 @@ export function PlayerStudio(props: PlayerStudioProps) {
           editing={editing} aspect={aspect} setAspect={setAspect} zoom={zoom} setZoom={setZoom} guides={guides} setGuides={setGuides}
           frozen={frozen} setFrozen={setFrozen} sample={sample} setSample={setSample} expanded={expanded}
           toggleExpanded={() => setExpanded((x) => !x)} suspended={suspended} blocked={blockedReason}
-          inspect={() => select(selected)} selectedLabel={selected === "composition" ? "Composition" : partLabel(draft, selected)} />
+          inspect={() => select(selected, true)} selectedLabel={selected === "composition" ? "Composition" : partLabel(draft, selected)} />
         {showInspector ? <div className="ps-inspector-slot" inert={comparing || undefined}>{inspector}</div> : null}
         {drawer ? <button type="button" className="ps-scrim" aria-label="Close side panel" onClick={closeDrawer} /> : null}
       </div>
