@@ -1,7 +1,7 @@
 // The desktop toast window: shows the newest toast the shell hands over, lets
 // it leave at its expiry and removes it. The shell shows and hides the window.
 import { useEffect, useState } from "react";
-import { invoke, listen, type UnlistenFn } from "../shell/bridge";
+import { invoke, isShell, listen, type UnlistenFn } from "../shell/bridge";
 import { readToastPayload, validToastPayload, type ToastPayload } from "./toast/payload";
 import { ToastCard } from "./toast/ToastCard";
 import "./DesktopToast.css";
@@ -47,7 +47,8 @@ export function DesktopToast() {
       (unlisten) => {
         if (!alive) return release(unlisten);
         stop = unlisten;
-        if (received) return;
+        // Outside the program there is no shell to ask, and nothing to report.
+        if (received || !isShell()) return;
         // The shell may have emitted before we listened: ask for what it holds.
         invoke<unknown>("notification_ready").then((answer) => {
           if (!alive || received || !validToastPayload(answer, Date.now())) return;

@@ -82,9 +82,9 @@ describe("home page", () => {
     expect(document.querySelector(".folio .folio-print")).not.toBeNull();
     const deck = document.querySelector("[data-theme-deck='modern']")!;
     expect(deck).not.toBeNull();
-    expect(button("Show Frequency skyline").getAttribute("aria-pressed")).toBe("true");
-    act(() => button("Show Record halo").click());
-    expect(button("Show Record halo").getAttribute("aria-pressed")).toBe("true");
+    expect(button("Show Frequency skyline, 02").getAttribute("aria-pressed")).toBe("true");
+    act(() => button("Show Record halo, 03").click());
+    expect(button("Show Record halo, 03").getAttribute("aria-pressed")).toBe("true");
     expect(localStorage.getItem("qrv2.deck.shared.modern")).toBe("2");
     const focus = document.querySelector<HTMLInputElement>("input[role='switch']")!;
     act(() => focus.click());

@@ -130,7 +130,7 @@ function ThemeDeck({ theme, meter, setMeter, visualizerOn, track, store, preset,
           <span>{names[meter]}</span>
           <div className="deck-scope-keys">
             {names.map((name, i) => (
-              <button key={name} type="button" aria-label={`Show ${name}`} aria-pressed={i === meter} onClick={() => setMeter(i)}>
+              <button key={name} type="button" aria-label={`Show ${name}, ${String(i + 1).padStart(2, "0")}`} aria-pressed={i === meter} onClick={() => setMeter(i)}>
                 {String(i + 1).padStart(2, "0")}
               </button>
             ))}

@@ -24,7 +24,7 @@ afterEach(() => {
 });
 
 function field(label: string) {
-  const record = byLabel<HTMLButtonElement>(`Record ${label}`);
+  const record = document.querySelector<HTMLButtonElement>(`[aria-label^="Record ${label}: "]`)!;
   const root = record.closest(".shortcut-field") as HTMLElement;
   return {
     record,
@@ -135,7 +135,7 @@ describe("hotkeys page in a preview", () => {
     const fourth = document.querySelectorAll(".preset-card")[3];
     expect(fourth.getAttribute("data-rerouted")).toBe("true");
     expect(fourth.textContent).toContain("Shortcut runs cycle. Clicking this preset still applies 100%.");
-    expect(document.querySelector("[aria-label='Record Cycle shortcut']")).toBeNull();
+    expect(document.querySelector("[aria-label^='Record Cycle shortcut']")).toBeNull();
     expect(document.body.textContent).toContain("Your separate cycle shortcut is retained for switching back.");
   });
 

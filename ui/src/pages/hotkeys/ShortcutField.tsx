@@ -140,15 +140,17 @@ export function ShortcutField({ label, chord, slot, recording, setRecording, onC
     );
   };
 
+  // The name carries the shown chord so a voice user can say what they see.
+  const face = mine ? FIELD_TEXT.pressing : chord || FIELD_TEXT.unassigned;
   const shown = mine ? hint || (live ? FIELD_TEXT.global : FIELD_TEXT.listening) : status;
   return (
     <div className="shortcut-field" data-hotkey-listening={mine ? "true" : undefined}>
       <span className="shortcut-label">{label}</span>
       <div className="shortcut-controls">
-        <button type="button" className="shortcut-record" aria-label={`Record ${label}`} aria-pressed={mine}
+        <button type="button" className="shortcut-record" aria-label={`Record ${label}: ${face}`} aria-pressed={mine}
           disabled={!mine && !connected} onClick={() => void record()}>
           {mine ? <Circle size={12} aria-hidden="true" className="recording-dot" /> : <Keyboard size={14} aria-hidden="true" />}
-          <kbd data-empty={!mine && !chord ? "" : undefined}>{mine ? FIELD_TEXT.pressing : chord || FIELD_TEXT.unassigned}</kbd>
+          <kbd data-empty={!mine && !chord ? "" : undefined}>{face}</kbd>
         </button>
         <button type="button" className="shortcut-clear" aria-label={`Clear ${label}`} title={`Clear ${label}`}
           disabled={!connected || chord === "" || mine} onClick={clear}>

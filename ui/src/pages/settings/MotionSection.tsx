@@ -119,7 +119,7 @@ export function MotionSection() {
         {(Object.keys(INTRO_STYLES) as IntroStyle[]).map((style) => (
           <button key={style} type="button" className="settings-choice" aria-pressed={(m.introStyle ?? "shuffle") === style}
             aria-label={INTRO_STYLES[style]} onClick={() => setMotion({ introStyle: style })}>
-            {style === "orbit" ? <MibbinImage className="settings-choice-thumb" /> : <span className="settings-face" aria-hidden="true">{STYLE_FACES[style]}</span>}
+            {style === "orbit" ? <MibbinImage className="settings-choice-thumb" /> : <span className="settings-face" aria-hidden="true" data-face={STYLE_FACES[style]} />}
             <span aria-hidden="true">{INTRO_STYLES[style]}</span>
           </button>
         ))}

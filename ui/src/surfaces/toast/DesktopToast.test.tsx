@@ -170,6 +170,15 @@ describe("the toast surface", () => {
     expect(card()).toBeNull();
   });
 
+  test("a page without a host asks nothing and stays quiet", async () => {
+    const error = vi.spyOn(console, "error").mockImplementation(() => undefined);
+    setBridge(null);
+    await mount();
+    expect(rootEl.classList.contains("desktop-toast-surface")).toBe(true);
+    expect(error).not.toHaveBeenCalled();
+    expect(card()).toBeNull();
+  });
+
   test("texts of the service are shown as text, never as markup", async () => {
     await mount();
     emit(payload({ notice: { ...notice, title: "<img src=x onerror=alert(1)>", detail: "<b>bold</b>" } }));
