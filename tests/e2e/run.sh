@@ -120,7 +120,7 @@ chmod 700 "$tour"
 mkdir -m 700 -p "$tour/config" "$tour/run"
 rm -rf "$out/tour" && mkdir -p "$out/tour"
 XDG_CONFIG_HOME=$tour/config XDG_RUNTIME_DIR=$tour/run E2E_TOUR_ONLY=1 E2E_SHOTS=$out/tour \
-  timeout 240 "$probe" >"$out/tour.out" 2>>"$log"
+  timeout 300 "$probe" >"$out/tour.out" 2>>"$log"
 tour_code=$?
 rm -rf "$tour"
 grep '^E2E fail' "$out/tour.out"

@@ -19,6 +19,16 @@ type Probe = { kind: "layout"; layout: Layout } | { kind: "style"; preset: Prese
 
 const wait = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
+/** Polls every 20 ms until the test holds or the time is up. */
+async function until(test: () => boolean, ms: number): Promise<boolean> {
+  const end = performance.now() + ms;
+  for (;;) {
+    if (test()) return true;
+    if (performance.now() >= end) return false;
+    await wait(20);
+  }
+}
+
 export function PlayerDiagnostics({ store = controller }: { store?: ControllerStore }) {
   const ws = useWorkspace();
   const state = useController(store);
@@ -76,6 +86,30 @@ export function PlayerDiagnostics({ store = controller }: { store?: ControllerSt
         const stop = startRecording(canvas);
         await wait(ms);
         return { times: stop(), width: canvas.width, height: canvas.height };
+      },
+      async recover(preset) {
+        const root = await show({ kind: "style", preset, renderer: "gpu" }, 0);
+        const canvas = () => root?.querySelector<HTMLCanvasElement>("canvas.visualizer") ?? null;
+        const reads = (kind: string, ms: number) => until(() => canvas()?.dataset.renderer === kind, ms);
+        if (!(await reads("webgl2", 1500))) return `${preset.style} did not start on WebGL`;
+        const gl = canvas()?.getContext("webgl2") ?? null;
+        const lose = gl?.getExtension("WEBGL_lose_context") ?? null;
+        if (!lose) return "Context loss extension unavailable";
+        lose.loseContext();
+        if (!(await reads("recovering", 300))) return "Loss not detected";
+        lose.restoreContext();
+        if (!(await reads("webgl2", 550))) return "Recovery failed";
+        const drawn = startRecording(canvas()!);
+        await wait(500);
+        if (drawn().length < 2) return `Insufficient draws for ${canvas()?.getAttribute("aria-label") ?? preset.style}`;
+        const again = canvas()?.getContext("webgl2")?.getExtension("WEBGL_lose_context") ?? null;
+        again?.loseContext();
+        await wait(5600);
+        if (!(await reads("canvas2d", 550))) return "Canvas fallback failed";
+        const fallback = startRecording(canvas()!);
+        await wait(550);
+        if (fallback().length < 1) return "Canvas fallback failed";
+        return "";
       },
     }, (line) => setLines((all) => [...all, line])).finally(() => {
       setProbe(null);

@@ -106,7 +106,7 @@ describe("player checks", () => {
   test("the checks refuse to run while the controller is not connected or the window is hidden", async () => {
     const lines: Line[] = [];
     const mountLayout = vi.fn(async () => "");
-    await runPlayerChecks({ ready: () => false, aborted: () => false, mountLayout, drawStyle: async () => "", pace: async () => "x" },
+    await runPlayerChecks({ ready: () => false, aborted: () => false, mountLayout, drawStyle: async () => "", pace: async () => "x", recover: async () => "" },
       (l) => lines.push(l));
     expect(lines).toEqual([{ text: `Stopped — ${KEEP_CONNECTED}`, failed: true }]);
     expect(mountLayout).not.toHaveBeenCalled();
@@ -120,8 +120,11 @@ describe("player checks", () => {
       mountLayout: async (layout) => (first ? ((first = false), `Layout ${layout.name}`) : ""),
       drawStyle: async () => "",
       pace: async () => ({ times: [0, 40, 80, 120], width: 480, height: 270 }),
+      recover: async (look) => (look.style === "water" ? "Recovery failed" : ""),
     }, (l) => lines.push(l));
-    expect(lines.filter((l) => l.failed).map((l) => l.text)).toEqual([expect.stringMatching(/^Failed — Layout /), "1 failed checks"]);
+    expect(lines.filter((l) => l.failed).map((l) => l.text))
+      .toEqual([expect.stringMatching(/^Failed — Layout /), "Failed — Recovery failed", "2 failed checks"]);
+    expect(lines.map((l) => l.text)).toContain("neon restored WebGL and resumed on Canvas after sustained loss");
     expect(lines.map((l) => l.text)).toContain("30 cap, 25.0 draws/s, p95 40.0 ms, 480 x 270");
   });
 });

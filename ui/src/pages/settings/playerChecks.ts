@@ -20,6 +20,8 @@ export interface CheckEnv {
   drawStyle(preset: Preset, renderer: "canvas" | "gpu", ms: number): Promise<string>;
   /** Draws a look on the GPU at a frame cap for `ms`: the draw times and the canvas size, or an error text. */
   pace(preset: Preset, cap: number, ms: number): Promise<{ times: number[]; width: number; height: number } | string>;
+  /** Loses and restores the GPU context of an isolated visualizer; answers an error text or "". */
+  recover(preset: Preset): Promise<string>;
 }
 
 /** "30 cap, 29.8 draws/s, p95 36.0 ms, 480 x 270": the rate and the 95th percentile gap of the draws. */
@@ -124,6 +126,14 @@ export async function runPlayerChecks(env: CheckEnv, say: (line: Line) => void):
         if (typeof paced === "string") fail(paced);
         else say({ text: pacingLine(cap, paced.times, paced.width, paced.height), failed: false });
       }
+    }
+    for (const style of ["neon", "water"] as const) {
+      guard();
+      const look = BUILT_IN_PRESETS.find((p) => p.style === style);
+      if (!look) continue;
+      const error = await env.recover(look);
+      if (error) fail(error);
+      else say({ text: `${style} restored WebGL and resumed on Canvas after sustained loss`, failed: false });
     }
     say({ text: failed > 0 ? `${failed} failed checks` : "Checks complete", failed: failed > 0 });
   } catch (e) {
