@@ -28,8 +28,10 @@ export interface Mounted { bridge: ScriptedBridge; root: Root; host: HTMLElement
 export async function mountWorkspace(options: {
   controller?: (args: Record<string, unknown>) => unknown;
   pages?: (() => Promise<unknown>)[];
+  /** False when the caller has reset the modules itself (to mock or preload some first). */
+  fresh?: boolean;
 } = {}): Promise<Mounted> {
-  vi.resetModules();
+  if (options.fresh !== false) vi.resetModules();
   const bridge = scriptedBridge("main");
   bridge.handle("controller_request", options.controller ?? (() => SNAPSHOT));
   for (const c of ["launch_card", "main_ready", "main_opened", "main_checkpoint", "notification_preferences", "player_fullscreen"]) {

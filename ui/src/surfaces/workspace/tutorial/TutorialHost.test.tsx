@@ -2,19 +2,14 @@
 import { act } from "react";
 import type { Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
-import { scriptedBridge, type ScriptedBridge } from "../../../shell/scripted";
+import { SNAPSHOT, mountWorkspace } from "../testing";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
-const snapshot = {
-  _sessionId: "s1", _revision: 1, available: true, volume: 40, connection: "ready", error: "",
-  presets: [10, 20, 30, 40], cycleLevels: [10, 25, 50, 75], hotkeys: ["a", "b", "c", "d"], cycleIndex: -1,
-  playing: false, track: 0, artwork: "",
-};
+const snapshot = SNAPSHOT;
 
 let root: Root | null = null;
 let host: HTMLElement;
-let bridge: ScriptedBridge;
 let answerState: (value: unknown) => void = () => undefined;
 
 const flush = () => act(async () => {
@@ -37,26 +32,13 @@ async function mount(options: { stateLater?: boolean; panelFails?: boolean } = {
   if (options.panelFails) vi.doMock("./TutorialPanel", () => { throw new Error("chunk failed"); });
   // Loaded ahead, so the card's own lazy import is never what holds it back.
   else await import("./TutorialPanel");
-  bridge = scriptedBridge("main");
-  bridge.handle("controller_request", (a) => a.method === "state.get" && options.stateLater
-    ? new Promise((resolve) => { answerState = resolve; }) : snapshot);
-  for (const c of ["launch_card", "main_ready", "main_opened", "main_checkpoint", "notification_preferences", "player_fullscreen"]) {
-    bridge.handle(c, () => (c === "launch_card" ? false : null));
-  }
-  bridge.handle("surface_window", () => ({ visible: true, shaded: false }));
-  bridge.handle("mini_policy", (a) => ({ enabled: a.enabled, revision: 3 }));
-  (await import("../../../shell/bridge")).setBridge(bridge);
-  (await import("../../../shell/choices")).startChoices();
-  // The pages arrive in chunks of their own; have them at hand like the panel.
-  await import("../../../pages/appearance/AppearancePage");
-  const { Workspace } = await import("../../Workspace");
-  const { createRoot } = await import("react-dom/client");
-  host = document.createElement("div");
-  document.body.append(host);
-  root = createRoot(host);
-  act(() => root!.render(<Workspace />));
-  await flush();
-  await advance(150);
+  ({ root, host } = await mountWorkspace({
+    fresh: false,
+    controller: (a) => (a.method === "state.get" && options.stateLater
+      ? new Promise((resolve) => { answerState = resolve; }) : snapshot),
+    // The pages arrive in chunks of their own; have them at hand like the panel.
+    pages: [() => import("../../../pages/appearance/AppearancePage")],
+  }));
 }
 
 beforeEach(() => {
