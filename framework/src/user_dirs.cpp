@@ -11,4 +11,10 @@ Result<std::filesystem::path> user_config_dir() {
   return error(kNoUserConfigDir);
 }
 
+Result<std::filesystem::path> user_cache_dir() {
+  if (const char* x = std::getenv("XDG_CACHE_HOME"); x && *x == '/') return std::filesystem::path(x);
+  if (const char* h = std::getenv("HOME"); h && *h == '/') return std::filesystem::path(h) / ".cache";
+  return error("Plinkard cannot tell where its cache belongs: set HOME (or XDG_CACHE_HOME) to a folder of your own.");
+}
+
 }  // namespace plinkard::fw

@@ -18,7 +18,7 @@ work=$(mktemp -d)
 chmod 700 "$work"
 program_pid=
 trap 'kill "$probe_pid" $program_pid 2>/dev/null; rm -rf "$work"' EXIT
-export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run
+export XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache XDG_RUNTIME_DIR=$work/run
 export E2E_PROGRAM=$program E2E_XWIN=$out/e2e_xwin
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
@@ -119,7 +119,7 @@ tour=$(mktemp -d)
 chmod 700 "$tour"
 mkdir -m 700 -p "$tour/config" "$tour/run"
 rm -rf "$out/tour" && mkdir -p "$out/tour"
-XDG_CONFIG_HOME=$tour/config XDG_RUNTIME_DIR=$tour/run E2E_TOUR_ONLY=1 E2E_SHOTS=$out/tour \
+XDG_CONFIG_HOME=$tour/config XDG_CACHE_HOME=$tour/cache XDG_RUNTIME_DIR=$tour/run E2E_TOUR_ONLY=1 E2E_SHOTS=$out/tour \
   timeout 300 "$probe" >"$out/tour.out" 2>>"$log"
 tour_code=$?
 rm -rf "$tour"

@@ -34,7 +34,7 @@ for row in "${cases[@]}"; do
   chmod 700 "$work"
   mkdir -p "$work/config" "$work/run"
   chmod 700 "$work/config" "$work/run"
-  XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run \
+  XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache XDG_RUNTIME_DIR=$work/run \
     PLINKARD_STANDIN_SCENARIO=ignore-shutdown PLINKARD_STANDIN_LINGER_S=120 PLINKARD_STANDIN_LOG=$work/standin.log \
     "$program" >"$work/out.log" 2>&1 &
   pid=$!

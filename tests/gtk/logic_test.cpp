@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <thread>
 
 #include "instance.hpp"
@@ -228,6 +230,36 @@ TEST(Handover, StartsAtTheSameMomentEndWithExactlyOneRunning) {
   }
   unsetenv("XDG_RUNTIME_DIR");
   std::filesystem::remove_all(tmpl);
+}
+
+TEST(Handover, SomethingElseAtTheSocketsPathIsNamedNotTakenForARunningCopy) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> make;
+    const char* kind;
+  } cases[] = {
+      {"folder", [](const std::string& p) { mkdir(p.c_str(), 0700); }, "a folder"},
+      {"file", [](const std::string& p) { std::ofstream(p) << "x"; }, "a file"},
+      {"link", [](const std::string& p) { (void)!symlink("/nowhere", p.c_str()); }, "a link"},
+      {"FIFO", [](const std::string& p) { mkfifo(p.c_str(), 0600); }, "not a socket"},
+  };
+  for (const auto& c : cases) {
+    char tmpl[] = "/tmp/plinkard-instance-XXXXXX";
+    ASSERT_TRUE(mkdtemp(tmpl));
+    setenv("XDG_RUNTIME_DIR", tmpl, 1);
+    const std::string path = std::string(tmpl) + "/test.app.instance";
+    c.make(path);
+    bool handed = true;
+    auto r = InstanceServer::claim("test.app", {"x"}, "/", handed);
+    ASSERT_FALSE(r) << c.name;
+    EXPECT_FALSE(handed) << c.name;
+    EXPECT_EQ(r.error(), path + " is in the way of Plinkard's single-instance socket: it is " + c.kind +
+                             ". Move it away and start Plinkard again.")
+        << c.name;
+    EXPECT_EQ(r.error().find("running copy"), std::string::npos) << c.name;
+    std::filesystem::remove_all(tmpl);
+  }
+  unsetenv("XDG_RUNTIME_DIR");
 }
 
 TEST(Paths, TheDataFolderIsTheUsersOwnOrRefused) {

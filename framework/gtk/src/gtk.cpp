@@ -18,6 +18,7 @@
 #include "logic.hpp"
 #include "plinkard/framework/json_limit.hpp"
 #include "plinkard/framework/log.hpp"
+#include "plinkard/framework/user_dirs.hpp"
 
 namespace plinkard::fw::gtk {
 
@@ -403,7 +404,10 @@ gboolean GtkApp::drain(gpointer p) {
 Status GtkApp::init() {
   if (!data_dir_error_.empty()) return error(data_dir_error_);
   std::filesystem::path data = app_data_dir_ / "webview" / "data";
-  std::filesystem::path cache = app_data_dir_ / "webview" / "cache";
+  // The engine's cache is a cache: under the user's cache folder, not beside the settings.
+  auto cache_base = user_cache_dir();
+  std::filesystem::path cache = cache_base ? *cache_base / app_data_dir_.filename() / "webview"
+                                           : app_data_dir_ / "webview" / "cache";
   std::error_code ec;
   std::filesystem::create_directories(data, ec);
   std::filesystem::create_directories(cache, ec);

@@ -113,7 +113,17 @@ Result<std::unique_ptr<InstanceServer>> InstanceServer::claim(const std::string&
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     if (flock(lock.fd, LOCK_EX | LOCK_NB) == 0) {
-      // First: whatever socket is there was left by a copy that died.
+      // First: whatever socket is there was left by a copy that died. Anything
+      // else in its place is not ours to remove, and no copy is running.
+      struct stat in_way {};
+      if (lstat(path.c_str(), &in_way) == 0 && !S_ISSOCK(in_way.st_mode)) {
+        const char* kind = S_ISDIR(in_way.st_mode)   ? "a folder"
+                           : S_ISREG(in_way.st_mode) ? "a file"
+                           : S_ISLNK(in_way.st_mode) ? "a link"
+                                                     : "not a socket";
+        return error(path + " is in the way of Plinkard's single-instance socket: it is " + kind +
+                     ". Move it away and start Plinkard again.");
+      }
       int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
       if (fd < 0) return error(os_error("Could not open the single-instance socket"));
       unlink(path.c_str());

@@ -9,7 +9,7 @@ out=$(dirname "$probe")
 work=$(mktemp -d)
 chmod 700 "$work"
 trap 'rm -rf "$work"' EXIT
-export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run
+export XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache XDG_RUNTIME_DIR=$work/run
 mkdir -p "$XDG_CONFIG_HOME/com.quorvane.v2" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_CONFIG_HOME/com.quorvane.v2" "$XDG_RUNTIME_DIR"
 printf '%s' '{"enabled":true,"desktop":true,"durationMs":2600,"position":"top-right","categories":["volume","actions","media","system"],"motion":true,"motionMs":240,"distance":6.0}' \

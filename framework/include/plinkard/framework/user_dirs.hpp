@@ -13,5 +13,7 @@ inline constexpr const char* kNoUserConfigDir =
 
 // $XDG_CONFIG_HOME when it is absolute, else $HOME/.config when HOME is.
 Result<std::filesystem::path> user_config_dir();
+// $XDG_CACHE_HOME when it is absolute, else $HOME/.cache when HOME is.
+Result<std::filesystem::path> user_cache_dir();
 
 }  // namespace plinkard::fw
