@@ -24,7 +24,7 @@ afterEach(() => {
 
 // Lazy drawings arrive after their chunk loads, which takes a while on a busy machine.
 const settle = (count = 1) => act(async () => {
-  for (let k = 0; k < 400 && host.querySelectorAll(".edition-art").length < count; k += 1) await new Promise((r) => setTimeout(r, 10));
+  for (let k = 0; k < 1500 && host.querySelectorAll(".edition-art").length < count; k += 1) await new Promise((r) => setTimeout(r, 10));
 });
 
 describe("edition art", () => {

@@ -59,16 +59,17 @@ afterEach(() => {
 });
 
 describe("the first-run offer", () => {
-  test("the welcome waits for the controller, records the offer and announces itself a frame later", async () => {
+  test("the welcome waits for the controller, records the offer and announces itself a frame later", { timeout: 30000 }, async () => {
     await mount({ stateLater: true });
     await advance(500);
     expect(card()).toBeNull();
     expect(stored()).toBeNull();
     answerState(snapshot);
+    // Real time for the workspace's lazy pieces on a busy machine; the card's own delays are on the fake clock.
     await vi.waitFor(async () => {
       await advance(50);
       expect(card()).not.toBeNull();
-    });
+    }, { timeout: 15000 });
     expect(card()?.querySelector("h2")?.textContent).toBe("Welcome to Plinkard");
     expect(stored()).toEqual({ status: "offered" });
     await advance(50);
