@@ -8,10 +8,8 @@
 
 namespace plinkard::os {
 
-namespace {
-
 // Desktop-entry string escapes, so that a stored command reads back as written.
-std::string escape_value(const std::string& s) {
+std::string escape_desktop_value(const std::string& s) {
   std::string out;
   for (char c : s) {
     switch (c) {
@@ -25,7 +23,7 @@ std::string escape_value(const std::string& s) {
   return out;
 }
 
-std::string unescape_value(const std::string& s) {
+std::string unescape_desktop_value(const std::string& s) {
   std::string out;
   for (std::size_t i = 0; i < s.size(); ++i) {
     if (s[i] != '\\' || i + 1 == s.size()) {
@@ -45,6 +43,8 @@ std::string unescape_value(const std::string& s) {
   return out;
 }
 
+namespace {
+
 class AutostartFolder final : public StartupStore {
  public:
   explicit AutostartFolder(std::filesystem::path folder) : folder_(std::move(folder)) {}
@@ -61,7 +61,7 @@ class AutostartFolder final : public StartupStore {
         in_entry = line == "[Desktop Entry]";
         continue;
       }
-      if (in_entry && line.rfind("Exec=", 0) == 0) return unescape_value(line.substr(5));
+      if (in_entry && line.rfind("Exec=", 0) == 0) return unescape_desktop_value(line.substr(5));
     }
     return std::nullopt;
   }
@@ -71,7 +71,7 @@ class AutostartFolder final : public StartupStore {
     std::filesystem::create_directories(folder_, ec);
     if (ec) return fw::error("Could not create " + folder_.string() + ": " + ec.message());
     std::string entry = "[Desktop Entry]\nType=Application\nName=Plinkard\nComment=Start Plinkard when you sign in\nExec=" +
-                        escape_value(command) + "\nTerminal=false\nX-GNOME-Autostart-enabled=true\n";
+                        escape_desktop_value(command) + "\nTerminal=false\nX-GNOME-Autostart-enabled=true\n";
     return replace_file(file(name), entry, name + ".desktop.tmp");
   }
 

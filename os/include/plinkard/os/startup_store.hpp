@@ -27,4 +27,8 @@ std::unique_ptr<StartupStore> autostart_folder_store(std::filesystem::path folde
 // without either it reads as empty and refuses every change.
 std::unique_ptr<StartupStore> user_startup_store();
 
+// Desktop Entry string escapes of a stored value, so that it reads back as written.
+std::string escape_desktop_value(const std::string& s);
+std::string unescape_desktop_value(const std::string& s);
+
 }  // namespace plinkard::os
