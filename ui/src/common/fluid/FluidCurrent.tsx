@@ -70,7 +70,7 @@ export function FluidCurrent({ surface, suspended = false, paused = false, theme
     const wake = () => {
       if (!id) id = requestAnimationFrame(tick);
     };
-    const useArtwork = (url: string) => {
+    const showArtwork = (url: string) => {
       if (url === artUrl) return;
       art?.release();
       artUrl = url;
@@ -96,7 +96,7 @@ export function FluidCurrent({ surface, suspended = false, paused = false, theme
           renderer.resizeGrid(sizes.grid.width, sizes.grid.height);
           artUrl = "";
         }
-        useArtwork(url || EMPTY_ARTWORK);
+        showArtwork(url || EMPTY_ARTWORK);
         const dt = last === null ? 1 / fps : Math.min(0.15, (now - last) / 1000);
         last = now;
         if (t.flowAudio !== false) {

@@ -6,10 +6,10 @@ import { ThemeRoom, roomBuilt, stageBuilt, stageModuleOf } from "./dispatch";
 import { ListeningScene } from "./ListeningScene";
 import { guardInstrument, type RoomProps } from "./props";
 import { ROOM_LOADERS } from "./registry";
-import { useTestRoot } from "./testing";
+import { mountTestRoot } from "./testing";
 import { Jacket, jacketModuleOf, progressOf, turntableInteractive } from "./art";
 
-const view = useTestRoot();
+const view = mountTestRoot();
 const flush = () => act(async () => {
   for (let i = 0; i < 10; i += 1) await Promise.resolve();
 });

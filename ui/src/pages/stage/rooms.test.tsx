@@ -6,9 +6,9 @@ import { Nature } from "./nature/NatureStage";
 import type { StageProps } from "./props";
 import { Signal } from "./signal/SignalStage";
 import { useStation } from "./signal/station";
-import { useTestRoot } from "./testing";
+import { mountTestRoot } from "./testing";
 
-const view = useTestRoot();
+const view = mountTestRoot();
 
 const track = { title: "Tide", artist: "Shore", album: "Sea", artwork: "" };
 const stage = (id: string, part: StageProps["part"], extra: Partial<StageProps> = {}): StageProps => ({

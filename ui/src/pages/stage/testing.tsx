@@ -7,7 +7,7 @@ import { freshStorage } from "../../common/storage/testing";
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
 /** Registers per-test mounting; `view.host` is the container, `view.render` draws into it. */
-export function useTestRoot(): { host: HTMLElement; render(node: ReactNode): void } {
+export function mountTestRoot(): { host: HTMLElement; render(node: ReactNode): void } {
   let root: Root;
   const view = {
     host: document.createElement("div"),

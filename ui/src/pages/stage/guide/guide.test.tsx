@@ -3,9 +3,9 @@ import { describe, expect, test } from "vitest";
 import { THEME_IDS } from "../../../common/theme/themes";
 import { RoomGuide } from "./RoomGuide";
 import { FIGURES, SEEK_ROW, TOPICS, topicsOf } from "./topics";
-import { useTestRoot } from "../testing";
+import { mountTestRoot } from "../testing";
 
-const view = useTestRoot();
+const view = mountTestRoot();
 
 const tabs = () => [...view.host.querySelectorAll<HTMLButtonElement>("[role='tab']")];
 const selected = () => tabs().find((t) => t.getAttribute("aria-selected") === "true")!.textContent;

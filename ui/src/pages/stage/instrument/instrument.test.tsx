@@ -9,7 +9,7 @@ import { Instrument } from "./Instrument";
 import { InstrumentPanel, RESET_CONFIRM } from "./InstrumentPanel";
 import { composerPlace } from "./sky";
 import { dragGain, knobAngle, meterOptions, tuneCheck, tuneKey } from "./tuning";
-import { useTestRoot } from "../testing";
+import { mountTestRoot } from "../testing";
 
 describe("tuning", () => {
   test.each([
@@ -56,7 +56,7 @@ describe("tuning", () => {
 });
 
 describe("instrument panel", () => {
-  const view = useTestRoot();
+  const view = mountTestRoot();
   const button = (name: string) => [...view.host.querySelectorAll("button")].find((b) => b.textContent === name);
 
   test("a tune chosen inside the scene keeps its own key; the room key stays", () => {
@@ -107,7 +107,7 @@ describe("instrument panel", () => {
 });
 
 describe("aquarium editor", () => {
-  const view = useTestRoot();
+  const view = mountTestRoot();
   const button = (name: string) => [...view.host.querySelectorAll("button")].find((b) => b.textContent?.endsWith(name));
   test("adding a fish stores it identified, the list names it, Escape closes and returns to Fish; at ten fish adding stops", () => {
     const seen: unknown[] = [];
