@@ -39,13 +39,23 @@ KEEPS_TIMERS = ("duck", "cycleReset", "fadeCancel")
 CAPTURE_SLOTS = 5 + len(ACTIONS)
 
 DEFAULT_EXTRAS = {
-    "step": 5, "duckPercent": 10, "duckSeconds": 15, "abA": 25, "abB": 50,
-    "fadePercent": 0, "fadeSeconds": 20,
+    "step": 5,
+    "duckPercent": 10,
+    "duckSeconds": 15,
+    "abA": 25,
+    "abB": 50,
+    "fadePercent": 0,
+    "fadeSeconds": 20,
     "bindings": {a: "" for a in ACTIONS},
 }
 EXTRAS_RANGES = {
-    "step": (1, 25), "duckPercent": (0, 100), "duckSeconds": (1, 300), "abA": (0, 100),
-    "abB": (0, 100), "fadePercent": (0, 100), "fadeSeconds": (1, 300),
+    "step": (1, 25),
+    "duckPercent": (0, 100),
+    "duckSeconds": (1, 300),
+    "abA": (0, 100),
+    "abB": (0, 100),
+    "fadePercent": (0, 100),
+    "fadeSeconds": (1, 300),
 }
 SETTINGS_KEYS = ("presets", "hotkeys", "cycleLevels", "cycleHotkey", "cycleMode")
 CYCLE_MODES = ("separate", "replacePreset4")
@@ -85,29 +95,67 @@ def _png(size, top, bottom, ring):
     def chunk(tag, data):
         return struct.pack(">I", len(data)) + tag + data + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
 
-    png = (b"\x89PNG\r\n\x1a\n"
-           + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 2, 0, 0, 0))
-           + chunk(b"IDAT", zlib.compress(b"".join(rows), 9))
-           + chunk(b"IEND", b""))
+    png = (
+        b"\x89PNG\r\n\x1a\n"
+        + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 2, 0, 0, 0))
+        + chunk(b"IDAT", zlib.compress(b"".join(rows), 9))
+        + chunk(b"IEND", b"")
+    )
     return "data:image/png;base64," + base64.b64encode(png).decode("ascii")
 
 
 TRACKS = (
-    {"title": "Tidal Lanterns", "artist": "Harbor Static", "album": "Tides", "durationSeconds": 482,
-     "artwork": _png(32, (16, 52, 84), (42, 140, 160), (170, 235, 240))},
-    {"title": "Solstice Run", "artist": "Vela Park", "album": "Solstice", "durationSeconds": 317,
-     "artwork": _png(32, (110, 36, 24), (236, 150, 64), (255, 224, 150))},
-    {"title": "Prism Weather", "artist": "The Glass Choir", "album": "Prism", "durationSeconds": 471,
-     "artwork": _png(32, (40, 24, 96), (120, 80, 190), (214, 190, 255))},
+    {
+        "title": "Tidal Lanterns",
+        "artist": "Harbor Static",
+        "album": "Tides",
+        "durationSeconds": 482,
+        "artwork": _png(32, (16, 52, 84), (42, 140, 160), (170, 235, 240)),
+    },
+    {
+        "title": "Solstice Run",
+        "artist": "Vela Park",
+        "album": "Solstice",
+        "durationSeconds": 317,
+        "artwork": _png(32, (110, 36, 24), (236, 150, 64), (255, 224, 150)),
+    },
+    {
+        "title": "Prism Weather",
+        "artist": "The Glass Choir",
+        "album": "Prism",
+        "durationSeconds": 471,
+        "artwork": _png(32, (40, 24, 96), (120, 80, 190), (214, 190, 255)),
+    },
 )
 
 ORIGINAL_PRESETS = {
     "format": "quorvane/visualizer-presets",
     "version": 10,
     "presets": [
-        {"name": "Original glow", "style": "neon", "color": "#8fe3ff", "intensity": 1.0, "smoothing": 0.55, "glow": 0.6},
-        {"name": "Original bars", "style": "spectrum", "color": "#ffb878", "intensity": 1.1, "smoothing": 0.4, "glow": 0.3},
-        {"name": "Original pulse", "style": "halo", "color": "#cab2ed", "intensity": 0.9, "smoothing": 0.6, "glow": 0.7},
+        {
+            "name": "Original glow",
+            "style": "neon",
+            "color": "#8fe3ff",
+            "intensity": 1.0,
+            "smoothing": 0.55,
+            "glow": 0.6,
+        },
+        {
+            "name": "Original bars",
+            "style": "spectrum",
+            "color": "#ffb878",
+            "intensity": 1.1,
+            "smoothing": 0.4,
+            "glow": 0.3,
+        },
+        {
+            "name": "Original pulse",
+            "style": "halo",
+            "color": "#cab2ed",
+            "intensity": 0.9,
+            "smoothing": 0.6,
+            "glow": 0.7,
+        },
     ],
 }
 
@@ -162,7 +210,9 @@ def settings_ok(s):
     if not (levels_ok(s.get("presets")) and levels_ok(s.get("cycleLevels"))):
         return False
     hotkeys = s.get("hotkeys")
-    if not (isinstance(hotkeys, list) and len(hotkeys) == 4 and all(isinstance(h, str) and len(h) <= 80 for h in hotkeys)):
+    if not (
+        isinstance(hotkeys, list) and len(hotkeys) == 4 and all(isinstance(h, str) and len(h) <= 80 for h in hotkeys)
+    ):
         return False
     cycle = s.get("cycleHotkey")
     if not (isinstance(cycle, str) and len(cycle) <= 80):
@@ -207,14 +257,18 @@ def synth_frame(track, t, playing):
     bands = []
     for u in range(FRAME_BANDS):
         m = u / (FRAME_BANDS - 1)
-        v = (math.exp(-7 * m) * kick * (0.22 if first else 0.7)
-             + math.exp(-((m - 0.45) / 0.22) ** 2) * snare * (0.05 if first else 0.35)
-             + m * m * hat * (0.035 if first else 0.18)
-             + (0.05 + 0.04 * math.sin(0.3 * u + 0.7 * t)) * (1 - 0.6 * m))
+        v = (
+            math.exp(-7 * m) * kick * (0.22 if first else 0.7)
+            + math.exp(-(((m - 0.45) / 0.22) ** 2)) * snare * (0.05 if first else 0.35)
+            + m * m * hat * (0.035 if first else 0.18)
+            + (0.05 + 0.04 * math.sin(0.3 * u + 0.7 * t)) * (1 - 0.6 * m)
+        )
         bands.append(round(clamp(v, 0.0, 1.0), 4))
     amp = 0.06 + kick * (0.12 if first else 0.4)
-    wave = [round(clamp((math.sin(0.12 * u + 2 * t) + 0.25 * math.sin(0.31 * u + t)) * amp, -1.0, 1.0), 4)
-            for u in range(FRAME_SAMPLES)]
+    wave = [
+        round(clamp((math.sin(0.12 * u + 2 * t) + 0.25 * math.sin(0.31 * u + t)) * amp, -1.0, 1.0), 4)
+        for u in range(FRAME_SAMPLES)
+    ]
     return bands, wave
 
 
@@ -317,8 +371,11 @@ class Model:
         return min(times) if times else None
 
     def advance_to(self, t):
-        if self.drop_late_frames and self.frames_active() \
-                and t * self.frame_hz - self.frame_count > self.LATE_FRAMES * self.frame_hz + 1:
+        if (
+            self.drop_late_frames
+            and self.frames_active()
+            and t * self.frame_hz - self.frame_count > self.LATE_FRAMES * self.frame_hz + 1
+        ):
             # After a stall only the latest frame is worth sending.
             self.frame_count = int(math.floor(t * self.frame_hz + 1e-9)) - 1
         while True:
@@ -349,12 +406,18 @@ class Model:
         self.frame_count += 1
         silent = self.volume == 0
         bands, wave = synth_frame(self.track, self.current_position(), self.playing and not silent)
-        self.emit({"v": PROTOCOL_VERSION, "event": "frame", "data": {
-            "source": "spotify",
-            "timestamp": self.epoch_ms + int(round(self.now * 1000)),
-            "bands": bands,
-            "waveform": wave,
-        }})
+        self.emit(
+            {
+                "v": PROTOCOL_VERSION,
+                "event": "frame",
+                "data": {
+                    "source": "spotify",
+                    "timestamp": self.epoch_ms + int(round(self.now * 1000)),
+                    "bands": bands,
+                    "waveform": wave,
+                },
+            }
+        )
 
     def _fire_tick(self):
         self.tick_count += 1
@@ -369,7 +432,9 @@ class Model:
         self.volume = self.duck["restore"]
         self.duck = None
         self.commit()
-        self.notice("duck", "Temporary duck finished", "Restored Spotify volume · %d%%" % self.volume, "actions", "success")
+        self.notice(
+            "duck", "Temporary duck finished", "Restored Spotify volume · %d%%" % self.volume, "actions", "success"
+        )
 
     def _fire_fadeEnd(self):
         self.volume = self.fade["to"]
@@ -405,19 +470,33 @@ class Model:
         t = TRACKS[self.track]
         if self.spotify:
             media = {
-                "title": t["title"], "artist": t["artist"], "album": t["album"],
+                "title": t["title"],
+                "artist": t["artist"],
+                "album": t["album"],
                 "positionSeconds": round(self.current_position(), 3),
                 "durationSeconds": t["durationSeconds"],
-                "connected": True, "mediaAvailable": True,
-                "canPlayPause": True, "canNext": True, "canPrevious": True, "canSeek": True,
+                "connected": True,
+                "mediaAvailable": True,
+                "canPlayPause": True,
+                "canNext": True,
+                "canPrevious": True,
+                "canSeek": True,
                 "errorMessage": "",
             }
             artwork = t["artwork"]
         else:
             media = {
-                "title": "", "artist": "", "album": "", "positionSeconds": 0, "durationSeconds": 0,
-                "connected": False, "mediaAvailable": False,
-                "canPlayPause": False, "canNext": False, "canPrevious": False, "canSeek": False,
+                "title": "",
+                "artist": "",
+                "album": "",
+                "positionSeconds": 0,
+                "durationSeconds": 0,
+                "connected": False,
+                "mediaAvailable": False,
+                "canPlayPause": False,
+                "canNext": False,
+                "canPrevious": False,
+                "canSeek": False,
                 "errorMessage": "Spotify is not running.",
             }
             artwork = ""
@@ -446,10 +525,17 @@ class Model:
             "artwork": artwork,
             "extras": copy_extras(self.extras),
             "behavior": dict(self.behavior),
-            "capture": {"enabled": self.capture_enabled, "status": capture_status,
-                        "active": active, "capturing": active and self.playing},
-            "hotkeyStatus": {"capturingIndex": self.recording["index"] if self.recording else -1,
-                             "message": self.hotkey_message, "errors": []},
+            "capture": {
+                "enabled": self.capture_enabled,
+                "status": capture_status,
+                "active": active,
+                "capturing": active and self.playing,
+            },
+            "hotkeyStatus": {
+                "capturingIndex": self.recording["index"] if self.recording else -1,
+                "message": self.hotkey_message,
+                "errors": [],
+            },
             "duckRemaining": self.duck_remaining(),
             "fadeRemaining": self.fade_remaining(),
             "devices": {"names": list(DEVICES), "selected": self.device_selected, "status": self.device_status},
@@ -467,10 +553,20 @@ class Model:
 
     def notice(self, key, title, detail, category, kind):
         self.notice_count += 1
-        self.emit({"v": PROTOCOL_VERSION, "event": "notification", "data": {
-            "id": "standin-%d" % self.notice_count, "key": key, "title": title,
-            "detail": detail, "category": category, "kind": kind,
-        }})
+        self.emit(
+            {
+                "v": PROTOCOL_VERSION,
+                "event": "notification",
+                "data": {
+                    "id": "standin-%d" % self.notice_count,
+                    "key": key,
+                    "title": title,
+                    "detail": detail,
+                    "category": category,
+                    "kind": kind,
+                },
+            }
+        )
 
     def volume_text(self):
         return "Spotify session unavailable" if self.volume is None else "Spotify volume · %d%%" % self.volume
@@ -478,11 +574,17 @@ class Model:
     def volume_action_notice(self, action):
         x = self.extras
         titles = {
-            "preset": "Volume preset", "cycle": "Volume cycle",
+            "preset": "Volume preset",
+            "cycle": "Volume cycle",
             "mute": "Spotify muted" if self.volume == 0 else "Volume restored",
-            "stepUp": "Volume increased", "stepDown": "Volume decreased", "ab": "A/B volume switched",
-            "cycleBack": "Previous cycle step", "cycleReset": "Cycle position reset",
-            "fadeCancel": "Gradual fade stopped", "duck": "Temporary duck started", "fade": "Gradual fade started",
+            "stepUp": "Volume increased",
+            "stepDown": "Volume decreased",
+            "ab": "A/B volume switched",
+            "cycleBack": "Previous cycle step",
+            "cycleReset": "Cycle position reset",
+            "fadeCancel": "Gradual fade stopped",
+            "duck": "Temporary duck started",
+            "fade": "Gradual fade started",
         }
         if action in ("preset", "cycle", "stepUp", "stepDown", "mute", "ab", "cycleBack"):
             key = "volume"
@@ -542,8 +644,13 @@ class Model:
             self.playing = True
             self.next_position_event = self.now + self.POSITION_PERIOD
         self.commit()
-        self.notice("media", "Playback resumed" if self.playing else "Playback paused",
-                    TRACKS[self.track]["title"], "media", "info")
+        self.notice(
+            "media",
+            "Playback resumed" if self.playing else "Playback paused",
+            TRACKS[self.track]["title"],
+            "media",
+            "info",
+        )
 
     def media_skip(self, step):
         self._need_spotify()
@@ -564,8 +671,11 @@ class Model:
         if not (isinstance(track, list) and len(track) == 4):
             raise ServiceError(TRACK_UNKNOWN)
         t = TRACKS[self.track]
-        if track[:3] != [t["title"], t["artist"], t["album"]] or not is_number(track[3]) \
-                or track[3] != t["durationSeconds"]:
+        if (
+            track[:3] != [t["title"], t["artist"], t["album"]]
+            or not is_number(track[3])
+            or track[3] != t["durationSeconds"]
+        ):
             raise ServiceError(TRACK_CHANGED)
         self.position = float(clamp(seconds, 0, t["durationSeconds"]))
         self.position_at = self.now
@@ -633,8 +743,12 @@ class Model:
         elif action == "fadeCancel":
             self.fade = None
         elif action == "fade":
-            self.fade = {"from": self.volume, "to": x["fadePercent"],
-                         "start": self.now, "end": self.now + x["fadeSeconds"]}
+            self.fade = {
+                "from": self.volume,
+                "to": x["fadePercent"],
+                "start": self.now,
+                "end": self.now + x["fadeSeconds"],
+            }
             self._start_ticks()
         elif action == "duck":
             self.fade = None
@@ -652,12 +766,20 @@ class Model:
         for key in ("presets", "cycleLevels"):
             if key in patch and not levels_ok(patch[key]):
                 raise ServiceError(SETTINGS_LEVELS_ERROR)
-        merged = {"presets": self.presets, "hotkeys": self.hotkeys, "cycleLevels": self.cycle_levels,
-                  "cycleHotkey": self.cycle_hotkey, "cycleMode": self.cycle_mode}
+        merged = {
+            "presets": self.presets,
+            "hotkeys": self.hotkeys,
+            "cycleLevels": self.cycle_levels,
+            "cycleHotkey": self.cycle_hotkey,
+            "cycleMode": self.cycle_mode,
+        }
         merged.update(patch)
         hotkeys = merged["hotkeys"]
-        if not (isinstance(hotkeys, list) and all(isinstance(h, str) for h in hotkeys)
-                and isinstance(merged["cycleHotkey"], str)):
+        if not (
+            isinstance(hotkeys, list)
+            and all(isinstance(h, str) for h in hotkeys)
+            and isinstance(merged["cycleHotkey"], str)
+        ):
             raise ServiceError(SETTINGS_ERROR)
         merged["hotkeys"] = [norm_chord(h) for h in hotkeys]
         merged["cycleHotkey"] = norm_chord(merged["cycleHotkey"])
@@ -686,8 +808,9 @@ class Model:
             raise ServiceError(EXTRAS_ERROR)
         if isinstance(candidate, dict) and isinstance(candidate.get("bindings"), dict):
             candidate = dict(candidate)
-            candidate["bindings"] = {k: norm_chord(v) if isinstance(v, str) else v
-                                     for k, v in candidate["bindings"].items()}
+            candidate["bindings"] = {
+                k: norm_chord(v) if isinstance(v, str) else v for k, v in candidate["bindings"].items()
+            }
         if not extras_ok(candidate, self.hotkeys, self.cycle_hotkey):
             raise ServiceError(EXTRAS_ERROR)
         self.extras = copy_extras(candidate)
@@ -695,8 +818,12 @@ class Model:
 
     def behavior_patch(self, params):
         patch = params.get("patch")
-        if not isinstance(patch, dict) or not patch or not set(patch) <= set(self.behavior) \
-                or not all(type(v) is bool for v in patch.values()):
+        if (
+            not isinstance(patch, dict)
+            or not patch
+            or not set(patch) <= set(self.behavior)
+            or not all(type(v) is bool for v in patch.values())
+        ):
             raise ServiceError("Invalid window preference")
         self.behavior.update(patch)
         self.commit()
@@ -794,10 +921,30 @@ class Model:
 
 SCENARIOS_AT_START = ("exit-at-start", "ignore-shutdown", "spotify-closed")
 SCENARIOS_ON_REQUEST = (
-    "no-reply", "late-reply", "hold", "limit-line", "oversize-line", "blank-line", "space-line",
-    "non-json-line", "v-text", "error-no-message", "error-empty-message", "crash", "token-stderr",
-    "stderr-long", "stderr-overlong", "stderr-bad-utf8", "invalid-snapshot", "revision-mismatch",
-    "stray-reply", "unknown-event", "foreign-session", "number-result", "limit-depth-line", "deep-line",
+    "no-reply",
+    "late-reply",
+    "hold",
+    "limit-line",
+    "oversize-line",
+    "blank-line",
+    "space-line",
+    "non-json-line",
+    "v-text",
+    "error-no-message",
+    "error-empty-message",
+    "crash",
+    "token-stderr",
+    "stderr-long",
+    "stderr-overlong",
+    "stderr-bad-utf8",
+    "invalid-snapshot",
+    "revision-mismatch",
+    "stray-reply",
+    "unknown-event",
+    "foreign-session",
+    "number-result",
+    "limit-depth-line",
+    "deep-line",
 )
 SCENARIOS_ALWAYS = ("bad-frames-demand",)
 SCENARIOS = ("none",) + SCENARIOS_AT_START + SCENARIOS_ON_REQUEST + SCENARIOS_ALWAYS
@@ -875,6 +1022,7 @@ class ManualClock:
 
 # ----- the service
 
+
 class Service:
     def __init__(self, config, token, stdout, stderr, env):
         self.config = config
@@ -885,9 +1033,14 @@ class Service:
         self.lock = threading.Lock()
         self.wake = threading.Condition(self.lock)
         self.clock = ManualClock() if config.clock == "manual" else RealClock(config.speed)
-        self.model = Model(self._model_emit, spotify=config.scenario != "spotify-closed",
-                           frame_hz=config.frame_hz, capture_seconds=config.capture_seconds,
-                           epoch_ms=int(time.time() * 1000), drop_late_frames=config.clock == "real")
+        self.model = Model(
+            self._model_emit,
+            spotify=config.scenario != "spotify-closed",
+            frame_hz=config.frame_hz,
+            capture_seconds=config.capture_seconds,
+            epoch_ms=int(time.time() * 1000),
+            drop_late_frames=config.clock == "real",
+        )
         self.faults_fired = 0
         self.corrupting = False
         self.held = []
@@ -940,19 +1093,28 @@ class Service:
         self.write(message)
 
     def _corrupts(self):
-        return self.corrupting or (self.config.fault_method == "*"
-                                   and self.config.scenario in ("invalid-snapshot", "revision-mismatch"))
+        return self.corrupting or (
+            self.config.fault_method == "*" and self.config.scenario in ("invalid-snapshot", "revision-mismatch")
+        )
 
     # ----- life
 
     def start(self):
-        self.log({
-            "kind": "start", "pid": os.getpid(), "cwd": os.getcwd(), "argv": sys.argv,
-            "flags": {"isolated": sys.flags.isolated, "dontWriteBytecode": sys.flags.dont_write_bytecode,
-                      "noSite": sys.flags.no_site},
-            "env": {name: self.env.get(name) for name in ("OPENBLAS_NUM_THREADS", "PYTHONDONTWRITEBYTECODE")},
-            "scenario": self.config.scenario,
-        })
+        self.log(
+            {
+                "kind": "start",
+                "pid": os.getpid(),
+                "cwd": os.getcwd(),
+                "argv": sys.argv,
+                "flags": {
+                    "isolated": sys.flags.isolated,
+                    "dontWriteBytecode": sys.flags.dont_write_bytecode,
+                    "noSite": sys.flags.no_site,
+                },
+                "env": {name: self.env.get(name) for name in ("OPENBLAS_NUM_THREADS", "PYTHONDONTWRITEBYTECODE")},
+                "scenario": self.config.scenario,
+            }
+        )
         if self.config.scenario == "ignore-shutdown":
             for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
                 signal.signal(sig, signal.SIG_IGN)
@@ -1025,8 +1187,14 @@ class Service:
             token = request.get("token")
             token_ok = isinstance(token, str) and hmac.compare_digest(token.encode("utf-8"), self.token.encode("utf-8"))
             method = request.get("method")
-            self.log({"kind": "request", "line": line.decode("utf-8").rstrip("\r\n"),
-                      "method": method if isinstance(method, str) else None, "tokenOk": token_ok})
+            self.log(
+                {
+                    "kind": "request",
+                    "line": line.decode("utf-8").rstrip("\r\n"),
+                    "method": method if isinstance(method, str) else None,
+                    "tokenOk": token_ok,
+                }
+            )
             version = request.get("v")
             if not (is_int(version) and version == PROTOCOL_VERSION):
                 self.reply_error(rid, "Unsupported protocol version")
@@ -1188,6 +1356,7 @@ class Service:
             with self.lock:
                 for line in lines:
                     self.write_bytes(line + b"\n")
+
         timer = threading.Timer(ms / 1000.0, send)
         timer.daemon = True
         timer.start()

@@ -3,6 +3,7 @@
 
 Usage: drive.py startup|channel|stages <build folder> [runs]   (on a display)
 """
+
 import os
 import shutil
 import statistics

@@ -10,6 +10,7 @@
 
 Usage: drive.py <build folder> [seconds per meter]   (on a display)
 """
+
 import functools
 import http.server
 import os
@@ -29,13 +30,19 @@ def run(args, timeout):
     home = tempfile.mkdtemp(prefix="plinkard-bench-")
     rundir = tempfile.mkdtemp(prefix="plinkard-bench-run-")
     os.chmod(rundir, 0o700)
-    env = dict(os.environ, XDG_CONFIG_HOME=home, XDG_RUNTIME_DIR=rundir, PLINKARD_BENCH_T0_MS="%.3f" % (time.time() * 1000))
+    env = dict(
+        os.environ, XDG_CONFIG_HOME=home, XDG_RUNTIME_DIR=rundir, PLINKARD_BENCH_T0_MS="%.3f" % (time.time() * 1000)
+    )
     try:
         out = subprocess.run(args, env=env, capture_output=True, text=True, timeout=timeout)
     finally:
         shutil.rmtree(home, ignore_errors=True)
         shutil.rmtree(rundir, ignore_errors=True)
-    lines = [dict(kv.split("=", 1) for kv in line[6:].split()) for line in out.stdout.splitlines() if line.startswith("BENCH ")]
+    lines = [
+        dict(kv.split("=", 1) for kv in line[6:].split())
+        for line in out.stdout.splitlines()
+        if line.startswith("BENCH ")
+    ]
     if not lines:
         raise SystemExit("%s gave no figures (exit %d):\n%s" % (args[0], out.returncode, out.stderr[-2000:]))
     return lines
@@ -65,14 +72,25 @@ def main():
     print("%-14s %9s %7s %8s %10s" % ("meter", "size", "fps", "cpu %", "ms/frame"))
     for m in meters:
         if "x" not in m["size"]:
-            print("%-14s %9s %7s %8.0f   (the skin's room shows no home meter)" % (m["meter"], m["size"], "-", float(m["cpu_pct"])))
+            print(
+                "%-14s %9s %7s %8.0f   (the skin's room shows no home meter)"
+                % (m["meter"], m["size"], "-", float(m["cpu_pct"]))
+            )
             continue
-        print("%-14s %9s %7.1f %8.0f %10.1f" % (m["meter"], m["size"], float(m["fps"]), float(m["cpu_pct"]), float(m["cpu_ms_per_frame"])))
+        print(
+            "%-14s %9s %7.1f %8.0f %10.1f"
+            % (m["meter"], m["size"], float(m["fps"]), float(m["cpu_pct"]), float(m["cpu_ms_per_frame"]))
+        )
     for l in lines:
         if "hidden_paints" in l:
-            print("same page without a theme meter: cpu %.0f %%; the Settings page (no meter, no visualizer): cpu %.0f %%"
-                  % (float(l["off_cpu_pct"]), float(l["settings_cpu_pct"])))
-            print("hidden main window: %d meter paints (target 0), web CPU %.1f %%" % (int(float(l["hidden_paints"])), float(l["hidden_cpu_pct"])))
+            print(
+                "same page without a theme meter: cpu %.0f %%; the Settings page (no meter, no visualizer): cpu %.0f %%"
+                % (float(l["off_cpu_pct"]), float(l["settings_cpu_pct"]))
+            )
+            print(
+                "hidden main window: %d meter paints (target 0), web CPU %.1f %%"
+                % (int(float(l["hidden_paints"])), float(l["hidden_cpu_pct"]))
+            )
             print("meter off (default skin, no theme meter): %d meter paints (target 0)" % int(float(l["off_paints"])))
 
     subprocess.run(["node", os.path.join(UI, "e2e-common", "meters.mjs"), "--build"], check=True, cwd=UI)
@@ -80,13 +98,18 @@ def main():
     origin = "http://127.0.0.1:%d" % server.server_address[1]
     w, h = 543, 180
     print()
-    print("2. each meter alone at %dx%d in a bare WebKitGTK window; floor: a plain 36-bar canvas, same size and rate" % (w, h))
+    print(
+        "2. each meter alone at %dx%d in a bare WebKitGTK window; floor: a plain 36-bar canvas, same size and rate"
+        % (w, h)
+    )
     print("%-14s %7s %11s %11s %7s %8s" % ("meter", "fps", "ms/frame", "floor ms", "ratio", "target"))
     worst = 0.0
     floors = {}
     for m in meters:
         skin, variant = m["meter"].split(":")
-        alone = run([floor, "--url", "%s/?bench&skin=%s&variant=%s&w=%d&h=%d" % (origin, skin, variant, w, h), seconds], 120)[0]
+        alone = run(
+            [floor, "--url", "%s/?bench&skin=%s&variant=%s&w=%d&h=%d" % (origin, skin, variant, w, h), seconds], 120
+        )[0]
         fps = max(1, round(float(alone["fps"])))
         if fps not in floors:
             floors[fps] = run([floor, str(w), str(h), str(fps), seconds], 120)[0]
@@ -94,7 +117,9 @@ def main():
         p = float(alone["cpu_ms_per_frame"])
         ratio = p / f if f else 0
         worst = max(worst, ratio)
-        print("%-14s %7.1f %11.2f %11.2f %7.2f %8s" % (m["meter"], float(alone["fps"]), p, f, ratio, "<= %.1f" % TARGET))
+        print(
+            "%-14s %7.1f %11.2f %11.2f %7.2f %8s" % (m["meter"], float(alone["fps"]), p, f, ratio, "<= %.1f" % TARGET)
+        )
     server.shutdown()
     print("worst ratio %.2f (target <= %.1f)" % (worst, TARGET))
 

@@ -102,8 +102,12 @@ class ServiceProcess:
                 full_env[key] = value
         self.proc = subprocess.Popen(
             [sys.executable, "-I", "-B", "-S", SERVICE],
-            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-            cwd=cwd or os.path.dirname(SERVICE), env=full_env)
+            stdin=subprocess.PIPE,
+            stdout=subprocess.PIPE,
+            stderr=subprocess.PIPE,
+            cwd=cwd or os.path.dirname(SERVICE),
+            env=full_env,
+        )
         self.lines = queue.Queue()
         self.err_lines = queue.Queue()
         threading.Thread(target=self._pump, args=(self.proc.stdout, self.lines), daemon=True).start()
@@ -141,8 +145,7 @@ class ServiceProcess:
     def send(self, method, params=None, **overrides):
         """Writes one request; an override of DROP leaves that key out."""
         rid = str(uuid.uuid4())
-        request = {"v": 1, "id": rid, "token": self.token,
-                   "method": method, "params": {} if params is None else params}
+        request = {"v": 1, "id": rid, "token": self.token, "method": method, "params": {} if params is None else params}
         request.update(overrides)
         request = {k: v for k, v in request.items() if v is not DROP}
         self.write_line(json.dumps(request, sort_keys=True, separators=(",", ":")).encode("utf-8") + b"\n")

@@ -44,8 +44,9 @@ class Playback(unittest.TestCase):
         s = m.snapshot()
         self.assertEqual((s["playing"], s["media"]["positionSeconds"]), (False, 482.0))
         m.call("media.toggle", {})
-        self.assertEqual((m.playing, m.snapshot()["media"]["positionSeconds"]), (True, 0.0),
-                         "play at the end starts the track again")
+        self.assertEqual(
+            (m.playing, m.snapshot()["media"]["positionSeconds"]), (True, 0.0), "play at the end starts the track again"
+        )
 
     def test_pause_holds_the_position(self):
         m, out = make()
@@ -152,8 +153,10 @@ class DuckAndFade(unittest.TestCase):
         s = m.snapshot()
         self.assertEqual((s["volume"], s["duckRemaining"]), (60, 0))
         notes = out.take("notification")
-        self.assertEqual([(n["key"], n["title"]) for n in notes],
-                         [("duck", "Temporary duck started")] * 2 + [("duck", "Temporary duck finished")])
+        self.assertEqual(
+            [(n["key"], n["title"]) for n in notes],
+            [("duck", "Temporary duck started")] * 2 + [("duck", "Temporary duck finished")],
+        )
         self.assertEqual(notes[0]["detail"], "Up to 10% for 15s")
         self.assertEqual(notes[-1]["detail"], "Restored Spotify volume · 60%")
         remaining = [st["duckRemaining"] for st in out.take("state")]
@@ -178,8 +181,9 @@ class DuckAndFade(unittest.TestCase):
         m.advance_to(20.0)
         self.assertEqual((m.volume, m.fade), (0, None))
         note = out.take("notification")[-1]
-        self.assertEqual((note["key"], note["title"], note["detail"]),
-                         ("fade", "Gradual fade complete", "Spotify volume · 0%"))
+        self.assertEqual(
+            (note["key"], note["title"], note["detail"]), ("fade", "Gradual fade complete", "Spotify volume · 0%")
+        )
         self.assertTrue(all(valid_state_snapshot(s, False) for s in out.take("state")))
 
     def test_fade_cancel_stops_at_the_current_level(self):
@@ -220,16 +224,19 @@ class Notices(unittest.TestCase):
                 m, out = make()
                 act(m, action)
                 [note] = out.take("notification")
-                self.assertEqual((note["key"], note["title"], note["category"], note["kind"]),
-                                 (key, title, category, "success"))
+                self.assertEqual(
+                    (note["key"], note["title"], note["category"], note["kind"]), (key, title, category, "success")
+                )
                 self.assertLessEqual(len(note["detail"].encode()), 240)
 
     def test_preset_and_cycle_notices(self):
         m, out = make()
         m.call("volume.preset", {"index": 1})
         m.call("volume.cycle", {})
-        self.assertEqual([(n["title"], n["detail"]) for n in out.take("notification")],
-                         [("Volume preset", "Spotify volume · 25%"), ("Volume cycle", "Spotify volume · 10%")])
+        self.assertEqual(
+            [(n["title"], n["detail"]) for n in out.take("notification")],
+            [("Volume preset", "Spotify volume · 25%"), ("Volume cycle", "Spotify volume · 10%")],
+        )
 
 
 class Settings(unittest.TestCase):
@@ -282,8 +289,10 @@ class Settings(unittest.TestCase):
 
     def test_behaviour_patch(self):
         m, _ = make()
-        self.assertEqual(m.call("behavior.patch", {"patch": {"startMinimized": True}})["behavior"],
-                         {"closeToTray": False, "startMinimized": True})
+        self.assertEqual(
+            m.call("behavior.patch", {"patch": {"startMinimized": True}})["behavior"],
+            {"closeToTray": False, "startMinimized": True},
+        )
         for patch in ({"closeToTray": 1}, {"other": True}, {}, None):
             with self.subTest(patch=patch), self.assertRaises(ServiceError):
                 m.call("behavior.patch", {"patch": patch})
@@ -292,8 +301,11 @@ class Settings(unittest.TestCase):
 class ShortcutRecording(unittest.TestCase):
     def test_capture_records_a_free_chord_into_its_slot(self):
         # (slot, where the chord lands)
-        cases = [(0, lambda m: m.hotkeys[0]), (4, lambda m: m.cycle_hotkey),
-                 (8, lambda m: m.extras["bindings"]["duck"])]
+        cases = [
+            (0, lambda m: m.hotkeys[0]),
+            (4, lambda m: m.cycle_hotkey),
+            (8, lambda m: m.extras["bindings"]["duck"]),
+        ]
         for slot, where in cases:
             with self.subTest(slot=slot):
                 m, _ = make(capture_seconds=2.0)
@@ -308,7 +320,9 @@ class ShortcutRecording(unittest.TestCase):
         m, _ = make()
         m.call("hotkey.capture", {"index": 3})
         s = m.call("hotkey.cancel", {})
-        self.assertEqual((s["hotkeyStatus"]["capturingIndex"], s["hotkeyStatus"]["message"]), (-1, "Capture cancelled."))
+        self.assertEqual(
+            (s["hotkeyStatus"]["capturingIndex"], s["hotkeyStatus"]["message"]), (-1, "Capture cancelled.")
+        )
         m.advance_to(60)
         self.assertEqual(m.hotkeys[3], "ctrl+alt+4")
         for index in (-1, 14, "1", True):

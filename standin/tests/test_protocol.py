@@ -106,8 +106,19 @@ class QueuedVolume(unittest.TestCase):
             state = s.result("volume.set", {"percent": 64, "notify": True})
             self.assertEqual(state["volume"], 64)
             notes = [n["data"] for n in s.take_events("notification")]
-            self.assertEqual(notes, [{"id": notes[0]["id"], "key": "volume", "title": "Spotify volume",
-                                      "detail": "64%", "category": "volume", "kind": "success"}])
+            self.assertEqual(
+                notes,
+                [
+                    {
+                        "id": notes[0]["id"],
+                        "key": "volume",
+                        "title": "Spotify volume",
+                        "detail": "64%",
+                        "category": "volume",
+                        "kind": "success",
+                    }
+                ],
+            )
 
 
 class Refusals(unittest.TestCase):
@@ -176,12 +187,26 @@ class LaunchLikeTheShell(unittest.TestCase):
             script = os.path.join(backend, "service.py")
             shutil.copy(SERVICE, script)
             log = os.path.join(backend, "requests.log")
-            env = dict(os.environ, QUORVANE_TOKEN="0c4d6c2e-5a64-4c11-9a7e-4b0f3d7b1a55",
-                       PYTHONDONTWRITEBYTECODE="1", OPENBLAS_NUM_THREADS="4", PLINKARD_STANDIN_LOG=log)
-            line = json.dumps({"v": 1, "id": "a", "token": env["QUORVANE_TOKEN"], "method": "state.get",
-                               "params": {}}, sort_keys=True, separators=(",", ":"))
-            done = subprocess.run([sys.executable, "-I", "-B", "-S", script], input=(line + "\n").encode(),
-                                  cwd=backend, env=env, capture_output=True, timeout=WAIT)
+            env = dict(
+                os.environ,
+                QUORVANE_TOKEN="0c4d6c2e-5a64-4c11-9a7e-4b0f3d7b1a55",
+                PYTHONDONTWRITEBYTECODE="1",
+                OPENBLAS_NUM_THREADS="4",
+                PLINKARD_STANDIN_LOG=log,
+            )
+            line = json.dumps(
+                {"v": 1, "id": "a", "token": env["QUORVANE_TOKEN"], "method": "state.get", "params": {}},
+                sort_keys=True,
+                separators=(",", ":"),
+            )
+            done = subprocess.run(
+                [sys.executable, "-I", "-B", "-S", script],
+                input=(line + "\n").encode(),
+                cwd=backend,
+                env=env,
+                capture_output=True,
+                timeout=WAIT,
+            )
             self.assertEqual(done.returncode, 0, done.stderr)
             self.assertIn(b'"id":"a","ok":true', done.stdout)
             with open(log, encoding="utf-8") as f:
@@ -242,13 +267,17 @@ class Frames(unittest.TestCase):
 class RealClock(unittest.TestCase):
     def test_sped_up_clock_runs_the_duck_timer_by_itself(self):
         # 15 simulated seconds at 60x: the notice comes without any stepping.
-        with ServiceProcess(env={"PLINKARD_STANDIN_SPEED": "60", "PLINKARD_STANDIN_FRAME_HZ": "1"},
-                            manual_clock=False) as s:
+        with ServiceProcess(
+            env={"PLINKARD_STANDIN_SPEED": "60", "PLINKARD_STANDIN_FRAME_HZ": "1"}, manual_clock=False
+        ) as s:
             s.result("volume.action", {"action": "duck"})
             while True:
                 message = s.next_message()
-                if message.get("event") == "notification" and message["data"]["key"] == "duck" \
-                        and message["data"]["title"] == "Temporary duck finished":
+                if (
+                    message.get("event") == "notification"
+                    and message["data"]["key"] == "duck"
+                    and message["data"]["title"] == "Temporary duck finished"
+                ):
                     break
             state = s.result("state.get")
             self.assertEqual((state["volume"], state["duckRemaining"]), (50, 0))

@@ -26,8 +26,10 @@ class BrokenReplyLines(unittest.TestCase):
         ("non-json-line", lambda line, rid: line == b"this is not json\n"),
         ("v-text", lambda line, rid: json.loads(line)["v"] == "1" and json.loads(line)["id"] == rid),
         ("error-no-message", lambda line, rid: json.loads(line) == {"v": 1, "id": rid, "ok": False, "error": {}}),
-        ("error-empty-message",
-         lambda line, rid: json.loads(line) == {"v": 1, "id": rid, "ok": False, "error": {"message": ""}}),
+        (
+            "error-empty-message",
+            lambda line, rid: json.loads(line) == {"v": 1, "id": rid, "ok": False, "error": {"message": ""}},
+        ),
     ]
 
     def test_each_broken_line(self):
@@ -59,8 +61,10 @@ class LineDepth(unittest.TestCase):
                     level -= 1
             return deepest
 
-        for name, deepest, first in (("limit-depth-line", service.SHELL_NESTING_LIMIT, b'{"id"'),
-                                     ("deep-line", 100001, b'{"data"')):
+        for name, deepest, first in (
+            ("limit-depth-line", service.SHELL_NESTING_LIMIT, b'{"id"'),
+            ("deep-line", 100001, b'{"data"'),
+        ):
             with self.subTest(name), scenario(name) as s:
                 s.send("media.next")
                 while True:
@@ -102,8 +106,12 @@ class OddReplies(unittest.TestCase):
     def test_each_odd_line(self):
         cases = [
             ("stray-reply", lambda seen, reply, rid: [m["id"] for m in seen] == ["never-issued-" + rid]),
-            ("unknown-event", lambda seen, reply, rid: seen == [{"v": 1, "event": "mystery", "data": {}},
-                                                                {"v": 1, "data": {"no": "event"}}]),
+            (
+                "unknown-event",
+                lambda seen, reply, rid: (
+                    seen == [{"v": 1, "event": "mystery", "data": {}}, {"v": 1, "data": {"no": "event"}}]
+                ),
+            ),
             ("foreign-session", lambda seen, reply, rid: reply["result"]["_sessionId"] == "not-this-session"),
             ("number-result", lambda seen, reply, rid: reply["result"] == 42),
         ]
