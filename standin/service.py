@@ -972,7 +972,7 @@ def _env_number(env, name, default, lo, cast=float):
     try:
         value = cast(raw)
     except ValueError:
-        raise ConfigError("%s must be a number, not %r" % (name, raw))
+        raise ConfigError("%s must be a number, not %r" % (name, raw)) from None
     if not (math.isfinite(value) and value >= lo):
         raise ConfigError("%s must be at least %s" % (name, lo))
     return value

@@ -67,7 +67,7 @@ def main():
     floor = os.path.join(bins, "bench_meters_floor")
 
     lines = run([os.path.join(bins, "bench_meters_app"), seconds], 1200)
-    meters = [l for l in lines if "meter" in l]
+    meters = [line for line in lines if "meter" in line]
     print("1. the real main window, home page, %s s per meter (web-process CPU of the whole page)" % seconds)
     print("%-14s %9s %7s %8s %10s" % ("meter", "size", "fps", "cpu %", "ms/frame"))
     for m in meters:
@@ -81,17 +81,19 @@ def main():
             "%-14s %9s %7.1f %8.0f %10.1f"
             % (m["meter"], m["size"], float(m["fps"]), float(m["cpu_pct"]), float(m["cpu_ms_per_frame"]))
         )
-    for l in lines:
-        if "hidden_paints" in l:
+    for line in lines:
+        if "hidden_paints" in line:
             print(
                 "same page without a theme meter: cpu %.0f %%; the Settings page (no meter, no visualizer): cpu %.0f %%"
-                % (float(l["off_cpu_pct"]), float(l["settings_cpu_pct"]))
+                % (float(line["off_cpu_pct"]), float(line["settings_cpu_pct"]))
             )
             print(
                 "hidden main window: %d meter paints (target 0), web CPU %.1f %%"
-                % (int(float(l["hidden_paints"])), float(l["hidden_cpu_pct"]))
+                % (int(float(line["hidden_paints"])), float(line["hidden_cpu_pct"]))
             )
-            print("meter off (default skin, no theme meter): %d meter paints (target 0)" % int(float(l["off_paints"])))
+            print(
+                "meter off (default skin, no theme meter): %d meter paints (target 0)" % int(float(line["off_paints"]))
+            )
 
     subprocess.run(["node", os.path.join(UI, "e2e-common", "meters.mjs"), "--build"], check=True, cwd=UI)
     server = serve(os.path.join(UI, "e2e-common", "meters", "dist"))

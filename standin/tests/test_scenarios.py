@@ -177,7 +177,7 @@ class Exits(unittest.TestCase):
                 s.result("state.get")
                 s.send("media.next")
                 self.assertEqual(s.proc.wait(WAIT), 1)
-                lines = [l.rstrip(b"\n") for l in s.stderr_lines()]
+                lines = [line.rstrip(b"\n") for line in s.stderr_lines()]
                 if expected is None:
                     self.assertEqual(len(lines), 1)
                     self.assertEqual(lines[0].count(s.token.encode()), 2)
