@@ -117,7 +117,8 @@ fi
 # screenshot of each kept in $out/tour.
 tour=$(mktemp -d)
 chmod 700 "$tour"
-mkdir -m 700 -p "$tour/config" "$tour/run"
+mkdir -p "$tour/config" "$tour/run"
+chmod 700 "$tour/config" "$tour/run"
 rm -rf "$out/tour" && mkdir -p "$out/tour"
 XDG_CONFIG_HOME=$tour/config XDG_CACHE_HOME=$tour/cache XDG_RUNTIME_DIR=$tour/run E2E_TOUR_ONLY=1 E2E_SHOTS=$out/tour \
   timeout 300 "$probe" >"$out/tour.out" 2>>"$log"
