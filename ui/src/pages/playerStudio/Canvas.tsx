@@ -121,7 +121,7 @@ export const Canvas = forwardRef<HTMLButtonElement, CanvasProps>(function Canvas
         </div>
       </div>
       <p className="ps-context">
-        <button type="button" className="ps-link" aria-label="Inspect selected layer" onClick={inspect}>{selectedLabel}</button>
+        <button type="button" className="ps-link" aria-label={`Inspect selected layer: ${selectedLabel}`} onClick={inspect}>{selectedLabel}</button>
         <span>{orientation === "portrait" ? "Portrait" : "Landscape"} · {free ? "Free position" : "Responsive"}</span>
         <span>{audio}</span>
       </p>

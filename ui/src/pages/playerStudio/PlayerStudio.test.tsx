@@ -35,7 +35,7 @@ function mount(draft?: Layout) {
 }
 
 const button = (name: string) => [...host.querySelectorAll<HTMLButtonElement>("button")]
-  .find((b) => b.getAttribute("aria-label") === name || b.textContent?.trim() === name)!;
+  .find((b) => b.getAttribute("aria-label") === name || b.getAttribute("aria-label")?.startsWith(`${name}: `) || b.textContent?.trim() === name)!;
 const field = (label: string) => [...host.querySelectorAll<HTMLInputElement | HTMLTextAreaElement>("input, textarea")]
   .find((el) => el.getAttribute("aria-label") === label || host.querySelector(`label[for="${el.id}"]`)?.textContent === label)!;
 const type = (el: HTMLInputElement | HTMLTextAreaElement, value: string) => act(() => {

@@ -389,7 +389,7 @@ export function PlayerStudio(props: PlayerStudioProps) {
           onClick={() => step(false)}><Redo2 size={16} aria-hidden="true" /></button>
         <button type="button" onClick={() => openDialog("import")}><Upload size={15} aria-hidden="true" /> Import</button>
         <button type="button" onClick={() => openDialog("export")}><Download size={15} aria-hidden="true" /> Export</button>
-        <button type="button" className="ps-primary" aria-label="Save layout" onClick={() => save()}><Save size={15} aria-hidden="true" /> {primaryLabel(draft, nameField, library)}</button>
+        <button type="button" className="ps-primary" aria-label={`Save layout: ${primaryLabel(draft, nameField, library)}`} onClick={() => save()}><Save size={15} aria-hidden="true" /> {primaryLabel(draft, nameField, library)}</button>
         <button type="button" disabled={blockedReason !== ""} onClick={() => {
           setExpanded(false);
           openPlayer();

@@ -62,7 +62,7 @@ async function render(store: FakeStore = fakeStore("live")) {
 const windowCalls = (action?: string) => bridge.calls
   .filter((c) => c.command === "surface_window" && (action === undefined || c.args.action === action))
   .map((c) => c.args);
-const button = (name: string) => host.querySelector<HTMLButtonElement>(`button[aria-label="${name}"]`)
+const button = (name: string) => host.querySelector<HTMLButtonElement>(`button[aria-label="${name}"], button[aria-label^="${name}: "]`)
   ?? [...host.querySelectorAll("button")].find((b) => b.textContent?.startsWith(name)) ?? null;
 const click = async (name: string) => {
   const b = button(name);

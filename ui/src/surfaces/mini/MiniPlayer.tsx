@@ -324,7 +324,7 @@ export function MiniPlayer({ store = controller, reload = () => window.location.
           {deck ? <ImageIcon size={15} aria-hidden="true" /> : <Disc3 size={15} aria-hidden="true" />}
         </button>
         {skin === "y2k" ? (
-          <button type="button" className="mini-head-key mini-lens" data-skin-key="" aria-label="Mini amber lens"
+          <button type="button" className="mini-head-key mini-lens" data-skin-key="" aria-label={`Mini amber lens: ${lens === "amber" ? "Amber" : "Ice"}`}
             aria-pressed={lens === "amber"} onClick={flipLens}>
             {lens === "amber" ? "Amber" : "Ice"}
           </button>

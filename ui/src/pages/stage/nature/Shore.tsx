@@ -122,7 +122,7 @@ export function Shore(props: ShoreProps) {
               model.click(i, clock(), activeRef.current);
               render();
             }}>
-            <pre aria-hidden="true">{pictures[i]}</pre>
+            <pre aria-hidden="true" data-art={pictures[i]} />
           </button>
         ))}
       </div>

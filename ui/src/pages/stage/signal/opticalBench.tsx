@@ -28,9 +28,9 @@ export function OpticalBench({ st, interactive }: { st: Station; interactive: bo
   return (
     <div className="optical-bench" role="group" aria-label="Optical plate" data-dock={plate ? DOCKS[plate.dock].toLowerCase() : "none"}
       style={style} inert={!interactive || undefined}>
-      <button type="button" className="bench-capture" aria-label={plate ? "Replace visual plate" : "Capture visual plate"}
+      <button type="button" className="bench-capture" aria-label={`${plate ? "Replace" : "Capture"} ${pinned ? `Pinned${desk.age > 0 ? ` −${desk.age}` : ""}` : "Live"}: visual plate`}
         onClick={() => st.capture(plate?.dock ?? 1)}>
-        <span>{plate ? "Replace" : "Capture"}</span>
+        <span>{plate ? "Replace" : "Capture"}</span>{" "}
         <small>{pinned ? `Pinned${desk.age > 0 ? ` −${desk.age}` : ""}` : "Live"}</small>
       </button>
       <div className="bench-slide" aria-hidden="true">

@@ -74,7 +74,7 @@ export function FieldTools({ st, room, store }: { st: Station; room: boolean; st
   const points = scopePoints(store.frame(performance.now()).waveform ?? [], desk.delay);
   return (
     <div className="field-tools">
-      <button type="button" className="delay-portrait" aria-label="Delay portrait" aria-pressed={desk.delay}
+      <button type="button" className="delay-portrait" aria-label={`Delay portrait: ${desk.delay ? "Delay" : "Wave"}`} aria-pressed={desk.delay}
         onClick={() => st.setDesk((d) => ({ ...d, delay: !d.delay }))}>
         <svg viewBox="0 0 120 70" aria-hidden="true"><polyline points={points.map((p) => p.join(",")).join(" ")} /></svg>
         <span>{desk.delay ? "Delay" : "Wave"}</span>

@@ -255,7 +255,7 @@ export function Workstation({ track, visible, fullscreen, clean, suspended, cont
                   <X size={13} aria-hidden="true" />
                 </button>
               </header>
-              <div className="xp-body">
+              <div className="xp-body" tabIndex={0}>
                 <PaneBody id={p.id} track={track} log={log} clearLog={() => setLog([])} open={open} store={store}
                   covered={p.covered || resizing === p.id} suspended={suspended} desk={desk} wallpaper={wallpaper} />
               </div>

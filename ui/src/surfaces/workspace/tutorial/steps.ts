@@ -91,7 +91,7 @@ const SELECTORS: Record<TutorialStep, ((root: ParentNode) => Element[])[]> = {
   studio: [
     (r) => all(r, "[aria-label='Layouts and layers']"),
     (r) => all(r, "[aria-label='Search player layouts']"),
-    (r) => byText(r, "button", "Save layout"),
+    (r) => all(r, "button[aria-label^='Save layout']"),
   ],
   fullscreen: [],
   performance: [
