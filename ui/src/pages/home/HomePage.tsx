@@ -156,7 +156,7 @@ function ThemeDeck({ theme, meter, setMeter, visualizerOn, track, store, preset,
       {jacket ?? <Artwork src={track.artwork} className="home-cover deck-cover" alt="Album artwork" />}
       <Credits track={track} />
       {theme === "modern" && visualizerOn ? (
-        <div className="home-visualizer deck-visualizer"><Visualizer preset={preset} store={store} suspended={hidden} /></div>
+        <div className="home-visualizer deck-visualizer"><Visualizer preset={preset} store={store} paused={store.mode === "live" && !state.playing} suspended={hidden} /></div>
       ) : null}
     </div>
   );
@@ -251,7 +251,7 @@ export function HomePage({ store = controller }: { store?: ControllerStore }) {
       ) : (
         <div className={`home-player${takeover ? " home-pulse-takeover" : ""}`}>
           {takeover ? (
-            <div className="home-visualizer home-takeover"><Visualizer preset={preset} store={store} suspended={hidden} /></div>
+            <div className="home-visualizer home-takeover"><Visualizer preset={preset} store={store} paused={store.mode === "live" && !state.playing} suspended={hidden} /></div>
           ) : (
             <Artwork src={track.artwork} className="home-cover" alt="Album artwork" />
           )}
@@ -261,7 +261,7 @@ export function HomePage({ store = controller }: { store?: ControllerStore }) {
             {presence.present ? (
               <div className="home-visualizer-slot" data-visible={presence.visible ? "true" : "false"}
                 style={{ "--visualizer-fade": `${presence.duration}ms` } as CSSProperties}>
-                <div className="home-visualizer"><Visualizer preset={preset} store={store} suspended={hidden} /></div>
+                <div className="home-visualizer"><Visualizer preset={preset} store={store} paused={store.mode === "live" && !state.playing} suspended={hidden} /></div>
               </div>
             ) : null}
             <PlaybackControls store={store} knob={false} />

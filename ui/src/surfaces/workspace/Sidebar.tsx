@@ -86,7 +86,7 @@ export function Sidebar({ state, live, page, pages, choices, inert, visible, nav
           </li>
         </ul>
       </nav>
-      <SidebarStrip paused={!visible} />
+      <SidebarStrip paused={!visible || (live && !state.playing)} />
       <div className="sidebar-bottom">
         <button type="button" className="quit-button" aria-label="Quit controller" title="Quit controller"
           aria-description="Quit the app and stop capture and global shortcuts"
