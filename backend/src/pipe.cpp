@@ -313,7 +313,7 @@ bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' |
 }  // namespace
 
 std::string clean_error_line(std::string_view bytes, const std::string& token) {
-  // Decode: every maximal invalid piece becomes U+FFFD, as a lossy decoder does.
+  // Decode: every byte that is not part of a valid sequence becomes one U+FFFD.
   std::string decoded;
   decoded.reserve(bytes.size());
   for (std::size_t i = 0; i < bytes.size();) {
@@ -323,12 +323,7 @@ std::string clean_error_line(std::string_view bytes, const std::string& token) {
       i += n;
     } else {
       decoded += "\xEF\xBF\xBD";
-      // Skip the bytes that began a sequence which was cut short.
-      std::size_t j = i + 1;
-      while (j < bytes.size() && j < i + 4 && (static_cast<unsigned char>(bytes[j]) & 0xC0) == 0x80 &&
-             static_cast<unsigned char>(bytes[i]) >= 0xC2)
-        ++j;
-      i = j;
+      ++i;
     }
   }
   if (!token.empty()) {

@@ -152,7 +152,10 @@ TEST(ErrorLine, MaskedDecodedAndCutByCodePoint) {
   EXPECT_EQ(clean_error_line("a " + token + " b " + token + "\n", token), "a [redacted] b [redacted]\n");
   EXPECT_EQ(clean_error_line(" \t\r\n", token), "");
   EXPECT_EQ(clean_error_line("bad \xFF\xFE end", token), "bad \xEF\xBF\xBD\xEF\xBF\xBD end");
-  EXPECT_EQ(clean_error_line("cut \xE2\x82", token), "cut \xEF\xBF\xBD");
+  // One replacement for each byte that is not part of a valid sequence.
+  EXPECT_EQ(clean_error_line("cut \xE2\x82", token), "cut \xEF\xBF\xBD\xEF\xBF\xBD");
+  EXPECT_EQ(clean_error_line("a\xF0\x9F\x98z", token), "a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDz");
+  EXPECT_EQ(clean_error_line("\xC0\xAF", token), "\xEF\xBF\xBD\xEF\xBF\xBD");
   std::string e;
   for (int i = 0; i < 1200; ++i) e += "\xC3\xA9";
   std::string kept = clean_error_line(e, token);
