@@ -39,10 +39,11 @@ void LaunchTimers::reap_locked() {
   }
 }
 
-void LaunchTimers::after(fw::Clock& clock, fw::Clock::duration delay, std::function<void()> job) {
+bool LaunchTimers::after(fw::Clock& clock, fw::Clock::duration delay, std::function<void()> job) {
   std::lock_guard<std::mutex> g(mutex_);
   reap_locked();
-  if (cancelled_) return;
+  if (cancelled_) return true;  // nothing is to run any more
+  if (refuse_threads_.load()) return false;
   Timer& t = timers_.emplace_back();
   t.sleeper = std::make_unique<fw::Sleeper>(clock);
   fw::Sleeper* sleeper = t.sleeper.get();
@@ -56,9 +57,10 @@ void LaunchTimers::after(fw::Clock& clock, fw::Clock::duration delay, std::funct
       self->done = true;
     });
   } catch (const std::system_error&) {
-    // No thread, no timer: the page's own commands still drive the launch.
     timers_.pop_back();
+    return false;
   }
+  return true;
 }
 
 bool LaunchTimers::sleep(fw::Clock& clock, fw::Clock::duration d) {
@@ -271,10 +273,12 @@ void run_quit_sequence(AppHandle& app, bool animated) {
     (void)on_main(app, [main] { return set_intro_card(*main, true, 0); });
   }
   AppHandle* a = &app;
-  launch_timers(app).after(app.clock(), animated ? kQuitDelayAnimated : kQuitDelayPlain, [a] {
+  auto exit = [a] {
     if (auto main = a->get_window("main")) (void)main->hide();
     a->request_exit(0);
-  });
+  };
+  // Without a timer the program would stay quitting and never end: end it now.
+  if (!launch_timers(app).after(app.clock(), animated ? kQuitDelayAnimated : kQuitDelayPlain, exit)) exit();
 }
 
 void controller_exit(AppHandle& app, bool animated) {

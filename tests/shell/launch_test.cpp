@@ -254,6 +254,16 @@ TEST(QuitSequence, ShrinksToTheCardThenExitsOnce) {
     EXPECT_EQ(*s.platform.exit_code(), 0);
     EXPECT_FALSE(s.window("main").visible);
   }
+  // When no timer thread can start, the program still ends, at once.
+  Shell starved;
+  starved.platform.edit_window("main", [](auto& w) { w.visible = true; });
+  starved.app->state<Launch>().phase = kPhaseRevealed;
+  launch_timers(*starved.app).refuse_threads_for_testing();
+  EXPECT_EQ(starved.call("main", "controller_exit", R"({"animated":true})").second, Json(nullptr));
+  ASSERT_TRUE(starved.until([&] { return starved.platform.exit_code().has_value(); }));
+  EXPECT_EQ(*starved.platform.exit_code(), 0);
+  EXPECT_FALSE(starved.window("main").visible);
+
   Shell other;
   EXPECT_EQ(other.call("mini", "controller_exit", R"({"animated":true})").second, Json(nullptr));
   EXPECT_FALSE(other.app->state<Owner>().quitting.load()) << "only the main window may quit";

@@ -2,6 +2,7 @@
 // The launch of the main window and the quit animation: the intro card cut
 // out of the window, its opening, the safety timers that reveal the window
 // when the page never does, and the shrink back to the card before exit.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -24,8 +25,11 @@ class LaunchTimers {
   ~LaunchTimers();
 
   // Runs `job` on a thread of its own once `delay` has passed on `clock`;
-  // never when cancelled first.
-  void after(fw::Clock& clock, fw::Clock::duration delay, std::function<void()> job);
+  // never when cancelled first. False when no thread could be started (the
+  // job is then not run).
+  bool after(fw::Clock& clock, fw::Clock::duration delay, std::function<void()> job);
+  // As when the system has no threads left: later timers cannot start.
+  void refuse_threads_for_testing() { refuse_threads_.store(true); }
   // A cancellable sleep for the caller's own thread: false when cancelled.
   bool sleep(fw::Clock& clock, fw::Clock::duration d);
   // Wakes every timer and sleep; no job runs afterwards.
@@ -43,6 +47,7 @@ class LaunchTimers {
 
   mutable std::mutex mutex_;
   std::list<Timer> timers_;
+  std::atomic<bool> refuse_threads_{false};
   std::list<fw::Sleeper*> sleeps_;
   bool cancelled_ = false;
 };
