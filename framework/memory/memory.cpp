@@ -97,13 +97,22 @@ class MemoryApp final : public AppHandle, public std::enable_shared_from_this<Me
   Status message_box(const std::string& title, const std::string& text, MessageKind kind) override;
   Result<bool> message_box_wait(const std::string& title, const std::string& text, MessageKind kind,
                                 MessageButtons buttons) override;
+  Status message_box_answered(const std::string& title, const std::string& text, MessageKind kind,
+                              MessageButtons buttons, std::function<void(bool)> answered) override;
   std::size_t open_boxes() const {
     std::lock_guard<std::mutex> g(boxes_mutex_);
-    return open_boxes_;
+    return open_boxes_ + answered_boxes_.size();
   }
   bool answer_box(bool yes) {
-    std::lock_guard<std::mutex> g(boxes_mutex_);
-    if (open_boxes_ == 0) return false;
+    std::unique_lock<std::mutex> g(boxes_mutex_);
+    if (open_boxes_ == 0 && answered_boxes_.empty()) return false;
+    if (open_boxes_ == 0) {
+      auto box = std::move(answered_boxes_.front());
+      answered_boxes_.pop_front();
+      g.unlock();
+      (void)post_to_main([box = std::move(box), yes] { box(yes); });
+      return true;
+    }
     answers_.push_back(yes);
     boxes_cv_.notify_all();
     return true;
@@ -232,6 +241,7 @@ class MemoryApp final : public AppHandle, public std::enable_shared_from_this<Me
   std::condition_variable boxes_cv_;
   std::size_t open_boxes_ = 0;
   std::deque<bool> answers_;
+  std::deque<std::function<void(bool)>> answered_boxes_;  // open boxes that report later
   bool boxes_closing_ = false;
 
   mutable std::mutex windows_mutex_;
@@ -644,6 +654,17 @@ Result<bool> MemoryApp::message_box_wait(const std::string& title, const std::st
   bool yes = answers_.front();
   answers_.pop_front();
   return buttons == MessageButtons::YesNo ? yes : true;
+}
+
+Status MemoryApp::message_box_answered(const std::string& title, const std::string& text, MessageKind,
+                                       MessageButtons buttons, std::function<void(bool)> answered) {
+  platform_.log("app", "message_box_answered",
+                Json{{"title", title}, {"text", text}, {"buttons", buttons == MessageButtons::YesNo ? "yes-no" : "ok"}});
+  if (auto f = platform_.failure("app", "message_box_answered")) return error(*f);
+  std::lock_guard<std::mutex> g(boxes_mutex_);
+  const bool ok_only = buttons != MessageButtons::YesNo;
+  answered_boxes_.push_back([answered = std::move(answered), ok_only](bool yes) { answered(ok_only || yes); });
+  return {};
 }
 
 // ---- the platform ------------------------------------------------------------------

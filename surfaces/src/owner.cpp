@@ -133,22 +133,12 @@ void show_task(AppHandle& app) {
   app.spawn_blocking([a] { show_task_body(*a); });
 }
 
-void warn(AppHandle& app, std::uint8_t destination) {
+// After the warning box closed (`yes` for Yes to the quit question).
+void warning_closed(AppHandle& app, bool quit_confirmed) {
   auto& owner = app.state<Owner>();
-  if (!owner.quitting.load()) {
-    const std::string title = detail::product_name(app);
-    const bool quit = destination == std::uint8_t(core::MenuDestination::Quit);
-    const char* text = quit ? "The main window did not respond. Quit Plinkard and stop its global shortcuts?"
-                            : "The main window did not respond. Try Open again from the tray, or choose Quit.";
-    auto yes = app.message_box_wait(title, text, fw::MessageKind::Warning,
-                                    quit ? fw::MessageButtons::YesNo : fw::MessageButtons::Ok);
-    if (!yes) {
-      // A window system without waiting boxes still shows the warning.
-      (void)app.message_box(title, text, fw::MessageKind::Warning);
-    } else if (quit && *yes) {
-      begin_quit(app);
-      app.request_exit(0);
-    }
+  if (quit_confirmed) {
+    begin_quit(app);
+    app.request_exit(0);
   }
   owner.warning_showing.store(false);
   bool pending = false;
@@ -157,6 +147,26 @@ void warn(AppHandle& app, std::uint8_t destination) {
     arm_slot(app, kSlotWatchdog, kOpenLimit);
     show_task(app);
   }
+}
+
+void warn(AppHandle& app, std::uint8_t destination) {
+  if (app.state<Owner>().quitting.load()) return warning_closed(app, false);
+  const std::string title = detail::product_name(app);
+  const bool quit = destination == std::uint8_t(core::MenuDestination::Quit);
+  const char* text = quit ? "The main window did not respond. Quit Plinkard and stop its global shortcuts?"
+                          : "The main window did not respond. Try Open again from the tray, or choose Quit.";
+  const auto buttons = quit ? fw::MessageButtons::YesNo : fw::MessageButtons::Ok;
+  auto yes = app.message_box_wait(title, text, fw::MessageKind::Warning, buttons);
+  if (yes) return warning_closed(app, quit && *yes);
+  // A window system without waiting boxes still asks, and hears the answer later.
+  AppHandle* a = &app;
+  Status asked = app.message_box_answered(title, text, fw::MessageKind::Warning, buttons, [a, quit](bool answer) {
+    a->spawn_blocking([a, quit, answer] { warning_closed(*a, quit && answer); });
+  });
+  if (asked) return;
+  // Nothing that can answer: at least the warning is seen.
+  (void)app.message_box(title, text, fw::MessageKind::Warning);
+  warning_closed(app, false);
 }
 
 void unresponsive(AppHandle& app, std::uint64_t token) {

@@ -139,10 +139,41 @@ TEST(Watchdog, AWindowThatCannotBeShownWarnsAtOnce) {
   ASSERT_TRUE(s.until([&] { return !s.owner().warning_showing.load(); }));
 }
 
-TEST(Watchdog, WithoutWaitingBoxesTheWarningIsStillShown) {
+TEST(Watchdog, WithoutWaitingBoxesTheQuestionCanStillBeAnswered) {
+  struct Case {
+    const char* destination;
+    const char* text;
+    const char* buttons;
+  } cases[] = {
+      {"quit", "The main window did not respond. Quit Plinkard and stop its global shortcuts?", "yes-no"},
+      {"home", "The main window did not respond. Try Open again from the tray, or choose Quit.", "ok"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.destination);
+    Shell s;
+    page_loaded(s);
+    s.platform.fail("app", "message_box_wait", "not here");
+    request_main(*s.app, c.destination);
+    tick(s, 10s);
+    ASSERT_TRUE(s.until([&] { return s.platform.open_message_boxes() == 1; }));
+    auto calls = s.platform.calls("app");
+    auto box = std::find_if(calls.begin(), calls.end(), [](auto& x) { return x.op == "message_box_answered"; });
+    ASSERT_NE(box, calls.end());
+    EXPECT_EQ(box->arg["text"], c.text);
+    EXPECT_EQ(box->arg["buttons"], c.buttons);
+    EXPECT_TRUE(s.owner().warning_showing.load()) << "open until answered";
+    ASSERT_TRUE(s.platform.answer_message_box(true));
+    ASSERT_TRUE(s.until([&] { return !s.owner().warning_showing.load(); }));
+    EXPECT_EQ(s.platform.exit_code().has_value(), std::string(c.destination) == "quit");
+    EXPECT_EQ(s.owner().quitting.load(), std::string(c.destination) == "quit");
+  }
+}
+
+TEST(Watchdog, WithoutAnyAnsweringBoxTheWarningIsStillShown) {
   Shell s;
   page_loaded(s);
   s.platform.fail("app", "message_box_wait", "not here");
+  s.platform.fail("app", "message_box_answered", "not here either");
   request_main(*s.app, "home");
   tick(s, 10s);
   ASSERT_TRUE(s.until([&] {

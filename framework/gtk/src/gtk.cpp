@@ -273,6 +273,8 @@ class GtkApp final : public AppHandle, public std::enable_shared_from_this<GtkAp
   Status message_box(const std::string& title, const std::string& text, MessageKind kind) override;
   Result<bool> message_box_wait(const std::string& title, const std::string& text, MessageKind kind,
                                 MessageButtons buttons) override;
+  Status message_box_answered(const std::string& title, const std::string& text, MessageKind kind,
+                              MessageButtons buttons, std::function<void(bool)> answered) override;
 
   bool is_main_thread() const override { return std::this_thread::get_id() == main_thread_; }
   Status post_to_main(std::function<void()> task) override {
@@ -622,7 +624,24 @@ Result<bool> GtkApp::message_box_wait(const std::string& title, const std::strin
   if (is_main_thread()) return error("A waiting message box cannot be opened on the main thread.");
   auto answer = std::make_shared<std::promise<bool>>();
   auto future = answer->get_future();
-  Status posted = post_to_main([title, text, kind, buttons, answer] {
+  Status posted = message_box_answered(title, text, kind, buttons, [answer](bool yes) {
+    try {
+      answer->set_value(yes);
+    } catch (const std::future_error&) {
+    }
+  });
+  if (!posted) return error(posted.error());
+  try {
+    return future.get();
+  } catch (const std::future_error&) {
+    return error("The message box closed with the program.");
+  }
+}
+
+Status GtkApp::message_box_answered(const std::string& title, const std::string& text, MessageKind kind,
+                                    MessageButtons buttons, std::function<void(bool)> answered) {
+  auto answer = std::make_shared<std::function<void(bool)>>(std::move(answered));
+  return post_to_main([title, text, kind, buttons, answer] {
     GtkMessageType type = kind == MessageKind::Error     ? GTK_MESSAGE_ERROR
                           : kind == MessageKind::Warning ? GTK_MESSAGE_WARNING
                                                          : GTK_MESSAGE_INFO;
@@ -631,25 +650,16 @@ Result<bool> GtkApp::message_box_wait(const std::string& title, const std::strin
                                                "%s", text.c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
     if (buttons == MessageButtons::YesNo) gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_NO);
-    auto* held = new std::shared_ptr<std::promise<bool>>(answer);
+    using Answer = std::shared_ptr<std::function<void(bool)>>;
+    auto* held = new Answer(answer);
     g_signal_connect_data(dialog, "response", G_CALLBACK(+[](GtkDialog* d, gint response, gpointer p) {
-                            auto* a = static_cast<std::shared_ptr<std::promise<bool>>*>(p);
-                            try {
-                              (*a)->set_value(response == GTK_RESPONSE_OK || response == GTK_RESPONSE_YES);
-                            } catch (const std::future_error&) {
-                            }
+                            Answer& a = *static_cast<Answer*>(p);
+                            if (*a) std::exchange(*a, nullptr)(response == GTK_RESPONSE_OK || response == GTK_RESPONSE_YES);
                             gtk_widget_destroy(GTK_WIDGET(d));
                           }),
-                          held, +[](gpointer p, GClosure*) { delete static_cast<std::shared_ptr<std::promise<bool>>*>(p); },
-                          GConnectFlags(0));
+                          held, +[](gpointer p, GClosure*) { delete static_cast<Answer*>(p); }, GConnectFlags(0));
     gtk_widget_show(dialog);
   });
-  if (!posted) return error(posted.error());
-  try {
-    return future.get();
-  } catch (const std::future_error&) {
-    return error("The message box closed with the program.");
-  }
 }
 
 Result<TrayPtr> GtkApp::create_tray(TrayOptions options) {
@@ -1603,10 +1613,14 @@ gboolean GtkTrayImpl::on_button(GtkStatusIcon* icon, GdkEventButton* e, gpointer
   TrayClick click;
   click.button = e->button == 3 ? MouseButton::Right : e->button == 2 ? MouseButton::Middle : MouseButton::Left;
   click.state = e->type == GDK_BUTTON_PRESS ? ButtonState::Down : ButtonState::Up;
-  click.position = {to_i32(e->x_root), to_i32(e->y_root)};
+  // GDK reports logical pixels; monitors and placement are physical.
+  GdkMonitor* monitor = gdk_display_get_monitor_at_point(gdk_display_get_default(), int(e->x_root), int(e->y_root));
+  const int s = monitor ? std::max(1, gdk_monitor_get_scale_factor(monitor)) : 1;
+  click.position = {to_i32(e->x_root * s), to_i32(e->y_root * s)};
   GdkRectangle area{};
   if (gtk_status_icon_get_geometry(icon, nullptr, &area, nullptr))
-    click.icon = {{area.x, area.y}, {std::uint32_t(std::max(0, area.width)), std::uint32_t(std::max(0, area.height))}};
+    click.icon = {{area.x * s, area.y * s},
+                  {std::uint32_t(std::max(0, area.width) * s), std::uint32_t(std::max(0, area.height) * s)}};
   if (self->options_.on_click) self->options_.on_click(self->app_, click);
   bool wants_menu = click.button == MouseButton::Right || (click.button == MouseButton::Left && self->options_.menu_on_left_click);
   if (click.state == ButtonState::Down && wants_menu && self->options_.menu) {

@@ -370,6 +370,14 @@ class AppHandle {
     (void)title, (void)text, (void)kind, (void)buttons;
     return error(Window::kNotSupportedText);
   }
+  // A message box without an owner window that does not block the caller and
+  // still carries the answer: `answered` runs once, on the main thread, with
+  // true for OK or Yes and false for No or a dismissal.
+  virtual Status message_box_answered(const std::string& title, const std::string& text, MessageKind kind,
+                                      MessageButtons buttons, std::function<void(bool)> answered) {
+    (void)title, (void)text, (void)kind, (void)buttons, (void)answered;
+    return error(Window::kNotSupportedText);
+  }
 
   // Main-thread work. Posting fails once the loop has ended.
   virtual bool is_main_thread() const = 0;

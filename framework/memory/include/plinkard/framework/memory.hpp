@@ -138,8 +138,9 @@ class MemoryPlatform final : public Platform {
   std::optional<TrayOptions> tray() const;
   std::vector<MenuItem> tray_menu_items() const;
   std::optional<int> exit_code() const;
-  // Message boxes that wait (message_box_wait) and are open now; answering
-  // closes the oldest: `yes` is Yes (or OK), false is No.
+  // Message boxes that are open now (message_box_wait, then
+  // message_box_answered); answering closes the oldest: `yes` is Yes (or
+  // OK), false is No. An answered box reports on the main thread.
   std::size_t open_message_boxes() const;
   bool answer_message_box(bool yes);
   void clear_log();
