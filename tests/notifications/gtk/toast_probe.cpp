@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <future>
@@ -31,6 +32,19 @@ std::atomic<int> g_failures{0};
 std::mutex g_notice_mutex;
 std::optional<Json> g_notice;
 std::string g_screenshot;
+
+// The colour of one pixel of a picture, "rrggbb", or empty.
+std::string pixel(const std::string& png, int x, int y) {
+  std::string cmd = "convert '" + png + "' -format '%[hex:p{" + std::to_string(x) + "," + std::to_string(y) +
+                    "}]' info: 2>/dev/null";
+  std::string out;
+  if (FILE* p = popen(cmd.c_str(), "r")) {
+    char buf[64];
+    while (std::fgets(buf, sizeof buf, p)) out += buf;
+    pclose(p);
+  }
+  return out.substr(0, 6);
+}
 
 void say(const std::string& line) {
   std::lock_guard<std::mutex> g(g_out);
@@ -135,7 +149,23 @@ void probe(fw::AppHandle& app) {
   std::this_thread::sleep_for(400ms);  // the entry animation, for the picture
   if (!g_screenshot.empty()) {
     std::string cmd = "import -window root '" + g_screenshot + "' 2>/dev/null";
-    check("screenshot", std::system(cmd.c_str()) == 0, g_screenshot);
+    if (check("screenshot", std::system(cmd.c_str()) == 0, g_screenshot)) {
+      // The card is on the screen where the window stands: its pixels, not the
+      // desktop's, inside it, and the desktop just beside the window.
+      auto box = page(*toast,
+                      "const r = document.querySelector('.toast-card').getBoundingClientRect();"
+                      "return [r.left, r.top, r.width, r.height, devicePixelRatio];");
+      auto at = toast->outer_position();
+      if (check("card-measured", box && box->is_array() && box->size() == 5 && at.ok(), box ? box->dump() : box.error())) {
+        const double dpr = (*box)[4].get<double>();
+        const int y = at->y + int(((*box)[1].get<double>() + (*box)[3].get<double>() / 2) * dpr);
+        const int inside = at->x + int(((*box)[0].get<double>() + (*box)[2].get<double>() - 10) * dpr);
+        const int outside = at->x - 10;
+        const std::string card = pixel(g_screenshot, inside, y), desktop = pixel(g_screenshot, outside, y);
+        check("toast-pixels-on-screen", !card.empty() && card != desktop,
+              "card " + card + " at " + std::to_string(inside) + "," + std::to_string(y) + ", desktop " + desktop);
+      }
+    }
   }
 
   // 2.6 s on screen, 0.24 s to leave, then hidden; the window goes 12 s later.
