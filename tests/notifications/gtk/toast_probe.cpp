@@ -146,25 +146,33 @@ void probe(fw::AppHandle& app) {
                                        (*look)["root"].get<std::string>().find("desktop-toast-surface") != std::string::npos &&
                                        (*look)["pointer"] == "none",
         look ? look->dump() : look.error());
-  std::this_thread::sleep_for(400ms);  // the entry animation, for the picture
+  // The card is on the screen where the window stands: its pixels, not the
+  // desktop's, inside it, and the desktop just beside the window. A busy
+  // machine may paint late: pictures are taken for up to 1.6 s (the toast
+  // stays 2.6 s).
   if (!g_screenshot.empty()) {
-    std::string cmd = "import -window root '" + g_screenshot + "' 2>/dev/null";
-    if (check("screenshot", std::system(cmd.c_str()) == 0, g_screenshot)) {
-      // The card is on the screen where the window stands: its pixels, not the
-      // desktop's, inside it, and the desktop just beside the window.
-      auto box = page(*toast,
-                      "const r = document.querySelector('.toast-card').getBoundingClientRect();"
-                      "return [r.left, r.top, r.width, r.height, devicePixelRatio];");
-      auto at = toast->outer_position();
-      if (check("card-measured", box && box->is_array() && box->size() == 5 && at.ok(), box ? box->dump() : box.error())) {
-        const double dpr = (*box)[4].get<double>();
-        const int y = at->y + int(((*box)[1].get<double>() + (*box)[3].get<double>() / 2) * dpr);
-        const int inside = at->x + int(((*box)[0].get<double>() + (*box)[2].get<double>() - 10) * dpr);
-        const int outside = at->x - 10;
-        const std::string card = pixel(g_screenshot, inside, y), desktop = pixel(g_screenshot, outside, y);
-        check("toast-pixels-on-screen", !card.empty() && card != desktop,
-              "card " + card + " at " + std::to_string(inside) + "," + std::to_string(y) + ", desktop " + desktop);
+    auto box = page(*toast,
+                    "const r = document.querySelector('.toast-card').getBoundingClientRect();"
+                    "return [r.left, r.top, r.width, r.height, devicePixelRatio];");
+    auto at = toast->outer_position();
+    if (check("card-measured", box && box->is_array() && box->size() == 5 && at.ok(), box ? box->dump() : box.error())) {
+      const double dpr = (*box)[4].get<double>();
+      const int y = at->y + int(((*box)[1].get<double>() + (*box)[3].get<double>() / 2) * dpr);
+      const int inside = at->x + int(((*box)[0].get<double>() + (*box)[2].get<double>() - 10) * dpr);
+      const int outside = at->x - 10;
+      std::string card, desktop;
+      bool taken = false, seen = false;
+      for (int attempt = 0; attempt < 8 && !seen; ++attempt) {
+        std::this_thread::sleep_for(200ms);
+        std::string cmd = "import -window root '" + g_screenshot + "' 2>/dev/null";
+        taken = std::system(cmd.c_str()) == 0;
+        if (!taken) continue;
+        card = pixel(g_screenshot, inside, y), desktop = pixel(g_screenshot, outside, y);
+        seen = !card.empty() && card != desktop;
       }
+      check("screenshot", taken, g_screenshot);
+      check("toast-pixels-on-screen", seen,
+            "card " + card + " at " + std::to_string(inside) + "," + std::to_string(y) + ", desktop " + desktop);
     }
   }
 
