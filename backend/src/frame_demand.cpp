@@ -54,7 +54,7 @@ PassEnd frame_demand_pass(AppHandle& app, const std::weak_ptr<ServiceSession>& w
   return PassEnd::Continue;
 }
 
-void run_frame_demand(AppHandle& app, std::weak_ptr<ServiceSession> session,
+void run_frame_demand(AppHandle& app, const std::weak_ptr<ServiceSession>& session,
                       const std::function<bool(fw::Clock::duration)>& pause) {
   FrameDemandState state;
   for (;;) {
@@ -130,7 +130,7 @@ std::size_t FrameDemandWatchers::running() const {
   return n;
 }
 
-void install_frame_demand(Backend& backend, std::shared_ptr<FrameDemandWatchers> watchers) {
+void install_frame_demand(Backend& backend, const std::shared_ptr<FrameDemandWatchers>& watchers) {
   backend.hooks.start_frame_demand = [watchers](AppHandle& app, std::weak_ptr<ServiceSession> session) {
     return watchers->start(app, std::move(session));
   };

@@ -128,7 +128,7 @@ fw::Status player_fullscreen(AppHandle& app, fw::Window& main, bool enabled) {
   return result;
 }
 
-void player_fullscreen_command(AppHandle& app, bool enabled, fw::Answer answer) {
+void player_fullscreen_command(AppHandle& app, bool enabled, const fw::Answer& answer) {
   AppHandle* a = &app;
   app.spawn_blocking([a, enabled, answer] {
     auto main = a->get_window("main");

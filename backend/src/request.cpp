@@ -220,7 +220,7 @@ const char* kAbnormalEnd = "The controller request ended abnormally.";
 
 }  // namespace
 
-void controller_request_command(AppHandle& app, core::ControllerRequestArgs args, fw::Answer answer) {
+void controller_request_command(AppHandle& app, core::ControllerRequestArgs args, const fw::Answer& answer) {
   Backend& backend = app.state<Backend>();
   Json params = to_sorted_json(args.params);
   if (!is_allowed_method(args.method, params)) return void(answer.reject(text::kUnsupported));
@@ -263,7 +263,7 @@ void controller_request_command(AppHandle& app, core::ControllerRequestArgs args
   });
 }
 
-void controller_restart_command(AppHandle& app, fw::Answer answer) {
+void controller_restart_command(AppHandle& app, const fw::Answer& answer) {
   AppHandle* a = &app;
   app.spawn_blocking([a, answer]() {
     try {

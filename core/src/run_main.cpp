@@ -56,7 +56,7 @@ fw::Context build_context_on_big_stack(const ContextFactory& build_context) {
   ContextJob job{&build_context, std::nullopt, {}};
   pthread_attr_t attr;
   pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, 8u * 1024u * 1024u);
+  pthread_attr_setstacksize(&attr, std::size_t{8} * 1024 * 1024);
   pthread_t thread;
   int rc = pthread_create(&thread, &attr, build_context_thread, &job);
   pthread_attr_destroy(&attr);

@@ -61,9 +61,9 @@ struct Answer::State {
 
 Answer::Answer(Sink sink) : state_(std::make_shared<State>(std::move(sink))) {}
 
-bool Answer::resolve(Json value) const { return state_ && state_->answer(true, value); }
+bool Answer::resolve(const Json& value) const { return state_ && state_->answer(true, value); }
 bool Answer::reject(const std::string& message) const { return state_ && state_->answer(false, Json(message)); }
-bool Answer::reject_value(Json value) const { return state_ && state_->answer(false, value); }
+bool Answer::reject_value(const Json& value) const { return state_ && state_->answer(false, value); }
 bool Answer::answered() const { return !state_ || state_->done.load(); }
 
 // ---- builder -------------------------------------------------------------------

@@ -225,7 +225,7 @@ fw::Status save_preferences(AppHandle& app, const Preferences& p, std::uint64_t 
 }
 
 void notification_preferences_command(AppHandle& app, const std::string& label, const OJson& settings,
-                                      fw::Answer answer) {
+                                      const fw::Answer& answer) {
   auto p = read_preferences(settings);
   if (!p) return void(answer.reject(core::invalid_args_text("notification_preferences", "settings", p.error())));
   if (label != "main" || !validate_preferences(*p)) return void(answer.reject(kInvalidPreferences));

@@ -50,7 +50,7 @@ class AutostartFolder final : public StartupStore {
   explicit AutostartFolder(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
   std::optional<std::string> read(const std::string& name) const override {
-    auto text = read_file_limited(file(name), 64 * 1024);
+    auto text = read_file_limited(file(name), std::size_t{64} * 1024);
     if (!text) return std::nullopt;
     std::istringstream in(*text);
     std::string line;

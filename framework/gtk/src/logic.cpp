@@ -204,6 +204,7 @@ std::vector<PhysicalRect> polygon_rects(const std::vector<PhysicalPosition>& pol
   std::vector<PhysicalRect> out;
   if (polygon.size() < 3) return out;
   std::vector<std::int32_t> ys;
+  ys.reserve(polygon.size());
   for (auto& p : polygon) ys.push_back(p.y);
   std::sort(ys.begin(), ys.end());
   ys.erase(std::unique(ys.begin(), ys.end()), ys.end());

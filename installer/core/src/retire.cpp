@@ -63,7 +63,7 @@ bool digest_matches(const unsigned char (&d)[32], std::string_view hex) {
   static const char kHex[] = "0123456789abcdef";
   if (!is_digest_text(hex)) return false;
   for (int i = 0; i < 32; ++i) {
-    if (hex[2 * i] != kHex[d[i] >> 4] || hex[2 * i + 1] != kHex[d[i] & 15]) return false;
+    if (hex[std::size_t{2} * i] != kHex[d[i] >> 4] || hex[std::size_t{2} * i + 1] != kHex[d[i] & 15]) return false;
   }
   return true;
 }

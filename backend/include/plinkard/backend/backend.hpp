@@ -56,7 +56,7 @@ struct BackendHooks {
   std::function<void(fw::Window&, const std::string& kind, const std::string& payload_text)> post_webview_message;
   // Starts the "frame-demand" watcher for a session; false when it could not.
   std::function<bool(AppHandle&, std::weak_ptr<ServiceSession>)> start_frame_demand =
-      [](AppHandle&, std::weak_ptr<ServiceSession>) { return false; };
+      [](AppHandle&, const std::weak_ptr<ServiceSession>&) { return false; };
 };
 
 // Where the service comes from.

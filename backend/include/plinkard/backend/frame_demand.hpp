@@ -39,7 +39,7 @@ enum class PassEnd { Continue, BackOff, Stop };
 PassEnd frame_demand_pass(AppHandle& app, const std::weak_ptr<ServiceSession>& session, FrameDemandState& state);
 
 // The watcher's loop; `pause` sleeps and answers false when the watcher must end.
-void run_frame_demand(AppHandle& app, std::weak_ptr<ServiceSession> session,
+void run_frame_demand(AppHandle& app, const std::weak_ptr<ServiceSession>& session,
                       const std::function<bool(fw::Clock::duration)>& pause);
 
 // The watcher threads of every session. When it goes away (with the bridge's
@@ -71,7 +71,7 @@ class FrameDemandWatchers {
 };
 
 // Sets the bridge's `start_frame_demand` hook to start watchers kept by `watchers`.
-void install_frame_demand(Backend& backend, std::shared_ptr<FrameDemandWatchers> watchers);
+void install_frame_demand(Backend& backend, const std::shared_ptr<FrameDemandWatchers>& watchers);
 void install_frame_demand(Backend& backend);
 
 }  // namespace plinkard::backend

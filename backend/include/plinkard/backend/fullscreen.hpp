@@ -29,7 +29,7 @@ fw::Status wait_size_settled(fw::Clock& clock, fw::Window& main, bool fullscreen
 // "player_fullscreen" on the main window: nothing or an error text.
 fw::Status player_fullscreen(AppHandle& app, fw::Window& main, bool enabled);
 // The command body: runs on the blocking pool and answers null or the text.
-void player_fullscreen_command(AppHandle& app, bool enabled, fw::Answer answer);
+void player_fullscreen_command(AppHandle& app, bool enabled, const fw::Answer& answer);
 // Installs "player_fullscreen".
 void install_fullscreen_command(core::CommandBodies& bodies);
 

@@ -127,9 +127,9 @@ class Answer {
   explicit Answer(Sink sink);
 
   // True when this call answered; false when the call was answered already.
-  bool resolve(Json value) const;
+  bool resolve(const Json& value) const;
   bool reject(const std::string& message) const;  // payload: the text as a JSON string
-  bool reject_value(Json value) const;
+  bool reject_value(const Json& value) const;
   bool answered() const;
 
   static constexpr const char* kDroppedText = "The command ended without an answer.";

@@ -146,7 +146,7 @@ void toast_retirement_job(AppHandle& app);
 Json notification_ready(AppHandle& app, const std::string& label);
 fw::Status notification_test(AppHandle& app, const std::string& label, bool desktop);
 void notification_preferences_command(AppHandle& app, const std::string& label, const core::OJson& settings,
-                                      fw::Answer answer);
+                                      const fw::Answer& answer);
 
 void install_notification_commands(core::CommandBodies& bodies);
 
