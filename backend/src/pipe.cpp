@@ -295,9 +295,8 @@ std::size_t utf8_sequence(std::string_view s, std::size_t i) {
   unsigned char lo = 0x80, hi = 0xBF;
   if (c >= 0xC2 && c <= 0xDF) n = 2;
   else if (c == 0xE0) n = 3, lo = 0xA0;
-  else if (c >= 0xE1 && c <= 0xEC) n = 3;
+  else if ((c >= 0xE1 && c <= 0xEC) || (c >= 0xEE && c <= 0xEF)) n = 3;
   else if (c == 0xED) n = 3, hi = 0x9F;
-  else if (c >= 0xEE && c <= 0xEF) n = 3;
   else if (c == 0xF0) n = 4, lo = 0x90;
   else if (c >= 0xF1 && c <= 0xF3) n = 4;
   else if (c == 0xF4) n = 4, hi = 0x8F;

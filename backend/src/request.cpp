@@ -212,7 +212,7 @@ void cancel_capture_when_hidden(AppHandle& app) {
 namespace {
 
 void answer_reply(const fw::Answer& answer, Reply r) {
-  if (r) answer.resolve(std::move(r.value()));
+  if (r) answer.resolve(r.value());
   else answer.reject(r.error());
 }
 

@@ -66,7 +66,7 @@ std::string describe_unexpected(const OJson& v) {
   switch (v.type()) {
     case OJson::value_t::null: return "null";
     case OJson::value_t::boolean: return std::string("boolean `") + (v.get<bool>() ? "true" : "false") + "`";
-    case OJson::value_t::number_integer: return "integer `" + v.dump() + "`";
+    case OJson::value_t::number_integer:
     case OJson::value_t::number_unsigned: return "integer `" + v.dump() + "`";
     case OJson::value_t::number_float: return "floating point `" + number_text(v.get<double>()) + "`";
     case OJson::value_t::string: return "string " + v.dump();

@@ -307,7 +307,7 @@ class MemoryWindow final : public Window, public std::enable_shared_from_this<Me
   }
 
   // Every change runs on the main thread, as on a real window system.
-  Status change(const char* op, Json arg, std::function<void(WindowState&)> f) {
+  Status change(const char* op, const Json& arg, const std::function<void(WindowState&)>& f) {
     auto self = shared_from_this();
     auto r = app_.run_on_main([self, op, arg, f]() -> Status {
       if (self->destroyed()) return error("The window no longer exists.");

@@ -9,8 +9,8 @@ void install_notification_commands(core::CommandBodies& bodies) {
   bodies.notification_test = [](AppHandle& app, bool desktop) { return notification_test(app, "main", desktop); };
   bodies.notification_ready = [](AppHandle& app) { return notification_ready(app, "toast"); };
   bodies.notification_preferences = [](AppHandle& app, const std::string& label, const core::OJson& settings,
-                                       fw::Answer answer) {
-    notification_preferences_command(app, label, settings, std::move(answer));
+                                       const fw::Answer& answer) {
+    notification_preferences_command(app, label, settings, answer);
   };
 }
 

@@ -289,7 +289,7 @@ void controller_exit(AppHandle& app, bool animated) {
 void install_launch_commands(core::CommandBodies& bodies) {
   bodies.launch_card = [](AppHandle& app, bool animate) { return launch_card(app, animate); };
   bodies.controller_exit = [](AppHandle& app, bool animated) { controller_exit(app, animated); };
-  bodies.launch_reveal = [](AppHandle& app, bool skip, fw::Answer answer) {
+  bodies.launch_reveal = [](AppHandle& app, bool skip, const fw::Answer& answer) {
     AppHandle* a = &app;
     app.spawn_blocking([a, skip, answer] {
       auto r = launch_reveal(*a, skip);

@@ -374,7 +374,8 @@ class AppHandle {
   // still carries the answer: `answered` runs once, on the main thread, with
   // true for OK or Yes and false for No or a dismissal.
   virtual Status message_box_answered(const std::string& title, const std::string& text, MessageKind kind,
-                                      MessageButtons buttons, std::function<void(bool)> answered) {
+                                      MessageButtons buttons,
+                                      std::function<void(bool)> answered) {  // NOLINT(performance-unnecessary-value-param): overriders keep it
     (void)title, (void)text, (void)kind, (void)buttons, (void)answered;
     return error(Window::kNotSupportedText);
   }
