@@ -73,7 +73,9 @@ export default function TutorialPanel(props: TutorialPanelProps) {
     const focused = document.activeElement && document.activeElement !== document.body && !card?.contains(document.activeElement)
       ? toBox(document.activeElement.getBoundingClientRect()) : null;
     const size = card ? { width: card.offsetWidth, height: card.offsetHeight } : { width: 320, height: 200 };
-    const place = placeCard(size, target, { width: window.innerWidth, height: window.innerHeight }, focused);
+    const titles = welcome ? [...document.querySelectorAll(".topbar-title, .workspace-region .page-heading h1")] : [];
+    const place = placeCard(size, target, { width: window.innerWidth, height: window.innerHeight }, focused,
+      titles.map((t) => toBox(t.getBoundingClientRect())));
     const region = found.element?.closest(".workspace-region, .sidebar");
     const outline = !welcome && target ? outlineBox(target, region ? toBox(region.getBoundingClientRect()) : null) : null;
     setLayout((was) => {

@@ -56,6 +56,15 @@ describe("placement", () => {
     expect(overlaps(second, target)).toBe(false);
   });
 
+  test("boxes to keep clear are not covered while a free place exists", () => {
+    const brand = { left: 12, top: 12, width: 200, height: 40 };
+    const title = { left: 240, top: 20, width: 600, height: 60 };
+    expect(overlaps(placeCard(card, brand, view, null), title)).toBe(true);
+    const at = placeCard(card, brand, view, null, [title]);
+    expect(overlaps(at, title)).toBe(false);
+    expect(overlaps(at, brand)).toBe(false);
+  });
+
   test("without a target the card sits in the top-right corner", () => {
     expect(placeCard(card, null, view, null)).toEqual({ left: 1108, top: 12 });
   });

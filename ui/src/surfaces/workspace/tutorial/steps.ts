@@ -150,9 +150,12 @@ function overlap(a: Box, b: Box): number {
   return w > 0 && h > 0 ? w * h : 0;
 }
 
-/** Where the card goes: beside the target, else a corner, avoiding the focused control. */
+/**
+ * Where the card goes: beside the target, else a corner, avoiding the focused
+ * control and, when given, boxes to keep clear (the page titles under the welcome).
+ */
 export function placeCard(card: { width: number; height: number }, target: Box | null,
-  view: { width: number; height: number }, focused: Box | null): { left: number; top: number } {
+  view: { width: number; height: number }, focused: Box | null, keepClear: readonly Box[] = []): { left: number; top: number } {
   const clamp = (left: number, top: number) => ({
     left: Math.max(MARGIN, Math.min(left, view.width - MARGIN - card.width)),
     top: Math.max(MARGIN, Math.min(top, view.height - MARGIN - card.height)),
@@ -177,6 +180,7 @@ export function placeCard(card: { width: number; height: number }, target: Box |
     const box = { ...c, ...card };
     let score = 0;
     if (focused && overlap(box, focused) > 0) score += 1_000_000_000;
+    for (const clear of keepClear) if (overlap(box, clear) > 0) score += 1_000_000 + overlap(box, clear);
     const covered = overlap(box, target);
     if (covered > 0) score += 1_000_000 + covered;
     if (hugsLeft && c.left < targetRight) score += 10_000;
