@@ -120,6 +120,7 @@ void probe(fw::AppHandle& app) {
     return toast && toast->is_visible().value_or(false);
   }, 10s);
   if (!check("toast-window-shown", shown)) return finish();
+  const auto shown_at = std::chrono::steady_clock::now();  // the times below count from here
   check("toast-window-not-focused", !toast->is_focused().value_or(true));
 
   auto monitor = main->current_monitor();
@@ -148,7 +149,7 @@ void probe(fw::AppHandle& app) {
         look ? look->dump() : look.error());
   // The card is on the screen where the window stands: its pixels, not the
   // desktop's, inside it, and the desktop just beside the window. A busy
-  // machine may paint late: pictures are taken for up to 1.6 s (the toast
+  // machine may paint late: pictures are taken for up to 2.2 s (the toast
   // stays 2.6 s).
   if (!g_screenshot.empty()) {
     auto box = page(*toast,
@@ -162,7 +163,7 @@ void probe(fw::AppHandle& app) {
       const int outside = at->x - 10;
       std::string card, desktop;
       bool taken = false, seen = false;
-      for (int attempt = 0; attempt < 8 && !seen; ++attempt) {
+      for (int attempt = 0; attempt < 11 && !seen; ++attempt) {
         std::this_thread::sleep_for(200ms);
         std::string cmd = "import -window root '" + g_screenshot + "' 2>/dev/null";
         taken = std::system(cmd.c_str()) == 0;
@@ -177,7 +178,6 @@ void probe(fw::AppHandle& app) {
   }
 
   // 2.6 s on screen, 0.24 s to leave, then hidden; the window goes 12 s later.
-  auto shown_at = std::chrono::steady_clock::now();
   auto seconds = [&] {
     return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - shown_at).count() / 1000.0) + " s";
   };
