@@ -15,7 +15,7 @@ import time
 TARGETS = {
     "startup": {"load_ms": 1.15, "pss_kb": 1.10},
     "channel": {"one_us": 1.20, "inflight_us": 1.20},
-    "stages": {"%s_cpu" % room: 3.0 for room in ("ascii", "cyberpunk", "anime", "orbital", "aero", "xp")},
+    "stages": dict({"%s_cpu" % room: 3.0 for room in ("ascii", "cyberpunk", "anime", "orbital", "aero", "xp")}, home_idle=1.5),
 }
 LABELS = {
     "load_ms": "start to the main page's load event (ms)",
@@ -25,6 +25,7 @@ LABELS = {
     "inflight_us": "10,000 calls in flight (us per call)",
     "hidden_paints": "paints while the window is hidden",
 }
+LABELS["home_idle"] = "home page paused, nothing moving: web CPU per second (ms)"
 LABELS["home_fps"] = "home page without a room: painted frames per second"
 LABELS["home_cpu"] = "  web CPU per painted frame (ms)"
 LABELS["home_load"] = "  web CPU per second (ms)"

@@ -1,6 +1,6 @@
 // The stages in the real main window: for each room, painted frames per
 // second and web-process CPU per painted frame while it plays, and the paints
-// while the window is hidden.
+// while the window is hidden; and the home page's web CPU while paused.
 #include "../common/measure.hpp"
 #include "../common/shell.hpp"
 #include "stages.hpp"
@@ -36,6 +36,15 @@ int main(int argc, char** argv) {
     for (const auto& skin : bench::stage_rooms()) {
       if (!show_room(*main, skin)) return 1;
       std::this_thread::sleep_for(kSettle);
+      if (skin == "home") {
+        // Paused and nothing moving, before any paint counter runs: the page's idle cost.
+        (void)bench::page(*main, "const b = [...document.querySelectorAll('button')].find((x) => x.getAttribute('aria-label') === 'Pause playback');"
+                           "if (b) b.click(); return true;");
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        double idle0 = bench::web_cpu_ms(getpid());
+        std::this_thread::sleep_for(std::chrono::duration<double>(kMeasureS));
+        fields += "home_idle=" + std::to_string((bench::web_cpu_ms(getpid()) - idle0) / kMeasureS) + " ";
+      }
       // Playback on, so the room animates.
       (void)bench::page(*main, "const b = [...document.querySelectorAll('button')].find((x) => x.getAttribute('aria-label') === 'Play playback');"
                          "if (b) b.click(); return true;");
