@@ -5,6 +5,7 @@ import { fakeStore, type FakeStore } from "../../common/timeline/testing";
 import { fakeReducedMotion, freshStorage } from "../../common/storage/testing";
 import { resetExperienceForTests, saveExperience, DEFAULT_EXPERIENCE } from "../../common/storage/experience";
 import { FullscreenPlayer, type FullscreenRequests } from "./FullscreenPlayer";
+import { setPictureStore } from "../../surfaces/tray/MibbinImage";
 import { DESTINATION_KEY, builtInLayout, resetLayoutStoreForTests } from "../../common/layouts";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
@@ -259,5 +260,22 @@ describe("full-screen player", () => {
     await flush();
     expect(document.querySelector(".transport-error")!.textContent).toBe("Spotify did not answer.");
     expect(store.actions).toEqual([{ type: "playPause" }]);
+  });
+});
+
+describe("the full-screen brand", () => {
+  test("shows the user's replacement picture, as the sidebar does", async () => {
+    const picture = "data:image/png;base64,AAAA";
+    const shown = { canRestore: true, source: picture };
+    setPictureStore({
+      state: () => shown, subscribe: () => () => undefined, read: async () => undefined,
+      save: async () => "", broken: () => undefined,
+    });
+    try {
+      await open();
+      expect(document.querySelector(".fs-brand img")?.getAttribute("src")).toBe(picture);
+    } finally {
+      setPictureStore(null);
+    }
   });
 });

@@ -10,7 +10,7 @@ import { useMotion } from "../../common/motion";
 import { fullscreenOf, useExperience } from "../../common/storage";
 import { useTheme } from "../../common/theme";
 import { useChoices } from "../../shell/choices";
-import { MASCOT_PICTURE as mibbin } from "../../common/media/pictures";
+import { MibbinImage } from "../../surfaces/tray/MibbinImage";
 import { activePreset, type Preset } from "../../common/presets";
 import { useMeterChoice } from "../../common/meters";
 import { AsciiScene } from "./AsciiScene";
@@ -310,7 +310,7 @@ export function FullscreenPlayer({
       return (
         <div className="fs-interlude" style={{ "--song-cover": cssUrl(track.artwork) || "none" } as CSSProperties}>
           {kind === "logo" ? (
-            <><img src={mibbin} alt="" /><strong>PLINKARD</strong></>
+            <><MibbinImage /><strong>PLINKARD</strong></>
           ) : (
             <><Artwork src={track.artwork} className="fs-interlude-art" /><strong>{track.title}</strong><span>{track.artist}</span></>
           )}
@@ -346,7 +346,8 @@ export function FullscreenPlayer({
       </div>
       <header className="fs-topbar" data-faded={controlsHidden ? "" : undefined} inert={controlsHidden || undefined}>
         <div className="fs-brand">
-          <img src={mibbin} alt="" />
+          {/* The user's replacement picture when there is one, as in the sidebar. */}
+          <MibbinImage />
           <span>PLINKARD</span>
         </div>
         <div className="fs-tools">
