@@ -364,7 +364,7 @@ export function Workspace() {
             <PageView page={page} />
           </main>
           <p className="notice-line" role="status">{line}</p>
-          <PlayerBar report={report} inert={page === "home" || playerOpen || editorExpanded}
+          <PlayerBar page={page} report={report} inert={page === "home" || playerOpen || editorExpanded}
             hidden={page === "home" || playerOpen} />
         </div>
       </div>

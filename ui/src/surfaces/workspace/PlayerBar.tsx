@@ -1,6 +1,9 @@
 // The player bar along the bottom of every page but home: the shown track,
 // the transport, the playback timeline and the Spotify volume.
 import { Pause, Play, SkipBack, SkipForward } from "lucide-react";
+import { useEffect, useRef } from "react";
+import { useMotionAllowed } from "../../common/motion";
+import { useExperience } from "../../common/storage";
 import { controller, useController, VolumeSlider } from "../../common/controller";
 import { errorText } from "../../common/controller/checks";
 import type { ControllerAction, ControllerStore } from "../../common/controller/types";
@@ -10,6 +13,8 @@ import { shownTrack } from "../../pages/appearance/track";
 
 export interface PlayerBarProps {
   store?: ControllerStore;
+  /** The page shown: in "blend" mode each change dips the bar's content. */
+  page?: string;
   /** Where a failed transport action is told (the notice line). */
   report(text: string): void;
   inert: boolean;
@@ -17,8 +22,33 @@ export interface PlayerBarProps {
   hidden: boolean;
 }
 
-export function PlayerBar({ store = controller, report, inert, hidden }: PlayerBarProps) {
+/** The "blend" dip: the content fades to 0.52 and back over max(320 ms, the motion duration). */
+export function blendTiming(mode: string | undefined, motion: boolean, durationMs: number): KeyframeAnimationOptions | null {
+  if (mode !== "blend" || !motion) return null;
+  return { duration: Math.max(320, durationMs), easing: "ease-in-out" };
+}
+
+export function PlayerBar({ store = controller, report, inert, hidden, page }: PlayerBarProps) {
   const state = useController(store);
+  const bar = useRef<HTMLElement>(null);
+  const motion = useMotionAllowed();
+  const [settings] = useExperience();
+  const first = useRef(true);
+  useEffect(() => {
+    if (first.current) {
+      first.current = false;
+      return;
+    }
+    const timing = blendTiming(document.documentElement.dataset.playerBar, motion, settings.motion.duration);
+    if (!timing) return;
+    for (const child of bar.current?.children ?? []) {
+      if (typeof (child as HTMLElement).animate === "function") {
+        (child as HTMLElement).animate([{ opacity: 1 }, { opacity: 0.52 }, { opacity: 1 }], timing);
+      }
+    }
+    // Only a page change dips the bar.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [page]);
   const live = store.mode === "live";
   const track = shownTrack(state, store.mode);
   const media = state.media;
@@ -28,7 +58,7 @@ export function PlayerBar({ store = controller, report, inert, hidden }: PlayerB
   };
   const demo = live ? "" : " demo";
   return (
-    <footer className="player-bar" aria-label="Player" inert={inert || undefined} data-hidden={hidden ? "true" : "false"}>
+    <footer ref={bar} className="player-bar" aria-label="Player" inert={inert || undefined} data-hidden={hidden ? "true" : "false"}>
       <div className="player-bar-track">
         <Artwork src={track.artwork} className="player-bar-art" alt="Album artwork" />
         <div className="player-bar-copy">

@@ -1,5 +1,6 @@
 import { describe, expect, test } from "vitest";
 import { expressionBag } from "../../pages/workspace/expressions";
+import { blendTiming } from "./PlayerBar";
 import { search, shortcutFree } from "./quickNav";
 
 const all = { playerStudio: true, visualizerStudio: true };
@@ -55,5 +56,16 @@ describe("the expression shuffle", () => {
       face = next;
     }
     for (let b = 0; b < 8; b++) expect([...seen.slice(b * 5, b * 5 + 5)].sort()).toEqual([0, 1, 2, 3, 4]);
+  });
+});
+
+describe("the player bar blend", () => {
+  test.each<[string | undefined, boolean, number, KeyframeAnimationOptions | null]>([
+    ["locked", true, 240, null],
+    ["blend", false, 240, null],
+    ["blend", true, 240, { duration: 320, easing: "ease-in-out" }],
+    ["blend", true, 500, { duration: 500, easing: "ease-in-out" }],
+  ])("mode %s, motion %s, %i ms", (mode, motion, ms, timing) => {
+    expect(blendTiming(mode, motion, ms)).toEqual(timing);
   });
 });
