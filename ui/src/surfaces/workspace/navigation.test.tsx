@@ -140,6 +140,17 @@ describe("the frame", () => {
     expect(report).toMatch(/130 ms · [a-z]+ · Workspace restored/);
   });
 
+  test("with home focus mode on, arriving on home hands focus to the page's navigation button", async () => {
+    localStorage.setItem("qrv2.home.focus", "true");
+    await mount();
+    const nav = $<HTMLButtonElement>(".nav-button[aria-label='Now playing']")!;
+    act(() => nav.click());
+    await advance(50);
+    expect(heading()).toBe("Now playing");
+    expect(document.activeElement?.hasAttribute("data-home-focus")).toBe(true);
+    expect($(".sidebar")?.hasAttribute("inert")).toBe(true);
+  });
+
   test("the player is hidden on home and the bar is inert there", async () => {
     window.history.replaceState(null, "", "/?workspace=home");
     await mount();
