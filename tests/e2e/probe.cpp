@@ -289,6 +289,12 @@ void tour(fw::AppHandle& app, fw::Window& main) {
   check("tour-windowed-player", windowed && *windowed == true, shown(windowed));
   check("tour-quick-navigation", click_in_page(main, ".quick-nav-trigger"));
   std::this_thread::sleep_for(800ms);
+  auto jump = page(main,
+                   "const sel = ['.app[inert]', '[data-fullscreen-player]', '.launch-intro', '.farewell', \"[data-editor-expanded='true']\","
+                   " 'dialog[open]', \"[role='dialog']\", \"[role='alertdialog']\", \"[data-hotkey-listening='true']\"];"
+                   "return {open: document.querySelector('[aria-label=\"Quick navigation\"]') !== null,"
+                   " blockers: sel.filter((s) => document.querySelector(s)).map((s) => s + ' ' + document.querySelector(s).className)};");
+  check("tour-quick-navigation-open", jump && jump->value("open", false), shown(jump));
   shot("quick-navigation");
   (void)page(main, "document.activeElement?.dispatchEvent(new KeyboardEvent('keydown', {key: 'Escape', bubbles: true})); return true;");
   std::this_thread::sleep_for(500ms);
