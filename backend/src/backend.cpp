@@ -162,7 +162,8 @@ bool wait_child_exit_until(os::ChildControl& child, fw::Clock& clock, fw::Clock:
     if (child.try_wait()) return true;
     auto now = clock.now();
     if (now >= deadline) return false;
-    clock.wait_until(lock, cv, std::min(deadline, now + std::chrono::milliseconds(25)), [&] { return child.try_wait(); });
+    clock.wait_until(lock, cv, std::min(deadline, now + std::chrono::milliseconds(25)),
+                     [&] { return child.try_wait(); });
   }
 }
 

@@ -40,7 +40,8 @@ bool four_percents(const Json* v) {
 
 constexpr const char* kMediaTexts[] = {"title", "artist", "album"};
 constexpr const char* kMediaNumbers[] = {"positionSeconds", "durationSeconds"};
-constexpr const char* kMediaFlags[] = {"connected", "mediaAvailable", "canPlayPause", "canNext", "canPrevious", "canSeek"};
+constexpr const char* kMediaFlags[] = {"connected", "mediaAvailable", "canPlayPause",
+                                       "canNext",   "canPrevious",    "canSeek"};
 
 bool valid_media(const Json* m) {
   if (!m || !m->is_object()) return false;
@@ -183,8 +184,7 @@ void handle_state_event(fw::AppHandle& app, const std::string& session_id, Json&
     const auto& p = *projection;
     if (p.ok() && revision == p.value()["_revision"])
       emit_state_to_surface(app, label, Json{{"sessionId", session_id}, {"data", p.value()}, {"revision", revision}});
-    else
-      emit_status_to_surface(app, label, StatusKind::Status, disconnected_status(text::kIncomplete, session_id));
+    else emit_status_to_surface(app, label, StatusKind::Status, disconnected_status(text::kIncomplete, session_id));
   }
 }
 

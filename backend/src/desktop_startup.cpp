@@ -13,7 +13,7 @@ bool equals_ignoring_ascii_case(const std::string& a, const std::string& b) {
 }
 
 fw::Result<fw::Json> desktop_startup_entry(const std::string& identifier, os::StartupStore& store,
-                                          const fw::Result<std::filesystem::path>& executable, StartupAction action) {
+                                           const fw::Result<std::filesystem::path>& executable, StartupAction action) {
   const bool can_configure = identifier == "com.quorvane.v2";
   const bool legacy = store.read(kLegacyStartupEntry).has_value();
   std::optional<std::string> own = store.read(kStartupEntry);

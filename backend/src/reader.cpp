@@ -86,7 +86,8 @@ void handle_event(ReaderContext& ctx, Json& message, const std::string& event, c
       bool start_minimised = false;
       if (data.is_object())
         if (auto beh = data.find("behavior"); beh != data.end() && beh->is_object())
-          if (auto sm = beh->find("startMinimized"); sm != beh->end() && sm->is_boolean()) start_minimised = sm->get<bool>();
+          if (auto sm = beh->find("startMinimized"); sm != beh->end() && sm->is_boolean())
+            start_minimised = sm->get<bool>();
       fw::AppHandle* a = ctx.app;
       (void)app.post_to_main([a, start_minimised] {
         Backend& backend = a->state<Backend>();

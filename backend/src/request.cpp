@@ -12,14 +12,15 @@ namespace plinkard::backend {
 namespace {
 
 constexpr std::array<std::string_view, 19> kAllowed = {
-    "state.get",       "media.toggle",       "media.next",        "media.previous",  "media.seek",
-    "volume.set",      "volume.preset",      "volume.cycle",      "volume.action",   "settings.patch",
-    "behavior.patch",  "extras.patch",       "visualizer.presets", "capture.configure", "hotkey.capture",
-    "hotkey.cancel",   "device.refresh",     "device.select",     "device.route",
+    "state.get",      "media.toggle",   "media.next",         "media.previous",    "media.seek",
+    "volume.set",     "volume.preset",  "volume.cycle",       "volume.action",     "settings.patch",
+    "behavior.patch", "extras.patch",   "visualizer.presets", "capture.configure", "hotkey.capture",
+    "hotkey.cancel",  "device.refresh", "device.select",      "device.route",
 };
 
 bool integer_in(const Json& v, std::int64_t lo, std::int64_t hi) {
-  if (v.is_number_unsigned()) return hi >= 0 && v.get<std::uint64_t>() <= std::uint64_t(hi) && lo <= std::int64_t(v.get<std::uint64_t>());
+  if (v.is_number_unsigned())
+    return hi >= 0 && v.get<std::uint64_t>() <= std::uint64_t(hi) && lo <= std::int64_t(v.get<std::uint64_t>());
   if (v.is_number_integer()) return v.get<std::int64_t>() >= lo && v.get<std::int64_t>() <= hi;
   return false;
 }

@@ -7,7 +7,8 @@
 namespace plinkard::bench {
 
 inline std::string channel_calls(const std::string& call) {
-  return "const call = () => " + call + ";\n"
+  return "const call = () => " + call +
+         ";\n"
          "const N = 10000;\n"
          "for (let i = 0; i < 500; i++) await call();\n"
          "let t = performance.now();\n"

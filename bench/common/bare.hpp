@@ -36,15 +36,19 @@ inline void bare_serve(WebKitURISchemeRequest* request, gpointer) {
   const fw::Asset* asset = app::serve_asset(webkit_uri_scheme_request_get_path(request));
   auto* bytes = new std::string(asset ? asset->size : 0, '\0');
   size_t size = bytes->size();
-  if (asset) BrotliDecoderDecompress(asset->brotli.size(), asset->brotli.data(), &size, reinterpret_cast<uint8_t*>(bytes->data()));
+  if (asset)
+    BrotliDecoderDecompress(asset->brotli.size(), asset->brotli.data(), &size,
+                            reinterpret_cast<uint8_t*>(bytes->data()));
   GInputStream* stream = g_memory_input_stream_new_from_data(bytes->data(), gssize(bytes->size()), nullptr);
-  g_object_set_data_full(G_OBJECT(stream), "bytes", bytes, +[](gpointer b) { delete static_cast<std::string*>(b); });
+  g_object_set_data_full(
+      G_OBJECT(stream), "bytes", bytes, +[](gpointer b) { delete static_cast<std::string*>(b); });
   const char* mime = asset ? bare_mime(asset->path) : "text/plain";
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, gint64(bytes->size()));
   webkit_uri_scheme_response_set_content_type(response, mime);
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Content-Type", mime);
-  if (std::string_view(mime) == "text/html") soup_message_headers_append(headers, "Content-Security-Policy", policy.c_str());
+  if (std::string_view(mime) == "text/html")
+    soup_message_headers_append(headers, "Content-Security-Policy", policy.c_str());
   webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
@@ -56,8 +60,8 @@ inline WebKitWebView* bare_window(WebKitUserContentManager* content, const char*
   const char* config = std::getenv("XDG_CONFIG_HOME");
   std::filesystem::path base = std::filesystem::path(config ? config : "/tmp") / "bench-floor";
   std::string data = (base / "data").string(), cache = (base / "cache").string();
-  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
-      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new("base-data-directory", data.c_str(),
+                                                                      "base-cache-directory", cache.c_str(), nullptr);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, "plinkard");

@@ -45,12 +45,15 @@ inline bool main_page_loaded(fw::Window& w) {
 class DrivenPlatform final : public fw::Platform {
  public:
   using Driver = std::function<int(fw::AppHandle&)>;
-  DrivenPlatform(std::unique_ptr<fw::Platform> inner, Driver driver) : inner_(std::move(inner)), driver_(std::move(driver)) {}
+  DrivenPlatform(std::unique_ptr<fw::Platform> inner, Driver driver)
+      : inner_(std::move(inner)), driver_(std::move(driver)) {}
   fw::Result<bool> claim_single_instance(const std::string& id, const std::vector<std::string>& args,
                                          const std::string& cwd) override {
     return inner_->claim_single_instance(id, args, cwd);
   }
-  fw::Result<std::shared_ptr<fw::AppHandle>> build(fw::AppConfig config) override { return inner_->build(std::move(config)); }
+  fw::Result<std::shared_ptr<fw::AppHandle>> build(fw::AppConfig config) override {
+    return inner_->build(std::move(config));
+  }
   int run(fw::AppHandle& app, fw::RunEventHandler handler) override {
     Driver driver = driver_;
     return inner_->run(app, [handler, driver](fw::AppHandle& a, fw::RunEvent& ev) {

@@ -72,7 +72,8 @@ Figures run(double seconds, bool main_minimised) {
       wanted = r["params"]["enabled"].get<bool>();
       requests.fetch_add(1);
       asked = true;
-      if (auto slot = backend::pipe_take_pending(*session->pipe, r["id"])) (void)slot->put(Json{{"enabled", wanted.load()}});
+      if (auto slot = backend::pipe_take_pending(*session->pipe, r["id"]))
+        (void)slot->put(Json{{"enabled", wanted.load()}});
     }
   });
   std::thread producer([&] {
@@ -116,10 +117,11 @@ int main(int argc, char** argv) {
   std::printf("  (target: no frames after the watcher's first pass)\n");
   for (bool minimised : {false, true}) {
     Figures f = run(seconds, minimised);
-    std::printf("%-24s frames.demand sent %d  frames before the first pass %3ld  after %3ld  watcher passes %4d  "
-                "watcher CPU %6.2f ms (%5.1f us a pass)\n",
-                minimised ? "main minimised:" : "main hidden:", f.requests, f.frames_before, f.frames_after_first_pass,
-                f.passes, f.watcher_cpu_ms, f.passes ? f.watcher_cpu_ms * 1e3 / f.passes : 0.0);
+    std::printf(
+        "%-24s frames.demand sent %d  frames before the first pass %3ld  after %3ld  watcher passes %4d  "
+        "watcher CPU %6.2f ms (%5.1f us a pass)\n",
+        minimised ? "main minimised:" : "main hidden:", f.requests, f.frames_before, f.frames_after_first_pass,
+        f.passes, f.watcher_cpu_ms, f.passes ? f.watcher_cpu_ms * 1e3 / f.passes : 0.0);
   }
   return 0;
 }

@@ -75,8 +75,12 @@ Run run(fw::memory::MemoryPlatform& platform, fw::AppHandle& app, backend::Backe
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) std::exit(1);
   auto pipe = std::make_shared<backend::CommandPipe>(app.clock());
-  backend::ReaderContext ctx{&app, &b, pipe, "3f0c5b5e-6a0e-4c1a-9d55-0c6f0e5b1a2b",
-                             std::make_shared<std::atomic<bool>>(false), std::make_shared<backend::LastErrorLine>()};
+  backend::ReaderContext ctx{&app,
+                             &b,
+                             pipe,
+                             "3f0c5b5e-6a0e-4c1a-9d55-0c6f0e5b1a2b",
+                             std::make_shared<std::atomic<bool>>(false),
+                             std::make_shared<backend::LastErrorLine>()};
   int read_fd = fds[0];
   std::thread reader([&] {
     backend::BufferedReader r = backend::BufferedReader::from_fd(read_fd);
@@ -102,8 +106,12 @@ Run run(fw::memory::MemoryPlatform& platform, fw::AppHandle& app, backend::Backe
 // The same handling without the pipe: what the line costs once it is read.
 double handling_only_us(fw::AppHandle& app, backend::Backend& b, bool waveform) {
   auto pipe = std::make_shared<backend::CommandPipe>(app.clock());
-  backend::ReaderContext ctx{&app, &b, pipe, "3f0c5b5e-6a0e-4c1a-9d55-0c6f0e5b1a2b",
-                             std::make_shared<std::atomic<bool>>(false), std::make_shared<backend::LastErrorLine>()};
+  backend::ReaderContext ctx{&app,
+                             &b,
+                             pipe,
+                             "3f0c5b5e-6a0e-4c1a-9d55-0c6f0e5b1a2b",
+                             std::make_shared<std::atomic<bool>>(false),
+                             std::make_shared<backend::LastErrorLine>()};
   std::string line = frame_line(1, waveform);
   const int n = 2000;
   double cpu0 = thread_cpu_seconds(pthread_self());
@@ -126,13 +134,16 @@ int main(int argc, char** argv) {
   ctx.windows.push_back(fw::WindowOptions{"mini"});
   auto app = builder.build(ctx, {}, "/");
   if (!app.ok()) return 1;
-  std::printf("bench_frames: 60 frames/s for %.0f s to \"main\" and \"mini\" (target: < 50 us of shell CPU per frame)\n", seconds);
+  std::printf(
+      "bench_frames: 60 frames/s for %.0f s to \"main\" and \"mini\" (target: < 50 us of shell CPU per frame)\n",
+      seconds);
   for (bool waveform : {false, true}) {
     Run r = run(platform, app.value()->handle(), *backend, seconds, waveform);
     std::printf("%-28s frames %5d  delivered %5zu  shell CPU per frame %7.1f us\n",
                 waveform ? "64 bands + 256 waveform" : "64 bands", r.frames, r.delivered, r.cpu_us_per_frame);
     platform.clear_log();
-    std::printf("%-28s handling a read line only     %7.1f us\n", "", handling_only_us(app.value()->handle(), *backend, waveform));
+    std::printf("%-28s handling a read line only     %7.1f us\n", "",
+                handling_only_us(app.value()->handle(), *backend, waveform));
     std::printf("%-28s floor: bare read loop         %7.1f us\n", "", bare_read_us(seconds, waveform));
   }
   return 0;

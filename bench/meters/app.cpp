@@ -11,7 +11,6 @@
 #include "../common/measure.hpp"
 #include "../common/shell.hpp"
 
-
 using namespace plinkard;
 
 namespace {
@@ -20,19 +19,22 @@ namespace {
 double web_cpu_seconds() { return plinkard::bench::tree_cpu_ms(getpid(), "WebKitWebProces") / 1000; }
 
 const char* kMeters[][2] = {
-    {"modern", "3"}, {"ascii", "3"}, {"cyberpunk", "1"}, {"anime", "1"}, {"retro", "2"}, {"aero", "3"},
-    {"y2k", "3"}, {"myspace", "3"}, {"xp", "1"}, {"risograph", "3"}, {"orbital", "1"},
+    {"modern", "3"}, {"ascii", "3"},   {"cyberpunk", "1"}, {"anime", "1"},     {"retro", "2"},   {"aero", "3"},
+    {"y2k", "3"},    {"myspace", "3"}, {"xp", "1"},        {"risograph", "3"}, {"orbital", "1"},
 };
 
 // Chooses a skin and its meter the way another window would, so the page follows at once.
 std::string choose(const std::string& skin, int meter) {
-  return "const skin = '" + skin + "', meter = '" + std::to_string(meter) + "';"
+  return "const skin = '" + skin + "', meter = '" + std::to_string(meter) +
+         "';"
          "const tell = (key) => window.dispatchEvent(new StorageEvent('storage', { key, storageArea: localStorage }));"
          "localStorage.setItem('qrv2.skin.v1', skin); tell('qrv2.skin.v1');"
          "localStorage.setItem('qrv2.deck.shared.' + skin, meter); window.dispatchEvent(new Event('qrv2-deck-change'));"
-         "const home = [...document.querySelectorAll('.sidebar button')].find((b) => /Now playing/.test(b.textContent));"
+         "const home = [...document.querySelectorAll('.sidebar button')].find((b) => /Now "
+         "playing/.test(b.textContent));"
          "if (home && home.getAttribute('aria-current') !== 'page') home.click();"
-         "for (let i = 0; i < 800 && document.documentElement.dataset.skin !== (skin === 'modern' ? undefined : skin); i++)"
+         "for (let i = 0; i < 800 && document.documentElement.dataset.skin !== (skin === 'modern' ? undefined : skin); "
+         "i++)"
          "  await new Promise((r) => setTimeout(r, 10));"
          "await new Promise((r) => setTimeout(r, 1800));"
          "return true;";
@@ -63,20 +65,25 @@ int main(int argc, char** argv) {
     auto main = app.get_window("main");
     if (!main || !bench::main_page_loaded(*main)) return 1;
     // The launch intro ends before anything is measured.
-    (void)bench::page(*main, "for (let i = 0; i < 1000 && (document.querySelector('.launch-intro') || !document.querySelector('.app .sidebar')); i++)"
-                             "  await new Promise((r) => setTimeout(r, 10));"
-                             "await new Promise((r) => setTimeout(r, 2000)); return true;");
+    (void)bench::page(*main,
+                      "for (let i = 0; i < 1000 && (document.querySelector('.launch-intro') || "
+                      "!document.querySelector('.app .sidebar')); i++)"
+                      "  await new Promise((r) => setTimeout(r, 10));"
+                      "await new Promise((r) => setTimeout(r, 2000)); return true;");
     // PLINKARD_METER_SHOTS=<folder> keeps a screenshot of the screen for every meter.
     const char* shots = std::getenv("PLINKARD_METER_SHOTS");
     // PLINKARD_METERS="aero:1,ascii:0" measures only those.
     const char* only = std::getenv("PLINKARD_METERS");
     for (auto& [skin, count] : kMeters) {
       for (int m = 0; m < std::atoi(count); ++m) {
-        if (only && (std::string(",") + only + ",").find("," + std::string(skin) + ":" + std::to_string(m) + ",") == std::string::npos) continue;
+        if (only && (std::string(",") + only + ",").find("," + std::string(skin) + ":" + std::to_string(m) + ",") ==
+                        std::string::npos)
+          continue;
         if (!bench::page(*main, choose(skin, m))) return 1;
         if (shots) {
           std::string file = std::string(shots) + "/" + skin + "-" + std::to_string(m) + ".png";
-          if (std::system(("import -window root '" + file + "' 2>/dev/null").c_str()) != 0) std::fprintf(stderr, "no screenshot %s\n", file.c_str());
+          if (std::system(("import -window root '" + file + "' 2>/dev/null").c_str()) != 0)
+            std::fprintf(stderr, "no screenshot %s\n", file.c_str());
         }
         auto size = bench::page(*main, kCount);
         double cpu = 0;
@@ -103,14 +110,17 @@ int main(int argc, char** argv) {
     double off_cpu = 0;
     auto off = measure(*main, seconds, off_cpu);
     // The same window on a page without meters or visualizers: what the frame costs by itself.
-    if (!bench::page(*main, "[...document.querySelectorAll('.sidebar button')].find((b) => /Settings/.test(b.textContent))?.click();"
-                            "await new Promise((r) => setTimeout(r, 1200)); return true;")) return 1;
+    if (!bench::page(
+            *main,
+            "[...document.querySelectorAll('.sidebar button')].find((b) => /Settings/.test(b.textContent))?.click();"
+            "await new Promise((r) => setTimeout(r, 1200)); return true;"))
+      return 1;
     double quiet_cpu = 0;
     if (!bench::page(*main, kCount)) return 1;
     auto quiet = measure(*main, seconds, quiet_cpu);
     if (!hidden || !off || !quiet) return 1;
-    bench::report("hidden_paints=" + std::to_string(hidden->get<double>()) + " hidden_cpu_pct=" + std::to_string(cpu * 100 / seconds) +
-                  " off_cpu_pct=" + std::to_string(off_cpu * 100 / seconds) +
+    bench::report("hidden_paints=" + std::to_string(hidden->get<double>()) + " hidden_cpu_pct=" +
+                  std::to_string(cpu * 100 / seconds) + " off_cpu_pct=" + std::to_string(off_cpu * 100 / seconds) +
                   " settings_cpu_pct=" + std::to_string(quiet_cpu * 100 / seconds) +
                   " off_paints=" + std::to_string(off->get<double>()));
     return 0;

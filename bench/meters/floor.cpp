@@ -13,23 +13,32 @@
 
 #include "../common/measure.hpp"
 
-
 namespace {
 
 // Seconds of CPU of the web processes below this one (/proc truncates their name to 15 characters).
 double web_cpu_seconds() { return plinkard::bench::tree_cpu_ms(getpid(), "WebKitWebProces") / 1000; }
 
-struct Run { WebKitWebView* view; double seconds; double cpu0; };
+struct Run {
+  WebKitWebView* view;
+  double seconds;
+  double cpu0;
+};
 
 std::string page(int w, int h, int fps) {
-  return "<!doctype html><html><body style='margin:0;background:#0e1015'><canvas id=c style='width:" + std::to_string(w) +
-         "px;height:" + std::to_string(h) + "px'></canvas><script>"
-         "const c = document.getElementById('c'); c.width = " + std::to_string(w) + "; c.height = " + std::to_string(h) + ";"
+  return "<!doctype html><html><body style='margin:0;background:#0e1015'><canvas id=c style='width:" +
+         std::to_string(w) + "px;height:" + std::to_string(h) +
+         "px'></canvas><script>"
+         "const c = document.getElementById('c'); c.width = " +
+         std::to_string(w) + "; c.height = " + std::to_string(h) +
+         ";"
          "const g = c.getContext('2d'); window.__paints = 0; let last = -1e9;"
          "requestAnimationFrame(function tick(now) { requestAnimationFrame(tick);"
-         "  if (now - last < 1000 / " + std::to_string(fps) + " - 2) return; last = now; window.__paints++;"
+         "  if (now - last < 1000 / " +
+         std::to_string(fps) +
+         " - 2) return; last = now; window.__paints++;"
          "  g.fillStyle = '#121520'; g.fillRect(0, 0, c.width, c.height); g.fillStyle = '#a9baff';"
-         "  for (let i = 0; i < 36; i++) { const v = 0.5 + 0.5 * Math.sin(now / 300 + i); g.fillRect(i * c.width / 36, c.height * (1 - v), c.width / 40, c.height * v); }"
+         "  for (let i = 0; i < 36; i++) { const v = 0.5 + 0.5 * Math.sin(now / 300 + i); g.fillRect(i * c.width / 36, "
+         "c.height * (1 - v), c.width / 40, c.height * v); }"
          "});</script></body></html>";
 }
 
@@ -67,17 +76,26 @@ int main(int argc, char** argv) {
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(run->view));
   gtk_widget_show_all(window);
   if (url) webkit_web_view_load_uri(run->view, argv[2]);
-  else webkit_web_view_load_html(run->view, page(std::atoi(argv[1]), std::atoi(argv[2]), std::atoi(argv[3])).c_str(), "about:blank");
+  else
+    webkit_web_view_load_html(run->view, page(std::atoi(argv[1]), std::atoi(argv[2]), std::atoi(argv[3])).c_str(),
+                              "about:blank");
   // A second to settle, then the measured span, then the page's count.
-  g_timeout_add(1000, +[](gpointer data) -> gboolean {
-    auto* run = static_cast<Run*>(data);
-    webkit_web_view_evaluate_javascript(run->view, "window.__paints = 0; 0", -1, nullptr, nullptr, nullptr, nullptr, nullptr);
-    run->cpu0 = web_cpu_seconds();
-    g_timeout_add(guint(run->seconds * 1000), +[](gpointer data) -> gboolean {
-      read_paints(static_cast<Run*>(data));
-      return G_SOURCE_REMOVE;
-    }, run);
-    return G_SOURCE_REMOVE;
-  }, run);
+  g_timeout_add(
+      1000,
+      +[](gpointer data) -> gboolean {
+        auto* run = static_cast<Run*>(data);
+        webkit_web_view_evaluate_javascript(run->view, "window.__paints = 0; 0", -1, nullptr, nullptr, nullptr, nullptr,
+                                            nullptr);
+        run->cpu0 = web_cpu_seconds();
+        g_timeout_add(
+            guint(run->seconds * 1000),
+            +[](gpointer data) -> gboolean {
+              read_paints(static_cast<Run*>(data));
+              return G_SOURCE_REMOVE;
+            },
+            run);
+        return G_SOURCE_REMOVE;
+      },
+      run);
   gtk_main();
 }

@@ -76,7 +76,8 @@ Figures floor_loop(int total, int depth) {
       cv.wait(l, [&] { return outstanding < depth; });
       ++outstanding;
     }
-    std::string line = "{\"id\":\"" + std::to_string(k) + "\",\"method\":\"state.get\",\"params\":{},\"token\":\"t\",\"v\":1}\n";
+    std::string line =
+        "{\"id\":\"" + std::to_string(k) + "\",\"method\":\"state.get\",\"params\":{},\"token\":\"t\",\"v\":1}\n";
     sent[std::size_t(k)] = Clock::now();
     if (!os::write_all(in.get(), line.data(), line.size())) break;
   }
@@ -134,7 +135,8 @@ int main(int argc, char** argv) {
     Figures f = floor_loop(total, depth);
     Figures s = shell_loop(app.value()->handle(), *backend, total, depth);
     std::printf("%-9d %-6s %12.0f %10.1f %10.1f\n", depth, "floor", f.rps, f.p50_us, f.p99_us);
-    std::printf("%-9d %-6s %12.0f %10.1f %10.1f   ratio %.2f\n", depth, "shell", s.rps, s.p50_us, s.p99_us, f.rps / s.rps);
+    std::printf("%-9d %-6s %12.0f %10.1f %10.1f   ratio %.2f\n", depth, "shell", s.rps, s.p50_us, s.p99_us,
+                f.rps / s.rps);
   }
   backend::wait_for_pipe_threads(*backend, std::chrono::seconds(5));
   return 0;

@@ -15,12 +15,14 @@ constexpr double kMeasureS = 5.0;
 bool show_room(fw::Window& main, const std::string& room) {
   const bool home = room == "home";
   const std::string skin = home ? "modern" : room;
-  auto r = bench::page(main,
-                       "localStorage.setItem('qrv2.skin.v1', '" + skin + "');"
-                       "localStorage.setItem('qrv2.deck.shared." + skin + "', '" + (home ? "-1" : "0") + "');"
-                       "localStorage.setItem('qrv2.home.visualizer.v1', 'true');"
-                       "const u = new URL(location.href); u.searchParams.set('workspace', 'home');"
-                       "setTimeout(() => location.replace(u.href), 0); return true;");
+  auto r = bench::page(main, "localStorage.setItem('qrv2.skin.v1', '" + skin +
+                                 "');"
+                                 "localStorage.setItem('qrv2.deck.shared." +
+                                 skin + "', '" + (home ? "-1" : "0") +
+                                 "');"
+                                 "localStorage.setItem('qrv2.home.visualizer.v1', 'true');"
+                                 "const u = new URL(location.href); u.searchParams.set('workspace', 'home');"
+                                 "setTimeout(() => location.replace(u.href), 0); return true;");
   if (!r) return false;
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   return bench::main_page_loaded(main);
@@ -38,16 +40,20 @@ int main(int argc, char** argv) {
       std::this_thread::sleep_for(kSettle);
       if (skin == "home") {
         // Paused and nothing moving, before any paint counter runs: the page's idle cost.
-        (void)bench::page(*main, "const b = [...document.querySelectorAll('button')].find((x) => x.getAttribute('aria-label') === 'Pause playback');"
-                           "if (b) b.click(); return true;");
+        (void)bench::page(*main,
+                          "const b = [...document.querySelectorAll('button')].find((x) => x.getAttribute('aria-label') "
+                          "=== 'Pause playback');"
+                          "if (b) b.click(); return true;");
         std::this_thread::sleep_for(std::chrono::seconds(2));
         double idle0 = bench::web_cpu_ms(getpid());
         std::this_thread::sleep_for(std::chrono::duration<double>(kMeasureS));
         fields += "home_idle=" + std::to_string((bench::web_cpu_ms(getpid()) - idle0) / kMeasureS) + " ";
       }
       // Playback on, so the room animates.
-      (void)bench::page(*main, "const b = [...document.querySelectorAll('button')].find((x) => x.getAttribute('aria-label') === 'Play playback');"
-                         "if (b) b.click(); return true;");
+      (void)bench::page(*main,
+                        "const b = [...document.querySelectorAll('button')].find((x) => x.getAttribute('aria-label') "
+                        "=== 'Play playback');"
+                        "if (b) b.click(); return true;");
       std::this_thread::sleep_for(std::chrono::seconds(1));
       if (!bench::page(*main, bench::kPaintCounter)) return 1;
       double cpu0 = bench::web_cpu_ms(getpid());
@@ -55,8 +61,9 @@ int main(int argc, char** argv) {
       auto frames = bench::page(*main, "return window.__benchPaints();");
       double cpu = bench::web_cpu_ms(getpid()) - cpu0;
       double n = frames && frames->is_number() ? frames->get<double>() : 0;
-      fields += skin + "_fps=" + std::to_string(n / kMeasureS) + " " + skin + "_cpu=" + std::to_string(n > 0 ? cpu / n : 0) + " " +
-                skin + "_load=" + std::to_string(cpu / kMeasureS) + " ";
+      fields += skin + "_fps=" + std::to_string(n / kMeasureS) + " " + skin +
+                "_cpu=" + std::to_string(n > 0 ? cpu / n : 0) + " " + skin +
+                "_load=" + std::to_string(cpu / kMeasureS) + " ";
     }
     // Hidden: nothing may paint.
     (void)bench::page(*main, "return window.__benchPaints();");

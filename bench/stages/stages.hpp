@@ -23,7 +23,8 @@ inline const char* kPaintCounter =
     "if (!window.__benchPaints) {"
     "  let frames = 0, marked = false;"
     "  const P = CanvasRenderingContext2D.prototype;"
-    "  for (const m of ['fillRect','strokeRect','fill','stroke','drawImage','putImageData','fillText','strokeText','clearRect']) {"
+    "  for (const m of "
+    "['fillRect','strokeRect','fill','stroke','drawImage','putImageData','fillText','strokeText','clearRect']) {"
     "    const f = P[m]; P[m] = function (...a) { marked = true; return f.apply(this, a); };"
     "  }"
     "  const tick = () => { if (marked) { frames += 1; marked = false; } requestAnimationFrame(tick); };"
@@ -55,11 +56,13 @@ inline double web_cpu_ms(pid_t root) {
     while (rest >> field) f.push_back(field);
     if (f.size() < 13) continue;
     parents.emplace_back(pid, std::atoi(f[1].c_str()));
-    if (name.rfind("WebKitWebProces", 0) == 0) web.emplace_back(pid, (std::atof(f[11].c_str()) + std::atof(f[12].c_str())) * tick_ms);
+    if (name.rfind("WebKitWebProces", 0) == 0)
+      web.emplace_back(pid, (std::atof(f[11].c_str()) + std::atof(f[12].c_str())) * tick_ms);
   }
   closedir(d);
   auto parent_of = [&](pid_t p) {
-    for (auto& [pid, ppid] : parents) if (pid == p) return ppid;
+    for (auto& [pid, ppid] : parents)
+      if (pid == p) return ppid;
     return pid_t(0);
   };
   for (auto& [pid, ms] : web) {

@@ -16,15 +16,19 @@ void loaded(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
   webkit_web_view_call_async_javascript_function(
       view, body, -1, nullptr, nullptr, nullptr, nullptr,
       +[](GObject* source, GAsyncResult* result, gpointer) {
-        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+        JSCValue* value =
+            webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
         double load = value ? jsc_value_to_double(value) : 0;
         if (value) g_object_unref(value);
-        g_timeout_add(2000, +[](gpointer p) -> gboolean {
-          double at = *static_cast<double*>(p);
-          bench::report("load_ms=" + std::to_string(at - bench::start_ms()) + " " + bench::memory_fields(getpid()));
-          std::fflush(nullptr);
-          _exit(0);
-        }, new double(load));
+        g_timeout_add(
+            2000,
+            +[](gpointer p) -> gboolean {
+              double at = *static_cast<double*>(p);
+              bench::report("load_ms=" + std::to_string(at - bench::start_ms()) + " " + bench::memory_fields(getpid()));
+              std::fflush(nullptr);
+              _exit(0);
+            },
+            new double(load));
       },
       nullptr);
 }

@@ -26,10 +26,15 @@ struct Look {
 
 // One built-in look of each family: classic bars, a centrepiece, a scene.
 const Look kLooks[] = {
-    {"classic", R"({"name":"After hours","style":"spectrum","color":"#ffb878","intensity":0.9,"smoothing":0.8,"glow":0.25})"},
-    {"centrepiece", R"({"name":"Orbit spectrum","style":"orbit","color":"#a5dfed","intensity":1.1,"smoothing":0.28,"glow":0.5,"halo":{"center":"artwork","rim":"palette","particles":0.15,"flare":1}})"},
-    {"scene", R"({"name":"Listening post","style":"listening-post","color":"#b6edbe","intensity":1.1,"smoothing":0.3,"glow":0.3})"},
-    {"quiet", R"({"name":"After hours","style":"spectrum","color":"#ffb878","intensity":0.9,"smoothing":0.8,"glow":0.25})", true},
+    {"classic",
+     R"({"name":"After hours","style":"spectrum","color":"#ffb878","intensity":0.9,"smoothing":0.8,"glow":0.25})"},
+    {"centrepiece",
+     R"({"name":"Orbit spectrum","style":"orbit","color":"#a5dfed","intensity":1.1,"smoothing":0.28,"glow":0.5,"halo":{"center":"artwork","rim":"palette","particles":0.15,"flare":1}})"},
+    {"scene",
+     R"({"name":"Listening post","style":"listening-post","color":"#b6edbe","intensity":1.1,"smoothing":0.3,"glow":0.3})"},
+    {"quiet",
+     R"({"name":"After hours","style":"spectrum","color":"#ffb878","intensity":0.9,"smoothing":0.8,"glow":0.25})",
+     true},
 };
 
 // Finds the home visualizer (opening "Now playing" past the intro) and counts its paints:
@@ -109,9 +114,10 @@ int main(int argc, char** argv) {
     }
     for (const char* renderer : {"canvas", "gpu"}) {
       for (const Look& look : kLooks) {
-        std::string setup = std::string("localStorage.setItem('qrv2.rendering.v1', JSON.stringify({renderer: '") + renderer +
-                            "', quality: 'balanced'}));localStorage.setItem('qrv2.studio.active.v1', " + bench::Json(look.preset).dump() +
-                            ");sessionStorage.setItem('bench-quiet', '" + (look.quiet ? "1" : "0") + "');setTimeout(() => location.reload(), 0);return true;";
+        std::string setup = std::string("localStorage.setItem('qrv2.rendering.v1', JSON.stringify({renderer: '") +
+                            renderer + "', quality: 'balanced'}));localStorage.setItem('qrv2.studio.active.v1', " +
+                            bench::Json(look.preset).dump() + ");sessionStorage.setItem('bench-quiet', '" +
+                            (look.quiet ? "1" : "0") + "');setTimeout(() => location.reload(), 0);return true;";
         if (!bench::page(*main, setup)) return 2;
         std::this_thread::sleep_for(std::chrono::milliseconds(800));
         if (!bench::main_page_loaded(*main)) return 3;
@@ -131,8 +137,9 @@ int main(int argc, char** argv) {
         if (!took || !took->is_object()) return 5;
         const double paints = took->value("paints", 0.0);
         const std::string key = std::string(renderer) + "_" + look.family;
-        fields += " " + key + "_fps=" + fmt(paints / kSeconds) + " " + key + "_cpu_ms=" + fmt(paints > 0 ? (cpu1 - cpu0) / paints : 0) +
-                  " " + key + "_renderer=" + took->value("renderer", std::string("none"));
+        fields += " " + key + "_fps=" + fmt(paints / kSeconds) + " " + key +
+                  "_cpu_ms=" + fmt(paints > 0 ? (cpu1 - cpu0) / paints : 0) + " " + key +
+                  "_renderer=" + took->value("renderer", std::string("none"));
       }
     }
     // Out of sight: nothing asked for, nothing painted (the shell tells the page within a frame-demand pass).

@@ -21,15 +21,20 @@ constexpr int kSeconds = 5;
 double cpu0 = 0;
 
 std::string page(int w, int h, int fps) {
-  return "<!doctype html><html><body style='margin:0;background:#0e1015'><canvas id=c style='width:" + std::to_string(w) +
-         "px;height:" + std::to_string(h) +
+  return "<!doctype html><html><body style='margin:0;background:#0e1015'><canvas id=c style='width:" +
+         std::to_string(w) + "px;height:" + std::to_string(h) +
          "px;display:block'></canvas><script>"
-         "const c=document.getElementById('c');c.width=" + std::to_string(w) + ";c.height=" + std::to_string(h) + ";"
-         "const g=c.getContext('2d');window.paints=0;const every=1000/" + std::to_string(fps) + ";let due=0;"
+         "const c=document.getElementById('c');c.width=" +
+         std::to_string(w) + ";c.height=" + std::to_string(h) +
+         ";"
+         "const g=c.getContext('2d');window.paints=0;const every=1000/" +
+         std::to_string(fps) +
+         ";let due=0;"
          "function tick(now){requestAnimationFrame(tick);"
          "if(due&&now-due>every)due=now;if(now+0.25<due)return;due=(due||now)+every;"
          "g.clearRect(0,0,c.width,c.height);g.fillStyle='#ffb878';const pitch=c.width/64;"
-         "for(let i=0;i<64;i++){const v=0.5+0.5*Math.sin(now/300+i/5);g.fillRect(i*pitch,c.height*(1-v),pitch*0.7,c.height*v);}"
+         "for(let i=0;i<64;i++){const "
+         "v=0.5+0.5*Math.sin(now/300+i/5);g.fillRect(i*pitch,c.height*(1-v),pitch*0.7,c.height*v);}"
          "window.paints++;}"
          "requestAnimationFrame(tick);</script></body></html>";
 }
@@ -53,24 +58,33 @@ int main(int argc, char** argv) {
   gtk_widget_show_all(window);
   webkit_web_view_load_html(view, page(w, h, fps).c_str(), "about:blank");
   // Warm up for a second, then count paints and CPU over the same window as the program.
-  g_timeout_add(1500, +[](gpointer v) -> gboolean {
-    run_js(WEBKIT_WEB_VIEW(v), "window.paints = 0; return 0;", nullptr);
-    cpu0 = bench::tree_cpu_ms(getpid(), kWebProcess);
-    g_timeout_add(kSeconds * 1000, +[](gpointer v2) -> gboolean {
-      run_js(WEBKIT_WEB_VIEW(v2), "return window.paints;", +[](GObject* source, GAsyncResult* result, gpointer) {
-        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
-        const double paints = value ? jsc_value_to_double(value) : 0;
-        if (value) g_object_unref(value);
-        const double cpu = bench::tree_cpu_ms(getpid(), kWebProcess) - cpu0;
-        char line[160];
-        std::snprintf(line, sizeof line, "floor_fps=%.3f floor_cpu_ms=%.3f", paints / kSeconds, paints > 0 ? cpu / paints : 0);
-        bench::report(line);
-        std::fflush(nullptr);
-        _exit(0);
-      });
-      return G_SOURCE_REMOVE;
-    }, v);
-    return G_SOURCE_REMOVE;
-  }, view);
+  g_timeout_add(
+      1500,
+      +[](gpointer v) -> gboolean {
+        run_js(WEBKIT_WEB_VIEW(v), "window.paints = 0; return 0;", nullptr);
+        cpu0 = bench::tree_cpu_ms(getpid(), kWebProcess);
+        g_timeout_add(
+            kSeconds * 1000,
+            +[](gpointer v2) -> gboolean {
+              run_js(
+                  WEBKIT_WEB_VIEW(v2), "return window.paints;", +[](GObject* source, GAsyncResult* result, gpointer) {
+                    JSCValue* value =
+                        webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+                    const double paints = value ? jsc_value_to_double(value) : 0;
+                    if (value) g_object_unref(value);
+                    const double cpu = bench::tree_cpu_ms(getpid(), kWebProcess) - cpu0;
+                    char line[160];
+                    std::snprintf(line, sizeof line, "floor_fps=%.3f floor_cpu_ms=%.3f", paints / kSeconds,
+                                  paints > 0 ? cpu / paints : 0);
+                    bench::report(line);
+                    std::fflush(nullptr);
+                    _exit(0);
+                  });
+              return G_SOURCE_REMOVE;
+            },
+            v);
+        return G_SOURCE_REMOVE;
+      },
+      view);
   gtk_main();
 }

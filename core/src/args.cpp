@@ -111,7 +111,8 @@ std::optional<bool> ArgReader::boolean(const std::string& key) {
   if (failed()) return std::nullopt;
   if (!v) return missing(key), std::nullopt;
   if (!check_duplicate(key)) return std::nullopt;
-  if (!v->is_boolean()) return invalid(key, "invalid type: " + describe_unexpected(*v) + ", expected a boolean"), std::nullopt;
+  if (!v->is_boolean())
+    return invalid(key, "invalid type: " + describe_unexpected(*v) + ", expected a boolean"), std::nullopt;
   return v->get<bool>();
 }
 
@@ -121,7 +122,8 @@ std::optional<std::optional<bool>> ArgReader::optional_boolean(const std::string
   if (failed()) return std::nullopt;
   if (!v || v->is_null()) return std::optional<bool>{};
   if (!check_duplicate(key)) return std::nullopt;
-  if (!v->is_boolean()) return invalid(key, "invalid type: " + describe_unexpected(*v) + ", expected a boolean"), std::nullopt;
+  if (!v->is_boolean())
+    return invalid(key, "invalid type: " + describe_unexpected(*v) + ", expected a boolean"), std::nullopt;
   return std::optional<bool>(v->get<bool>());
 }
 
@@ -146,7 +148,8 @@ std::optional<std::string> ArgReader::text(const std::string& key) {
   if (failed()) return std::nullopt;
   if (!v) return missing(key), std::nullopt;
   if (!check_duplicate(key)) return std::nullopt;
-  if (!v->is_string()) return invalid(key, "invalid type: " + describe_unexpected(*v) + ", expected a string"), std::nullopt;
+  if (!v->is_string())
+    return invalid(key, "invalid type: " + describe_unexpected(*v) + ", expected a string"), std::nullopt;
   return v->get<std::string>();
 }
 
@@ -156,7 +159,8 @@ std::optional<std::optional<std::string>> ArgReader::optional_text(const std::st
   if (failed()) return std::nullopt;
   if (!v || v->is_null()) return std::optional<std::string>{};
   if (!check_duplicate(key)) return std::nullopt;
-  if (!v->is_string()) return invalid(key, "invalid type: " + describe_unexpected(*v) + ", expected a string"), std::nullopt;
+  if (!v->is_string())
+    return invalid(key, "invalid type: " + describe_unexpected(*v) + ", expected a string"), std::nullopt;
   return std::optional<std::string>(v->get<std::string>());
 }
 

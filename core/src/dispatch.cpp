@@ -216,7 +216,8 @@ void notification_preferences(Call& c) {
     auto settings = r.any("settings");
     if (r.failed()) return void(inv.answer.reject(r.refusal()));
     if (settings->is_null())
-      return void(inv.answer.reject(invalid_args_text(inv.command, "settings", "invalid type: null, expected struct Preferences")));
+      return void(inv.answer.reject(
+          invalid_args_text(inv.command, "settings", "invalid type: null, expected struct Preferences")));
     if (!b.notification_preferences) return void(inv.answer.reject(kNotBuilt));
     b.notification_preferences(app, inv.window_label, *settings, inv.answer);
   });

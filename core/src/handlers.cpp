@@ -28,10 +28,8 @@ fw::Status setup_app(fw::AppHandle& app) {
   surfaces::start_main_window(app);
 
   const std::string name = product_name(app.context());
-  auto menu = app.create_menu({{"show", "Open " + name},
-                               {"cycle", "Cycle volume"},
-                               {"mute", "Mute / restore Spotify"},
-                               {"quit", "Quit"}});
+  auto menu = app.create_menu(
+      {{"show", "Open " + name}, {"cycle", "Cycle volume"}, {"mute", "Mute / restore Spotify"}, {"quit", "Quit"}});
   if (!menu) return fw::error(menu.error());
   // The policy decides whether "Open mini player" goes in as the second item.
   surfaces::load_policy(app, *menu);
@@ -108,8 +106,7 @@ void on_run_event(fw::AppHandle& app, fw::RunEvent& event) {
     case fw::RunEventKind::WindowDestroyed:
       if (event.label == "main") surfaces::main_destroyed(app);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

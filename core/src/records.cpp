@@ -4,9 +4,10 @@ namespace plinkard::core {
 
 namespace {
 
-constexpr std::array<std::string_view, 7> kPages = {"home", "studio", "volume", "player", "appearance", "hotkeys", "settings"};
-constexpr std::array<std::string_view, 7> kDestinations = {"restore", "home", "settings", "player",
-                                                          "mini-home", "mini-settings", "quit"};
+constexpr std::array<std::string_view, 7> kPages = {"home",       "studio",  "volume",  "player",
+                                                    "appearance", "hotkeys", "settings"};
+constexpr std::array<std::string_view, 7> kDestinations = {"restore",   "home",          "settings", "player",
+                                                           "mini-home", "mini-settings", "quit"};
 
 std::string expected_pages() {
   std::string s;
@@ -37,7 +38,8 @@ fw::Result<Page> read_page(const OJson& v) {
     key = v.begin().key();
     name = &key;
   }
-  if (!name->is_string()) return fw::error("invalid type: " + describe_unexpected(*name) + ", expected value of enum Page");
+  if (!name->is_string())
+    return fw::error("invalid type: " + describe_unexpected(*name) + ", expected value of enum Page");
   const std::string& s = name->get_ref<const std::string&>();
   for (std::size_t i = 0; i < kPages.size(); ++i)
     if (s == kPages[i]) return Page(i);
@@ -70,7 +72,8 @@ fw::Result<Workspace> read_workspace(const OJson& v) {
     return w;
   }
   if (v.is_array()) {
-    if (v.size() != 2) return fw::error("invalid length " + std::to_string(v.size()) + ", expected struct Workspace with 2 elements");
+    if (v.size() != 2)
+      return fw::error("invalid length " + std::to_string(v.size()) + ", expected struct Workspace with 2 elements");
     auto p = read_page(v[0]);
     if (!p) return fw::error(p.error());
     auto d = read_f64(v[1]);
@@ -93,11 +96,14 @@ fw::Result<MiniShape> read_mini_shape(const OJson& v) {
   MiniShape s;
   auto read_radii = [&](const OJson& r) -> fw::Status {
     if (!r.is_array()) return fw::error("invalid type: " + describe_unexpected(r) + ", expected an array of length 4");
-    if (r.size() != 4) return fw::error("invalid length " + std::to_string(r.size()) + ", expected an array of length 4");
+    if (r.size() != 4)
+      return fw::error("invalid length " + std::to_string(r.size()) + ", expected an array of length 4");
     for (std::size_t i = 0; i < 4; ++i) {
       const OJson& pair = r[i];
-      if (!pair.is_array()) return fw::error("invalid type: " + describe_unexpected(pair) + ", expected an array of length 2");
-      if (pair.size() != 2) return fw::error("invalid length " + std::to_string(pair.size()) + ", expected an array of length 2");
+      if (!pair.is_array())
+        return fw::error("invalid type: " + describe_unexpected(pair) + ", expected an array of length 2");
+      if (pair.size() != 2)
+        return fw::error("invalid length " + std::to_string(pair.size()) + ", expected an array of length 2");
       for (std::size_t k = 0; k < 2; ++k) {
         auto d = read_f64(pair[k]);
         if (!d) return fw::error(d.error());
@@ -131,7 +137,8 @@ fw::Result<MiniShape> read_mini_shape(const OJson& v) {
     return s;
   }
   if (v.is_array()) {
-    if (v.size() != 3) return fw::error("invalid length " + std::to_string(v.size()) + ", expected struct MiniShape with 3 elements");
+    if (v.size() != 3)
+      return fw::error("invalid length " + std::to_string(v.size()) + ", expected struct MiniShape with 3 elements");
     auto w = read_f64(v[0]);
     if (!w) return fw::error(w.error());
     auto h = read_f64(v[1]);

@@ -85,7 +85,8 @@ int run_main(fw::Platform& platform, const std::vector<std::string>& args, const
       .manage(surfaces::new_owner())
       .manage(surfaces::new_mini());
   std::shared_ptr<const CommandBodies> bodies = make_command_bodies();
-  builder.invoke_handler([bodies](fw::AppHandle& app, fw::Invocation& call) { return dispatch_command(app, call, bodies); });
+  builder.invoke_handler(
+      [bodies](fw::AppHandle& app, fw::Invocation& call) { return dispatch_command(app, call, bodies); });
   // Window events carry no application; they reach the handler once it is built.
   auto built = std::make_shared<std::atomic<fw::AppHandle*>>(nullptr);
   builder.on_window_event([built](fw::Window& w, fw::WindowEvent& e) {

@@ -26,7 +26,8 @@ void wire_subsystems(fw::AppHandle& app) {
   b.post_webview_message = [handle](fw::Window& window, const std::string& kind, const std::string& payload) {
     // Only the two frame kinds are ever posted; anything else is dropped.
     if (kind == "controller-frame") post_webview_message(*handle, window, MessageKind::ControllerFrame, payload);
-    else if (kind == "controller-frame-mini") post_webview_message(*handle, window, MessageKind::ControllerFrameMini, payload);
+    else if (kind == "controller-frame-mini")
+      post_webview_message(*handle, window, MessageKind::ControllerFrameMini, payload);
   };
   backend::install_frame_demand(backend);
 

@@ -279,16 +279,36 @@ class MemoryWindow final : public Window, public std::enable_shared_from_this<Me
     return read(state_);
   }
 
-  Result<bool> is_visible() const override { return query<bool>("is_visible", [](const WindowState& s) { return s.visible; }); }
-  Result<bool> is_minimized() const override { return query<bool>("is_minimized", [](const WindowState& s) { return s.minimized; }); }
-  Result<bool> is_maximized() const override { return query<bool>("is_maximized", [](const WindowState& s) { return s.maximized; }); }
-  Result<bool> is_focused() const override { return query<bool>("is_focused", [](const WindowState& s) { return s.focused; }); }
-  Result<bool> is_fullscreen() const override { return query<bool>("is_fullscreen", [](const WindowState& s) { return s.fullscreen; }); }
-  Result<PhysicalSize> inner_size() const override { return query<PhysicalSize>("inner_size", [](const WindowState& s) { return s.size; }); }
-  Result<PhysicalSize> outer_size() const override { return query<PhysicalSize>("outer_size", [](const WindowState& s) { return s.size; }); }
-  Result<PhysicalPosition> inner_position() const override { return query<PhysicalPosition>("inner_position", [](const WindowState& s) { return s.position; }); }
-  Result<PhysicalPosition> outer_position() const override { return query<PhysicalPosition>("outer_position", [](const WindowState& s) { return s.position; }); }
-  Result<std::string> url() const override { return query<std::string>("url", [](const WindowState& s) { return s.url; }); }
+  Result<bool> is_visible() const override {
+    return query<bool>("is_visible", [](const WindowState& s) { return s.visible; });
+  }
+  Result<bool> is_minimized() const override {
+    return query<bool>("is_minimized", [](const WindowState& s) { return s.minimized; });
+  }
+  Result<bool> is_maximized() const override {
+    return query<bool>("is_maximized", [](const WindowState& s) { return s.maximized; });
+  }
+  Result<bool> is_focused() const override {
+    return query<bool>("is_focused", [](const WindowState& s) { return s.focused; });
+  }
+  Result<bool> is_fullscreen() const override {
+    return query<bool>("is_fullscreen", [](const WindowState& s) { return s.fullscreen; });
+  }
+  Result<PhysicalSize> inner_size() const override {
+    return query<PhysicalSize>("inner_size", [](const WindowState& s) { return s.size; });
+  }
+  Result<PhysicalSize> outer_size() const override {
+    return query<PhysicalSize>("outer_size", [](const WindowState& s) { return s.size; });
+  }
+  Result<PhysicalPosition> inner_position() const override {
+    return query<PhysicalPosition>("inner_position", [](const WindowState& s) { return s.position; });
+  }
+  Result<PhysicalPosition> outer_position() const override {
+    return query<PhysicalPosition>("outer_position", [](const WindowState& s) { return s.position; });
+  }
+  Result<std::string> url() const override {
+    return query<std::string>("url", [](const WindowState& s) { return s.url; });
+  }
   Result<double> scale_factor() const override {
     auto m = current_monitor();
     if (!m) return error(m.error());
@@ -320,7 +340,9 @@ class MemoryWindow final : public Window, public std::enable_shared_from_this<Me
     return *r;
   }
 
-  Status show() override { return change("show", nullptr, [](WindowState& s) { s.visible = true; }); }
+  Status show() override {
+    return change("show", nullptr, [](WindowState& s) { s.visible = true; });
+  }
   Status hide() override {
     return change("hide", nullptr, [](WindowState& s) {
       s.visible = false;
@@ -328,10 +350,21 @@ class MemoryWindow final : public Window, public std::enable_shared_from_this<Me
     });
   }
   Status set_focus() override;
-  Status minimize() override { return change("minimize", nullptr, [](WindowState& s) { s.minimized = true; s.focused = false; }); }
-  Status unminimize() override { return change("unminimize", nullptr, [](WindowState& s) { s.minimized = false; }); }
-  Status maximize() override { return change("maximize", nullptr, [](WindowState& s) { s.maximized = true; }); }
-  Status unmaximize() override { return change("unmaximize", nullptr, [](WindowState& s) { s.maximized = false; }); }
+  Status minimize() override {
+    return change("minimize", nullptr, [](WindowState& s) {
+      s.minimized = true;
+      s.focused = false;
+    });
+  }
+  Status unminimize() override {
+    return change("unminimize", nullptr, [](WindowState& s) { s.minimized = false; });
+  }
+  Status maximize() override {
+    return change("maximize", nullptr, [](WindowState& s) { s.maximized = true; });
+  }
+  Status unmaximize() override {
+    return change("unmaximize", nullptr, [](WindowState& s) { s.maximized = false; });
+  }
   Status close() override {
     Status s = change("close", nullptr, [](WindowState&) {});
     if (!s) return s;
@@ -384,12 +417,24 @@ class MemoryWindow final : public Window, public std::enable_shared_from_this<Me
                     std::int32_t(wa.position.y + (std::int64_t(wa.size.height) - s.size.height) / 2)};
     });
   }
-  Status set_fullscreen(bool on) override { return change("set_fullscreen", on, [on](WindowState& s) { s.fullscreen = on; }); }
-  Status set_always_on_top(bool on) override { return change("set_always_on_top", on, [on](WindowState& s) { s.always_on_top = on; }); }
-  Status set_skip_taskbar(bool on) override { return change("set_skip_taskbar", on, [on](WindowState& s) { s.skip_taskbar = on; }); }
-  Status set_focusable(bool on) override { return change("set_focusable", on, [on](WindowState& s) { s.focusable = on; }); }
-  Status set_resizable(bool on) override { return change("set_resizable", on, [on](WindowState& s) { s.resizable = on; }); }
-  Status set_shadow(bool on) override { return change("set_shadow", on, [on](WindowState& s) { s.shadow = on; }); }
+  Status set_fullscreen(bool on) override {
+    return change("set_fullscreen", on, [on](WindowState& s) { s.fullscreen = on; });
+  }
+  Status set_always_on_top(bool on) override {
+    return change("set_always_on_top", on, [on](WindowState& s) { s.always_on_top = on; });
+  }
+  Status set_skip_taskbar(bool on) override {
+    return change("set_skip_taskbar", on, [on](WindowState& s) { s.skip_taskbar = on; });
+  }
+  Status set_focusable(bool on) override {
+    return change("set_focusable", on, [on](WindowState& s) { s.focusable = on; });
+  }
+  Status set_resizable(bool on) override {
+    return change("set_resizable", on, [on](WindowState& s) { s.resizable = on; });
+  }
+  Status set_shadow(bool on) override {
+    return change("set_shadow", on, [on](WindowState& s) { s.shadow = on; });
+  }
   Status set_ignore_cursor_events(bool on) override {
     return change("set_ignore_cursor_events", on, [on](WindowState& s) { s.ignore_cursor = on; });
   }
@@ -407,7 +452,9 @@ class MemoryWindow final : public Window, public std::enable_shared_from_this<Me
   Result<bool> is_always_on_top() const override {
     return query<bool>("is_always_on_top", [](const WindowState& s) { return s.always_on_top; });
   }
-  Status start_dragging() override { return change("start_dragging", nullptr, [](WindowState&) {}); }
+  Status start_dragging() override {
+    return change("start_dragging", nullptr, [](WindowState&) {});
+  }
   Status set_webview_bounds(const PhysicalRect& b) override {
     Json arg = {b.position.x, b.position.y, b.size.width, b.size.height};
     return change("set_webview_bounds", arg, [b](WindowState& s) { s.webview_bounds = b; });
@@ -615,7 +662,8 @@ Result<MenuPtr> MemoryApp::create_menu(const std::vector<MenuItem>& items) {
 }
 
 Result<TrayPtr> MemoryApp::create_tray(TrayOptions options) {
-  platform_.log("app", "create_tray", Json{{"tooltip", options.tooltip}, {"menuOnLeftClick", options.menu_on_left_click}});
+  platform_.log("app", "create_tray",
+                Json{{"tooltip", options.tooltip}, {"menuOnLeftClick", options.menu_on_left_click}});
   if (auto f = platform_.failure("app", "create_tray")) return error(*f);
   set_tray(std::move(options));
   return TrayPtr(std::make_shared<MemoryTray>(*this));
@@ -641,9 +689,10 @@ Status MemoryApp::message_box(const std::string& title, const std::string& text,
 }
 
 Result<bool> MemoryApp::message_box_wait(const std::string& title, const std::string& text, MessageKind,
-                                        MessageButtons buttons) {
-  platform_.log("app", "message_box_wait",
-                Json{{"title", title}, {"text", text}, {"buttons", buttons == MessageButtons::YesNo ? "yes-no" : "ok"}});
+                                         MessageButtons buttons) {
+  platform_.log(
+      "app", "message_box_wait",
+      Json{{"title", title}, {"text", text}, {"buttons", buttons == MessageButtons::YesNo ? "yes-no" : "ok"}});
   if (auto f = platform_.failure("app", "message_box_wait")) return error(*f);
   // The box stays open until the test answers it (real time: the user's pace).
   std::unique_lock<std::mutex> g(boxes_mutex_);
@@ -658,8 +707,9 @@ Result<bool> MemoryApp::message_box_wait(const std::string& title, const std::st
 
 Status MemoryApp::message_box_answered(const std::string& title, const std::string& text, MessageKind,
                                        MessageButtons buttons, std::function<void(bool)> answered) {
-  platform_.log("app", "message_box_answered",
-                Json{{"title", title}, {"text", text}, {"buttons", buttons == MessageButtons::YesNo ? "yes-no" : "ok"}});
+  platform_.log(
+      "app", "message_box_answered",
+      Json{{"title", title}, {"text", text}, {"buttons", buttons == MessageButtons::YesNo ? "yes-no" : "ok"}});
   if (auto f = platform_.failure("app", "message_box_answered")) return error(*f);
   std::lock_guard<std::mutex> g(boxes_mutex_);
   const bool ok_only = buttons != MessageButtons::YesNo;
@@ -811,7 +861,9 @@ void MemoryPlatform::user_event(const std::string& label, WindowEvent event) {
   (void)a->post_to_main([a, label, event] { a->window_event(label, event); });
 }
 
-void MemoryPlatform::user_close(const std::string& label) { user_event(label, WindowEvent{WindowEventKind::CloseRequested}); }
+void MemoryPlatform::user_close(const std::string& label) {
+  user_event(label, WindowEvent{WindowEventKind::CloseRequested});
+}
 
 void MemoryPlatform::tray_click(const TrayClick& click) {
   auto a = impl();

@@ -87,8 +87,7 @@ Result<std::unique_ptr<App>> Builder::build(Context context, const std::vector<s
 std::string not_found_text(const std::string& command) { return "Command " + command + " not found"; }
 std::string not_allowed_text(const std::string& command) { return "Command " + command + " not allowed by ACL"; }
 
-void route_invocation(AppHandle& app, Invocation inv,
-                      const std::function<bool(AppHandle&, Invocation&)>& builtin) {
+void route_invocation(AppHandle& app, Invocation inv, const std::function<bool(AppHandle&, Invocation&)>& builtin) {
   static constexpr std::string_view kPlugin = "plugin:";
   if (inv.command.compare(0, kPlugin.size(), kPlugin) == 0) {
     if (!app.context().access.allows(inv.command, inv.window_label)) {

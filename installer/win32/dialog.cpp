@@ -35,8 +35,8 @@ HWND make_label(HWND dlg, const LabelSpec& l, std::u16string_view text, HFONT fo
 
 HWND make_button(HWND dlg, int id, const Rect& r, std::u16string_view text) {
   return CreateWindowExW(0, L"BUTTON", wv(text), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, r.left, r.top,
-                         r.width(), r.height(), dlg, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                         state().module, nullptr);
+                         r.width(), r.height(), dlg, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), state().module,
+                         nullptr);
 }
 
 void open_dialog(HWND dlg, Record* rec) {
@@ -102,12 +102,8 @@ INT_PTR CALLBACK dialog_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
       SetWindowLongPtrW(dlg, DWLP_USER, lp);
       open_dialog(dlg, reinterpret_cast<Record*>(lp));
       return FALSE;  // the focus is set
-    case WM_ERASEBKGND:
-      SetWindowLongPtrW(dlg, DWLP_MSGRESULT, 1);
-      return TRUE;
-    case WM_PAINT:
-      paint_dialog(dlg, rec);
-      return TRUE;
+    case WM_ERASEBKGND: SetWindowLongPtrW(dlg, DWLP_MSGRESULT, 1); return TRUE;
+    case WM_PAINT: paint_dialog(dlg, rec); return TRUE;
     case WM_TIMER:
       if (wp == kDialogTimer && rec != nullptr) {
         if (GetTickCount64() - rec->start > 959) KillTimer(dlg, kDialogTimer);
@@ -126,15 +122,12 @@ INT_PTR CALLBACK dialog_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
       SetBkColor(dc, colour(kBackground));
       return reinterpret_cast<INT_PTR>(state().background_brush);
     }
-    case WM_CTLCOLORBTN:
-      return reinterpret_cast<INT_PTR>(state().background_brush);
+    case WM_CTLCOLORBTN: return reinterpret_cast<INT_PTR>(state().background_brush);
     case WM_COMMAND:
       if (LOWORD(wp) == 1) EndDialog(dlg, kRetry);
       else if (LOWORD(wp) == 2) EndDialog(dlg, kCancel);
       return TRUE;
-    case WM_CLOSE:
-      EndDialog(dlg, kCancel);
-      return TRUE;
+    case WM_CLOSE: EndDialog(dlg, kCancel); return TRUE;
     case WM_DESTROY:
       KillTimer(dlg, kDialogTimer);
       if (rec != nullptr) {

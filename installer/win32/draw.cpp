@@ -26,10 +26,8 @@ void shape(HDC dc, const DrawOp& op) {
   HGDIOBJ ob = SelectObject(dc, b);
   HGDIOBJ op_ = SelectObject(dc, GetStockObject(NULL_PEN));
   const Rect& r = op.rect;
-  if (op.kind == OpKind::Ellipse)
-    Ellipse(dc, r.left, r.top, r.right + 1, r.bottom + 1);
-  else
-    RoundRect(dc, r.left, r.top, r.right + 1, r.bottom + 1, 2 * op.radius, 2 * op.radius);
+  if (op.kind == OpKind::Ellipse) Ellipse(dc, r.left, r.top, r.right + 1, r.bottom + 1);
+  else RoundRect(dc, r.left, r.top, r.right + 1, r.bottom + 1, 2 * op.radius, 2 * op.radius);
   SelectObject(dc, op_);
   SelectObject(dc, ob);
   DeleteObject(b);
@@ -72,8 +70,8 @@ void frame(HDC dc, const DrawOp& op) {
 }
 
 HICON mascot_icon() {
-  static HICON icon = static_cast<HICON>(
-      LoadImageW(state().module, MAKEINTRESOURCEW(101), IMAGE_ICON, 256, 256, LR_DEFAULTCOLOR));
+  static HICON icon =
+      static_cast<HICON>(LoadImageW(state().module, MAKEINTRESOURCEW(101), IMAGE_ICON, 256, 256, LR_DEFAULTCOLOR));
   return icon;
 }
 

@@ -49,8 +49,8 @@ MIBBIN_PLUGIN_EXPORT Running(HWND hwndParent, int string_size, WCHAR*, nsis::Sta
   HostStack stack = nsis::host_stack(stacktop, string_size);
   bool plain = plain_mode();
   run_running(stack, [&](bool uninstall) {
-    bool acceptance = hwndParent != nullptr && IsWindow(hwndParent) ? title_is_acceptance(hwndParent)
-                                                                     : state().acceptance;
+    bool acceptance =
+        hwndParent != nullptr && IsWindow(hwndParent) ? title_is_acceptance(hwndParent) : state().acceptance;
     if (plain) {
       int r = MessageBoxW(hwndParent, nsis::w(kPlainMessage.data()), nsis::w(plain_caption(acceptance).data()),
                           MB_RETRYCANCEL | MB_ICONWARNING | MB_DEFBUTTON2);

@@ -29,9 +29,7 @@ struct State {
 
 State& state();
 
-inline COLORREF colour(std::uint32_t rgb) {
-  return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
-}
+inline COLORREF colour(std::uint32_t rgb) { return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
 
 // Plain mode, computed once per process (guarded by a one-time init).
 bool plain_mode();

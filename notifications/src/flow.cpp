@@ -45,9 +45,7 @@ using detail::quitting;
 
 constexpr const char* kToast = "toast";
 
-void report(const std::string& text) {
-  fw::log::warn("notifications", "Desktop notification unavailable: " + text);
-}
+void report(const std::string& text) { fw::log::warn("notifications", "Desktop notification unavailable: " + text); }
 
 bool text_within(const Json& notice, const char* key, std::size_t min, std::size_t max) {
   auto it = notice.find(key);
@@ -64,10 +62,11 @@ bool text_one_of(const Json& notice, const char* key, std::initializer_list<std:
 }
 
 std::uint64_t wall_now_ms(Notifications& n) {
-  std::int64_t ms = n.hooks.wall_ms ? n.hooks.wall_ms()
-                                    : std::chrono::duration_cast<std::chrono::milliseconds>(
-                                          std::chrono::system_clock::now().time_since_epoch())
-                                          .count();
+  std::int64_t ms =
+      n.hooks.wall_ms
+          ? n.hooks.wall_ms()
+          : std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count();
   return ms < 0 ? 0 : std::uint64_t(ms);
 }
 
@@ -99,11 +98,13 @@ bool still_current_now(AppHandle& app, Notifications& n, std::uint64_t generatio
 }
 
 void emit_main(AppHandle& app, const std::string& session, const Json& notice) {
-  if (fw::WindowPtr w = app.get_window("main")) (void)w->emit("controller-notification", Json{{"sessionId", session}, {"notice", notice}});
+  if (fw::WindowPtr w = app.get_window("main"))
+    (void)w->emit("controller-notification", Json{{"sessionId", session}, {"notice", notice}});
 }
 
 Json desktop_payload(const PendingToast& t) {
-  return Json{{"notice", t.notice}, {"expires", t.expires}, {"preferences", Json::parse(encode_preferences(t.preferences))}};
+  return Json{
+      {"notice", t.notice}, {"expires", t.expires}, {"preferences", Json::parse(encode_preferences(t.preferences))}};
 }
 
 bool close_and_wait(AppHandle& app, Notifications& n, const fw::WindowPtr& w) {
@@ -138,8 +139,8 @@ std::int32_t truncate_i32(double v) {
 }
 
 std::int32_t saturate_i32(std::int64_t v) {
-  return std::int32_t(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
-                                               std::numeric_limits<std::int32_t>::max()));
+  return std::int32_t(
+      std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
 // One pass of the presenter for the copied toast.
@@ -310,9 +311,9 @@ void forward_controller_notification(AppHandle& app, const std::string& session,
     ToastState& s = **st;
     const Preferences& p = s.preferences;
     const std::string& category = notice["category"].get_ref<const std::string&>();
-    bool passes = p.enabled && (session == "test" || (session == s.session && std::find(p.categories.begin(),
-                                                                                          p.categories.end(),
-                                                                                          category) != p.categories.end()));
+    bool passes =
+        p.enabled && (session == "test" || (session == s.session && std::find(p.categories.begin(), p.categories.end(),
+                                                                              category) != p.categories.end()));
     if (passes && visible) {
       route = Route::Main;
     } else if (passes && p.desktop) {

@@ -15,8 +15,8 @@ namespace {
 
 using core::OJson;
 
-constexpr const char* kFields[8] = {"enabled", "desktop", "durationMs", "position",
-                                    "categories", "motion", "motionMs", "distance"};
+constexpr const char* kFields[8] = {"enabled",    "desktop", "durationMs", "position",
+                                    "categories", "motion",  "motionMs",   "distance"};
 
 bool known_category(std::string_view c) { return c == "media" || c == "actions" || c == "volume" || c == "system"; }
 

@@ -51,8 +51,7 @@ Status replace_file(const std::filesystem::path& target, std::string_view conten
     struct stat st;
     if (::lstat(temp.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(temp.c_str()) == 0)
       fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    else
-      errno = EEXIST;
+    else errno = EEXIST;
   }
   if (fd < 0) return fw::error(errno_text("could not create " + temp.string()));
   auto fail = [&](const std::string& what) {
@@ -82,7 +81,8 @@ Status replace_file(const std::filesystem::path& target, std::string_view conten
     return s;
   }
   // Make the rename itself durable.
-  int dir = ::open(target.parent_path().empty() ? "." : target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int dir =
+      ::open(target.parent_path().empty() ? "." : target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     ::fsync(dir);
     ::close(dir);

@@ -63,7 +63,8 @@ fw::Status watch_quit_signals(std::function<void(int)> on_quit) {
   g_on_quit = std::move(on_quit);
   if (g_installed) return {};
   int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) return fw::error(std::string("could not watch for signals: ") + std::strerror(errno));
+  if (::pipe2(fds, O_CLOEXEC) != 0)
+    return fw::error(std::string("could not watch for signals: ") + std::strerror(errno));
   g_pipe_write = fds[1];
   try {
     std::thread(watch, fds[0]).detach();

@@ -70,8 +70,9 @@ class AutostartFolder final : public StartupStore {
     std::error_code ec;
     std::filesystem::create_directories(folder_, ec);
     if (ec) return fw::error("Could not create " + folder_.string() + ": " + ec.message());
-    std::string entry = "[Desktop Entry]\nType=Application\nName=Plinkard\nComment=Start Plinkard when you sign in\nExec=" +
-                        escape_desktop_value(command) + "\nTerminal=false\nX-GNOME-Autostart-enabled=true\n";
+    std::string entry =
+        "[Desktop Entry]\nType=Application\nName=Plinkard\nComment=Start Plinkard when you sign in\nExec=" +
+        escape_desktop_value(command) + "\nTerminal=false\nX-GNOME-Autostart-enabled=true\n";
     return replace_file(file(name), entry, name + ".desktop.tmp");
   }
 

@@ -3,7 +3,6 @@
 
 #include <windows.h>
 
-
 #include "plinkard/os/startup_store.hpp"
 
 namespace plinkard::os {
@@ -95,8 +94,8 @@ class RunKey final : public StartupStore {
     if (!wname || !wcommand) return failure(ERROR_NO_UNICODE_TRANSLATION);
     if (wcommand->find(L'\0') != std::wstring::npos) return failure(ERROR_INVALID_DATA);
     Key key;
-    LSTATUS rc = RegCreateKeyExW(HKEY_CURRENT_USER, kRunKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr,
-                                 key.out(), nullptr);
+    LSTATUS rc = RegCreateKeyExW(HKEY_CURRENT_USER, kRunKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE,
+                                 nullptr, key.out(), nullptr);
     if (rc != ERROR_SUCCESS) return failure(rc);
     DWORD bytes = DWORD((wcommand->size() + 1) * sizeof(wchar_t));
     rc = RegSetValueExW(key.get(), wname->c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(wcommand->c_str()), bytes);

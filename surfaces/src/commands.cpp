@@ -72,7 +72,8 @@ void install_surface_commands(core::CommandBodies& bodies) {
   bodies.mini_memory_saver = [](AppHandle& app, std::optional<bool> enabled) {
     return mini_memory_saver_command(app, enabled);
   };
-  bodies.mini_policy = [](AppHandle& app, const std::string& label, std::optional<bool> enabled, std::optional<bool> pinned,
+  bodies.mini_policy = [](AppHandle& app, const std::string& label, std::optional<bool> enabled,
+                          std::optional<bool> pinned,
                           fw::Answer answer) { mini_policy_command(app, label, enabled, pinned, std::move(answer)); };
   bodies.surface_window = [](AppHandle& app, core::SurfaceWindowArgs args, fw::Answer answer) {
     surface_window_command(app, std::move(args), std::move(answer));

@@ -185,9 +185,7 @@ void start_main_window(AppHandle& app, bool started_at_logon) {
   });
 }
 
-void start_main_window(AppHandle& app) {
-  start_main_window(app, app.state<backend::Backend>().startup_launch.load());
-}
+void start_main_window(AppHandle& app) { start_main_window(app, app.state<backend::Backend>().startup_launch.load()); }
 
 bool launch_card(AppHandle& app, bool animate) {
   auto& phase = phase_of(app);

@@ -21,8 +21,7 @@ constexpr const char* kTurnedOff = "The mini player is turned off. Enable it in 
 constexpr const char* kClosing = "Plinkard is closing";
 constexpr const char* kPolicyUnavailable = "Mini policy unavailable";
 constexpr const char* kMiniUnavailable = "Mini player unavailable";
-constexpr const char* kMemoryAccess =
-    "Could not access the memory setting. Check the saved preference and try again.";
+constexpr const char* kMemoryAccess = "Could not access the memory setting. Check the saved preference and try again.";
 
 std::string errno_text(const std::string& what) { return what + ": " + std::strerror(errno); }
 
@@ -189,7 +188,8 @@ Result<Json> set_policy(AppHandle& app, bool enabled, std::optional<bool> pinned
   if (is_quitting(app)) return fw::error(kClosing);
 
   Status stored = store_value(app.app_data_dir(), kPolicyFile, enabled, "mini-policy-recovery-");
-  if (enabled && !stored) return fw::error("Could not save the mini player preference. The previous setting is still in use.");
+  if (enabled && !stored)
+    return fw::error("Could not save the mini player preference. The previous setting is still in use.");
   if (enabled && pinned) seed_pin_state(app, *pinned);
 
   bool now_enabled = false;
@@ -232,7 +232,8 @@ Result<Json> set_policy(AppHandle& app, bool enabled, std::optional<bool> pinned
   detail::emit_to(app, "tray", "mini-policy", answer);
 
   if (menu_error) return fw::error(*menu_error);
-  if (!enabled && !stored) return fw::error("The mini player is off for this session. Its native preference could not be saved.");
+  if (!enabled && !stored)
+    return fw::error("The mini player is off for this session. Its native preference could not be saved.");
   return answer;
 }
 

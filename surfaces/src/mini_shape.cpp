@@ -35,13 +35,11 @@ struct Side {
 };
 
 std::int32_t clamp_i32(std::int64_t v) {
-  return std::int32_t(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
-                                               std::numeric_limits<std::int32_t>::max()));
+  return std::int32_t(
+      std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
-double quotient(double part, double sum) {
-  return sum > 0 ? part / sum : std::numeric_limits<double>::infinity();
-}
+double quotient(double part, double sum) { return sum > 0 ? part / sum : std::numeric_limits<double>::infinity(); }
 
 }  // namespace
 

@@ -112,7 +112,8 @@ void show_task_body(AppHandle& app) {
     const fw::WindowOptions* config = nullptr;
     for (const auto& w : app.context().windows)
       if (w.label == "main") config = &w;
-    Result<fw::WindowPtr> built = config ? app.create_window(*config) : Result<fw::WindowPtr>(fw::error("no main window configured"));
+    Result<fw::WindowPtr> built =
+        config ? app.create_window(*config) : Result<fw::WindowPtr>(fw::error("no main window configured"));
     if (!built) {
       if (auto g = lock_state(app)) (*g)->ready = kReadyDestroyed;
       rebuild.reset();

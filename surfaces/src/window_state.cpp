@@ -53,9 +53,7 @@ bool contains(const fw::Monitor& m, double x, double y) {
 
 }  // namespace
 
-bool usable(const Geometry& g) {
-  return g.width >= 720 && g.width <= 10000 && g.height >= 600 && g.height <= 10000;
-}
+bool usable(const Geometry& g) { return g.width >= 720 && g.width <= 10000 && g.height >= 600 && g.height <= 10000; }
 
 std::string write_geometry(const Geometry& g) {
   core::OJson j = core::OJson::object();
@@ -125,8 +123,9 @@ bool read_remember_monitor(const std::filesystem::path& dir) {
   return !(text && *text == "false");
 }
 
-RestorePlacement place(const std::optional<Geometry>& saved, const fw::LogicalSize& configured, bool configured_maximized,
-                bool remember, const std::vector<fw::Monitor>& monitors, const std::optional<fw::Monitor>& primary) {
+RestorePlacement place(const std::optional<Geometry>& saved, const fw::LogicalSize& configured,
+                       bool configured_maximized, bool remember, const std::vector<fw::Monitor>& monitors,
+                       const std::optional<fw::Monitor>& primary) {
   double width = saved ? saved->width : configured.width;
   double height = saved ? saved->height : configured.height;
   bool maximized = saved ? saved->maximized : configured_maximized;
@@ -156,7 +155,8 @@ RestorePlacement place(const std::optional<Geometry>& saved, const fw::LogicalSi
   const fw::Monitor& target = found ? *found : *primary;
   double s = target.scale_factor;
   double lw = min_skipping_nan({width, std::max(target.size.width / s - 20, 720.0), target.work_area.size.width / s});
-  double lh = min_skipping_nan({height, std::max(target.size.height / s - 60, 600.0), target.work_area.size.height / s});
+  double lh =
+      min_skipping_nan({height, std::max(target.size.height / s - 60, 600.0), target.work_area.size.height / s});
   const auto& wa = target.work_area;
   fw::PhysicalPosition pos;
   if (!found) {

@@ -79,12 +79,13 @@ TEST(AssetGenerator, ContentTypeFollowsTheExtension) {
 }
 
 TEST(AssetGenerator, AbsentKeysMissAndScriptsAreHashed) {
-  for (const char* key : {"", "/index.html", "index.htm", "index.html ", "many/m300.txt", "many/", "assets",
-                          "ASSETS/index-a1b2c3d4.js"})
+  for (const char* key :
+       {"", "/index.html", "index.htm", "index.html ", "many/m300.txt", "many/", "assets", "ASSETS/index-a1b2c3d4.js"})
     EXPECT_EQ(fixture::find_asset(key), nullptr) << '"' << key << '"';
   // Two script modules: .js and .mjs. The hash of a known body, computed apart:
   // printf 'export const answer = 42;\n' | openssl sha256 -binary | base64
   const auto hashes = fixture::script_hashes();
   ASSERT_EQ(hashes.size(), 2u);
-  EXPECT_NE(std::find(hashes.begin(), hashes.end(), "'sha256-ogmL2SsQv4uBbSS3VWsc6MSah50TBIkGXvEFHBfgQvY='"), hashes.end());
+  EXPECT_NE(std::find(hashes.begin(), hashes.end(), "'sha256-ogmL2SsQv4uBbSS3VWsc6MSah50TBIkGXvEFHBfgQvY='"),
+            hashes.end());
 }

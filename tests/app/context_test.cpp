@@ -105,9 +105,10 @@ TEST(AssetTable, LookupIsExactAndUnknownPathsAnswerThePage) {
   ASSERT_NE(script, nullptr);
   const std::string script_path = "/" + std::string(script->path);
   const std::string script_query = script_path + "?v=2";
-  for (const Case& c : {Case{"/", page}, Case{"", page}, Case{"/index.html", page}, Case{"/index.html?surface=toast", page},
-                        Case{"/workspace/settings", page}, Case{"/assets/missing-00000000.js", page},
-                        Case{script_path.c_str(), script}, Case{script_query.c_str(), script}})
+  for (const Case& c :
+       {Case{"/", page}, Case{"", page}, Case{"/index.html", page}, Case{"/index.html?surface=toast", page},
+        Case{"/workspace/settings", page}, Case{"/assets/missing-00000000.js", page}, Case{script_path.c_str(), script},
+        Case{script_query.c_str(), script}})
     EXPECT_EQ(serve_asset(c.path), c.expected) << c.path;
 }
 
@@ -117,9 +118,11 @@ TEST(AssetTable, ContentTypesAndScriptHashes) {
   for (const auto& asset : context.assets.entries) {
     const std::string path(asset.path);
     const std::string ext = path.substr(path.rfind('.'));
-    const std::map<std::string, std::string> expected = {
-        {".html", "text/html"}, {".js", "text/javascript"}, {".css", "text/css"},
-        {".png", "image/png"},  {".svg", "image/svg+xml"}};
+    const std::map<std::string, std::string> expected = {{".html", "text/html"},
+                                                         {".js", "text/javascript"},
+                                                         {".css", "text/css"},
+                                                         {".png", "image/png"},
+                                                         {".svg", "image/svg+xml"}};
     if (expected.count(ext)) {
       EXPECT_EQ(asset.mime, expected.at(ext)) << path;
     }
@@ -136,8 +139,8 @@ TEST(AssetTable, ContentTypesAndScriptHashes) {
 
 // The pictures the pages name ship in the table, and decode to pictures.
 TEST(AssetTable, ShipsThePicturesThePagesName) {
-  std::vector<std::string> paths = {"brand/mibbin.png",     "rolling-green.svg",     "artwork/tides.svg",
-                                    "artwork/solstice.svg", "artwork/prism.svg",     "artwork/empty.svg"};
+  std::vector<std::string> paths = {"brand/mibbin.png",     "rolling-green.svg", "artwork/tides.svg",
+                                    "artwork/solstice.svg", "artwork/prism.svg", "artwork/empty.svg"};
   for (const char* kind : {"fish", "swallow", "veil"})
     for (const char* turn : {"", "-45", "-70", "-90"}) paths.push_back(std::string(kind) + turn + ".png");
   for (const auto& path : paths) {
@@ -226,13 +229,14 @@ TEST(Context, AccessTableGrantsByWindowLabel) {
     const char* label;
     bool allowed;
   };
-  for (const Case& k : {Case{"plugin:window|minimize", "main", true}, Case{"plugin:window|minimize", "mini", false},
-                        Case{"plugin:window|minimize", "tray", false}, Case{"plugin:window|start_dragging", "toast", false},
-                        Case{"plugin:window|toggle_maximize", "main", true}, Case{"plugin:window|close", "main", true},
-                        Case{"plugin:event|listen", "toast", true}, Case{"plugin:event|unlisten", "mini", true},
-                        Case{"plugin:event|emit", "tray", false}, Case{"plugin:event|listen", "other", false},
-                        Case{"plugin:event|listen", "", false}, Case{"controller_request", "main", false},
-                        Case{"plugin:window|set_size", "main", false}})
+  for (const Case& k :
+       {Case{"plugin:window|minimize", "main", true}, Case{"plugin:window|minimize", "mini", false},
+        Case{"plugin:window|minimize", "tray", false}, Case{"plugin:window|start_dragging", "toast", false},
+        Case{"plugin:window|toggle_maximize", "main", true}, Case{"plugin:window|close", "main", true},
+        Case{"plugin:event|listen", "toast", true}, Case{"plugin:event|unlisten", "mini", true},
+        Case{"plugin:event|emit", "tray", false}, Case{"plugin:event|listen", "other", false},
+        Case{"plugin:event|listen", "", false}, Case{"controller_request", "main", false},
+        Case{"plugin:window|set_size", "main", false}})
     EXPECT_EQ(c.access.allows(k.command, k.label), k.allowed) << k.command << " from " << k.label;
 }
 

@@ -34,9 +34,19 @@ TEST(Snapshot, SchemaRules) {
       {"artwork not text", [](Json& s) { s["artwork"] = 1; }, false, false},
       {"no session", [](Json& s) { s.erase("_sessionId"); }, false, true},
       {"empty session", [](Json& s) { s["_sessionId"] = ""; }, false, true},
-      {"volume null while unavailable", [](Json& s) { s["available"] = false; s["volume"] = nullptr; }, true, true},
+      {"volume null while unavailable",
+       [](Json& s) {
+         s["available"] = false;
+         s["volume"] = nullptr;
+       },
+       true, true},
       {"volume 40 while unavailable", [](Json& s) { s["available"] = false; }, false, false},
-      {"volume missing while unavailable", [](Json& s) { s["available"] = false; s.erase("volume"); }, false, false},
+      {"volume missing while unavailable",
+       [](Json& s) {
+         s["available"] = false;
+         s.erase("volume");
+       },
+       false, false},
       {"volume 101", [](Json& s) { s["volume"] = 101; }, false, false},
       {"volume 40.0", [](Json& s) { s["volume"] = 40.0; }, false, false},
       {"revision 0", [](Json& s) { s["_revision"] = 0; }, false, false},
@@ -101,7 +111,9 @@ class Delivery : public testing::Test {
     for (auto& e : platform.emitted(label)) out.push_back(e.event);
     return out;
   }
-  Json state_event(Json data, Json revision) { return Json{{"event", "state"}, {"data", data}, {"revision", revision}, {"v", 1}}; }
+  Json state_event(Json data, Json revision) {
+    return Json{{"event", "state"}, {"data", data}, {"revision", revision}, {"v", 1}};
+  }
 
   fw::memory::MemoryPlatform platform;
   std::shared_ptr<Backend> backend;
@@ -127,7 +139,7 @@ TEST_F(Delivery, StateEventsByWindowAndPolicy) {
   Json mismatch = state_event(data, 7);
   handle_state_event(app(), "S", mismatch);
   EXPECT_EQ(platform.emitted("main")[0].payload["revision"], 7);  // unchanged for the main window
-  EXPECT_TRUE(names("mini").empty());                              // policy off: not even a status
+  EXPECT_TRUE(names("mini").empty());                             // policy off: not even a status
   ASSERT_EQ(names("tray"), std::vector<std::string>{"controller-status-tray"});
   EXPECT_EQ(platform.emitted("tray")[0].payload,
             (Json{{"connection", "disconnected"}, {"error", text::kIncomplete}, {"sessionId", "S"}}));
@@ -159,7 +171,8 @@ TEST_F(Delivery, FramesArePageMessagesWithTheEventAsFallback) {
   Json frame = {{"bands", Json::array({0.5, 0.25})}};
   forward_backend_frame(app(), *app().get_window("main"), "S", frame);
   ASSERT_EQ(platform.posted().size(), 1u);
-  EXPECT_EQ(platform.posted()[0].text, R"({"plinkard":"controller-frame","payload":{"sessionId":"S","frame":{"bands":[0.5,0.25]}}})");
+  EXPECT_EQ(platform.posted()[0].text,
+            R"({"plinkard":"controller-frame","payload":{"sessionId":"S","frame":{"bands":[0.5,0.25]}}})");
 
   platform.edit_window("mini", [](fw::memory::WindowState& s) { s.page_accepts_messages = false; });
   forward_backend_frame(app(), *app().get_window("mini"), "S", frame);
@@ -173,8 +186,8 @@ TEST_F(Delivery, FramesArePageMessagesWithTheEventAsFallback) {
 
 TEST_F(Delivery, ReaderRoutesFramesOnlyToWindowsThatShowThem) {
   auto pipe = std::make_shared<CommandPipe>(platform.clock());
-  ReaderContext ctx{&app(), backend.get(), pipe, "S", std::make_shared<std::atomic<bool>>(false),
-                    std::make_shared<LastErrorLine>()};
+  ReaderContext ctx{
+      &app(), backend.get(), pipe, "S", std::make_shared<std::atomic<bool>>(false), std::make_shared<LastErrorLine>()};
   const std::string line = R"({"v":1,"event":"frame","data":{"bands":[1]}})";
   struct Case {
     const char* what;
@@ -211,8 +224,8 @@ TEST_F(Delivery, ReaderRoutesFramesOnlyToWindowsThatShowThem) {
 
 TEST_F(Delivery, ReaderEndsOnBrokenFramingAndIgnoresTheRest) {
   auto pipe = std::make_shared<CommandPipe>(platform.clock());
-  ReaderContext ctx{&app(), backend.get(), pipe, "S", std::make_shared<std::atomic<bool>>(false),
-                    std::make_shared<LastErrorLine>()};
+  ReaderContext ctx{
+      &app(), backend.get(), pipe, "S", std::make_shared<std::atomic<bool>>(false), std::make_shared<LastErrorLine>()};
   struct Case {
     const char* line;
     bool goes_on;
@@ -237,8 +250,8 @@ TEST_F(Delivery, ReaderEndsOnBrokenFramingAndIgnoresTheRest) {
 TEST_F(Delivery, FirstStateOfALogonStartHidesMainOnceWhenAsked) {
   backend->startup_launch = true;
   auto pipe = std::make_shared<CommandPipe>(platform.clock());
-  ReaderContext ctx{&app(), backend.get(), pipe, "S", std::make_shared<std::atomic<bool>>(false),
-                    std::make_shared<LastErrorLine>()};
+  ReaderContext ctx{
+      &app(), backend.get(), pipe, "S", std::make_shared<std::atomic<bool>>(false), std::make_shared<LastErrorLine>()};
   Json data = snapshot();
   data["behavior"] = {{"startMinimized", true}, {"closeToTray", true}};
   std::string line = state_event(data, 8).dump();

@@ -31,9 +31,8 @@ TEST(Pipe, QueueHoldsSixtyFourAndRefusesTheNext) {
   auto deadline = clock.now() + 10s;
   std::vector<std::future<Reply>> waiting;
   for (int i = 0; i < 64; ++i)
-    waiting.push_back(std::async(std::launch::async, [&, i] {
-      return pipe_send_and_wait(pipe, "id" + std::to_string(i), "{}\n", deadline);
-    }));
+    waiting.push_back(std::async(
+        std::launch::async, [&, i] { return pipe_send_and_wait(pipe, "id" + std::to_string(i), "{}\n", deadline); }));
   ASSERT_TRUE(fw::memory::eventually([&] { return pipe_pending_count(pipe) == 64; }));
   Reply busy = pipe_send_and_wait(pipe, "one-more", "{}\n", deadline);
   EXPECT_EQ(busy.error(), text::kBusy);
@@ -77,7 +76,9 @@ TEST(Pipe, RequestLineIsSortedCompactAndLimited) {
   Json params = Json::parse(R"({"b":{"z":1,"y":[true,null]},"a":"é"})");
   auto line = build_request_line("0000", "m.x", params, "tok");
   ASSERT_TRUE(line.ok());
-  EXPECT_EQ(*line, "{\"id\":\"0000\",\"method\":\"m.x\",\"params\":{\"a\":\"é\",\"b\":{\"y\":[true,null],\"z\":1}},\"token\":\"tok\",\"v\":1}\n");
+  EXPECT_EQ(*line,
+            "{\"id\":\"0000\",\"method\":\"m.x\",\"params\":{\"a\":\"é\",\"b\":{\"y\":[true,null],\"z\":1}},\"token\":"
+            "\"tok\",\"v\":1}\n");
   core::OJson page = core::OJson::parse(R"({"z":18446744073709551615,"a":-1,"m":1.5})");
   EXPECT_EQ(to_sorted_json(page).dump(), R"({"a":-1,"m":1.5,"z":18446744073709551615})");
 }
@@ -204,13 +205,16 @@ TEST(Unwrap, RepliesBecomeValuesOrTexts) {
 
 TEST(Unwrap, FlagsFollowCaptureAndCloseToTray) {
   std::atomic<bool> capturing{false}, tray{false};
-  read_backend_flags(Json::parse(R"({"hotkeyStatus":{"capturingIndex":2},"behavior":{"closeToTray":true}})"), capturing, tray);
+  read_backend_flags(Json::parse(R"({"hotkeyStatus":{"capturingIndex":2},"behavior":{"closeToTray":true}})"), capturing,
+                     tray);
   EXPECT_TRUE(capturing.load());
   EXPECT_TRUE(tray.load());
-  read_backend_flags(Json::parse(R"({"hotkeyStatus":{"capturingIndex":1.0},"behavior":{"closeToTray":"no"}})"), capturing, tray);
+  read_backend_flags(Json::parse(R"({"hotkeyStatus":{"capturingIndex":1.0},"behavior":{"closeToTray":"no"}})"),
+                     capturing, tray);
   EXPECT_TRUE(capturing.load());  // a non-integer leaves it
   EXPECT_TRUE(tray.load());
-  read_backend_flags(Json::parse(R"({"hotkeyStatus":{"capturingIndex":-1},"behavior":{"closeToTray":false}})"), capturing, tray);
+  read_backend_flags(Json::parse(R"({"hotkeyStatus":{"capturingIndex":-1},"behavior":{"closeToTray":false}})"),
+                     capturing, tray);
   EXPECT_FALSE(capturing.load());
   EXPECT_FALSE(tray.load());
 }
@@ -232,7 +236,8 @@ TEST(ChildExit, WaitsThreeSecondsThenKillsThenOneMore) {
     FakeClock clock;
     FakeChild child;
     child.exit_on_kill = dies;
-    auto done = std::async(std::launch::async, [&] { return ensure_previous_backend_exited(child, clock, clock.now() + 3s); });
+    auto done =
+        std::async(std::launch::async, [&] { return ensure_previous_backend_exited(child, clock, clock.now() + 3s); });
     ASSERT_TRUE(clock.await_waiters(1));
     clock.advance(2999ms);
     EXPECT_EQ(done.wait_for(20ms), std::future_status::timeout);

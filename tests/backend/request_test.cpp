@@ -73,13 +73,14 @@ TEST(Methods, AllowListAndReducedSet) {
 }
 
 TEST(SmallWindows, ReplyMapping) {
-  for (const char* passed : {
-           "Seek expired", "Spotify seek failed", "Mini player unavailable", "Spotify rejected the seek",
-           "Track changed before seeking", "Track information unavailable", "Spotify cannot seek right now",
-           "Spotify playback is unavailable", "Seek superseded or session closed",
-           "Spotify is still processing playback requests", "Spotify does not currently support that action",
-           "The mini player is turned off. Enable it in Settings.", "Plinkard is busy. Wait for pending commands to finish.",
-           "The audio service returned incomplete playback information. Reconnect in Plinkard."}) {
+  for (const char* passed :
+       {"Seek expired", "Spotify seek failed", "Mini player unavailable", "Spotify rejected the seek",
+        "Track changed before seeking", "Track information unavailable", "Spotify cannot seek right now",
+        "Spotify playback is unavailable", "Seek superseded or session closed",
+        "Spotify is still processing playback requests", "Spotify does not currently support that action",
+        "The mini player is turned off. Enable it in Settings.",
+        "Plinkard is busy. Wait for pending commands to finish.",
+        "The audio service returned incomplete playback information. Reconnect in Plinkard."}) {
     EXPECT_EQ(map_reply_for_ui(fw::error(passed), std::nullopt).error(), passed);
   }
   struct Case {
@@ -97,7 +98,8 @@ TEST(SmallWindows, ReplyMapping) {
       {"", text::kCouldNotComplete},
       {"Could not launch backend: No such file or directory", text::kCouldNotComplete},
   };
-  for (const auto& c : mapped) EXPECT_EQ(map_reply_for_ui(fw::error(c.error), std::nullopt).error(), c.shown) << c.error;
+  for (const auto& c : mapped)
+    EXPECT_EQ(map_reply_for_ui(fw::error(c.error), std::nullopt).error(), c.shown) << c.error;
   EXPECT_EQ(std::string(text::kTimedOut).size(), 105u);
   EXPECT_EQ(std::string(text::kTimedOutShort).size(), 70u);
 
@@ -152,7 +154,8 @@ TEST_F(Command, RefusalsByWindowBeforeTheServiceStarts) {
       {"mini", "media.toggle", "{}", R"(,"miniGeneration":"07")", text::kMiniChanged},
       {"mini", "hotkey.cancel", "{}", gen, text::kUnavailableFromWindow},
       {"main", "media.seek", R"({"seconds":1,"track":["t","a","b",100]})", "", text::kSeekSuperseded},
-      {"mini", "media.seek", R"({"seconds":1,"track":["t","a","b",100]})", gen + R"(,"expectedSession":"x")", text::kSeekSuperseded},
+      {"mini", "media.seek", R"({"seconds":1,"track":["t","a","b",100]})", gen + R"(,"expectedSession":"x")",
+       text::kSeekSuperseded},
       {"main", "state.get", "{}", R"(,"expectedSession":"stale")", text::kSessionChanged},
   };
   for (const auto& c : cases) {

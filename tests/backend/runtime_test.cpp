@@ -24,7 +24,8 @@ class Layout : public testing::Test {
     fs::create_directories((dir / rel).parent_path());
     std::ofstream(dir / rel, std::ios::binary) << text;
   }
-  void windows(const std::string& version = "3.12.4", const std::string& pth = "../_internal/base_library.zip\n../_internal\n..\n") {
+  void windows(const std::string& version = "3.12.4",
+               const std::string& pth = "../_internal/base_library.zip\n../_internal\n..\n") {
     put("runtime/python.exe");
     put("service.py");
     put("runtime-manifest.json", R"({"python":")" + version + "\"}");
@@ -38,8 +39,8 @@ class Layout : public testing::Test {
 
 TEST(Manifest, PythonVersionForms) {
   const std::pair<const char*, const char*> cases[] = {
-      {"3.12", "12"}, {"3.12.1", "12"}, {"3.9", "9"},  {"3.12.x.y", "12"}, {"3", nullptr},  {"3.", nullptr},
-      {"3.123", nullptr}, {"3.1a", nullptr}, {"4.12", nullptr}, {"03.12", nullptr}, {"", nullptr}, {" 3.12", nullptr},
+      {"3.12", "12"},     {"3.12.1", "12"},  {"3.9", "9"},      {"3.12.x.y", "12"}, {"3", nullptr}, {"3.", nullptr},
+      {"3.123", nullptr}, {"3.1a", nullptr}, {"4.12", nullptr}, {"03.12", nullptr}, {"", nullptr},  {" 3.12", nullptr},
   };
   for (auto [v, m] : cases) {
     auto got = python_minor(v);
@@ -75,7 +76,11 @@ TEST_F(Layout, WindowsTableInOrder) {
   };
   const Case cases[] = {
       {"interpreter missing", [&] { fs::remove(dir / "runtime/python.exe"); }},
-      {"interpreter a folder", [&] { fs::remove(dir / "runtime/python.exe"); fs::create_directory(dir / "runtime/python.exe"); }},
+      {"interpreter a folder",
+       [&] {
+         fs::remove(dir / "runtime/python.exe");
+         fs::create_directory(dir / "runtime/python.exe");
+       }},
       {"service missing", [&] { fs::remove(dir / "service.py"); }},
       {"manifest missing", [&] { fs::remove(dir / "runtime-manifest.json"); }},
       {"manifest not JSON", [&] { put("runtime-manifest.json", "{python: 3.12}"); }},
@@ -116,7 +121,8 @@ TEST_F(Layout, LinuxTableNamesTheStagedInterpreter) {
 TEST(Environment, ServiceVariables) {
   auto env = service_environment({"PATH=/bin", "QUORVANE_TOKEN=old", "PYTHONDONTWRITEBYTECODE=0"}, "tok");
   EXPECT_TRUE(os::has_env(env, "OPENBLAS_NUM_THREADS"));
-  std::vector<std::string> want = {"PATH=/bin", "OPENBLAS_NUM_THREADS=1", "QUORVANE_TOKEN=tok", "PYTHONDONTWRITEBYTECODE=1"};
+  std::vector<std::string> want = {"PATH=/bin", "OPENBLAS_NUM_THREADS=1", "QUORVANE_TOKEN=tok",
+                                   "PYTHONDONTWRITEBYTECODE=1"};
   EXPECT_EQ(env, want);
   auto kept = service_environment({"OPENBLAS_NUM_THREADS=4"}, "tok");
   EXPECT_EQ(kept.at(0), "OPENBLAS_NUM_THREADS=4");

@@ -253,7 +253,8 @@ TEST_F(Service, SixtyFourPendingPassAndTheSixtyFifthIsBusy) {
   ASSERT_TRUE(s.ok());
   std::vector<std::future<Reply>> held;
   for (int i = 0; i < 64; ++i)
-    held.push_back(std::async(std::launch::async, [&] { return send_controller_request(**s, "media.next", Json::object()); }));
+    held.push_back(
+        std::async(std::launch::async, [&] { return send_controller_request(**s, "media.next", Json::object()); }));
   ASSERT_TRUE(eventually([&] { return pipe_pending_count(*(*s)->pipe) == 64; }));
   Reply busy = send_controller_request(**s, "media.next", Json::object());
   EXPECT_EQ(busy.ok() ? "" : busy.error(), text::kBusy);
@@ -272,7 +273,8 @@ TEST_F(Service, UnansweredRequestTimesOutAtTenSecondsAndItsLateReplyIsDropped) {
   ASSERT_TRUE(s.ok());
   auto& clock = platform.clock();
   auto waits = clock.waits_started();
-  auto late = std::async(std::launch::async, [&] { return send_controller_request(**s, "media.next", Json::object()); });
+  auto late =
+      std::async(std::launch::async, [&] { return send_controller_request(**s, "media.next", Json::object()); });
   ASSERT_TRUE(clock.await_waits_started(waits));
   clock.advance(9999ms);
   EXPECT_EQ(late.wait_for(50ms), std::future_status::timeout);  // not a moment early
@@ -387,7 +389,8 @@ TEST_F(Service, ADeadServiceIsReapedAsSoonAsItsOutputEnds) {
   EXPECT_FALSE(send_controller_request(**s, "media.next", Json::object()).ok());
   ASSERT_TRUE(eventually([&] { return pipe_is_disconnected(*(*s)->pipe); }));
   // A zombie still answers a null signal; a reaped child is gone from the table.
-  EXPECT_TRUE(eventually([&] { return ::kill(pid, 0) != 0 && errno == ESRCH; })) << "the dead service is still a zombie";
+  EXPECT_TRUE(eventually([&] { return ::kill(pid, 0) != 0 && errno == ESRCH; }))
+      << "the dead service is still a zombie";
   backend->launch.wrap_child = nullptr;
   unsetenv("PLINKARD_STANDIN_SCENARIO");
   auto [again, state] = request("main", "state.get");
@@ -469,11 +472,13 @@ TEST_F(Service, IdleAndQuiescentSessionsNeverWaitForTheShell) {
       {"lifecycle held", [&] { return hold_on_thread(backend->lifecycle); }},
       {"main lock held", [&] { return hold_on_thread(backend->current); }},
       {"shortcut lock held", [&] { return hold_on_thread(current()->shortcut); }},
-      {"full screen entered", [&] {
+      {"full screen entered",
+       [&] {
          **backend->fullscreen.lock() = true;
          return std::function<void()>([&] { backend->fullscreen.lock().value()->reset(); });
        }},
-      {"recording a shortcut", [&] {
+      {"recording a shortcut",
+       [&] {
          current()->capturing->store(true);
          return std::function<void()>([&] { current()->capturing->store(false); });
        }},

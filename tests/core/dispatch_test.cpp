@@ -27,7 +27,9 @@ std::shared_ptr<CommandBodies> fake_bodies() {
   b->notification_ready = [](fw::AppHandle&) { return Json("pending toast"); };
   b->controller_request = [](fw::AppHandle&, core::ControllerRequestArgs, fw::Answer a) { a.resolve("ran"); };
   b->controller_restart = [](fw::AppHandle&, fw::Answer a) { a.resolve("ran"); };
-  b->mini_policy = [](fw::AppHandle&, std::string, std::optional<bool>, std::optional<bool>, fw::Answer a) { a.resolve("ran"); };
+  b->mini_policy = [](fw::AppHandle&, std::string, std::optional<bool>, std::optional<bool>, fw::Answer a) {
+    a.resolve("ran");
+  };
   b->surface_window = [](fw::AppHandle&, core::SurfaceWindowArgs, fw::Answer a) { a.resolve("ran"); };
   b->player_fullscreen = [](fw::AppHandle&, bool, fw::Answer a) { a.resolve("ran"); };
   b->launch_reveal = [](fw::AppHandle&, bool, fw::Answer a) { a.resolve("ran"); };
@@ -40,7 +42,8 @@ class Dispatch : public testing::Test {
   void SetUp() override {
     fw::Builder builder(platform);
     std::shared_ptr<const CommandBodies> bodies = fake_bodies();
-    builder.invoke_handler([bodies](fw::AppHandle& app, fw::Invocation& c) { return core::dispatch_command(app, c, bodies); });
+    builder.invoke_handler(
+        [bodies](fw::AppHandle& app, fw::Invocation& c) { return core::dispatch_command(app, c, bodies); });
     fw::Context ctx;
     ctx.identifier = "test.dispatch";
     for (const char* l : {"main", "mini", "tray", "toast", "other"}) ctx.windows.push_back(fw::WindowOptions{l});
@@ -78,8 +81,12 @@ TEST_F(Dispatch, AccessTableByCallingWindow) {
       {"launch_card", R"({"animate":true})", {ok(true), ok(false), ok(false), ok(false), ok(false)}},
       {"controller_exit", R"({"animated":false})", {ok(kNull), ok(kNull), ok(kNull), ok(kNull), ok(kNull)}},
       {"desktop_startup", "{}", {ok(Json{{"enabled", false}}), no(UFW), no(UFW), no(UFW), no(UFW)}},
-      {"remember_monitor", "{}", {ok(true), no("Main window only"), no("Main window only"), no("Main window only"), no("Main window only")}},
-      {"notification_test", R"({"desktop":false})", {ok(kNull), no("Unavailable"), no("Unavailable"), no("Unavailable"), no("Unavailable")}},
+      {"remember_monitor",
+       "{}",
+       {ok(true), no("Main window only"), no("Main window only"), no("Main window only"), no("Main window only")}},
+      {"notification_test",
+       R"({"desktop":false})",
+       {ok(kNull), no("Unavailable"), no("Unavailable"), no("Unavailable"), no("Unavailable")}},
       {"notification_ready", "{}", {ok(kNull), ok(kNull), ok(kNull), ok("pending toast"), ok(kNull)}},
       {"mini_policy", "{}", {ok(ran), ok(ran), ok(ran), no(UFW), no(UFW)}},
       {"surface_window", R"({"action":"hide"})", {ok(ran), ok(ran), ok(ran), no(UFW), no(UFW)}},
@@ -119,16 +126,23 @@ TEST_F(Dispatch, ArgumentReading) {
   const ArgCase cases[] = {
       {"main_opened", R"({"id":18446744073709551615})", true, ""},
       {"main_opened", R"({"id":0})", true, ""},
-      {"main_opened", R"({"id":-1})", false, "invalid args `id` for command `main_opened`: invalid value: integer `-1`, expected u64"},
-      {"main_opened", R"({"id":1.5})", false, "invalid args `id` for command `main_opened`: invalid type: floating point `1.5`, expected u64"},
-      {"main_opened", R"({"id":1.0})", false, "invalid args `id` for command `main_opened`: invalid type: floating point `1.0`, expected u64"},
-      {"main_opened", R"({"id":"1"})", false, "invalid args `id` for command `main_opened`: invalid type: string \"1\", expected u64"},
+      {"main_opened", R"({"id":-1})", false,
+       "invalid args `id` for command `main_opened`: invalid value: integer `-1`, expected u64"},
+      {"main_opened", R"({"id":1.5})", false,
+       "invalid args `id` for command `main_opened`: invalid type: floating point `1.5`, expected u64"},
+      {"main_opened", R"({"id":1.0})", false,
+       "invalid args `id` for command `main_opened`: invalid type: floating point `1.0`, expected u64"},
+      {"main_opened", R"({"id":"1"})", false,
+       "invalid args `id` for command `main_opened`: invalid type: string \"1\", expected u64"},
       {"main_opened", R"({"id":18446744073709551616})", false,
-       "invalid args `id` for command `main_opened`: invalid type: floating point `1.8446744073709552e+19`, expected u64"},
-      {"main_opened", R"({"id":null})", false, "invalid args `id` for command `main_opened`: invalid type: null, expected u64"},
+       "invalid args `id` for command `main_opened`: invalid type: floating point `1.8446744073709552e+19`, expected "
+       "u64"},
+      {"main_opened", R"({"id":null})", false,
+       "invalid args `id` for command `main_opened`: invalid type: null, expected u64"},
       {"main_opened", "{}", false, "command main_opened missing required key id"},
       {"main_opened", R"({"id":1,"id":2})", false, "invalid args `id` for command `main_opened`: duplicate field `id`"},
-      {"launch_card", R"({"animate":null})", false, "invalid args `animate` for command `launch_card`: invalid type: null, expected a boolean"},
+      {"launch_card", R"({"animate":null})", false,
+       "invalid args `animate` for command `launch_card`: invalid type: null, expected a boolean"},
       {"launch_card", R"({"animate":"true"})", false,
        "invalid args `animate` for command `launch_card`: invalid type: string \"true\", expected a boolean"},
       {"launch_card", R"({})", false, "command launch_card missing required key animate"},
@@ -141,18 +155,23 @@ TEST_F(Dispatch, ArgumentReading) {
        "invalid args `workspace` for command `main_checkpoint`: unknown field `x`, expected `page` or `scrollTop`"},
       {"main_checkpoint", R"({"id":1,"workspace":{"page":"home","page":"studio","scrollTop":0}})", false,
        "invalid args `workspace` for command `main_checkpoint`: duplicate field `page`"},
-      {"main_checkpoint", R"({"workspace":{"page":"nope","scrollTop":0}})", false, "command main_checkpoint missing required key id"},
-      {"controller_request", R"({"method":"state.get"})", false, "command controller_request missing required key params"},
+      {"main_checkpoint", R"({"workspace":{"page":"nope","scrollTop":0}})", false,
+       "command main_checkpoint missing required key id"},
+      {"controller_request", R"({"method":"state.get"})", false,
+       "command controller_request missing required key params"},
       {"controller_request", R"({"method":"state.get","params":null})", true, ""},
       {"controller_request", R"({"method":"state.get","params":{"a":1,"a":2}})", false,
        "invalid args `params` for command `controller_request`: duplicate field `a`"},
       {"controller_request", R"({"params":{},"method":7})", false,
        "invalid args `method` for command `controller_request`: invalid type: integer `7`, expected a string"},
       {"surface_window", R"({"action":"mini","shape":[1,2]})", false,
-       "invalid args `shape` for command `surface_window`: invalid length 2, expected struct MiniShape with 3 elements"},
-      {"surface_window", R"({"action":"mini","ticket":null,"miniGeneration":null,"enabled":null,"shape":null})", true, ""},
+       "invalid args `shape` for command `surface_window`: invalid length 2, expected struct MiniShape with 3 "
+       "elements"},
+      {"surface_window", R"({"action":"mini","ticket":null,"miniGeneration":null,"enabled":null,"shape":null})", true,
+       ""},
       {"notification_preferences", R"({"settings":null})", false,
-       "invalid args `settings` for command `notification_preferences`: invalid type: null, expected struct Preferences"},
+       "invalid args `settings` for command `notification_preferences`: invalid type: null, expected struct "
+       "Preferences"},
       {"notification_preferences", R"({})", false, "command notification_preferences missing required key settings"},
       // Nesting: the argument object is one level, so "params" may hold one fewer.
       {"controller_request", R"({"method":"state.get","params":)" + nested(limit - 1) + "}", true, ""},
@@ -175,8 +194,10 @@ TEST_F(Dispatch, ArgumentReading) {
 
 TEST_F(Dispatch, ArgumentsAreReadBeforeTheWindowIsLookedAt) {
   // A refused window still gets the argument refusal first.
-  EXPECT_EQ(call("mini", "main_opened", "{}"), (std::pair<bool, Json>{false, "command main_opened missing required key id"}));
-  EXPECT_EQ(call("toast", "launch_reveal", "{}"), (std::pair<bool, Json>{false, "command launch_reveal missing required key skip"}));
+  EXPECT_EQ(call("mini", "main_opened", "{}"),
+            (std::pair<bool, Json>{false, "command main_opened missing required key id"}));
+  EXPECT_EQ(call("toast", "launch_reveal", "{}"),
+            (std::pair<bool, Json>{false, "command launch_reveal missing required key skip"}));
 }
 
 TEST(Answer, AnswersOnceAndFailsWhenDropped) {
@@ -191,7 +212,9 @@ TEST(Answer, AnswersOnceAndFailsWhenDropped) {
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0], (std::pair<bool, Json>{true, 1}));
   got.clear();
-  { fw::Answer dropped([&](bool ok, const Json& v) { got.push_back({ok, v}); }); }
+  {
+    fw::Answer dropped([&](bool ok, const Json& v) { got.push_back({ok, v}); });
+  }
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0], (std::pair<bool, Json>{false, fw::Answer::kDroppedText}));
 }

@@ -28,7 +28,8 @@ fw::Context context(std::optional<std::string> product) {
 // The program on the memory backend, its loop on a thread of its own.
 struct Program {
   explicit Program(std::optional<std::string> product = "Plinkard") {
-    thread = std::thread([this, product] { code = core::run_main(platform, {"prog"}, "/", [product] { return context(product); }); });
+    thread = std::thread(
+        [this, product] { code = core::run_main(platform, {"prog"}, "/", [product] { return context(product); }); });
     EXPECT_TRUE(eventually([&] { return platform.tray().has_value(); })) << "setup ran";
   }
   ~Program() {
@@ -53,11 +54,15 @@ std::vector<std::string> texts(const std::vector<fw::MenuItem>& items) {
 }
 
 TEST(Setup, TrayMenuAndIcon) {
-  for (auto [product, name] : std::vector<std::pair<std::optional<std::string>, std::string>>{
-           {"Plinkard", "Plinkard"}, {std::nullopt, "Plinkard"}, {"", "Plinkard"}, {"Plinkard Beta", "Plinkard Beta"}}) {
+  for (auto [product, name] :
+       std::vector<std::pair<std::optional<std::string>, std::string>>{{"Plinkard", "Plinkard"},
+                                                                       {std::nullopt, "Plinkard"},
+                                                                       {"", "Plinkard"},
+                                                                       {"Plinkard Beta", "Plinkard Beta"}}) {
     Program p(product);
     EXPECT_EQ(texts(p.platform.tray_menu_items()),
-              (std::vector<std::string>{"show:Open " + name, "cycle:Cycle volume", "mute:Mute / restore Spotify", "quit:Quit"}));
+              (std::vector<std::string>{"show:Open " + name, "cycle:Cycle volume", "mute:Mute / restore Spotify",
+                                        "quit:Quit"}));
     auto tray = p.platform.tray();
     EXPECT_EQ(tray->tooltip, name);
     EXPECT_FALSE(tray->menu_on_left_click);

@@ -39,13 +39,18 @@ INSTANTIATE_TEST_SUITE_P(
         WorkspaceCase{R"({"page":{"settings":null},"scrollTop":0})", true, {Page::Settings, 0.0}, ""},
         WorkspaceCase{R"(["settings", 10])", true, {Page::Settings, 10.0}, ""},
         WorkspaceCase{R"(["settings"])", false, {}, "invalid length 1, expected struct Workspace with 2 elements"},
-        WorkspaceCase{R"(["settings", 1, 2])", false, {}, "invalid length 3, expected struct Workspace with 2 elements"},
-        WorkspaceCase{R"({"page":"Home","scrollTop":0})", false, {},
+        WorkspaceCase{
+            R"(["settings", 1, 2])", false, {}, "invalid length 3, expected struct Workspace with 2 elements"},
+        WorkspaceCase{R"({"page":"Home","scrollTop":0})",
+                      false,
+                      {},
                       "unknown variant `Home`, expected one of `home`, `studio`, `volume`, `player`, `appearance`, "
                       "`hotkeys`, `settings`"},
         WorkspaceCase{R"({"page":"studio"})", false, {}, "missing field `scrollTop`"},
         WorkspaceCase{R"({"scrollTop":1})", false, {}, "missing field `page`"},
-        WorkspaceCase{R"({"page":"home","scrollTop":0,"extra":1})", false, {},
+        WorkspaceCase{R"({"page":"home","scrollTop":0,"extra":1})",
+                      false,
+                      {},
                       "unknown field `extra`, expected `page` or `scrollTop`"},
         WorkspaceCase{R"({"page":"home","scrollTop":"0"})", false, {}, "invalid type: string \"0\", expected f64"},
         WorkspaceCase{R"(true)", false, {}, "invalid type: boolean `true`, expected struct Workspace"}));
@@ -83,8 +88,9 @@ TEST(RecordWriters, ExactBytes) {
   EXPECT_EQ(write_workspace({Page::Studio, 0.1}), R"({"page":"studio","scrollTop":0.1})");
   EXPECT_EQ(write_open_request({7, MenuDestination::Restore, std::nullopt}),
             R"({"id":7,"destination":"restore","workspace":null})");
-  EXPECT_EQ(write_open_request({18446744073709551615ull, MenuDestination::MiniSettings, Workspace{Page::Player, 40}}),
-            R"({"id":18446744073709551615,"destination":"mini-settings","workspace":{"page":"player","scrollTop":40.0}})");
+  EXPECT_EQ(
+      write_open_request({18446744073709551615ull, MenuDestination::MiniSettings, Workspace{Page::Player, 40}}),
+      R"({"id":18446744073709551615,"destination":"mini-settings","workspace":{"page":"player","scrollTop":40.0}})");
   EXPECT_EQ(write_cancel_request({7, false}), R"({"id":7,"cancelOnly":false})");
   EXPECT_EQ(write_cancel_request({8, true}), R"({"id":8,"cancelOnly":true})");
 }

@@ -39,7 +39,8 @@ TEST(Startup, StartupArgument) {
       {{"prog", "--Startup"}, false},
       {{"prog", "--startup "}, false},
   };
-  for (const auto& c : cases) EXPECT_EQ(backend::new_backend(c.args)->startup_launch.load(), c.startup) << c.args.back();
+  for (const auto& c : cases)
+    EXPECT_EQ(backend::new_backend(c.args)->startup_launch.load(), c.startup) << c.args.back();
 }
 
 // Runs the program on the memory backend on its own thread.
@@ -67,9 +68,10 @@ TEST(Startup, RegistersTheSevenStatesInOrderAndRunsUntilExit) {
   ASSERT_TRUE(fw::memory::eventually([&] { return p.platform.tray().has_value(); })) << "setup ran";
   auto app = p.platform.app();
   const auto& order = app->config().state.order();
-  std::vector<std::type_index> expected = {typeid(surfaces::Launch), typeid(backend::Backend),
-                                           typeid(notifications::Notifications), typeid(surfaces::Surfaces),
-                                           typeid(surfaces::Deadlines), typeid(surfaces::Owner), typeid(surfaces::Mini)};
+  std::vector<std::type_index> expected = {
+      typeid(surfaces::Launch),   typeid(backend::Backend),    typeid(notifications::Notifications),
+      typeid(surfaces::Surfaces), typeid(surfaces::Deadlines), typeid(surfaces::Owner),
+      typeid(surfaces::Mini)};
   EXPECT_EQ(order, expected);
   EXPECT_TRUE(app->state<backend::Backend>().startup_launch.load());
   EXPECT_EQ(app->state<surfaces::Launch>().phase.load(), 2) << "a start at logon shows the main window at once";
@@ -92,7 +94,8 @@ TEST(Startup, SecondStartHandsOverItsArgumentsAndEnds) {
   settle();
 
   MemoryPlatform second;
-  int code = core::run_main(second, {"prog", "--something"}, "/elsewhere", [] { return test_context("test.startup.second"); });
+  int code =
+      core::run_main(second, {"prog", "--something"}, "/elsewhere", [] { return test_context("test.startup.second"); });
   EXPECT_EQ(code, 0);
   EXPECT_EQ(second.app(), nullptr) << "the second start built nothing";
   fw::Json request;

@@ -11,7 +11,8 @@ namespace {
 TEST(Webview, MessageText) {
   EXPECT_EQ(core::webview_message(MessageKind::ControllerFrame, R"({"sessionId":"s","frame":{"bands":[1]}})"),
             R"({"plinkard":"controller-frame","payload":{"sessionId":"s","frame":{"bands":[1]}}})");
-  EXPECT_EQ(core::webview_message(MessageKind::ControllerFrameMini, "null"), R"({"plinkard":"controller-frame-mini","payload":null})");
+  EXPECT_EQ(core::webview_message(MessageKind::ControllerFrameMini, "null"),
+            R"({"plinkard":"controller-frame-mini","payload":null})");
 }
 
 TEST(Webview, OnlyTheAppsOwnPage) {
@@ -72,8 +73,7 @@ TEST(Webview, HiddenMinimisedOrForeignPagesGetNothing) {
   auto& app = f.app->handle();
   auto main = app.get_window("main");
   for (auto edit : std::vector<std::function<void(fw::memory::WindowState&)>>{
-           [](auto& s) { s.visible = false; },
-           [](auto& s) { s.visible = true, s.minimized = true; },
+           [](auto& s) { s.visible = false; }, [](auto& s) { s.visible = true, s.minimized = true; },
            [](auto& s) { s.minimized = false, s.url = "https://example.com/index.html"; }}) {
     f.platform.edit_window("main", edit);
     core::post_webview_message(app, *main, MessageKind::ControllerFrame, "{}");

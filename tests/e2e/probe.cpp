@@ -189,8 +189,8 @@ bool click_tray_icon() {
   auto icons = xwins("embedded");
   if (icons.empty()) return false;
   auto& i = icons.front();
-  std::string cmd = "xdotool mousemove " + std::to_string(i.x + i.width / 2) + " " + std::to_string(i.y + i.height / 2) +
-                    " click 1 >/dev/null 2>&1";
+  std::string cmd = "xdotool mousemove " + std::to_string(i.x + i.width / 2) + " " +
+                    std::to_string(i.y + i.height / 2) + " click 1 >/dev/null 2>&1";
   return std::system(cmd.c_str()) == 0;
 }
 
@@ -208,7 +208,6 @@ fw::Result<Json> behavior(fw::Window& w, bool close_to_tray) {
               20s);
 }
 
-
 // ---- the tour: every page and surface, one screenshot each ----------------
 
 // A screenshot of the whole screen into the build folder's tour directory.
@@ -223,12 +222,16 @@ void shot(const std::string& name) {
 bool click_in_page(fw::Window& w, const std::string& selector, const std::string& text = "") {
   auto r = page(w,
                 "for (let i = 0; i < 100; i++) {"
-                "  const el = [...document.querySelectorAll(" + Json(selector).dump() + ")]"
-                "    .find((e) => " + Json(text).dump() + " === '' || e.textContent.trim() === " + Json(text).dump() + ");"
-                "  if (el) { el.click(); return true; }"
-                "  await new Promise((r) => setTimeout(r, 50));"
-                "}"
-                "return false;",
+                "  const el = [...document.querySelectorAll(" +
+                    Json(selector).dump() +
+                    ")]"
+                    "    .find((e) => " +
+                    Json(text).dump() + " === '' || e.textContent.trim() === " + Json(text).dump() +
+                    ");"
+                    "  if (el) { el.click(); return true; }"
+                    "  await new Promise((r) => setTimeout(r, 50));"
+                    "}"
+                    "return false;",
                 15s);
   return r && *r == true;
 }
@@ -239,8 +242,9 @@ void tour(fw::AppHandle& app, fw::Window& main) {
   std::this_thread::sleep_for(1500ms);
   click_in_page(main, ".tutorial-card button", "Skip");
   const std::pair<const char*, const char*> pages[] = {
-      {"home", "Now playing"}, {"volume", "Listening"}, {"hotkeys", "Hotkeys"}, {"studio", "Visualizer Studio"},
-      {"player", "Player Studio"}, {"appearance", "Appearance"}, {"settings", "Settings"},
+      {"home", "Now playing"},         {"volume", "Listening"},     {"hotkeys", "Hotkeys"},
+      {"studio", "Visualizer Studio"}, {"player", "Player Studio"}, {"appearance", "Appearance"},
+      {"settings", "Settings"},
   };
   for (auto& [id, title] : pages) {
     bool clicked = click_in_page(main, std::string(".nav-button[aria-label=\"") + title + "\"]");
@@ -248,8 +252,8 @@ void tour(fw::AppHandle& app, fw::Window& main) {
     auto where = page(main,
                       "return {page: document.querySelector('.workspace')?.dataset.page ?? null,"
                       " failed: document.querySelector('[data-view-failed]') !== null};");
-    check(std::string("tour-page-") + id, clicked && where && where->value("page", "") == id && !where->value("failed", true),
-          shown(where));
+    check(std::string("tour-page-") + id,
+          clicked && where && where->value("page", "") == id && !where->value("failed", true), shown(where));
     shot(std::string("page-") + id);
   }
   for (auto section : {"Playback", "Windows", "Audio Lab", "Diagnostics"}) {
@@ -258,12 +262,16 @@ void tour(fw::AppHandle& app, fw::Window& main) {
       check("tour-player-checks-started", click_in_page(main, ".settings-rail-button", section) &&
                                               click_in_page(main, "button", "Run player checks"));
       fw::Result<Json> lines = fw::error("not read");
-      bool ended = until([&] {
-        lines = page(main, "return [...document.querySelectorAll('.settings-check-lines li')].map((l) => l.textContent);");
-        if (!lines || !lines->is_array() || lines->empty()) return false;
-        auto last = lines->back().get<std::string>();
-        return last == "Checks complete" || last.find(" failed checks") != std::string::npos || last.rfind("Stopped", 0) == 0;
-      }, 120s);
+      bool ended = until(
+          [&] {
+            lines = page(
+                main, "return [...document.querySelectorAll('.settings-check-lines li')].map((l) => l.textContent);");
+            if (!lines || !lines->is_array() || lines->empty()) return false;
+            auto last = lines->back().get<std::string>();
+            return last == "Checks complete" || last.find(" failed checks") != std::string::npos ||
+                   last.rfind("Stopped", 0) == 0;
+          },
+          120s);
       check("tour-player-checks-ended", ended, shown(lines));
       if (lines && lines->is_array())
         for (auto& l : *lines) say("E2E player-check " + l.get<std::string>());
@@ -278,9 +286,11 @@ void tour(fw::AppHandle& app, fw::Window& main) {
   auto windowed = page(main,
                        "document.querySelector('.nav-button[aria-label=\"Settings\"]').click();"
                        "await new Promise((r) => setTimeout(r, 300));"
-                       "[...document.querySelectorAll('.settings-rail-button')].find((b) => b.textContent.trim() === 'Playback').click();"
+                       "[...document.querySelectorAll('.settings-rail-button')].find((b) => b.textContent.trim() === "
+                       "'Playback').click();"
                        "await new Promise((r) => setTimeout(r, 300));"
-                       "const sel = [...document.querySelectorAll('select')].find((s) => s.labels?.[0]?.textContent.trim() === 'Player window');"
+                       "const sel = [...document.querySelectorAll('select')].find((s) => "
+                       "s.labels?.[0]?.textContent.trim() === 'Player window');"
                        "const opt = sel && [...sel.options].find((o) => o.textContent.startsWith('Windowed'));"
                        "if (!opt) return false;"
                        "Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set.call(sel, opt.value);"
@@ -289,32 +299,42 @@ void tour(fw::AppHandle& app, fw::Window& main) {
   check("tour-windowed-player", windowed && *windowed == true, shown(windowed));
   check("tour-quick-navigation", click_in_page(main, ".quick-nav-trigger"));
   std::this_thread::sleep_for(800ms);
-  auto jump = page(main,
-                   "const sel = ['.app[inert]', '[data-fullscreen-player]', '.launch-intro', '.farewell', \"[data-editor-expanded='true']\","
-                   " 'dialog[open]', \"[role='dialog']\", \"[role='alertdialog']\", \"[data-hotkey-listening='true']\"];"
-                   "return {open: document.querySelector('[aria-label=\"Quick navigation\"]') !== null,"
-                   " blockers: sel.filter((s) => document.querySelector(s)).map((s) => s + ' ' + document.querySelector(s).className)};");
+  auto jump =
+      page(main,
+           "const sel = ['.app[inert]', '[data-fullscreen-player]', '.launch-intro', '.farewell', "
+           "\"[data-editor-expanded='true']\","
+           " 'dialog[open]', \"[role='dialog']\", \"[role='alertdialog']\", \"[data-hotkey-listening='true']\"];"
+           "return {open: document.querySelector('[aria-label=\"Quick navigation\"]') !== null,"
+           " blockers: sel.filter((s) => document.querySelector(s)).map((s) => s + ' ' + "
+           "document.querySelector(s).className)};");
   check("tour-quick-navigation-open", jump && jump->value("open", false), shown(jump));
   shot("quick-navigation");
-  (void)page(main, "document.activeElement?.dispatchEvent(new KeyboardEvent('keydown', {key: 'Escape', bubbles: true})); return true;");
+  (void)page(main,
+             "document.activeElement?.dispatchEvent(new KeyboardEvent('keydown', {key: 'Escape', bubbles: true})); "
+             "return true;");
   std::this_thread::sleep_for(500ms);
 
   check("tour-fullscreen-player", click_in_page(main, ".nav-button[aria-label=\"Fullscreen player\"]"));
   std::this_thread::sleep_for(3000ms);
   shot("fullscreen-player");
   check("tour-fullscreen-player-closes", click_in_page(main, "[aria-label=\"Close fullscreen player\"]"));
-  check("tour-fullscreen-player-closed", until([&] {
-          auto r = page(main, "return document.querySelector('[data-fullscreen-player]') === null;");
-          return r && *r == true;
-        }, 20s));
+  check("tour-fullscreen-player-closed",
+        until(
+            [&] {
+              auto r = page(main, "return document.querySelector('[data-fullscreen-player]') === null;");
+              return r && *r == true;
+            },
+            20s));
 
   click_in_page(main, ".nav-button[aria-label=\"Now playing\"]");
   std::this_thread::sleep_for(800ms);
   check("tour-mini-player-button", click_in_page(main, ".home-page button", "Open mini player"));
-  check("tour-mini-player-shown", until([&] {
-          auto mini = app.get_window("mini");
-          return mini && mini->is_visible().value_or(false);
-        }, 20s));
+  check("tour-mini-player-shown", until(
+                                      [&] {
+                                        auto mini = app.get_window("mini");
+                                        return mini && mini->is_visible().value_or(false);
+                                      },
+                                      20s));
   std::this_thread::sleep_for(2000ms);
   shot("mini-player");
   if (auto mini = app.get_window("mini"))
@@ -361,11 +381,13 @@ void shell_checks(fw::AppHandle& app) {
   if (!xm) return app.request_exit(1);
   check("close-request-sent", std::system((env("E2E_XWIN") + " close " + xm->id).c_str()) == 0);
   check("close-to-tray-hides-main", until([&] { return !main_visible(app); }, 30s));
-  check("close-to-tray-unmaps-main", until([&] {
-          for (auto& w : xwins("top"))
-            if (w.id == xm->id) return false;
-          return true;
-        }, 30s));
+  check("close-to-tray-unmaps-main", until(
+                                         [&] {
+                                           for (auto& w : xwins("top"))
+                                             if (w.id == xm->id) return false;
+                                           return true;
+                                         },
+                                         30s));
   check("close-to-tray-keeps-service", before.size() == 1 && alive(before[0]) && service_pids() == before);
   check("close-to-tray-keeps-tray-icon", !xwins("embedded").empty());
 
@@ -433,10 +455,12 @@ void shell_checks(fw::AppHandle& app) {
   check("main-move-accepted", static_cast<bool>(moved), moved ? "" : moved.error());
   auto sized = main->set_size(fw::LogicalSize{1000, 700});
   check("main-resize-accepted", static_cast<bool>(sized), sized ? "" : sized.error());
-  check("main-moved-and-resized", until([&] {
-          auto w = x_main(app);
-          return w && w->x == 150 && w->y == 120 && w->width == 1000 && w->height == 700;
-        }, 20s));
+  check("main-moved-and-resized", until(
+                                      [&] {
+                                        auto w = x_main(app);
+                                        return w && w->x == 150 && w->y == 120 && w->width == 1000 && w->height == 700;
+                                      },
+                                      20s));
   auto off = behavior(*main, false);
   check("close-to-tray-switched-off", off && off->value("closeToTray", true) == false, shown(off));
   auto pids = service_pids();
@@ -458,11 +482,12 @@ void probe(fw::AppHandle& app) {
   check("main-window-shown", until([&] { return main->is_visible().value_or(false); }, 20s));
   bool loaded = until(
       [&] {
-        auto r = page(*main,
-                      "return location.href.startsWith('plinkard://localhost/index.html') &&"
-                      " document.readyState === 'complete' && typeof window.__PLINKARD__ === 'object' &&"
-                      " document.getElementById('root') !== null && document.getElementById('root').childElementCount > 0;",
-                      3s);
+        auto r =
+            page(*main,
+                 "return location.href.startsWith('plinkard://localhost/index.html') &&"
+                 " document.readyState === 'complete' && typeof window.__PLINKARD__ === 'object' &&"
+                 " document.getElementById('root') !== null && document.getElementById('root').childElementCount > 0;",
+                 3s);
         return r && *r == true;
       },
       30s);
@@ -473,13 +498,15 @@ void probe(fw::AppHandle& app) {
   auto status = page(*main, "return await __PLINKARD__.invoke('surface_window', {action: 'status'});");
   check("shell-command-answers", status && status->is_object() && status->value("visible", false) == true,
         status ? status->dump() : status.error());
-  auto refused = page(*main, "try { await __PLINKARD__.invoke('no_such_command'); return 'ran'; } catch (e) { return e; }");
+  auto refused =
+      page(*main, "try { await __PLINKARD__.invoke('no_such_command'); return 'ran'; } catch (e) { return e; }");
   check("unknown-command-refused", refused && *refused == "Command no_such_command not found",
         refused ? refused->dump() : refused.error());
-  auto state = page(*main,
-                    "try { const r = await __PLINKARD__.invoke('controller_request', {method: 'state.get', params: {}});"
-                    " return {ok: true, session: typeof r._sessionId}; } catch (e) { return {ok: false, error: e}; }",
-                    20s);
+  auto state =
+      page(*main,
+           "try { const r = await __PLINKARD__.invoke('controller_request', {method: 'state.get', params: {}});"
+           " return {ok: true, session: typeof r._sessionId}; } catch (e) { return {ok: false, error: e}; }",
+           20s);
   check("service-answers-state", state && state->value("ok", false) == true && state->value("session", "") == "string",
         state ? state->dump() : state.error());
 
@@ -488,7 +515,8 @@ void probe(fw::AppHandle& app) {
                     "await new Promise((r) => setTimeout(r, 0));"
                     "await __PLINKARD__.invoke('e2e_emit', {event: 'e2e-ping', payload: {n: 1, text: 'ping'}});"
                     "return await got;");
-  check("event-reaches-page", event && *event == Json{{"n", 1}, {"text", "ping"}}, event ? event->dump() : event.error());
+  check("event-reaches-page", event && *event == Json{{"n", 1}, {"text", "ping"}},
+        event ? event->dump() : event.error());
   auto message = page(*main,
                       // The live service's own frames arrive on the same road: wait for ours.
                       "const got = new Promise((resolve) => __PLINKARD__.messages.addEventListener('message',"
@@ -497,7 +525,8 @@ void probe(fw::AppHandle& app) {
                       " payload: {frame: [1, 2, 3], probe: true}})});"
                       "return await got;");
   check("page-message-reaches-page",
-        message && *message == Json{{"plinkard", "controller-frame"}, {"payload", {{"frame", {1, 2, 3}}, {"probe", true}}}},
+        message &&
+            *message == Json{{"plinkard", "controller-frame"}, {"payload", {{"frame", {1, 2, 3}}, {"probe", true}}}},
         message ? message->dump() : message.error());
 
   auto toggled = page(*main,
@@ -506,7 +535,8 @@ void probe(fw::AppHandle& app) {
                       "await __PLINKARD__.invoke('plugin:window|toggle_maximize', {label: 'main'});"
                       "const off = await __PLINKARD__.invoke('plugin:window|is_maximized', {label: 'main'});"
                       "return [on, off];");
-  check("window-command-runs", toggled && *toggled == Json::array({true, false}), toggled ? toggled->dump() : toggled.error());
+  check("window-command-runs", toggled && *toggled == Json::array({true, false}),
+        toggled ? toggled->dump() : toggled.error());
 
   if (!env("E2E_TOUR_ONLY").empty()) {
     fw::Result<Json> text = fw::error("not read");
@@ -542,7 +572,8 @@ class ProbePlatform final : public fw::Platform {
       return s ? inv.answer.resolve(nullptr) : inv.answer.reject(s.error()), true;
     };
     auto second = config.on_second_instance;
-    config.on_second_instance = [second](fw::AppHandle& app, const std::vector<std::string>& args, const std::string& cwd) {
+    config.on_second_instance = [second](fw::AppHandle& app, const std::vector<std::string>& args,
+                                         const std::string& cwd) {
       say("E2E second-instance " + Json(args).dump() + " " + Json(cwd).dump());
       g_second_instance.store(true);
       if (second) second(app, args, cwd);

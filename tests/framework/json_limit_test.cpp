@@ -29,7 +29,7 @@ TEST(JsonLimit, NestingIsRefusedPastTheLimitWhileParsing) {
       {nested(limit), true},
       {nested(limit + 1), false},
       {std::string(100000, '[') + std::string(100000, ']'), false},
-      {std::string(100000, '['), false},  // never closed
+      {std::string(100000, '['), false},                                // never closed
       {"[" + nested(limit - 1) + "," + nested(limit - 1) + "]", true},  // depth, not count
       {"\"" + std::string(1000, '[') + "\"", true},                     // brackets in a text
       {"1 2", false},

@@ -17,11 +17,23 @@ using fw::Json;
 
 namespace {
 
-constexpr std::array<const char*, 17> kCommands = {
-    "main_ready",     "main_opened",       "main_checkpoint",  "mini_memory_saver", "launch_card",
-    "controller_exit", "desktop_startup",  "remember_monitor", "notification_test", "notification_ready",
-    "mini_policy",    "surface_window",    "player_fullscreen", "launch_reveal",    "controller_request",
-    "controller_restart", "notification_preferences"};
+constexpr std::array<const char*, 17> kCommands = {"main_ready",
+                                                   "main_opened",
+                                                   "main_checkpoint",
+                                                   "mini_memory_saver",
+                                                   "launch_card",
+                                                   "controller_exit",
+                                                   "desktop_startup",
+                                                   "remember_monitor",
+                                                   "notification_test",
+                                                   "notification_ready",
+                                                   "mini_policy",
+                                                   "surface_window",
+                                                   "player_fullscreen",
+                                                   "launch_reveal",
+                                                   "controller_request",
+                                                   "controller_restart",
+                                                   "notification_preferences"};
 constexpr std::array<const char*, 5> kLabels = {"main", "mini", "tray", "toast", "other"};
 
 std::shared_ptr<core::CommandBodies> bodies() {

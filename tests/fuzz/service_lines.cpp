@@ -58,7 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto slot_a = std::make_shared<backend::ReplySlot>(), slot_b = std::make_shared<backend::ReplySlot>();
   pipe->pending["a"] = slot_a;
   pipe->pending["b"] = slot_b;
-  backend::ReaderContext ctx{&app, shell->backend.get(), pipe, "S", std::make_shared<std::atomic<bool>>(false),
+  backend::ReaderContext ctx{&app,
+                             shell->backend.get(),
+                             pipe,
+                             "S",
+                             std::make_shared<std::atomic<bool>>(false),
                              std::make_shared<backend::LastErrorLine>()};
   auto out = source(bytes, chunk);
   backend::pipe_reader_loop(ctx, out);
@@ -91,7 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (auto parsed = fw::parse_json_limited(bytes)) {
     Json& v = *parsed;
     for (bool session : {false, true}) {
-      if (backend::valid_state_snapshot(v, session) != backend::project_state_for_surface(v, session).ok()) __builtin_trap();
+      if (backend::valid_state_snapshot(v, session) != backend::project_state_for_surface(v, session).ok())
+        __builtin_trap();
       (void)backend::project_reply_for_surface(v, session);
     }
     (void)backend::map_reply_for_ui(v, 40);

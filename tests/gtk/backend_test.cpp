@@ -37,7 +37,9 @@ std::string pack(const std::string& text) {
 const char* kPage =
     "<!doctype html><html lang=\"en\"><head><meta charset=\"UTF-8\"><title>t</title>"
     "<script type=\"module\" crossorigin src=\"/assets/main.js\"></script></head><body><div id=\"root\"></div>"
-    "<img id=\"data\" src=\"data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==\">"
+    "<img id=\"data\" "
+    "src=\"data:image/"
+    "png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==\">"
     "<script>window.inlineRan = true;</script></body></html>";
 
 const char* kModule =
@@ -58,7 +60,8 @@ Files& files() {
     f.mimes = {"text/html", "text/javascript", "image/svg+xml"};
     for (auto& b : f.bodies) f.packed.push_back(pack(b));
     for (std::size_t i = 0; i < f.paths.size(); ++i)
-      f.entries.push_back(Asset{f.paths[i], f.mimes[i],
+      f.entries.push_back(Asset{f.paths[i],
+                                f.mimes[i],
                                 {reinterpret_cast<const std::uint8_t*>(f.packed[i].data()), f.packed[i].size()},
                                 f.bodies[i].size()});
     return f;
@@ -234,8 +237,9 @@ TEST(GtkBackend, PagesComeFromTheTableUnderThePolicy) {
     // Size and minimum size as declared; a worker's change runs on the main thread.
     EXPECT_EQ(main->inner_size().value_or({}), (PhysicalSize{800, 600}));
     ASSERT_TRUE(main->set_size(PhysicalSize{200, 100}));
-    EXPECT_TRUE(until([&] { return main->inner_size().value_or({}) == PhysicalSize{400, 300}; }))
-        << main->inner_size().value_or({}).width;
+    EXPECT_TRUE(until([&] {
+      return main->inner_size().value_or({}) == PhysicalSize{400, 300};
+    })) << main->inner_size().value_or({}).width;
   });
 }
 
@@ -280,7 +284,8 @@ TEST(GtkBackend, TheChannelAnswersOnceAndRefusesByWindow) {
     auto m = *created;
     ASSERT_TRUE(page_until(*m, kLoaded));
     EXPECT_EQ(*page(*m, "return __PLINKARD__.label;"), "mini");
-    auto refused = page(*m, "try { await __PLINKARD__.invoke('plugin:window|minimize'); return 'ran'; } catch (e) { return e; }");
+    auto refused =
+        page(*m, "try { await __PLINKARD__.invoke('plugin:window|minimize'); return 'ran'; } catch (e) { return e; }");
     EXPECT_EQ(*refused, "Command plugin:window|minimize not allowed by ACL");
     EXPECT_EQ(m->is_minimized().value_or(true), false);
     EXPECT_EQ(*page(*m, "return (await __PLINKARD__.invoke('echo')).label;"), "mini");
@@ -303,8 +308,7 @@ TEST(GtkBackend, EventsAndPageMessagesReachOnlyTheirWindow) {
     ASSERT_TRUE(main->emit("ping", Json{{"n", 2}, {"text", "\xE2\x80\xA8</script>"}}));
     EXPECT_TRUE(main->emit("nobody-listens", 1));
     ASSERT_TRUE(page_until(*main, "return got.events.length === 2;"));
-    EXPECT_EQ(*page(*main, "return got.events;"),
-              Json::parse(R"([{"n":1},{"n":2,"text":"\u2028</script>"}])"));
+    EXPECT_EQ(*page(*main, "return got.events;"), Json::parse(R"([{"n":1},{"n":2,"text":"\u2028</script>"}])"));
 
     ASSERT_TRUE(main->post_message(R"({"plinkard":"controller-frame","payload":{"sessionId":"s","frame":[1,2]}})"));
     ASSERT_TRUE(page_until(*main, "return got.messages.length === 1;"));
@@ -313,8 +317,9 @@ TEST(GtkBackend, EventsAndPageMessagesReachOnlyTheirWindow) {
     // A "__proto__" key from outside stays an own member, as JSON gives it,
     // and sets no prototype, in events and in page messages alike.
     const Json proto = Json::parse(R"({"__proto__":{"polluted":true},"n":4})");
-    const char* own = "const p = %s; return [Object.keys(p), Object.getPrototypeOf(p) === Object.prototype, "
-                      "p.polluted === undefined, ({}).polluted === undefined, p['__proto__'].polluted];";
+    const char* own =
+        "const p = %s; return [Object.keys(p), Object.getPrototypeOf(p) === Object.prototype, "
+        "p.polluted === undefined, ({}).polluted === undefined, p['__proto__'].polluted];";
     auto check = [&](const std::string& value) {
       char script[512];
       std::snprintf(script, sizeof script, own, value.c_str());
@@ -472,8 +477,8 @@ TEST(GtkBackend, RunTimeWindowsCarryTheirOptionsToTheWindowSystem) {
     // A region cuts the window to its outline (the mini player's rounded box); empty removes it.
     auto main = r.app->get_window("main");
     ASSERT_TRUE(main->show());
-    std::vector<PhysicalPosition> outline = {{110, 50}, {110, 60}, {100, 60}, {100, 240}, {110, 240}, {110, 250},
-                                             {290, 250}, {290, 240}, {300, 240}, {300, 60}, {290, 60}, {290, 50}};
+    std::vector<PhysicalPosition> outline = {{110, 50},  {110, 60},  {100, 60},  {100, 240}, {110, 240}, {110, 250},
+                                             {290, 250}, {290, 240}, {300, 240}, {300, 60},  {290, 60},  {290, 50}};
     auto extents = [] {
       std::string info = x11("xwininfo -shape", "Main");
       auto at = info.find("Window shape extents:");
@@ -485,8 +490,9 @@ TEST(GtkBackend, RunTimeWindowsCarryTheirOptionsToTheWindowSystem) {
     EXPECT_TRUE(until([&] { return extents() == "200x200+100+50"; })) << extents();
     ASSERT_TRUE(main->set_region({}));
     // An unshaped window has no shape extents at all.
-    EXPECT_TRUE(until([&] { return x11("xwininfo -shape", "Main").find("Map State") != std::string::npos && extents().empty(); }))
-        << extents();
+    EXPECT_TRUE(until([&] {
+      return x11("xwininfo -shape", "Main").find("Map State") != std::string::npos && extents().empty();
+    })) << extents();
   });
 }
 

@@ -94,7 +94,7 @@ TEST(Shapes, PolygonsBecomeTheirFillingRectangles) {
   ASSERT_EQ(rect.size(), 1u);
   EXPECT_EQ(rect[0], (PhysicalRect{{0, 0}, {20, 10}}));
   // A staircase with one-pixel corner steps: left side down, right side up.
-  std::vector<PhysicalPosition> stairs = {{2, 0}, {2, 1}, {0, 1}, {0, 9}, {2, 9}, {2, 10},
+  std::vector<PhysicalPosition> stairs = {{2, 0},   {2, 1},  {0, 1},  {0, 9},  {2, 9},  {2, 10},
                                           {18, 10}, {18, 9}, {20, 9}, {20, 1}, {18, 1}, {18, 0}};
   auto rows = polygon_rects(stairs);
   ASSERT_EQ(rows.size(), 3u);

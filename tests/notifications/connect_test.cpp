@@ -35,7 +35,8 @@ TEST(Connected, TheDeadlineThreadExpiresTheToastAndRetiresItsWindow) {
     (**st).session = "s1";
     (**st).preferences.desktop = true;
   }
-  fw::Json notice{{"id", "n"}, {"key", "k"}, {"title", "Track changed"}, {"detail", ""}, {"category", "media"}, {"kind", "info"}};
+  fw::Json notice{{"id", "n"},    {"key", "k"},          {"title", "Track changed"},
+                  {"detail", ""}, {"category", "media"}, {"kind", "info"}};
   notifications::forward_controller_notification(a, "s1", notice);
   ASSERT_TRUE(platform.pump_until([&] {
     auto t = platform.window_state("toast");

@@ -107,7 +107,10 @@ struct Env {
   }
 
   // Runs main-thread work until the presenter has finished.
-  void settle() { ASSERT_TRUE(platform.pump_until([&] { return !presenting(); })); platform.pump(); }
+  void settle() {
+    ASSERT_TRUE(platform.pump_until([&] { return !presenting(); }));
+    platform.pump();
+  }
 
   void forward(const std::string& session, const fw::Json& notice) {
     notifications::forward_controller_notification(handle(), session, notice);
@@ -138,8 +141,12 @@ struct Env {
 };
 
 inline fw::Json notice(std::string category = "media", std::string id = "n1") {
-  return fw::Json{{"id", id}, {"key", "media"}, {"title", "Track changed"}, {"detail", "Tides Over Glass"},
-                  {"category", category}, {"kind", "info"}};
+  return fw::Json{{"id", id},
+                  {"key", "media"},
+                  {"title", "Track changed"},
+                  {"detail", "Tides Over Glass"},
+                  {"category", category},
+                  {"kind", "info"}};
 }
 
 }  // namespace notify_test

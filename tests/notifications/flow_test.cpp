@@ -27,8 +27,8 @@ TEST(Notice, ChecksCountUtf8Bytes) {
     bool ok;
   } cases[] = {
       {notice(), true},
-      {with("title", repeat("\xe2\x82\xac", 26)), true},  // 78 bytes
-      {with("title", repeat("\xe2\x82\xac", 27)), false}, // 81 bytes in 27 characters
+      {with("title", repeat("\xe2\x82\xac", 26)), true},   // 78 bytes
+      {with("title", repeat("\xe2\x82\xac", 27)), false},  // 81 bytes in 27 characters
       {with("title", ""), false},
       {with("title", repeat("t", 80)), true},
       {with("id", repeat("i", 81)), false},
@@ -301,8 +301,9 @@ TEST_F(Desktop, FailuresToMakeTheWindowAreReportedAndLaterToastsStillShow) {
   env.retiring = true;
   testing::internal::CaptureStderr();
   env.forward("s1", notice("media", "c"));
-  EXPECT_EQ(log_without_times(testing::internal::GetCapturedStderr()),
-            "warn notifications: Desktop notification unavailable: The previous notification window is still closing.\n");
+  EXPECT_EQ(
+      log_without_times(testing::internal::GetCapturedStderr()),
+      "warn notifications: Desktop notification unavailable: The previous notification window is still closing.\n");
   EXPECT_FALSE(toast());
 
   env.retiring = false;
@@ -352,16 +353,20 @@ struct SelfTest : testing::Test {
   Env env;
 };
 
-const Json kTestNotice = {{"id", "test"}, {"key", "test"}, {"title", "Notifications are ready"},
+const Json kTestNotice = {{"id", "test"},
+                          {"key", "test"},
+                          {"title", "Notifications are ready"},
                           {"detail", "Spotify controls keep working in the background."},
-                          {"category", "system"}, {"kind", "success"}};
+                          {"category", "system"},
+                          {"kind", "success"}};
 
 TEST_F(SelfTest, DesktopTestMinimizesMainAndShowsTheToast) {
   env.set_preferences([](notifications::Preferences& p) {
     p.desktop = true;
     p.categories = {};
   });
-  EXPECT_EQ(env.platform.invoke("main", "notification_test", R"({"desktop":true})"), (std::pair<bool, Json>{true, nullptr}));
+  EXPECT_EQ(env.platform.invoke("main", "notification_test", R"({"desktop":true})"),
+            (std::pair<bool, Json>{true, nullptr}));
   EXPECT_TRUE(env.platform.window_state("main")->minimized);
   after_delay();
   auto toasts = env.emitted("toast", "desktop-toast");
@@ -371,7 +376,8 @@ TEST_F(SelfTest, DesktopTestMinimizesMainAndShowsTheToast) {
 }
 
 TEST_F(SelfTest, WithoutDesktopTheTestShowsInTheMainWindow) {
-  EXPECT_EQ(env.platform.invoke("main", "notification_test", R"({"desktop":false})"), (std::pair<bool, Json>{true, nullptr}));
+  EXPECT_EQ(env.platform.invoke("main", "notification_test", R"({"desktop":false})"),
+            (std::pair<bool, Json>{true, nullptr}));
   EXPECT_FALSE(env.platform.window_state("main")->minimized);
   after_delay();
   auto main = env.emitted("main", "controller-notification");
@@ -400,7 +406,8 @@ TEST_F(SelfTest, Refusals) {
       p.desktop = c.desktop_pref;
     });
     if (c.fail_minimize) e.platform.fail("main", "minimize", c.fail_minimize);
-    auto [ok, value] = e.platform.invoke(c.label, "notification_test", c.desktop_arg ? R"({"desktop":true})" : R"({"desktop":false})");
+    auto [ok, value] =
+        e.platform.invoke(c.label, "notification_test", c.desktop_arg ? R"({"desktop":true})" : R"({"desktop":false})");
     EXPECT_FALSE(ok);
     EXPECT_EQ(value, c.answer);
     EXPECT_EQ(e.platform.clock().waiters(), 0u);  // nothing was scheduled

@@ -33,9 +33,7 @@ std::string read(const std::filesystem::path& p) {
   return s.str();
 }
 
-void write(const std::filesystem::path& p, const std::string& text) {
-  std::ofstream(p, std::ios::binary) << text;
-}
+void write(const std::filesystem::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
 TEST(Preferences, AcceptedAndRefusedRecords) {
   struct Case {
@@ -71,8 +69,10 @@ TEST(Preferences, AcceptedAndRefusedRecords) {
       {with("enabled", "1"), false},
       {with("motion", "null"), false},
       {with("extra", "1"), false},
-      {R"({"enabled":true,"enabled":true,"desktop":false,"durationMs":2600,"position":"bottom-right","categories":[],"motion":true,"motionMs":240,"distance":6.0})", false},
-      {R"({"enabled":true,"desktop":false,"durationMs":2600,"position":"bottom-right","categories":[],"motion":true,"motionMs":240})", false},
+      {R"({"enabled":true,"enabled":true,"desktop":false,"durationMs":2600,"position":"bottom-right","categories":[],"motion":true,"motionMs":240,"distance":6.0})",
+       false},
+      {R"({"enabled":true,"desktop":false,"durationMs":2600,"position":"bottom-right","categories":[],"motion":true,"motionMs":240})",
+       false},
       {R"([true,false,2600,"bottom-right",[],true,240])", false},
       {kDefaults + "x", false},
       {kDefaults + kDefaults, false},
@@ -83,9 +83,12 @@ TEST(Preferences, AcceptedAndRefusedRecords) {
 }
 
 TEST(Preferences, DecodingErrorsNameTheRecord) {
-  EXPECT_EQ(notifications::parse_preferences("[1,2]").error(), "invalid length 2, expected struct Preferences with 8 elements");
-  EXPECT_EQ(notifications::parse_preferences("\"x\"").error(), "invalid type: string \"x\", expected struct Preferences");
-  EXPECT_EQ(notifications::parse_preferences(with("durationMs", "-1")).error(), "invalid value: integer `-1`, expected u64");
+  EXPECT_EQ(notifications::parse_preferences("[1,2]").error(),
+            "invalid length 2, expected struct Preferences with 8 elements");
+  EXPECT_EQ(notifications::parse_preferences("\"x\"").error(),
+            "invalid type: string \"x\", expected struct Preferences");
+  EXPECT_EQ(notifications::parse_preferences(with("durationMs", "-1")).error(),
+            "invalid value: integer `-1`, expected u64");
 }
 
 TEST(Preferences, EncodingIsCompactInFieldOrder) {
@@ -95,8 +98,9 @@ TEST(Preferences, EncodingIsCompactInFieldOrder) {
   p.categories = {};
   p.position = "top-right";
   p.duration_ms = 8000;
-  EXPECT_EQ(notifications::encode_preferences(p),
-            R"({"enabled":true,"desktop":false,"durationMs":8000,"position":"top-right","categories":[],"motion":true,"motionMs":240,"distance":7.5})");
+  EXPECT_EQ(
+      notifications::encode_preferences(p),
+      R"({"enabled":true,"desktop":false,"durationMs":8000,"position":"top-right","categories":[],"motion":true,"motionMs":240,"distance":7.5})");
   // Small distances stay in plain decimal and read back exactly.
   for (double d : {0.0, 0.1, 1e-5, 15.999999999999998, 16.0}) {
     p.distance = d;
@@ -163,9 +167,11 @@ TEST_F(Stored, CommandRefusals) {
       {"tray", R"({"settings":)" + kDefaults + "}", "Invalid notification preferences"},
       {"main", R"({"settings":)" + with("durationMs", "999") + "}", "Invalid notification preferences"},
       {"main", R"({"settings":[true]})",
-       "invalid args `settings` for command `notification_preferences`: invalid length 1, expected struct Preferences with 8 elements"},
+       "invalid args `settings` for command `notification_preferences`: invalid length 1, expected struct Preferences "
+       "with 8 elements"},
       {"main", R"({"settings":)" + with("motion", "\"yes\"") + "}",
-       "invalid args `settings` for command `notification_preferences`: invalid type: string \"yes\", expected a boolean"},
+       "invalid args `settings` for command `notification_preferences`: invalid type: string \"yes\", expected a "
+       "boolean"},
       {"main", R"({"settings":{"enabled":true}})",
        "invalid args `settings` for command `notification_preferences`: missing field `desktop`"},
   };
@@ -208,7 +214,8 @@ TEST_F(Stored, FailedWritesKeepTheOldPreferences) {
 
 TEST_F(Stored, APoisonedPresenterLockRefusesTheSave) {
   env.n().presenter.poison();
-  auto [ok, value] = env.platform.invoke("main", "notification_preferences", R"({"settings":)" + with("desktop", "true") + "}");
+  auto [ok, value] =
+      env.platform.invoke("main", "notification_preferences", R"({"settings":)" + with("desktop", "true") + "}");
   EXPECT_FALSE(ok);
   EXPECT_EQ(value, "Notification setup unavailable");
   EXPECT_FALSE(std::filesystem::exists(file));

@@ -130,10 +130,8 @@ TEST(FrameDemand, TheMiniPlayerKeepsFramesWhileItShowsThem) {
     bool wants, visible, minimized;
     bool demand;
   } steps[] = {
-      {"policy off or shaded", false, true, false, false},
-      {"policy on again", true, true, false, true},
-      {"mini minimized", true, true, true, false},
-      {"mini restored", true, true, false, true},
+      {"policy off or shaded", false, true, false, false}, {"policy on again", true, true, false, true},
+      {"mini minimized", true, true, true, false},         {"mini restored", true, true, false, true},
       {"mini hidden", true, false, false, false},
   };
   std::vector<Json> want;
@@ -158,10 +156,10 @@ TEST(FrameDemand, UnreadableWindowStates) {
     bool main_visible, mini_visible;
     bool demand;
   } cases[] = {
-      {"main", "is_visible", false, false, true},     // an unreadable visibility counts as shown
-      {"main", "is_minimized", true, false, false},   // an unreadable minimized main window counts as minimized
+      {"main", "is_visible", false, false, true},    // an unreadable visibility counts as shown
+      {"main", "is_minimized", true, false, false},  // an unreadable minimized main window counts as minimized
       {"mini", "is_visible", false, false, true},
-      {"mini", "is_minimized", false, true, true},    // ... but the mini player as not minimized
+      {"mini", "is_minimized", false, true, true},  // ... but the mini player as not minimized
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.label) + " " + c.op);
@@ -182,9 +180,15 @@ TEST(FrameDemand, RepliesWithoutABooleanAndErrorsAreAskedAgain) {
     std::function<backend::Reply(const Json&)> reply;
   } cases[] = {
       {"no enabled", [](const Json&) -> backend::Reply { return Json::object(); }},
-      {"a text", [](const Json&) -> backend::Reply { return Json{{"enabled", "false"}}; }},
+      {"a text",
+       [](const Json&) -> backend::Reply {
+         return Json{{"enabled", "false"}};
+       }},
       {"not an object", [](const Json&) -> backend::Reply { return Json(false); }},
-      {"an error", [](const Json&) -> backend::Reply { return fw::error("Plinkard is busy. Wait for pending commands to finish."); }},
+      {"an error",
+       [](const Json&) -> backend::Reply {
+         return fw::error("Plinkard is busy. Wait for pending commands to finish.");
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -13,14 +13,16 @@ constexpr fw::PhysicalSize kMonitor{1920, 1080};
 // The window system between two polls: the window takes the size of its state.
 std::function<void()> settling(Shell& s) {
   return [&s] {
-    s.platform.edit_window("main", [](auto& w) { w.size = w.fullscreen ? kMonitor : w.maximized ? kMaximized : kNormal; });
+    s.platform.edit_window("main", [](auto& w) {
+      w.size = w.fullscreen ? kMonitor : w.maximized ? kMaximized : kNormal;
+    });
   };
 }
 
 fw::Status fullscreen(Shell& s, bool enabled, const std::function<void()>& between) {
   auto main = s.app->get_window("main");
-  return s.drive([&s, main, enabled] { return backend::player_fullscreen(*s.app, *main, enabled); }, backend::kSettlePoll,
-                 between);
+  return s.drive([&s, main, enabled] { return backend::player_fullscreen(*s.app, *main, enabled); },
+                 backend::kSettlePoll, between);
 }
 
 std::optional<bool> memory(Shell& s) { return *s.app->state<backend::Backend>().fullscreen.lock_ignoring_poison(); }
@@ -90,10 +92,17 @@ TEST(PlayerFullscreen, AWindowThatNeverSettlesFailsAfterOneSecond) {
     const char* name;
     std::function<void(Shell&, int)> between;
   } cases[] = {
-      {"keeps growing", [](Shell& s, int n) { s.platform.edit_window("main", [n](auto& w) { w.size = {1900u + n, 1080}; }); }},
-      {"oscillates", [](Shell& s, int n) { s.platform.edit_window("main", [n](auto& w) { w.size = n % 2 ? kMonitor : kNormal; }); }},
-      {"settles on the wrong size", [](Shell& s, int) { s.platform.edit_window("main", [](auto& w) { w.size = kMaximized; }); }},
-      {"settles at zero", [](Shell& s, int) { s.platform.edit_window("main", [](auto& w) { w.size = {0, 0}; }); }},
+      {"keeps growing",
+       [](Shell& s, int n) { s.platform.edit_window("main", [n](auto& w) {
+                               w.size = {1900u + n, 1080};
+                             }); }},
+      {"oscillates",
+       [](Shell& s, int n) { s.platform.edit_window("main", [n](auto& w) { w.size = n % 2 ? kMonitor : kNormal; }); }},
+      {"settles on the wrong size",
+       [](Shell& s, int) { s.platform.edit_window("main", [](auto& w) { w.size = kMaximized; }); }},
+      {"settles at zero", [](Shell& s, int) { s.platform.edit_window("main", [](auto& w) {
+                                                w.size = {0, 0};
+                                              }); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -113,8 +122,11 @@ TEST(PlayerFullscreen, WindowErrorsEndTheCommandWithTransitionsBackOn) {
     const char* op;
     bool enabled;
     bool before_transitions;  // the failing query comes before the transitions are turned off
-  } cases[] = {{"is_maximized", true, false}, {"set_fullscreen", true, false}, {"inner_size", true, false},
-               {"is_fullscreen", false, true}, {"current_monitor", true, true}};
+  } cases[] = {{"is_maximized", true, false},
+               {"set_fullscreen", true, false},
+               {"inner_size", true, false},
+               {"is_fullscreen", false, true},
+               {"current_monitor", true, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.op);
     Shell s;

@@ -25,7 +25,8 @@ TEST(IntroCard, GeometryOpensFromTheCentredCardToTheClientArea) {
   };
   for (const auto& c : cases) {
     CardGeometry g = intro_card_geometry(c.inner, c.offset, c.scale, c.progress);
-    SCOPED_TRACE(::testing::Message() << c.inner.width << "x" << c.inner.height << " s=" << c.scale << " p=" << c.progress);
+    SCOPED_TRACE(::testing::Message() << c.inner.width << "x" << c.inner.height << " s=" << c.scale
+                                      << " p=" << c.progress);
     EXPECT_EQ(g.left, c.want.left);
     EXPECT_EQ(g.top, c.want.top);
     EXPECT_EQ(g.right, c.want.right);

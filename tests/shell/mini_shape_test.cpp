@@ -27,7 +27,7 @@ fw::WindowPtr mini_window(Shell& s, fw::PhysicalSize size = {480, 390}) {
 
 TEST(MiniOutline, StaircaseOfAPixelBoxWithRoundCorners) {
   // Radii 4 on a 10 x 10 box: rows 0 and 9 are pulled in by 2, rows 1 and 8 by 1.
-  Points want = {{2, 0},  {2, 1}, {1, 1}, {1, 2}, {0, 2}, {0, 8},  {1, 8}, {1, 9},  {2, 9},  {2, 10},
+  Points want = {{2, 0},  {2, 1}, {1, 1}, {1, 2}, {0, 2},  {0, 8},  {1, 8}, {1, 9}, {2, 9}, {2, 10},
                  {8, 10}, {8, 9}, {9, 9}, {9, 8}, {10, 8}, {10, 2}, {9, 2}, {9, 1}, {8, 1}, {8, 0}};
   CornerRadii r{4, 4};
   EXPECT_EQ(rounded_outline(10, 10, {r, r, r, r}, {0, 0}), want);
@@ -67,7 +67,8 @@ TEST(MiniShapeAction, InvalidShapesAndUnmeasurableWindowsAreRefused) {
   negative.radii[2][1] = -1;
   core::MiniShape nan_radius = box(200, 100, 10);
   nan_radius.radii[3][0] = nan;
-  for (const auto& shape : {box(0, 100, 10), box(200, -1, 10), box(nan, 100, 0), box(200, inf, 0), negative, nan_radius})
+  for (const auto& shape :
+       {box(0, 100, 10), box(200, -1, 10), box(nan, 100, 0), box(200, inf, 0), negative, nan_radius})
     EXPECT_EQ(apply_mini_shape(*s.app, *mini, shape).error(), "Invalid mini player shape");
   EXPECT_EQ(s.count("mini", "set_region"), 0u);
 

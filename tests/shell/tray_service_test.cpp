@@ -25,7 +25,8 @@ TEST(TrayMenuService, VolumeChoicesReachTheService) {
       std::ifstream in(log);
       for (std::string line; std::getline(in, line);) {
         Json r = Json::parse(line, nullptr, false);
-        if (!r.is_discarded() && r.value("kind", "") == "request") out.push_back(Json::parse(r["line"].get<std::string>()));
+        if (!r.is_discarded() && r.value("kind", "") == "request")
+          out.push_back(Json::parse(r["line"].get<std::string>()));
       }
       return out;
     };

@@ -43,7 +43,7 @@ TEST(TrayClicks, OnlyALeftReleaseTogglesThePanel) {
     S state;
     bool opens;
   } cases[] = {
-      {B::Left, S::Up, true},    {B::Left, S::Down, false},  {B::Right, S::Up, false},
+      {B::Left, S::Up, true},     {B::Left, S::Down, false}, {B::Right, S::Up, false},
       {B::Right, S::Down, false}, {B::Middle, S::Up, false},
   };
   for (const auto& c : cases) {

@@ -35,7 +35,9 @@ struct MapStore : os::StartupStore {
     values.erase(n);
     return {};
   }
-  std::string startup_command(const std::filesystem::path& exe) const override { return "\"" + exe.string() + "\" --startup"; }
+  std::string startup_command(const std::filesystem::path& exe) const override {
+    return "\"" + exe.string() + "\" --startup";
+  }
 };
 
 Json status(bool can, bool enabled, bool legacy, bool other) {
@@ -67,7 +69,8 @@ TEST(DesktopStartup, AnotherCopysEntry) {
   MapStore s;
   s.values["QuorvaneV2"] = "\"D:\\Other\\quorvane_v2.exe\" --startup";
   EXPECT_EQ(*run(s, StartupAction::Read), status(true, false, false, true));
-  EXPECT_EQ(run(s, StartupAction::Disable).error(), "Another installation owns this startup entry. Plinkard left it unchanged.");
+  EXPECT_EQ(run(s, StartupAction::Disable).error(),
+            "Another installation owns this startup entry. Plinkard left it unchanged.");
   EXPECT_EQ(s.values["QuorvaneV2"], "\"D:\\Other\\quorvane_v2.exe\" --startup");
   EXPECT_EQ(*run(s, StartupAction::Enable), status(true, true, false, false)) << "enabling takes it over";
 }
@@ -95,8 +98,9 @@ TEST(DesktopStartup, PlatformErrorsPassThrough) {
   MapStore s;
   s.fail_writes = true;
   EXPECT_EQ(run(s, StartupAction::Enable).error(), "Access is denied.");
-  EXPECT_EQ(backend::desktop_startup_entry("com.quorvane.v2", s, fw::error("no executable"), StartupAction::Read).error(),
-            "no executable");
+  EXPECT_EQ(
+      backend::desktop_startup_entry("com.quorvane.v2", s, fw::error("no executable"), StartupAction::Read).error(),
+      "no executable");
 }
 
 TEST(DesktopStartup, AutostartFolderRoundTripsOddPaths) {
@@ -109,8 +113,10 @@ TEST(DesktopStartup, AutostartFolderRoundTripsOddPaths) {
   } cases[] = {
       {"spaces, quotes and a dollar", "/opt/Plink \"ard\"/$HOME/quorvane_v2",
        "Exec=\"/opt/Plink \\\\\"ard\\\\\"/\\\\$HOME/quorvane_v2\" --startup\n"},
-      {"percent signs", "/opt/100% Plinkard/%f/quorvane_v2", "Exec=\"/opt/100%% Plinkard/%%f/quorvane_v2\" --startup\n"},
-      {"backslash and backtick", "/opt/a\\b`c`/quorvane_v2", "Exec=\"/opt/a\\\\\\\\b\\\\`c\\\\`/quorvane_v2\" --startup\n"},
+      {"percent signs", "/opt/100% Plinkard/%f/quorvane_v2",
+       "Exec=\"/opt/100%% Plinkard/%%f/quorvane_v2\" --startup\n"},
+      {"backslash and backtick", "/opt/a\\b`c`/quorvane_v2",
+       "Exec=\"/opt/a\\\\\\\\b\\\\`c\\\\`/quorvane_v2\" --startup\n"},
       {"non-ASCII", "/home/zo\xc3\xab/\xe9\x9f\xb3\xe6\xa5\xbd/quorvane_v2",
        "Exec=\"/home/zo\xc3\xab/\xe9\x9f\xb3\xe6\xa5\xbd/quorvane_v2\" --startup\n"},
   };
@@ -119,7 +125,8 @@ TEST(DesktopStartup, AutostartFolderRoundTripsOddPaths) {
     std::filesystem::remove_all(dir);
     auto store = os::autostart_folder_store(dir);
     std::filesystem::path exe = c.exe;
-    auto r = backend::desktop_startup_entry("com.quorvane.v2", *store, fw::Result<std::filesystem::path>(exe), StartupAction::Enable);
+    auto r = backend::desktop_startup_entry("com.quorvane.v2", *store, fw::Result<std::filesystem::path>(exe),
+                                            StartupAction::Enable);
     ASSERT_TRUE(r.ok()) << c.name << ": " << r.error();
     EXPECT_TRUE((*r)["enabled"].get<bool>()) << c.name;
     std::ifstream in(dir / "QuorvaneV2.desktop");
@@ -127,10 +134,12 @@ TEST(DesktopStartup, AutostartFolderRoundTripsOddPaths) {
     EXPECT_NE(text.find(c.exec), std::string::npos) << c.name << "\n" << text;
     EXPECT_EQ(std::filesystem::status(dir / "QuorvaneV2.desktop").permissions() & std::filesystem::perms::others_write,
               std::filesystem::perms::none);
-    auto read = backend::desktop_startup_entry("com.quorvane.v2", *store, fw::Result<std::filesystem::path>(exe), StartupAction::Read);
+    auto read = backend::desktop_startup_entry("com.quorvane.v2", *store, fw::Result<std::filesystem::path>(exe),
+                                               StartupAction::Read);
     ASSERT_TRUE(read.ok()) << c.name;
     EXPECT_TRUE((*read)["enabled"].get<bool>()) << c.name << ": the entry reads back as this copy's";
-    auto off = backend::desktop_startup_entry("com.quorvane.v2", *store, fw::Result<std::filesystem::path>(exe), StartupAction::Disable);
+    auto off = backend::desktop_startup_entry("com.quorvane.v2", *store, fw::Result<std::filesystem::path>(exe),
+                                              StartupAction::Disable);
     ASSERT_TRUE(off.ok()) << c.name;
     EXPECT_FALSE(std::filesystem::exists(dir / "QuorvaneV2.desktop")) << c.name;
     std::filesystem::remove_all(dir);
@@ -166,12 +175,8 @@ TEST(DesktopStartup, TheUsersOwnFolderOrARefusalNeverASharedOne) {
     const char* home;
     const char* base;  // null: refused
   } cases[] = {
-      {"/x/config", "/h", "/x/config"},
-      {nullptr, "/h", "/h/.config"},
-      {"", "/h", "/h/.config"},
-      {"relative", "/h", "/h/.config"},
-      {nullptr, nullptr, nullptr},
-      {"", "", nullptr},
+      {"/x/config", "/h", "/x/config"},       {nullptr, "/h", "/h/.config"}, {"", "/h", "/h/.config"},
+      {"relative", "/h", "/h/.config"},       {nullptr, nullptr, nullptr},   {"", "", nullptr},
       {"relative", "also-relative", nullptr},
   };
   for (const auto& c : cases) {
@@ -198,8 +203,9 @@ TEST(DesktopStartup, TheUsersOwnFolderOrARefusalNeverASharedOne) {
     ASSERT_FALSE(w.ok());
     EXPECT_EQ(w.error(), fw::kNoUserConfigDir);
     EXPECT_FALSE(store->remove("QuorvaneV2").ok());
-    auto status = backend::desktop_startup_entry("com.quorvane.v2", *store, fw::Result<std::filesystem::path>(std::filesystem::path("/opt/quorvane_v2")),
-                                                 StartupAction::Enable);
+    auto status = backend::desktop_startup_entry(
+        "com.quorvane.v2", *store, fw::Result<std::filesystem::path>(std::filesystem::path("/opt/quorvane_v2")),
+        StartupAction::Enable);
     ASSERT_FALSE(status.ok());
     EXPECT_EQ(status.error(), fw::kNoUserConfigDir);
   }

@@ -10,9 +10,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void put(const fs::path& p, const std::string& text) {
-  std::ofstream(p, std::ios::binary) << text;
-}
+void put(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
 std::string get(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -156,9 +154,12 @@ TEST(Policy, WhoMayReadAndChange) {
     const char* args;
     bool ok;
   } cases[] = {
-      {"main", R"({"pinned":true})", false}, {"mini", R"({"enabled":true})", false},
-      {"tray", R"({"pinned":false})", false}, {"toast", "{}", false},
-      {"mini", "{}", true},                   {"main", R"({"enabled":null,"pinned":null})", true},
+      {"main", R"({"pinned":true})", false},
+      {"mini", R"({"enabled":true})", false},
+      {"tray", R"({"pinned":false})", false},
+      {"toast", "{}", false},
+      {"mini", "{}", true},
+      {"main", R"({"enabled":null,"pinned":null})", true},
   };
   for (const auto& c : cases) {
     auto [ok, answer] = s.call(c.caller, "mini_policy", c.args);
@@ -207,7 +208,8 @@ TEST(Policy, AFileThatCannotBePreservedIsNeverOverwritten) {
 
     // Turning it off still holds for this run, and says the file was not saved.
     auto off = s.call("main", "mini_policy", R"({"enabled":false})");
-    EXPECT_EQ(off.second, "The mini player is off for this session. Its native preference could not be saved.") << c.name;
+    EXPECT_EQ(off.second, "The mini player is off for this session. Its native preference could not be saved.")
+        << c.name;
     EXPECT_EQ(read_policy(*s.app)->at("revision"), 1) << c.name;
     EXPECT_TRUE(fs::is_symlink(p.file()) || fs::is_directory(p.file()) || fs::file_size(p.file()) == 129) << c.name;
   }

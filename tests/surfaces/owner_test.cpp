@@ -106,8 +106,8 @@ TEST(Watchdog, WarnsAfterTenSecondsOnceAndRetriesAfterTheBoxCloses) {
   request_main(*s.app, "player");
   ASSERT_TRUE(s.until([&] { return s.events("main", "main-open").size() == 3; }));
   ASSERT_TRUE(s.platform.answer_message_box(true));
-  ASSERT_TRUE(s.until([&] { return !s.owner().warning_showing.load() && armed(s, kSlotWatchdog) &&
-                                   *armed(s, kSlotWatchdog) == 10s; }));
+  ASSERT_TRUE(s.until(
+      [&] { return !s.owner().warning_showing.load() && armed(s, kSlotWatchdog) && *armed(s, kSlotWatchdog) == 10s; }));
   EXPECT_EQ(s.events("main", "main-open").back().payload["destination"], "player");
 }
 
@@ -179,7 +179,8 @@ TEST(Watchdog, WithoutAnyAnsweringBoxTheWarningIsStillShown) {
   ASSERT_TRUE(s.until([&] {
     auto calls = s.platform.calls("app");
     return std::any_of(calls.begin(), calls.end(), [](auto& c) {
-      return c.op == "message_box" && c.arg["text"] == "The main window did not respond. Try Open again from the tray, or choose Quit.";
+      return c.op == "message_box" &&
+             c.arg["text"] == "The main window did not respond. Try Open again from the tray, or choose Quit.";
     });
   }));
   ASSERT_TRUE(s.until([&] { return !s.owner().warning_showing.load(); }));

@@ -41,8 +41,8 @@ struct Shell {
     b.setup([](fw::AppHandle& app) -> fw::Status {
       Status started = start_idle_thread(app);
       if (!started) return started;
-      auto menu = app.create_menu({{"show", "Open Plinkard"}, {"cycle", "Cycle volume"},
-                                   {"mute", "Mute / restore Spotify"}, {"quit", "Quit"}});
+      auto menu = app.create_menu(
+          {{"show", "Open Plinkard"}, {"cycle", "Cycle volume"}, {"mute", "Mute / restore Spotify"}, {"quit", "Quit"}});
       if (!menu) return fw::error(menu.error());
       load_policy(app, *menu);
       return app.create_tray({.tooltip = "Plinkard", .menu = *menu}).ok() ? Status() : fw::error("no tray");
@@ -58,12 +58,14 @@ struct Shell {
     EXPECT_TRUE(built.ok());
     handle = std::move(built.value());
     app = handle->shared_handle();
-    EXPECT_TRUE(platform.start([](fw::AppHandle& a, fw::RunEvent& ev) {
-      if (ev.kind == fw::RunEventKind::WindowDestroyed && ev.label == "main") main_destroyed(a);
-      if (ev.kind == fw::RunEventKind::ExitRequested && !ev.exit_code && a.state<Owner>().keep_running.load() &&
-          !a.state<Owner>().quitting.load())
-        ev.prevent_exit();
-    }).ok());
+    EXPECT_TRUE(platform
+                    .start([](fw::AppHandle& a, fw::RunEvent& ev) {
+                      if (ev.kind == fw::RunEventKind::WindowDestroyed && ev.label == "main") main_destroyed(a);
+                      if (ev.kind == fw::RunEventKind::ExitRequested && !ev.exit_code &&
+                          a.state<Owner>().keep_running.load() && !a.state<Owner>().quitting.load())
+                        ev.prevent_exit();
+                    })
+                    .ok());
   }
   ~Shell() {
     stop_deadlines(*app);

@@ -147,7 +147,7 @@ TEST(OpenSurface, PlacesTheQuickControlsNearTheClickAndNeverShrinksThem) {
   s.platform.set_monitors({fw::Monitor{"M", {0, 0}, {1600, 560}, {{0, 0}, {1600, 520}}, 1.5}});
   ASSERT_TRUE(open_surface(*s.app, "tray", std::nullopt, Anchor{1500, 540}).ok());
   auto first = *s.platform.window_state("tray");
-  const std::uint32_t h = 520 - 24;  // 496
+  const std::uint32_t h = 520 - 24;                   // 496
   EXPECT_EQ(first.size, (fw::PhysicalSize{570, h}));  // 380 x 570 logical at 1.5, cut in height
   // Right edge 18·s right of the click; the bottom kept 8 inside the work area.
   EXPECT_EQ(first.position, (fw::PhysicalPosition{1500 - 570 + 27, 520 - 496 - 8}));

@@ -19,7 +19,8 @@ Result<std::filesystem::path> executable_path() {
   std::wstring buffer(MAX_PATH, L'\0');
   for (;;) {
     DWORD n = GetModuleFileNameW(nullptr, buffer.data(), DWORD(buffer.size()));
-    if (n == 0) return fw::error("could not find the program's own file (error " + std::to_string(GetLastError()) + ")");
+    if (n == 0)
+      return fw::error("could not find the program's own file (error " + std::to_string(GetLastError()) + ")");
     if (n < buffer.size()) return std::filesystem::path(buffer.substr(0, n));
     buffer.resize(buffer.size() * 2);
   }

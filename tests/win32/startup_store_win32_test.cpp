@@ -35,7 +35,8 @@ std::vector<BYTE> bytes_of(const std::wstring& s, bool terminator = true) {
 
 void raw_set(const wchar_t* name, DWORD type, const std::vector<BYTE>& data) {
   HKEY k;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kRun, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &k, nullptr), ERROR_SUCCESS);
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kRun, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &k, nullptr),
+            ERROR_SUCCESS);
   ASSERT_EQ(RegSetValueExW(k, name, 0, type, data.data(), DWORD(data.size())), ERROR_SUCCESS);
   RegCloseKey(k);
 }
@@ -65,7 +66,8 @@ void raw_delete(const wchar_t* name) {
 
 std::string system_text(DWORD code) {
   wchar_t buf[512];
-  DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, buf, 512, nullptr);
+  DWORD n =
+      FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, buf, 512, nullptr);
   std::wstring w(buf, n);
   while (!w.empty() && (w.back() == L'\r' || w.back() == L'\n' || w.back() == L' ')) w.pop_back();
   std::string out(WideCharToMultiByte(CP_UTF8, 0, w.data(), int(w.size()), nullptr, 0, nullptr, nullptr), '\0');
@@ -164,7 +166,8 @@ TEST_F(RunKey, AnotherCopysValueIsLeftByDisableAndTakenOverByEnable) {
   const std::wstring other = L"\"D:\\Other copy\\quorvane_v2.exe\" --startup";
   raw_set(L"QuorvaneV2", other);
   EXPECT_EQ(*run(StartupAction::Read), status(false, false, true));
-  EXPECT_EQ(run(StartupAction::Disable).error(), "Another installation owns this startup entry. Plinkard left it unchanged.");
+  EXPECT_EQ(run(StartupAction::Disable).error(),
+            "Another installation owns this startup entry. Plinkard left it unchanged.");
   EXPECT_EQ(raw_get(L"QuorvaneV2")->bytes, bytes_of(other));
   EXPECT_EQ(*run(StartupAction::Enable), status(true, false, false));
   EXPECT_EQ(raw_get(L"QuorvaneV2")->bytes, bytes_of(expected));

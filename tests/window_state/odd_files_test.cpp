@@ -65,7 +65,8 @@ const Kind kKinds[] = {
        return ::mkfifo((p.string() + ".fifo").c_str(), 0600) == 0 &&
               (fs::create_symlink(p.string() + ".fifo", p), true);
      }},
-    {"character device", [](const fs::path& p, const std::string&) { return ::mknod(p.c_str(), S_IFCHR | 0600, makedev(1, 5)) == 0; }},
+    {"character device",
+     [](const fs::path& p, const std::string&) { return ::mknod(p.c_str(), S_IFCHR | 0600, makedev(1, 5)) == 0; }},
 };
 
 struct Reader {

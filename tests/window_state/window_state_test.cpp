@@ -53,7 +53,8 @@ TEST(Geometry, ReadingRules) {
       {R"({"width":800,"height":600,"x":0,"y":0,"maximized":false})", true},
       {R"({"width":800,"height":600,"x":0,"y":0,"maximized":false,"extra":)" + deep + "}", false},
       {R"({"width":800,"height":600,"x":0,"y":0,"maximized":false,"display":null,"extra":[1]})", true},
-      {R"({"width":800,"height":600,"x":0,"y":0,"maximized":false,"display":{"name":null,"x":0,"y":0,"scale":1}})", true},
+      {R"({"width":800,"height":600,"x":0,"y":0,"maximized":false,"display":{"name":null,"x":0,"y":0,"scale":1}})",
+       true},
       {R"({"width":800,"height":600,"x":0,"y":0})", false},
       {R"({"width":800,"height":600,"x":0.5,"y":0,"maximized":false})", false},
       {R"({"width":800,"height":600,"x":2147483648,"y":0,"maximized":false})", false},
@@ -70,7 +71,7 @@ TEST(Geometry, UsableSizes) {
   struct Case {
     double w, h;
     bool ok;
-  } cases[] = {{720, 600, true}, {10000, 10000, true}, {719, 600, false}, {10001, 800, false},
+  } cases[] = {{720, 600, true},  {10000, 10000, true},       {719, 600, false},    {10001, 800, false},
                {800, 599, false}, {std::nan(""), 800, false}, {800, 10000.5, false}};
   for (const auto& c : cases) EXPECT_EQ(usable(Geometry{c.w, c.h}), c.ok) << c.w << "x" << c.h;
 }
@@ -86,7 +87,8 @@ TEST(Geometry, FilesOverTheLimitOrUnusableCountAsAbsent) {
   EXPECT_FALSE(load_geometry(dir).has_value());
   write(dir / "window-v1.json", R"({"width":719,"height":600,"x":0,"y":0,"maximized":false})");
   EXPECT_FALSE(load_geometry(dir).has_value());
-  for (auto [content, on] : std::vector<std::pair<std::string, bool>>{{"false", false}, {"false\n", true}, {"true", true}, {"0", true}}) {
+  for (auto [content, on] :
+       std::vector<std::pair<std::string, bool>>{{"false", false}, {"false\n", true}, {"true", true}, {"0", true}}) {
     write(dir / "remember-monitor.json", content);
     EXPECT_EQ(read_remember_monitor(dir), on) << content;
   }
@@ -158,7 +160,8 @@ TEST(WindowState, WithoutAnyMonitorTheWindowLayerCentresIt) {
     a.platform.clear_log();
     restore_window_state(a.app->handle());
     auto calls = a.platform.calls();
-    auto centred = std::count_if(calls.begin(), calls.end(), [](auto& c) { return c.label == "main" && c.op == "center"; });
+    auto centred =
+        std::count_if(calls.begin(), calls.end(), [](auto& c) { return c.label == "main" && c.op == "center"; });
     EXPECT_EQ(centred, 1) << primary_fails;
     EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](auto& c) { return c.op == "set_position"; }), 0);
   }
@@ -177,7 +180,10 @@ TEST(WindowState, SaveThenRestoreOnTheSameMonitor) {
   auto g = load_geometry(app.app_data_dir());
   ASSERT_TRUE(g);
   EXPECT_EQ(*g, (Geometry{1000, 700, 50, 60, false, Display{"A", 0, 0, 1.0}}));
-  a.platform.edit_window("main", [](fw::memory::WindowState& s) { s.position = {0, 0}; s.size = {10, 10}; });
+  a.platform.edit_window("main", [](fw::memory::WindowState& s) {
+    s.position = {0, 0};
+    s.size = {10, 10};
+  });
   restore_window_state(app);
   auto s = a.platform.window_state("main");
   EXPECT_EQ(s->position, (fw::PhysicalPosition{50, 60}));
@@ -206,7 +212,10 @@ TEST(WindowState, MaximisedRestoreThenFirstResizePullsBackIn) {
   auto main = app.get_window("main");
   EXPECT_TRUE(a.platform.window_state("main")->maximized);
   keep_in_work_area(*main);  // still maximised: only remembered
-  a.platform.edit_window("main", [](auto& s) { s.maximized = false; s.position = {1500, 900}; });
+  a.platform.edit_window("main", [](auto& s) {
+    s.maximized = false;
+    s.position = {1500, 900};
+  });
   keep_in_work_area(*main);
   EXPECT_EQ(a.platform.window_state("main")->position, (fw::PhysicalPosition{1120, 440}));
   a.platform.edit_window("main", [](auto& s) { s.position = {1500, 900}; });

@@ -75,21 +75,39 @@ class GtkWin final : public Window, public std::enable_shared_from_this<GtkWin> 
     return T(f(cache_));
   }
 
-  Result<bool> is_visible() const override { return read<bool>([](const Cache& c) { return c.visible; }); }
-  Result<bool> is_minimized() const override { return read<bool>([](const Cache& c) { return c.minimized; }); }
-  Result<bool> is_maximized() const override { return read<bool>([](const Cache& c) { return c.maximized; }); }
-  Result<bool> is_focused() const override { return read<bool>([](const Cache& c) { return c.focused; }); }
-  Result<bool> is_fullscreen() const override { return read<bool>([](const Cache& c) { return c.fullscreen; }); }
-  Result<PhysicalSize> inner_size() const override { return read<PhysicalSize>([](const Cache& c) { return c.inner; }); }
-  Result<PhysicalSize> outer_size() const override { return read<PhysicalSize>([](const Cache& c) { return c.outer; }); }
+  Result<bool> is_visible() const override {
+    return read<bool>([](const Cache& c) { return c.visible; });
+  }
+  Result<bool> is_minimized() const override {
+    return read<bool>([](const Cache& c) { return c.minimized; });
+  }
+  Result<bool> is_maximized() const override {
+    return read<bool>([](const Cache& c) { return c.maximized; });
+  }
+  Result<bool> is_focused() const override {
+    return read<bool>([](const Cache& c) { return c.focused; });
+  }
+  Result<bool> is_fullscreen() const override {
+    return read<bool>([](const Cache& c) { return c.fullscreen; });
+  }
+  Result<PhysicalSize> inner_size() const override {
+    return read<PhysicalSize>([](const Cache& c) { return c.inner; });
+  }
+  Result<PhysicalSize> outer_size() const override {
+    return read<PhysicalSize>([](const Cache& c) { return c.outer; });
+  }
   Result<PhysicalPosition> inner_position() const override {
     return read<PhysicalPosition>([](const Cache& c) { return c.inner_pos; });
   }
   Result<PhysicalPosition> outer_position() const override {
     return read<PhysicalPosition>([](const Cache& c) { return c.outer_pos; });
   }
-  Result<double> scale_factor() const override { return read<double>([](const Cache& c) { return double(c.scale); }); }
-  Result<std::string> url() const override { return read<std::string>([](const Cache& c) { return c.url; }); }
+  Result<double> scale_factor() const override {
+    return read<double>([](const Cache& c) { return double(c.scale); });
+  }
+  Result<std::string> url() const override {
+    return read<std::string>([](const Cache& c) { return c.url; });
+  }
   Result<std::optional<Monitor>> current_monitor() const override;
   Cache snapshot() const {
     std::lock_guard<std::mutex> g(mutex_);
@@ -125,7 +143,9 @@ class GtkWin final : public Window, public std::enable_shared_from_this<GtkWin> 
   // main thread
   void close_request();
   Status start_dragging() override;
-  Result<bool> is_always_on_top() const override { return read<bool>([](const Cache& c) { return c.above; }); }
+  Result<bool> is_always_on_top() const override {
+    return read<bool>([](const Cache& c) { return c.above; });
+  }
   void evaluate(const std::string& body, std::function<void(bool, std::string)> done);
   void add_listener(const std::string& event, std::uint64_t id) {
     std::lock_guard<std::mutex> g(mutex_);
@@ -202,7 +222,8 @@ class GtkMenuImpl final : public Menu, public std::enable_shared_from_this<GtkMe
     });
   }
   Status remove(const std::string& id) override {
-    return edit([&](std::vector<MenuItem>& items) { std::erase_if(items, [&](const MenuItem& i) { return i.id == id; }); });
+    return edit(
+        [&](std::vector<MenuItem>& items) { std::erase_if(items, [&](const MenuItem& i) { return i.id == id; }); });
   }
   Status set_enabled(const std::string& id, bool enabled) override {
     return edit([&](std::vector<MenuItem>& items) {
@@ -316,8 +337,9 @@ class GtkApp final : public AppHandle, public std::enable_shared_from_this<GtkAp
   bool builtin(Invocation& inv);
   bool deliver_second_instance(std::vector<std::string> args, std::string cwd) {
     return post_to_main([this, args = std::move(args), cwd = std::move(cwd)] {
-      if (config_.on_second_instance) config_.on_second_instance(*this, args, cwd);
-    }).ok();
+             if (config_.on_second_instance) config_.on_second_instance(*this, args, cwd);
+           })
+        .ok();
   }
   WebKitWebContext* web_context() const { return web_context_; }
   const std::string& policy() const { return policy_; }
@@ -378,7 +400,8 @@ GtkApp::~GtkApp() {
     for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
       GdkMonitor* m = gdk_display_get_monitor(display, i);
       g_signal_handlers_disconnect_by_data(m, this);
-      if (g_object_get_data(G_OBJECT(m), "plinkard-watched") == this) g_object_set_data(G_OBJECT(m), "plinkard-watched", nullptr);
+      if (g_object_get_data(G_OBJECT(m), "plinkard-watched") == this)
+        g_object_set_data(G_OBJECT(m), "plinkard-watched", nullptr);
     }
   }
   while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
@@ -408,14 +431,14 @@ Status GtkApp::init() {
   std::filesystem::path data = app_data_dir_ / "webview" / "data";
   // The engine's cache is a cache: under the user's cache folder, not beside the settings.
   auto cache_base = user_cache_dir();
-  std::filesystem::path cache = cache_base ? *cache_base / app_data_dir_.filename() / "webview"
-                                           : app_data_dir_ / "webview" / "cache";
+  std::filesystem::path cache =
+      cache_base ? *cache_base / app_data_dir_.filename() / "webview" : app_data_dir_ / "webview" / "cache";
   std::error_code ec;
   std::filesystem::create_directories(data, ec);
   std::filesystem::create_directories(cache, ec);
   // One persistent store for every window: storage events and IndexedDB are shared.
-  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
-      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new("base-data-directory", data.c_str(),
+                                                                      "base-cache-directory", cache.c_str(), nullptr);
   web_context_ = webkit_web_context_new_with_website_data_manager(manager);
   g_object_unref(manager);
   // Secure and CORS-enabled, not local: module scripts then pass their origin check.
@@ -452,7 +475,8 @@ void GtkApp::serve_request(WebKitURISchemeRequest* request, gpointer p) {
   GInputStream* stream = g_memory_input_stream_new_from_data(
       held->data(), gssize(held->size()), +[](gpointer) {});
   // The bytes live as long as the stream.
-  g_object_set_data_full(G_OBJECT(stream), "plinkard-bytes", held, +[](gpointer b) { delete static_cast<std::string*>(b); });
+  g_object_set_data_full(
+      G_OBJECT(stream), "plinkard-bytes", held, +[](gpointer b) { delete static_cast<std::string*>(b); });
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, gint64(held->size()));
   webkit_uri_scheme_response_set_status(response, 200, nullptr);
   webkit_uri_scheme_response_set_content_type(response, mime.c_str());
@@ -610,8 +634,8 @@ Status GtkApp::message_box(const std::string& title, const std::string& text, Me
     GtkMessageType type = kind == MessageKind::Error     ? GTK_MESSAGE_ERROR
                           : kind == MessageKind::Warning ? GTK_MESSAGE_WARNING
                                                          : GTK_MESSAGE_INFO;
-    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_DESTROY_WITH_PARENT, type, GTK_BUTTONS_OK, "%s",
-                                               text.c_str());
+    GtkWidget* dialog =
+        gtk_message_dialog_new(nullptr, GTK_DIALOG_DESTROY_WITH_PARENT, type, GTK_BUTTONS_OK, "%s", text.c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
     g_signal_connect(dialog, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
     gtk_widget_show(dialog);
@@ -652,12 +676,13 @@ Status GtkApp::message_box_answered(const std::string& title, const std::string&
     if (buttons == MessageButtons::YesNo) gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_NO);
     using Answer = std::shared_ptr<std::function<void(bool)>>;
     auto* held = new Answer(answer);
-    g_signal_connect_data(dialog, "response", G_CALLBACK(+[](GtkDialog* d, gint response, gpointer p) {
-                            Answer& a = *static_cast<Answer*>(p);
-                            if (*a) std::exchange(*a, nullptr)(response == GTK_RESPONSE_OK || response == GTK_RESPONSE_YES);
-                            gtk_widget_destroy(GTK_WIDGET(d));
-                          }),
-                          held, +[](gpointer p, GClosure*) { delete static_cast<Answer*>(p); }, GConnectFlags(0));
+    g_signal_connect_data(
+        dialog, "response", G_CALLBACK(+[](GtkDialog* d, gint response, gpointer p) {
+          Answer& a = *static_cast<Answer*>(p);
+          if (*a) std::exchange(*a, nullptr)(response == GTK_RESPONSE_OK || response == GTK_RESPONSE_YES);
+          gtk_widget_destroy(GTK_WIDGET(d));
+        }),
+        held, +[](gpointer p, GClosure*) { delete static_cast<Answer*>(p); }, GConnectFlags(0));
     gtk_widget_show(dialog);
   });
 }
@@ -805,7 +830,8 @@ bool GtkApp::builtin(Invocation& inv) {
     return true;
   }
   if (name == "app|version") return void(inv.answer.resolve(config_.context.version)), true;
-  if (name == "app|name") return void(inv.answer.resolve(config_.context.product_name.value_or(config_.context.package_name))), true;
+  if (name == "app|name")
+    return void(inv.answer.resolve(config_.context.product_name.value_or(config_.context.package_name))), true;
   if (name == "app|identifier") return void(inv.answer.resolve(config_.context.identifier)), true;
   if (name == "app|supports_multiple_windows") return void(inv.answer.resolve(true)), true;
   return false;
@@ -828,13 +854,16 @@ Status GtkWin::build() {
   gtk_window_set_accept_focus(win, o.focusable);
   gtk_window_set_focus_on_map(win, o.focus && o.focusable);
   if (o.center) gtk_window_set_position(win, GTK_WIN_POS_CENTER);
-  if (o.size) gtk_window_set_default_size(win, std::max(1, int(std::lround(o.size->width))), std::max(1, int(std::lround(o.size->height))));
+  if (o.size)
+    gtk_window_set_default_size(win, std::max(1, int(std::lround(o.size->width))),
+                                std::max(1, int(std::lround(o.size->height))));
   if (o.position) gtk_window_move(win, int(std::lround(o.position->x)), int(std::lround(o.position->y)));
   min_size_ = o.min_size;
   apply_min_max();
   if (auto* icon = app_.config().context.default_icon_png ? &*app_.config().context.default_icon_png : nullptr) {
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
-    if (gdk_pixbuf_loader_write(loader, icon->data(), icon->size(), nullptr) && gdk_pixbuf_loader_close(loader, nullptr)) {
+    if (gdk_pixbuf_loader_write(loader, icon->data(), icon->size(), nullptr) &&
+        gdk_pixbuf_loader_close(loader, nullptr)) {
       if (GdkPixbuf* pix = gdk_pixbuf_loader_get_pixbuf(loader)) gtk_window_set_icon(win, pix);
     } else {
       gdk_pixbuf_loader_close(loader, nullptr);
@@ -867,7 +896,8 @@ Status GtkWin::build() {
   g_object_unref(settings);
   GdkRGBA bg{1, 1, 1, 1};
   if (o.transparent) bg = {0, 0, 0, 0};
-  else if (o.background) bg = {o.background->r / 255.0, o.background->g / 255.0, o.background->b / 255.0, o.background->a / 255.0};
+  else if (o.background)
+    bg = {o.background->r / 255.0, o.background->g / 255.0, o.background->b / 255.0, o.background->a / 255.0};
   webkit_web_view_set_background_color(view_, &bg);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
 
@@ -1121,7 +1151,8 @@ Status GtkWin::set_size(const Size& size) {
     if (auto* p = std::get_if<PhysicalSize>(&size)) lw = double(p->width) / scale, lh = double(p->height) / scale;
     else lw = std::get<LogicalSize>(size).width, lh = std::get<LogicalSize>(size).height;
     int iw = std::max(1, int(std::lround(lw))), ih = std::max(1, int(std::lround(lh)));
-    if (w.min_size_) iw = std::max(iw, int(std::lround(w.min_size_->width))), ih = std::max(ih, int(std::lround(w.min_size_->height)));
+    if (w.min_size_)
+      iw = std::max(iw, int(std::lround(w.min_size_->width))), ih = std::max(ih, int(std::lround(w.min_size_->height)));
     gtk_window_resize(GTK_WINDOW(w.window_), iw, ih);
     std::lock_guard<std::mutex> g(w.mutex_);
     w.cache_.inner = {std::uint32_t(iw * scale), std::uint32_t(ih * scale)};
@@ -1134,7 +1165,8 @@ Status GtkWin::set_min_size(const std::optional<Size>& size) {
   return change([size](GtkWin& w) -> Status {
     int scale = std::max(1, gtk_widget_get_scale_factor(w.window_));
     if (!size) w.min_size_.reset();
-    else if (auto* p = std::get_if<PhysicalSize>(&*size)) w.min_size_ = LogicalSize{double(p->width) / scale, double(p->height) / scale};
+    else if (auto* p = std::get_if<PhysicalSize>(&*size))
+      w.min_size_ = LogicalSize{double(p->width) / scale, double(p->height) / scale};
     else w.min_size_ = std::get<LogicalSize>(*size);
     w.apply_min_max();
     return {};
@@ -1306,7 +1338,8 @@ void GtkWin::evaluate(const std::string& body, std::function<void(bool, std::str
   webkit_web_view_call_async_javascript_function(
       view_, body.c_str(), gssize(body.size()), nullptr, nullptr, nullptr, nullptr,
       +[](GObject* source, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<std::function<void(bool, std::string)>> cb(static_cast<std::function<void(bool, std::string)>*>(data));
+        std::unique_ptr<std::function<void(bool, std::string)>> cb(
+            static_cast<std::function<void(bool, std::string)>*>(data));
         GError* err = nullptr;
         JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &err);
         if (!value) {
@@ -1334,7 +1367,8 @@ void GtkWin::on_call(JSCValue* value, WebKitScriptMessageReply* reply) {
     WebKitScriptMessageReply* reply;
     JSCContext* context;
   };
-  auto pending = std::make_shared<Pending>(Pending{webkit_script_message_reply_ref(reply), JSC_CONTEXT(g_object_ref(context))});
+  auto pending =
+      std::make_shared<Pending>(Pending{webkit_script_message_reply_ref(reply), JSC_CONTEXT(g_object_ref(context))});
   GtkApp* app = &app_;
   auto send = [pending](const std::string& text) {
     JSCValue* v = jsc_value_new_string(pending->context, text.c_str());
@@ -1575,7 +1609,8 @@ Status GtkTrayImpl::build() {
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
     bool ok = gdk_pixbuf_loader_write(loader, png->data(), png->size(), nullptr);
     ok = gdk_pixbuf_loader_close(loader, nullptr) && ok;
-    if (ok && gdk_pixbuf_loader_get_pixbuf(loader)) pixbuf = GDK_PIXBUF(g_object_ref(gdk_pixbuf_loader_get_pixbuf(loader)));
+    if (ok && gdk_pixbuf_loader_get_pixbuf(loader))
+      pixbuf = GDK_PIXBUF(g_object_ref(gdk_pixbuf_loader_get_pixbuf(loader)));
     g_object_unref(loader);
   }
   icon_ = pixbuf ? gtk_status_icon_new_from_pixbuf(pixbuf) : gtk_status_icon_new_from_icon_name("audio-x-generic");
@@ -1622,7 +1657,8 @@ gboolean GtkTrayImpl::on_button(GtkStatusIcon* icon, GdkEventButton* e, gpointer
     click.icon = {{area.x * s, area.y * s},
                   {std::uint32_t(std::max(0, area.width) * s), std::uint32_t(std::max(0, area.height) * s)}};
   if (self->options_.on_click) self->options_.on_click(self->app_, click);
-  bool wants_menu = click.button == MouseButton::Right || (click.button == MouseButton::Left && self->options_.menu_on_left_click);
+  bool wants_menu =
+      click.button == MouseButton::Right || (click.button == MouseButton::Left && self->options_.menu_on_left_click);
   if (click.state == ButtonState::Down && wants_menu && self->options_.menu) {
     auto menu = std::static_pointer_cast<GtkMenuImpl>(self->options_.menu);
     gtk_menu_popup(GTK_MENU(menu->widget()), nullptr, nullptr, gtk_status_icon_position_menu, icon, e->button, e->time);

@@ -181,7 +181,8 @@ InstanceServer::~InstanceServer() {
   }
   if (thread_.joinable()) thread_.join();
   // Remove the socket only while it is still the one we made.
-  struct stat a {}, b {};
+  struct stat a {
+  }, b{};
   if (fstat(listen_fd_, &a) == 0 && stat(path_.c_str(), &b) == 0 && S_ISSOCK(b.st_mode)) unlink(path_.c_str());
   close(listen_fd_);
   close(lock_fd_);  // the next start may now become the first

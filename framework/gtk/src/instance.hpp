@@ -19,8 +19,8 @@ class InstanceServer {
 
   // Null with `handed_over` set when a running copy took the arguments.
   static Result<std::unique_ptr<InstanceServer>> claim(const std::string& identifier,
-                                                       const std::vector<std::string>& args,
-                                                       const std::string& cwd, bool& handed_over);
+                                                       const std::vector<std::string>& args, const std::string& cwd,
+                                                       bool& handed_over);
   ~InstanceServer();
 
   // Hand-overs that arrive before this is set wait for it.

@@ -140,7 +140,8 @@ std::string channel_script(const std::string& label) {
          "    if (typeof command !== 'string' || command === '' || command.includes('\\n'))\n"
          "      return Promise.reject(`Command ${command} not found`);\n"
          "    let text;\n"
-         "    try { text = stringify(args === undefined ? {} : args); } catch (e) { return Promise.reject(String(e)); }\n"
+         "    try { text = stringify(args === undefined ? {} : args); } catch (e) { return Promise.reject(String(e)); "
+         "}\n"
          "    if (text === undefined) text = 'null';\n"
          "    return post(command + '\\n' + text).then((reply) => {\n"
          "      const r = parse(reply);\n"
@@ -150,7 +151,9 @@ std::string channel_script(const std::string& label) {
          "  };\n"
          "  const messages = new EventTarget();\n"
          "  const channel = {\n"
-         "    label: " + script_json(label) + ",\n"
+         "    label: " +
+         script_json(label) +
+         ",\n"
          "    invoke,\n"
          "    listen(event, fn) {\n"
          "      if (typeof fn !== 'function') return Promise.reject('The event handler is not a function.');\n"

@@ -17,7 +17,6 @@ namespace plinkard::fw::gtk::detail {
 inline constexpr std::string_view kScheme = "plinkard";
 inline constexpr std::string_view kOrigin = "plinkard://localhost";
 
-
 // The policy sent with every HTML page: the context's policy plus script-src.
 std::string page_policy(const Context& context);
 

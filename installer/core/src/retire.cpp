@@ -20,10 +20,10 @@ const std::u16string_view kRetirePaths[kRetireCount] = {
 
 namespace {
 const RetireEntry kShipped[kRetireCount] = {
-    {kRetirePaths[0], MIBBIN_DIGEST_0},  {kRetirePaths[1], MIBBIN_DIGEST_1},  {kRetirePaths[2], MIBBIN_DIGEST_2},
-    {kRetirePaths[3], MIBBIN_DIGEST_3},  {kRetirePaths[4], MIBBIN_DIGEST_4},  {kRetirePaths[5], MIBBIN_DIGEST_5},
-    {kRetirePaths[6], MIBBIN_DIGEST_6},  {kRetirePaths[7], MIBBIN_DIGEST_7},  {kRetirePaths[8], MIBBIN_DIGEST_8},
-    {kRetirePaths[9], MIBBIN_DIGEST_9},  {kRetirePaths[10], MIBBIN_DIGEST_10},
+    {kRetirePaths[0], MIBBIN_DIGEST_0}, {kRetirePaths[1], MIBBIN_DIGEST_1},   {kRetirePaths[2], MIBBIN_DIGEST_2},
+    {kRetirePaths[3], MIBBIN_DIGEST_3}, {kRetirePaths[4], MIBBIN_DIGEST_4},   {kRetirePaths[5], MIBBIN_DIGEST_5},
+    {kRetirePaths[6], MIBBIN_DIGEST_6}, {kRetirePaths[7], MIBBIN_DIGEST_7},   {kRetirePaths[8], MIBBIN_DIGEST_8},
+    {kRetirePaths[9], MIBBIN_DIGEST_9}, {kRetirePaths[10], MIBBIN_DIGEST_10},
 };
 }  // namespace
 

@@ -31,8 +31,8 @@ PageInfo page_info(std::u16string_view id) {
     p.caption = c;
   };
   if (id == u"welcome") {
-    set(PageKind::Welcome, u"Install Plinkard", u"Control Spotify from your keyboard.\nBuild a layout around your music.",
-        u"Install the player");
+    set(PageKind::Welcome, u"Install Plinkard",
+        u"Control Spotify from your keyboard.\nBuild a layout around your music.", u"Install the player");
     p.mascot = MascotMode::Hop;
     p.mascot_x = 398, p.mascot_y = 108, p.mascot_size = 156;
   } else if (id == u"thanks") {
@@ -57,8 +57,8 @@ PageInfo page_info(std::u16string_view id) {
     set(PageKind::Maintenance, u"Update Plinkard", u"Update in place to keep your folder,\nsettings and shortcuts.",
         u"Update the installed app");
   } else if (id.substr(0, 11) == u"maintenance") {
-    set(PageKind::Maintenance, u"Older version", u"A newer version is installed. Older\nversions may miss newer settings.",
-        u"A newer version is installed");
+    set(PageKind::Maintenance, u"Older version",
+        u"A newer version is installed. Older\nversions may miss newer settings.", u"A newer version is installed");
   } else if (id == u"terms") {
     set(PageKind::Terms, u"", u"", u"Software terms");
   } else if (id == u"folder") {
@@ -114,17 +114,10 @@ Placement inner_child_placement(const PageInfo& page, const ChildDesc& child, in
         move(451, 196, 117, 38);
         p.skin = true;
         return p;
-      case kIdFolder:
-        move(32, 198, 405, 33);
-        return p;
-      case kIdSpaceReq:
-        move(33, 255, 265, 25);
-        return p;
-      case kIdSpaceAvail:
-        move(300, 255, 265, 25);
-        return p;
-      default:
-        break;
+      case kIdFolder: move(32, 198, 405, 33); return p;
+      case kIdSpaceReq: move(33, 255, 265, 25); return p;
+      case kIdSpaceAvail: move(300, 255, 265, 25); return p;
+      default: break;
     }
   } else if (page.progress()) {
     if (child.id == kIdProgress) {
@@ -296,8 +289,7 @@ std::vector<DrawOp> page_ops(const PageState& s) {
   // Header.
   if (s.acceptance)
     ops.push_back(text(scale_rect(32, 15, 347, 43, d), u"Plinkard Acceptance", 14, 700, kAccent, Align::Line, d));
-  else
-    ops.push_back(text(scale_rect(32, 15, 347, 43, d), u"Plinkard", 14, 700, kText, Align::Line, d));
+  else ops.push_back(text(scale_rect(32, 15, 347, 43, d), u"Plinkard", 14, 700, kText, Align::Line, d));
   ops.push_back(text(scale_rect(355, 15, 570, 43, d), u"Version " + std::u16string(s.version), 13, 500, kAccent,
                      Align::LineRight, d));
   ops.push_back(fill(scale_rect(32, 56, 568, 57, d), kLine));
@@ -311,12 +303,13 @@ std::vector<DrawOp> page_ops(const PageState& s) {
         text(scale_rect(464, 90, 568, 140, d), number(s.percent) + u"%", 27, 600, kAccent, Align::LineRight, d));
     ops.push_back(round(scale_rect(32, 187, 568, 199, d), scale(6, d), kLine));
     int f = progress_fill_dip(s.percent);
-    if (f > 0) ops.push_back(round(scale_rect(32, 187, 32 + f, 199, d), scale(progress_fill_radius_dip(s.percent), d), kAccent));
+    if (f > 0)
+      ops.push_back(round(scale_rect(32, 187, 32 + f, 199, d), scale(progress_fill_radius_dip(s.percent), d), kAccent));
     ops.push_back(text(scale_rect(32, 228, 568, 253, d),
-                       inst ? u"Setting up the player and audio controls." : u"Removing Plinkard from this computer.", 16,
-                       400, kText, Align::Line, d));
-    ops.push_back(text(scale_rect(32, 261, 568, 286, d), std::u16string(s.detail), 13, 400, kMuted,
-                       Align::TopPathEllipsis, d));
+                       inst ? u"Setting up the player and audio controls." : u"Removing Plinkard from this computer.",
+                       16, 400, kText, Align::Line, d));
+    ops.push_back(
+        text(scale_rect(32, 261, 568, 286, d), std::u16string(s.detail), 13, 400, kMuted, Align::TopPathEllipsis, d));
     return ops;
   }
   if (p.kind == PageKind::Terms) {
@@ -325,13 +318,14 @@ std::vector<DrawOp> page_ops(const PageState& s) {
   }
   if (p.kind == PageKind::Folder) {
     ops.push_back(text(scale_rect(32, 87, 532, 135, d), u"Installation folder", 33, 650, kText, Align::Line, d));
-    ops.push_back(text(scale_rect(32, 146, 568, 178, d), u"Choose a folder. For updates, keep the registered folder.", 16,
-                       400, kMuted, Align::Line, d));
+    ops.push_back(text(scale_rect(32, 146, 568, 178, d), u"Choose a folder. For updates, keep the registered folder.",
+                       16, 400, kMuted, Align::Line, d));
     return ops;
   }
   int y = p.stacks_choices() ? 78 : 105;
   ops.push_back(text(scale_rect(32, y, 382, y + 48, d), std::u16string(p.title), 32, 650, kText, Align::Line, d));
-  ops.push_back(text(scale_rect(33, y + 61, 365, y + 131, d), std::u16string(p.body), 17, 400, kMuted, Align::Wrapped, d));
+  ops.push_back(
+      text(scale_rect(33, y + 61, 365, y + 131, d), std::u16string(p.body), 17, 400, kMuted, Align::Wrapped, d));
   if (p.mascot != MascotMode::None)
     ops.push_back(mascot(p.mascot_x, p.mascot_y, p.mascot_size, p.mascot,
                          mascot_elapsed(s.since_start_ms, s.animation_allowed, p.mascot), d));

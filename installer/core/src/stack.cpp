@@ -56,7 +56,7 @@ bool HostStack::push(std::u16string_view text, AllocEntryFn alloc) {
   std::memset(static_cast<void*>(e), 0, entry_bytes(string_size_));
   char16_t* t = entry_text(e);
   std::size_t n = text.size() < static_cast<std::size_t>(string_size_) - 1 ? text.size()
-                                                                            : static_cast<std::size_t>(string_size_) - 1;
+                                                                           : static_cast<std::size_t>(string_size_) - 1;
   if (n > 0) std::memcpy(t, text.data(), n * sizeof(char16_t));
   t[n] = u'\0';
   e->next = *top_;

@@ -18,9 +18,9 @@ struct Node {
   std::uint32_t links = 1;
   std::uint64_t size = 1;
   unsigned char digest[32] = {};
-  bool locked = false;          // open elsewhere without delete sharing
-  bool attr_fails = false;      // attribute query fails (not a "not found")
-  bool open_fails = false;      // opening fails otherwise (access denied)
+  bool locked = false;      // open elsewhere without delete sharing
+  bool attr_fails = false;  // attribute query fails (not a "not found")
+  bool open_fails = false;  // opening fails otherwise (access denied)
   bool facts_fail = false;
   bool hash_fails = false;
   bool mark_fails = false;
@@ -107,10 +107,8 @@ struct FakeFs : RetireFs {
       log.push_back("mark-fail");
       return false;
     }
-    if (on)
-      marked.insert(p);
-    else
-      marked.erase(p);
+    if (on) marked.insert(p);
+    else marked.erase(p);
     log.push_back(on ? "mark" : "unmark");
     return true;
   }

@@ -9,11 +9,11 @@ TEST(Scale, MultiplyDivideRoundsToNearest) {
   EXPECT_EQ(scale(600, 96), 600);
   EXPECT_EQ(scale(600, 144), 900);
   EXPECT_EQ(scale(396, 144), 594);
-  EXPECT_EQ(scale(39, 144), 59);   // 58.5 rounds up
-  EXPECT_EQ(scale(1, 144), 2);     // 1.5 rounds up
+  EXPECT_EQ(scale(39, 144), 59);  // 58.5 rounds up
+  EXPECT_EQ(scale(1, 144), 2);    // 1.5 rounds up
   EXPECT_EQ(scale(-4, 144), -6);
-  EXPECT_EQ(scale(-1, 144), -2);   // halves away from zero
-  EXPECT_EQ(scale(13, 120), 16);   // 16.25
+  EXPECT_EQ(scale(-1, 144), -2);  // halves away from zero
+  EXPECT_EQ(scale(13, 120), 16);  // 16.25
   EXPECT_EQ(scale(0, 144), 0);
 }
 
@@ -105,7 +105,8 @@ TEST(Layout, FolderPage) {
   EXPECT_EQ(inner_child_placement(p, {kIdFolder, false, false}, k, 96).rect, (Rect{32, 198, 437, 231}));
   EXPECT_FALSE(inner_child_placement(p, {kIdFolder, false, false}, k, 96).skin);
   EXPECT_EQ(inner_child_placement(p, {kIdSpaceReq, false, false}, k, 96).rect, (Rect{33, 255, 298, 280}));
-  EXPECT_EQ(inner_child_placement(p, {kIdSpaceAvail, false, false}, k, 144).rect, (Rect{450, 383, 450 + 398, 383 + 38}));
+  EXPECT_EQ(inner_child_placement(p, {kIdSpaceAvail, false, false}, k, 144).rect,
+            (Rect{450, 383, 450 + 398, 383 + 38}));
   EXPECT_EQ(inner_child_placement(p, {1020, true, false}, k, 96).action, Placement::Action::Hide);
 }
 
@@ -156,7 +157,7 @@ TEST(Progress, Percent) {
   EXPECT_EQ(progress_percent(true, 0, 30000, 30), 0);
   EXPECT_EQ(progress_percent(true, 0, 30000, 29851), 100);  // 99.503 rounds up
   EXPECT_EQ(progress_percent(true, 0, 30000, 29849), 99);
-  EXPECT_EQ(progress_percent(true, 0, 200, 1), 1);           // 0.5 rounds up
+  EXPECT_EQ(progress_percent(true, 0, 200, 1), 1);  // 0.5 rounds up
   EXPECT_EQ(progress_percent(true, 0, 100, 150), 100);
   EXPECT_EQ(progress_percent(true, 100, 200, 50), 0);
   EXPECT_EQ(progress_percent(true, 0, 30000, 15000), 50);
@@ -375,8 +376,8 @@ TEST(Controls, SecondaryButton) {
 }
 
 TEST(Controls, DisabledOnFinishAndProgressPagesLeavesNoTrace) {
-  for (PageKind k : {PageKind::Thanks, PageKind::Kept, PageKind::Gone, PageKind::Partial, PageKind::Install,
-                     PageKind::Remove}) {
+  for (PageKind k :
+       {PageKind::Thanks, PageKind::Kept, PageKind::Gone, PageKind::Partial, PageKind::Install, PageKind::Remove}) {
     ControlState c = push(2, true, k, u"Cancel");
     c.enabled = false;
     EXPECT_TRUE(control_ops(c).empty());

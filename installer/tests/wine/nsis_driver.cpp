@@ -237,8 +237,8 @@ int wmain(int argc, wchar_t** argv) {
     if (std::string(s.id) == "thanks") {
       // Finish waits for the check box (and is not drawn while disabled).
       HWND box = GetDlgItem(inner, 1034);
-      check(box != nullptr && IsWindowEnabled(GetDlgItem(g_outer, 1)) == FALSE, "thanks: Finish waits for the check box",
-            "no check box, or Finish enabled");
+      check(box != nullptr && IsWindowEnabled(GetDlgItem(g_outer, 1)) == FALSE,
+            "thanks: Finish waits for the check box", "no check box, or Finish enabled");
       if (box != nullptr) SendMessageW(box, BM_CLICK, 0, 0);
       bool enabled = wait_for([&] { return IsWindowEnabled(GetDlgItem(g_outer, 1)) != FALSE; }, 10000);
       check(enabled, "thanks: Finish enabled after checking", "still disabled");

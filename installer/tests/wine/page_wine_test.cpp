@@ -6,7 +6,6 @@
 
 #include <commctrl.h>
 
-
 namespace {
 
 LRESULT CALLBACK plain_proc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcW(h, m, w, l); }
@@ -87,11 +86,11 @@ COLORREF pixel(HWND h, int x, int y) {
   return c;
 }
 
-#define EXPECT_RECT(r, l, t, w, h)  \
-  do {                              \
-    RECT rr = (r);                  \
-    EXPECT_EQ(rr.left, l);          \
-    EXPECT_EQ(rr.top, t);           \
+#define EXPECT_RECT(r, l, t, w, h)    \
+  do {                                \
+    RECT rr = (r);                    \
+    EXPECT_EQ(rr.left, l);            \
+    EXPECT_EQ(rr.top, t);             \
     EXPECT_EQ(rr.right - rr.left, w); \
     EXPECT_EQ(rr.bottom - rr.top, h); \
   } while (0)
@@ -200,12 +199,18 @@ TEST_F(PageCalls, CaptionsOfThePageTable) {
   struct {
     const wchar_t* id;
     const wchar_t* caption;
-  } rows[] = {{L"kept", L"Removed. Settings kept."},      {L"gone", L"App and settings removed."},
-              {L"partial", L"Some files or settings remain."}, {L"confirm", L"Choose which data to remove"},
-              {L"maintenance0", L"Repair or uninstall"},   {L"maintenance1", L"Update the installed app"},
-              {L"maintenance2", L"A newer version is installed"}, {L"terms", L"Software terms"},
-              {L"folder", L"Installation folder"},        {L"remove", L"Uninstalling"},
-              {L"Maintenance0", L"Install the player"},    {L"surprise", L"Install the player"}};
+  } rows[] = {{L"kept", L"Removed. Settings kept."},
+              {L"gone", L"App and settings removed."},
+              {L"partial", L"Some files or settings remain."},
+              {L"confirm", L"Choose which data to remove"},
+              {L"maintenance0", L"Repair or uninstall"},
+              {L"maintenance1", L"Update the installed app"},
+              {L"maintenance2", L"A newer version is installed"},
+              {L"terms", L"Software terms"},
+              {L"folder", L"Installation folder"},
+              {L"remove", L"Uninstalling"},
+              {L"Maintenance0", L"Install the player"},
+              {L"surprise", L"Install the player"}};
   for (auto& r : rows) {
     w.call_page(w.handle_text(), r.id);
     EXPECT_EQ(wt::window_text(w.inner), r.caption) << std::string(r.id, r.id + wcslen(r.id));

@@ -183,9 +183,9 @@ bool make_junction(const std::wstring& link, const std::wstring& target) {
   auto* hdr = reinterpret_cast<DWORD*>(buf.data());
   hdr[0] = IO_REPARSE_TAG_MOUNT_POINT;
   auto* w = reinterpret_cast<WORD*>(buf.data());
-  w[2] = static_cast<WORD>(buf.size() - 8);  // ReparseDataLength
-  w[4] = 0;                                   // SubstituteNameOffset
-  w[5] = static_cast<WORD>(sub.size() * 2);   // SubstituteNameLength
+  w[2] = static_cast<WORD>(buf.size() - 8);        // ReparseDataLength
+  w[4] = 0;                                        // SubstituteNameOffset
+  w[5] = static_cast<WORD>(sub.size() * 2);        // SubstituteNameLength
   w[6] = static_cast<WORD>((sub.size() + 1) * 2);  // PrintNameOffset
   w[7] = static_cast<WORD>(target.size() * 2);     // PrintNameLength
   auto* path = reinterpret_cast<wchar_t*>(buf.data() + 16);

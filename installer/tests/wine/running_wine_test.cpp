@@ -22,8 +22,8 @@ HWND make_owner(const wchar_t* title) {
     RegisterClassW(&wc);
     registered = true;
   }
-  HWND h = CreateWindowExW(0, L"MibbinTestOwner", title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 80, 640, 480,
-                           nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  HWND h = CreateWindowExW(0, L"MibbinTestOwner", title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 80, 640, 480, nullptr,
+                           nullptr, GetModuleHandleW(nullptr), nullptr);
   wt::pump(50);
   return h;
 }
@@ -37,7 +37,8 @@ BOOL CALLBACK find_proc(HWND h, LPARAM lp) {
   auto* c = reinterpret_cast<FindCtx*>(lp);
   wchar_t cls[32];
   GetClassNameW(h, cls, 32);
-  if (std::wstring(cls) == L"#32770" && IsWindowVisible(h) && (c->owner == nullptr || GetWindow(h, GW_OWNER) == c->owner)) {
+  if (std::wstring(cls) == L"#32770" && IsWindowVisible(h) &&
+      (c->owner == nullptr || GetWindow(h, GW_OWNER) == c->owner)) {
     c->found = h;
     return FALSE;
   }
@@ -123,7 +124,9 @@ class RunningDialog : public ::testing::Test {
   void TearDown() override { DestroyWindow(owner); }
 };
 
-void click(HWND dlg, int id) { PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dlg, id))); }
+void click(HWND dlg, int id) {
+  PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dlg, id)));
+}
 
 TEST_F(RunningDialog, TryAgainAnswersRetry) {
   Seen s;

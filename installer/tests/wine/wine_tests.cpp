@@ -6,7 +6,6 @@
 
 #include <cwchar>
 
-
 namespace wt {
 
 bool g_plain_process = false;
@@ -25,7 +24,8 @@ const Plugin& plugin(const wchar_t* dll) {
   if (p.module == nullptr) {
     p.module = LoadLibraryW((exe_dir() + L"\\" + dll).c_str());
     if (p.module != nullptr) {
-      p.page = reinterpret_cast<mibbin::nsis::PluginFunction>(reinterpret_cast<void*>(GetProcAddress(p.module, "Page")));
+      p.page =
+          reinterpret_cast<mibbin::nsis::PluginFunction>(reinterpret_cast<void*>(GetProcAddress(p.module, "Page")));
       p.running =
           reinterpret_cast<mibbin::nsis::PluginFunction>(reinterpret_cast<void*>(GetProcAddress(p.module, "Running")));
       p.retire = reinterpret_cast<mibbin::nsis::PluginFunction>(

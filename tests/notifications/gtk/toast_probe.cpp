@@ -35,8 +35,8 @@ std::string g_screenshot;
 
 // The colour of one pixel of a picture, "rrggbb", or empty.
 std::string pixel(const std::string& png, int x, int y) {
-  std::string cmd = "convert '" + png + "' -format '%[hex:p{" + std::to_string(x) + "," + std::to_string(y) +
-                    "}]' info: 2>/dev/null";
+  std::string cmd =
+      "convert '" + png + "' -format '%[hex:p{" + std::to_string(x) + "," + std::to_string(y) + "}]' info: 2>/dev/null";
   std::string out;
   if (FILE* p = popen(cmd.c_str(), "r")) {
     char buf[64];
@@ -92,10 +92,11 @@ void probe(fw::AppHandle& app) {
   // then the user turns desktop toasts on in the top-right corner.
   auto& n = app.state<notifications::Notifications>();
   until([&] { return n.revision.load() >= 1; }, 10s);
-  auto pushed = page(*main,
-                     "return await __PLINKARD__.invoke('notification_preferences', {settings: {enabled: true,"
-                     " desktop: true, durationMs: 2600, position: 'top-right', categories: ['volume', 'actions', 'media',"
-                     " 'system'], motion: true, motionMs: 240, distance: 6}});");
+  auto pushed =
+      page(*main,
+           "return await __PLINKARD__.invoke('notification_preferences', {settings: {enabled: true,"
+           " desktop: true, durationMs: 2600, position: 'top-right', categories: ['volume', 'actions', 'media',"
+           " 'system'], motion: true, motionMs: 240, distance: 6}});");
   if (!check("desktop-toasts-turned-on", pushed && pushed->is_null(), pushed ? pushed->dump() : pushed.error()))
     return finish();
 
@@ -103,10 +104,12 @@ void probe(fw::AppHandle& app) {
   if (!check("service-started", session.ok(), session ? "" : session.error())) return finish();
   backend::Reply reply = backend::send_controller_request(**session, "volume.cycle", Json::object());
   (void)reply;
-  bool noticed = until([] {
-    std::lock_guard<std::mutex> g(g_notice_mutex);
-    return g_notice.has_value();
-  }, 10s);
+  bool noticed = until(
+      [] {
+        std::lock_guard<std::mutex> g(g_notice_mutex);
+        return g_notice.has_value();
+      },
+      10s);
   if (!check("service-sent-a-notice", noticed)) return finish();
   Json notice;
   {
@@ -115,10 +118,12 @@ void probe(fw::AppHandle& app) {
   }
 
   fw::WindowPtr toast;
-  bool shown = until([&] {
-    toast = app.get_window("toast");
-    return toast && toast->is_visible().value_or(false);
-  }, 10s);
+  bool shown = until(
+      [&] {
+        toast = app.get_window("toast");
+        return toast && toast->is_visible().value_or(false);
+      },
+      10s);
   if (!check("toast-window-shown", shown)) return finish();
   const auto shown_at = std::chrono::steady_clock::now();  // the times below count from here
   check("toast-window-not-focused", !toast->is_focused().value_or(true));
@@ -128,24 +133,28 @@ void probe(fw::AppHandle& app) {
     fw::PhysicalPosition expected = notifications::toast_position(**monitor, "top-right");
     auto at = toast->outer_position();
     check("toast-at-its-place", at && *at == expected,
-          at ? "at " + std::to_string(at->x) + "," + std::to_string(at->y) + ", expected " + std::to_string(expected.x) +
-                   "," + std::to_string(expected.y)
+          at ? "at " + std::to_string(at->x) + "," + std::to_string(at->y) + ", expected " +
+                   std::to_string(expected.x) + "," + std::to_string(expected.y)
              : at.error());
   }
 
   const std::string title = notice.value("title", "");
-  bool drawn = until([&] {
-    auto r = page(*toast, "const t = document.querySelector('.toast-card strong'); return t ? t.textContent : null;");
-    return r && *r == title;
-  }, 10s);
+  bool drawn = until(
+      [&] {
+        auto r =
+            page(*toast, "const t = document.querySelector('.toast-card strong'); return t ? t.textContent : null;");
+        return r && *r == title;
+      },
+      10s);
   check("card-shows-the-notice", drawn, "title " + title);
   auto look = page(*toast,
                    "const c = document.querySelector('.toast-card');"
                    "return c && {detail: c.querySelector('p').textContent, root: document.documentElement.className,"
                    " pointer: getComputedStyle(c).pointerEvents};");
-  check("card-detail-and-surface", look && look->is_object() && (*look)["detail"] == notice.value("detail", "") &&
-                                       (*look)["root"].get<std::string>().find("desktop-toast-surface") != std::string::npos &&
-                                       (*look)["pointer"] == "none",
+  check("card-detail-and-surface",
+        look && look->is_object() && (*look)["detail"] == notice.value("detail", "") &&
+            (*look)["root"].get<std::string>().find("desktop-toast-surface") != std::string::npos &&
+            (*look)["pointer"] == "none",
         look ? look->dump() : look.error());
   // The card is on the screen where the window stands: its pixels, not the
   // desktop's, inside it, and the desktop just beside the window. A busy
@@ -156,7 +165,8 @@ void probe(fw::AppHandle& app) {
                     "const r = document.querySelector('.toast-card').getBoundingClientRect();"
                     "return [r.left, r.top, r.width, r.height, devicePixelRatio];");
     auto at = toast->outer_position();
-    if (check("card-measured", box && box->is_array() && box->size() == 5 && at.ok(), box ? box->dump() : box.error())) {
+    if (check("card-measured", box && box->is_array() && box->size() == 5 && at.ok(),
+              box ? box->dump() : box.error())) {
       const double dpr = (*box)[4].get<double>();
       const int y = at->y + int(((*box)[1].get<double>() + (*box)[3].get<double>() / 2) * dpr);
       const int inside = at->x + int(((*box)[0].get<double>() + (*box)[2].get<double>() - 10) * dpr);
@@ -179,12 +189,17 @@ void probe(fw::AppHandle& app) {
 
   // 2.6 s on screen, 0.24 s to leave, then hidden; the window goes 12 s later.
   auto seconds = [&] {
-    return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - shown_at).count() / 1000.0) + " s";
+    return std::to_string(
+               std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - shown_at)
+                   .count() /
+               1000.0) +
+           " s";
   };
   bool hidden = until([&] { return !toast->is_visible().value_or(true); }, 8s);
   check("toast-hidden-after-expiry", hidden && app.get_window("toast") != nullptr, seconds());
   bool retired = until([&] { return app.get_window("toast") == nullptr; }, 20s);
-  check("toast-window-retired-after-12-seconds", retired && std::chrono::steady_clock::now() - shown_at > 12s, seconds());
+  check("toast-window-retired-after-12-seconds", retired && std::chrono::steady_clock::now() - shown_at > 12s,
+        seconds());
   finish();
 }
 

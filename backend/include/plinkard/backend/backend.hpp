@@ -44,7 +44,8 @@ struct BackendHooks {
   std::function<bool(AppHandle&)> mini_wants_frames = [](AppHandle&) { return false; };
   // A new session begins (before the service starts): the notifications
   // forget the old session's notice and hide their toast.
-  std::function<void(AppHandle&, const std::string& session_id)> session_started = [](AppHandle&, const std::string&) {};
+  std::function<void(AppHandle&, const std::string& session_id)> session_started = [](AppHandle&, const std::string&) {
+  };
   // A notice of the service ("data" of a "notification" event, or null).
   std::function<void(AppHandle&, const std::string& session_id, const Json& notice)> notification =
       [](AppHandle&, const std::string&, const Json&) {};

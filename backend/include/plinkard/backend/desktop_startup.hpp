@@ -17,7 +17,7 @@ bool equals_ignoring_ascii_case(const std::string& a, const std::string& b);
 
 // The status record {"canConfigure","enabled","legacyConfigured","otherConfigured"} or an error text.
 fw::Result<fw::Json> desktop_startup_entry(const std::string& identifier, os::StartupStore& store,
-                                          const fw::Result<std::filesystem::path>& executable, StartupAction action);
+                                           const fw::Result<std::filesystem::path>& executable, StartupAction action);
 
 // The "desktop_startup" command for the main window.
 fw::Result<fw::Json> desktop_startup(fw::AppHandle& app, std::optional<bool> enabled);

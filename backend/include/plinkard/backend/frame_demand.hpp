@@ -29,8 +29,8 @@ std::optional<WindowProbe> window_visibility_probe(AppHandle& app, const std::st
 
 // What one watcher remembers between passes.
 struct FrameDemandState {
-  std::optional<bool> main_visibility_sent;    // none: not yet known
-  std::optional<bool> demand_known = true;     // the service starts with frames wanted
+  std::optional<bool> main_visibility_sent;  // none: not yet known
+  std::optional<bool> demand_known = true;   // the service starts with frames wanted
 };
 
 enum class PassEnd { Continue, BackOff, Stop };

@@ -22,8 +22,8 @@ using fw::Json;
 using Reply = fw::Result<Json>;
 
 inline constexpr std::size_t kMaxPending = 64;
-inline constexpr std::size_t kMaxRequestBytes = 65536;        // the line must be shorter
-inline constexpr std::size_t kMaxMessageBytes = 8388608;      // counting its "\n"
+inline constexpr std::size_t kMaxRequestBytes = 65536;    // the line must be shorter
+inline constexpr std::size_t kMaxMessageBytes = 8388608;  // counting its "\n"
 inline constexpr std::size_t kMaxErrorLineBytes = 16384;
 inline constexpr std::size_t kMaxErrorLineChars = 1000;
 inline constexpr std::size_t kReadBufferBytes = 8192;

@@ -13,8 +13,8 @@
 
 namespace plinkard::core {
 
-using fw::AppHandle;
 using fw::Answer;
+using fw::AppHandle;
 using fw::Json;
 
 struct ControllerRequestArgs {
@@ -54,8 +54,8 @@ struct CommandBodies {
   std::function<void(AppHandle&, std::string label, std::optional<bool> enabled, std::optional<bool> pinned, Answer)>
       mini_policy;
   std::function<void(AppHandle&, SurfaceWindowArgs, Answer)> surface_window;  // "main", "mini", "tray"
-  std::function<void(AppHandle&, bool enabled, Answer)> player_fullscreen;   // "main" only
-  std::function<void(AppHandle&, bool skip, Answer)> launch_reveal;          // "main" only
+  std::function<void(AppHandle&, bool enabled, Answer)> player_fullscreen;    // "main" only
+  std::function<void(AppHandle&, bool skip, Answer)> launch_reveal;           // "main" only
   // `settings` is the record as sent: the notifications read it, then check the window.
   std::function<void(AppHandle&, std::string label, const OJson& settings, Answer)> notification_preferences;
 };

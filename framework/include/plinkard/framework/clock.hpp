@@ -19,8 +19,8 @@ class Clock {
 
   // Waits on `cv` (with `lock` held) until `pred` holds or `deadline` passes on
   // this clock. Returns the last value of `pred`.
-  virtual bool wait_until(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
-                          time_point deadline, const std::function<bool()>& pred) = 0;
+  virtual bool wait_until(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, time_point deadline,
+                          const std::function<bool()>& pred) = 0;
 
   bool wait_for(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, duration d,
                 const std::function<bool()>& pred) {
@@ -32,8 +32,8 @@ class Clock {
 class SteadyClock final : public Clock {
  public:
   time_point now() const override { return std::chrono::steady_clock::now(); }
-  bool wait_until(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
-                  time_point deadline, const std::function<bool()>& pred) override {
+  bool wait_until(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, time_point deadline,
+                  const std::function<bool()>& pred) override {
     return cv.wait_until(lock, deadline, pred);
   }
 };

@@ -47,7 +47,7 @@ struct WindowOptions {
   bool maximizable = true;
   bool minimizable = true;
   bool closable = true;
-  bool focus = true;      // takes the focus when shown
+  bool focus = true;  // takes the focus when shown
   bool focusable = true;
   bool center = false;
   bool fullscreen = false;

@@ -81,9 +81,9 @@ Json to_json(const Monitor& m);
 enum class WindowEventKind {
   CloseRequested,
   Destroyed,
-  Focused,     // `focused` says gained or lost
-  Moved,       // `position`
-  Resized,     // `size`
+  Focused,  // `focused` says gained or lost
+  Moved,    // `position`
+  Resized,  // `size`
   ScaleFactorChanged,
 };
 
@@ -100,10 +100,10 @@ struct WindowEvent {
 };
 
 enum class RunEventKind {
-  Ready,             // the loop runs; the configured windows exist
-  ExitRequested,     // `exit_code` empty when the last window went away
-  Exit,              // the loop is ending
-  WindowDestroyed,   // `label`
+  Ready,            // the loop runs; the configured windows exist
+  ExitRequested,    // `exit_code` empty when the last window went away
+  Exit,             // the loop is ending
+  WindowDestroyed,  // `label`
 };
 
 struct RunEvent {
@@ -342,9 +342,13 @@ class AppHandle {
   virtual ~AppHandle() = default;
 
   template <class T>
-  T& state() const { return config().state.get<T>(); }
+  T& state() const {
+    return config().state.get<T>();
+  }
   template <class T>
-  std::shared_ptr<T> shared_state() const { return config().state.shared<T>(); }
+  std::shared_ptr<T> shared_state() const {
+    return config().state.shared<T>();
+  }
 
   virtual const AppConfig& config() const = 0;
   const Context& context() const { return config().context; }
@@ -373,9 +377,9 @@ class AppHandle {
   // A message box without an owner window that does not block the caller and
   // still carries the answer: `answered` runs once, on the main thread, with
   // true for OK or Yes and false for No or a dismissal.
-  virtual Status message_box_answered(const std::string& title, const std::string& text, MessageKind kind,
-                                      MessageButtons buttons,
-                                      std::function<void(bool)> answered) {  // NOLINT(performance-unnecessary-value-param): overriders keep it
+  virtual Status message_box_answered(
+      const std::string& title, const std::string& text, MessageKind kind, MessageButtons buttons,
+      std::function<void(bool)> answered) {  // NOLINT(performance-unnecessary-value-param): overriders keep it
     (void)title, (void)text, (void)kind, (void)buttons, (void)answered;
     return error(Window::kNotSupportedText);
   }
@@ -416,8 +420,7 @@ class AppHandle {
 };
 
 template <class F>
-auto AppHandle::run_on_main(F f, std::chrono::milliseconds timeout)
-    -> Result<std::invoke_result_t<F>> {
+auto AppHandle::run_on_main(F f, std::chrono::milliseconds timeout) -> Result<std::invoke_result_t<F>> {
   using R = std::invoke_result_t<F>;
   using Out = std::conditional_t<std::is_void_v<R>, std::monostate, R>;
   auto call = [&f]() -> Out {
@@ -468,7 +471,6 @@ auto AppHandle::run_on_main(F f, std::chrono::milliseconds timeout)
 
 }  // namespace plinkard::fw
 
-
 namespace plinkard::fw {
 
 // What a backend provides.
@@ -478,8 +480,7 @@ class Platform {
 
   // Single instance: true when this process is the first; false when a running
   // copy took `args` and `cwd` and this process should end.
-  virtual Result<bool> claim_single_instance(const std::string& identifier,
-                                             const std::vector<std::string>& args,
+  virtual Result<bool> claim_single_instance(const std::string& identifier, const std::vector<std::string>& args,
                                              const std::string& cwd) = 0;
 
   // Creates the application and its configured windows (hidden as configured).
@@ -492,8 +493,7 @@ class Platform {
 
 class App {
  public:
-  App(Platform& platform, std::shared_ptr<AppHandle> handle)
-      : platform_(platform), handle_(std::move(handle)) {}
+  App(Platform& platform, std::shared_ptr<AppHandle> handle) : platform_(platform), handle_(std::move(handle)) {}
   AppHandle& handle() { return *handle_; }
   std::shared_ptr<AppHandle> shared_handle() { return handle_; }
   int run(RunEventHandler on_run_event) { return platform_.run(*handle_, std::move(on_run_event)); }
@@ -536,8 +536,7 @@ class Builder {
 
   // The single-instance check runs first: `Result` holds null when another
   // copy took over and this process should end.
-  Result<std::unique_ptr<App>> build(Context context, const std::vector<std::string>& args,
-                                     const std::string& cwd);
+  Result<std::unique_ptr<App>> build(Context context, const std::vector<std::string>& args, const std::string& cwd);
 
  private:
   Platform& platform_;
@@ -547,8 +546,7 @@ class Builder {
 // The shared half of the command channel: built-in commands are checked
 // against the access table, the program's own go to its command handler.
 // Every backend routes page calls through this.
-void route_invocation(AppHandle& app, Invocation inv,
-                      const std::function<bool(AppHandle&, Invocation&)>& builtin);
+void route_invocation(AppHandle& app, Invocation inv, const std::function<bool(AppHandle&, Invocation&)>& builtin);
 
 // Texts of the command channel's own refusals.
 std::string not_found_text(const std::string& command);

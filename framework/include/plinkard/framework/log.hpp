@@ -45,8 +45,8 @@ inline std::string utc_stamp(std::chrono::system_clock::time_point now = std::ch
     return std::string(width > int(t.size()) ? std::size_t(width) - t.size() : 0, '0') + t;
   };
   return pad(int(date.year()), 4) + "-" + pad(unsigned(date.month()), 2) + "-" + pad(unsigned(date.day()), 2) + "T" +
-         pad(time.hours().count(), 2) + ":" + pad(time.minutes().count(), 2) + ":" + pad(time.seconds().count(), 2) + "." +
-         pad(time.subseconds().count(), 3) + "Z";
+         pad(time.hours().count(), 2) + ":" + pad(time.minutes().count(), 2) + ":" + pad(time.seconds().count(), 2) +
+         "." + pad(time.subseconds().count(), 3) + "Z";
 }
 
 inline void write(Level level, std::string_view component, std::string_view message) {

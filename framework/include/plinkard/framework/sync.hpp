@@ -17,8 +17,9 @@ class PoisonGuard {
  public:
   PoisonGuard(PoisonableMutex<T>& m, std::unique_lock<std::mutex> lock)
       : m_(&m), lock_(std::move(lock)), exceptions_(std::uncaught_exceptions()) {}
-  PoisonGuard(PoisonGuard&& o) noexcept
-      : m_(o.m_), lock_(std::move(o.lock_)), exceptions_(o.exceptions_) { o.m_ = nullptr; }
+  PoisonGuard(PoisonGuard&& o) noexcept : m_(o.m_), lock_(std::move(o.lock_)), exceptions_(o.exceptions_) {
+    o.m_ = nullptr;
+  }
   PoisonGuard& operator=(PoisonGuard&&) = delete;
   ~PoisonGuard() {
     if (m_ && lock_.owns_lock() && std::uncaught_exceptions() > exceptions_) m_->poison();

@@ -42,7 +42,20 @@ Rect place(int x, int y, int w, int h, int dpi);
 
 enum class MascotMode { None, Hop, Flip };
 
-enum class PageKind { Welcome, Thanks, Kept, Gone, Partial, Confirm, Maintenance, Terms, Folder, Install, Remove, Other };
+enum class PageKind {
+  Welcome,
+  Thanks,
+  Kept,
+  Gone,
+  Partial,
+  Confirm,
+  Maintenance,
+  Terms,
+  Folder,
+  Install,
+  Remove,
+  Other
+};
 
 struct PageInfo {
   PageKind kind = PageKind::Other;
@@ -72,16 +85,16 @@ PageInfo page_info(std::u16string_view id);
 struct Placement {
   enum class Action { Move, Hide };
   Action action = Action::Hide;
-  Rect rect;                    // pixels, in the parent's client area
-  bool skin = false;            // install the control painter
-  bool progress_source = false; // the stock progress bar, read by the painter
-  bool licence = false;         // the licence rich edit: surface colours, font
+  Rect rect;                     // pixels, in the parent's client area
+  bool skin = false;             // install the control painter
+  bool progress_source = false;  // the stock progress bar, read by the painter
+  bool licence = false;          // the licence rich edit: surface colours, font
 };
 
 // Standard control ids.
 inline constexpr int kIdNext = 1, kIdCancel = 2, kIdBack = 3;
-inline constexpr int kIdLicence = 1000, kIdBrowse = 1001, kIdFolder = 1019, kIdSpaceReq = 1023,
-                     kIdSpaceAvail = 1024, kIdProgress = 1004, kIdStatus = 1006;
+inline constexpr int kIdLicence = 1000, kIdBrowse = 1001, kIdFolder = 1019, kIdSpaceReq = 1023, kIdSpaceAvail = 1024,
+                     kIdProgress = 1004, kIdStatus = 1006;
 
 // A child of the outer window other than the inner dialog.
 Placement outer_child_placement(int id, int dpi);
@@ -90,8 +103,8 @@ Rect inner_dialog_rect(int dpi);
 
 struct ChildDesc {
   int id = 0;
-  bool button_class = false;      // window class "Button"
-  bool auto_radio_or_check = false; // BS_AUTORADIOBUTTON or BS_AUTOCHECKBOX
+  bool button_class = false;         // window class "Button"
+  bool auto_radio_or_check = false;  // BS_AUTORADIOBUTTON or BS_AUTOCHECKBOX
 };
 // A child of the inner dialog, walked in order; `k` counts stacked choices.
 Placement inner_child_placement(const PageInfo& page, const ChildDesc& child, int& k, int dpi);
@@ -120,7 +133,7 @@ struct MascotFrame {
   int size_px = 0;    // S
   int width_px = 0;   // w
   int lift_px = 0;
-  Rect dest;          // where the S × S square is stretched to
+  Rect dest;  // where the S × S square is stretched to
 };
 MascotFrame mascot_frame(int x_dip, int y_dip, int s_dip, int elapsed_ms, MascotMode mode, int dpi);
 

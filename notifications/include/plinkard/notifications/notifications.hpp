@@ -69,10 +69,10 @@ bool valid_notice(const Json& notice);
 struct PendingToast {
   std::string session;  // "test" for the self-test
   Json notice;
-  Preferences preferences;            // in force when queued
-  fw::Clock::time_point deadline;     // when the expiry job may drop it
+  Preferences preferences;         // in force when queued
+  fw::Clock::time_point deadline;  // when the expiry job may drop it
   std::uint64_t generation = 0;
-  std::uint64_t expires = 0;          // wall-clock ms when the card starts to leave
+  std::uint64_t expires = 0;  // wall-clock ms when the card starts to leave
   bool shown = false;
 };
 

@@ -42,10 +42,10 @@ class Fd {
 };
 
 struct SpawnRequest {
-  std::filesystem::path program;    // full path; no search
-  std::vector<std::string> args;    // without the program itself
+  std::filesystem::path program;  // full path; no search
+  std::vector<std::string> args;  // without the program itself
   std::filesystem::path cwd;
-  std::vector<std::string> env;     // "NAME=value", the whole environment
+  std::vector<std::string> env;  // "NAME=value", the whole environment
 };
 
 // What a stop needs from a child: ask whether it has gone, and kill it.

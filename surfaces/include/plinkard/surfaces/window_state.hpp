@@ -43,9 +43,9 @@ struct RestorePlacement {
   fw::PhysicalSize size;
   bool maximized = false;
 };
-RestorePlacement place(const std::optional<Geometry>& saved, const fw::LogicalSize& configured, bool configured_maximized,
-                bool remember_monitor, const std::vector<fw::Monitor>& monitors,
-                const std::optional<fw::Monitor>& primary);
+RestorePlacement place(const std::optional<Geometry>& saved, const fw::LogicalSize& configured,
+                       bool configured_maximized, bool remember_monitor, const std::vector<fw::Monitor>& monitors,
+                       const std::optional<fw::Monitor>& primary);
 
 void save_window_state(fw::AppHandle& app, fw::Window& main);
 void restore_window_state(fw::AppHandle& app);

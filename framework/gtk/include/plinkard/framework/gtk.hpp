@@ -14,7 +14,6 @@ std::unique_ptr<Platform> make_platform(int& argc, char**& argv);
 // Runs `body` as the body of an async function in the window's page and hands
 // the awaited result as JSON text (or the error's text) to `done` on the main
 // thread. For tests and benchmarks that drive a page; the program never calls it.
-void evaluate_in_page(Window& window, const std::string& body,
-                      std::function<void(bool ok, std::string result)> done);
+void evaluate_in_page(Window& window, const std::string& body, std::function<void(bool ok, std::string result)> done);
 
 }  // namespace plinkard::fw::gtk
