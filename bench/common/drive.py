@@ -15,7 +15,9 @@ import time
 TARGETS = {
     "startup": {"load_ms": 1.15, "pss_kb": 1.10},
     "channel": {"one_us": 1.20, "inflight_us": 1.20},
-    "stages": dict({"%s_cpu" % room: 3.0 for room in ("ascii", "cyberpunk", "anime", "orbital", "aero", "xp")}, home_idle=1.5),
+    "stages": dict(
+        {"%s_cpu" % room: 3.0 for room in ("ascii", "cyberpunk", "anime", "orbital", "aero", "xp")}, home_idle=1.5
+    ),
 }
 LABELS = {
     "load_ms": "start to the main page's load event (ms)",
