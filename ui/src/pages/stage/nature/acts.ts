@@ -18,7 +18,7 @@ export interface ActContext {
   heart: boolean;
 }
 
-interface SpriteSpec { text: string | ((t: number) => string); path: (t: number, c: ActContext) => [number, number]; end?: number }
+interface SpriteScript { text: string | ((t: number) => string); path: (t: number, c: ActContext) => [number, number]; end?: number }
 
 const FADE_MS = 400;
 const lerp = (a: number, b: number, t: number) => a + (b - a) * t;
@@ -26,7 +26,7 @@ const arc = (x0: number, x1: number, y: number, lift: number) => (t: number): [n
   [lerp(x0, x1, t), y - lift * Math.sin(Math.PI * t)];
 const frames = (list: string[], per: number) => (t: number) => list[Math.floor(t * per) % list.length];
 
-const SPECS: Record<Act, SpriteSpec[]> = {
+const SCRIPTS: Record<Act, SpriteScript[]> = {
   pounce: [
     { text: frames(["=^..^=", "=^oo^=", "=^..^="], 9), path: arc(0.12, 0.34, 0.78, 0.26), end: 0.8 },
     { text: "✦", path: (t) => [0.32, 0.86 - 0.1 * t] },
@@ -70,11 +70,11 @@ const SPECS: Record<Act, SpriteSpec[]> = {
 /** The sprites of an act at progress t (0..1); each fades out over the last 400 ms before its end. */
 export function actSprites(act: Act, t: number, c: ActContext): Sprite[] {
   const length = ACT_MS[act];
-  return SPECS[act].map((spec, i) => {
-    const end = spec.end ?? 1;
+  return SCRIPTS[act].map((script, i) => {
+    const end = script.end ?? 1;
     const opacity = Math.min(1, Math.max(0, ((end - t) * length) / FADE_MS));
-    const [x, y] = spec.path(Math.min(t, end), c);
-    let text = typeof spec.text === "function" ? spec.text(t) : spec.text;
+    const [x, y] = script.path(Math.min(t, end), c);
+    let text = typeof script.text === "function" ? script.text(t) : script.text;
     if (act === "pounce" && i === 1 && c.heart) text = "♥";
     return { text, x, y, opacity };
   });
