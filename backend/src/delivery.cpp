@@ -160,8 +160,17 @@ void emit_to(fw::AppHandle& app, const std::string& label, const char* event, co
 }
 }  // namespace
 
-void emit_state_to_surface(fw::AppHandle& app, const std::string& label, const Json& payload) {
-  emit_to(app, label, state_event_name(label), payload);
+void emit_state_to_surface(fw::AppHandle& app, const std::string& label, const std::string& session_id,
+                           const Json& data, const Json& revision) {
+  const char* event = state_event_name(label);
+  auto w = event ? app.get_window(label) : nullptr;
+  if (!w || (label == "mini" && !mini_events_on(app))) return;
+  const auto sid = fw::CheckedJson::string(session_id);
+  auto d = fw::CheckedJson::of(data);
+  auto r = fw::CheckedJson::of(revision);
+  auto payload =
+      d && r ? fw::CheckedJson::object({{"sessionId", &sid}, {"data", &*d}, {"revision", &*r}}) : std::nullopt;
+  if (payload) (void)w->emit_text(event, *payload);  // a window closing meanwhile is not an error
 }
 
 void emit_status_to_surface(fw::AppHandle& app, const std::string& label, StatusKind kind, const Json& payload) {
@@ -173,8 +182,7 @@ void handle_state_event(fw::AppHandle& app, const std::string& session_id, Json&
   if (auto d = message.find("data"); d != message.end()) data = std::move(*d);
   if (auto r = message.find("revision"); r != message.end()) revision = *r;
 
-  if (app.get_window("main"))
-    emit_state_to_surface(app, "main", Json{{"sessionId", session_id}, {"data", data}, {"revision", revision}});
+  emit_state_to_surface(app, "main", session_id, data, revision);
 
   std::optional<fw::Result<Json>> projection;  // computed once for both small windows
   bool mini_on = app.get_window("mini") && mini_events_on(app);
@@ -183,7 +191,7 @@ void handle_state_event(fw::AppHandle& app, const std::string& session_id, Json&
     if (!projection) projection = project_reply_for_surface(data, false);
     const auto& p = *projection;
     if (p.ok() && revision == p.value()["_revision"])
-      emit_state_to_surface(app, label, Json{{"sessionId", session_id}, {"data", p.value()}, {"revision", revision}});
+      emit_state_to_surface(app, label, session_id, p.value(), revision);
     else emit_status_to_surface(app, label, StatusKind::Status, disconnected_status(text::kIncomplete, session_id));
   }
 }
@@ -211,57 +219,37 @@ void deliver_snapshot(fw::AppHandle& app, const Json& state, bool restarted) {
   }
 }
 
-std::string frame_payload_text(const std::string& session_id, const Json& frame) {
-  std::string text;
-  text.reserve(128);
-  text += "{\"sessionId\":";
-  text += Json(session_id).dump();
-  text += ",\"frame\":";
-  text += frame.dump();
-  text += '}';
-  return text;
+std::optional<fw::CheckedJson> frame_payload(const fw::CheckedJson& session_id, const fw::CheckedJson& frame) {
+  return fw::CheckedJson::object({{"sessionId", &session_id}, {"frame", &frame}});
 }
 
-std::string frame_payload_text_raw(const std::string& session_id, std::string_view frame_text) {
-  std::string text;
-  text.reserve(frame_text.size() + 64);
-  text += "{\"sessionId\":";
-  text += Json(session_id).dump();
-  text += ",\"frame\":";
-  text += frame_text;
-  text += '}';
-  return text;
-}
-
-std::string webview_message_text(const std::string& kind, const std::string& payload_text) {
-  std::string text;
-  text.reserve(payload_text.size() + kind.size() + 26);
-  text += "{\"plinkard\":\"";
-  text += kind;
-  text += "\",\"payload\":";
-  text += payload_text;
-  text += '}';
-  return text;
-}
-
-void default_post_webview_message(fw::Window& window, const std::string& kind, const std::string& payload_text) {
+void default_post_webview_message(fw::Window& window, std::string_view kind, const fw::CheckedJson& payload) {
   auto visible = window.is_visible();
   auto minimized = window.is_minimized();
   if (!visible.ok() || !minimized.ok() || !*visible || *minimized) return;
-  if (window.post_message(webview_message_text(kind, payload_text))) return;
-  if (auto payload = fw::parse_json_limited<Json>(payload_text)) (void)window.emit(kind, *payload);
+  static const auto kFrame = fw::CheckedJson::string("controller-frame");
+  static const auto kFrameMini = fw::CheckedJson::string("controller-frame-mini");
+  std::optional<fw::CheckedJson> other;
+  const fw::CheckedJson* name = kind == "controller-frame"        ? &kFrame
+                                : kind == "controller-frame-mini" ? &kFrameMini
+                                                                  : &other.emplace(fw::CheckedJson::string(kind));
+  auto message = fw::CheckedJson::object({{"plinkard", name}, {"payload", &payload}});
+  if (message && window.post_checked_message(*message)) return;
+  (void)window.emit_text(std::string(kind), payload);
 }
 
-void forward_frame_text(fw::AppHandle& app, fw::Window& window, const std::string& payload_text) {
+void forward_frame_payload(fw::AppHandle& app, fw::Window& window, const fw::CheckedJson& payload) {
   const char* event = frame_event_name(window.label());
   if (!event) return;
   Backend& b = app.state<Backend>();
-  if (b.hooks.post_webview_message) b.hooks.post_webview_message(window, event, payload_text);
-  else default_post_webview_message(window, event, payload_text);
+  if (b.hooks.post_webview_message) b.hooks.post_webview_message(window, event, payload);
+  else default_post_webview_message(window, event, payload);
 }
 
 void forward_backend_frame(fw::AppHandle& app, fw::Window& window, const std::string& session_id, const Json& frame) {
-  forward_frame_text(app, window, frame_payload_text(session_id, frame));
+  auto text = fw::CheckedJson::of(frame);
+  auto payload = text ? frame_payload(fw::CheckedJson::string(session_id), *text) : std::nullopt;
+  if (payload) forward_frame_payload(app, window, *payload);
 }
 
 }  // namespace plinkard::backend

@@ -58,24 +58,29 @@ bool shows_frames(fw::Window& w) {
   return visible.ok() && minimized.ok() && *visible && !*minimized;
 }
 
-void handle_event(ReaderContext& ctx, Json& message, const std::string& event, const std::string& line) {
+// To the windows that show frames: one payload, around the frame's own text.
+void forward_frame(ReaderContext& ctx, const fw::CheckedJson& frame) {
+  fw::AppHandle& app = *ctx.app;
+  std::optional<fw::CheckedJson> payload;
+  for (const char* label : {"main", "mini"}) {
+    if (label[1] == 'i' && !ctx.backend->hooks.mini_wants_frames(app)) continue;
+    auto w = app.get_window(label);
+    if (!w || !shows_frames(*w)) continue;
+    if (!payload) {
+      if (!ctx.session_text) ctx.session_text = fw::CheckedJson::string(ctx.session_id);
+      payload = frame_payload(*ctx.session_text, frame);
+      if (!payload) return;  // too deep to send
+    }
+    forward_frame_payload(app, *w, *payload);
+  }
+}
+
+void handle_event(ReaderContext& ctx, Json& message, const std::string& event) {
   fw::AppHandle& app = *ctx.app;
   Backend& b = *ctx.backend;
   if (event == "frame") {
-    Json frame;
-    if (auto d = message.find("data"); d != message.end()) frame = std::move(*d);
-    std::string text;  // built once for both windows
-    for (const char* label : {"main", "mini"}) {
-      if (label[1] == 'i' && !b.hooks.mini_wants_frames(app)) continue;
-      auto w = app.get_window(label);
-      if (!w || !shows_frames(*w)) continue;
-      if (text.empty()) {
-        // The frame's own text, as the service wrote it, saves writing it out again.
-        auto raw = frame.is_null() ? std::nullopt : raw_member_text(line, "data");
-        text = raw ? frame_payload_text_raw(ctx.session_id, *raw) : frame_payload_text(ctx.session_id, frame);
-      }
-      forward_frame_text(app, *w, text);
-    }
+    auto d = message.find("data");
+    if (auto frame = fw::CheckedJson::of(d == message.end() ? Json() : *d)) forward_frame(ctx, *frame);
   } else if (event == "state") {
     static const Json kNull;
     auto d = message.find("data");
@@ -105,8 +110,58 @@ void handle_event(ReaderContext& ctx, Json& message, const std::string& event, c
 
 }  // namespace
 
+namespace {
+
+bool is_object_text(std::string_view s) {
+  std::size_t i = s.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+  while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r')) ++i;
+  return i < s.size() && s[i] == '{';
+}
+
+enum class Route { Broken, Ignored, Frame, Parse };
+
+// What the outermost members say, read from their text: frames, the most
+// frequent lines, need nothing more. Keys written with escapes are left to the
+// parsed form, which alone knows what they spell.
+Route route_from_text(std::string_view line, const std::vector<fw::JsonMemberText>& members,
+                      const fw::JsonMemberText*& frame) {
+  if (!is_object_text(line)) return Route::Broken;
+  const fw::JsonMemberText *v = nullptr, *id = nullptr, *event = nullptr, *data = nullptr;
+  for (const auto& m : members) {
+    if (m.key.find('\\') != std::string_view::npos) return Route::Parse;
+    if (m.key == "v") v = &m;  // the last one of a name counts, as in the parsed form
+    else if (m.key == "id") id = &m;
+    else if (m.key == "event") event = &m;
+    else if (m.key == "data") data = &m;
+  }
+  if (!v || v->value != "1") return Route::Broken;  // the integer 1 has no other spelling
+  if (id && id->value.front() == '"') return Route::Parse;
+  if (!event || event->value.front() != '"') return Route::Ignored;
+  if (event->value == R"("frame")") {
+    frame = data;
+    return Route::Frame;
+  }
+  if (event->value == R"("state")" || event->value == R"("notification")" ||
+      event->value.find('\\') != std::string_view::npos)
+    return Route::Parse;
+  return Route::Ignored;
+}
+
+}  // namespace
+
 bool handle_service_line(ReaderContext& ctx, const std::string& line) {
-  // Too deep to handle is broken framing, like any line that is not JSON.
+  // One check of the whole line; too deep to handle is broken framing, like
+  // any line that is not JSON.
+  if (!fw::scan_json_limited(line, ctx.members)) return false;
+  const fw::JsonMemberText* frame = nullptr;
+  switch (route_from_text(line, ctx.members, frame)) {
+    case Route::Broken: return false;
+    case Route::Ignored: return true;
+    case Route::Frame:
+      forward_frame(ctx, frame ? fw::CheckedJson::of(*frame) : *fw::CheckedJson::of(Json()));
+      return true;
+    case Route::Parse: break;
+  }
   auto parsed = fw::parse_json_limited<Json>(line);
   if (!parsed || !parsed->is_object()) return false;
   Json& message = *parsed;
@@ -122,7 +177,7 @@ bool handle_service_line(ReaderContext& ctx, const std::string& line) {
   auto event = message.find("event");
   if (event == message.end() || !event->is_string()) return true;
   std::string name = event->get<std::string>();
-  handle_event(ctx, message, name, line);
+  handle_event(ctx, message, name);
   return true;
 }
 

@@ -250,10 +250,6 @@ constexpr std::array<Entry, 17> kCommands = {{
 
 }  // namespace
 
-std::string invalid_args_text(const std::string& command, const std::string& key, const std::string& description) {
-  return "invalid args `" + key + "` for command `" + command + "`: " + description;
-}
-
 bool dispatch_command(AppHandle& app, fw::Invocation& call, const std::shared_ptr<const CommandBodies>& bodies) {
   for (const Entry& e : kCommands) {
     if (e.name == call.command) {

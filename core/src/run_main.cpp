@@ -6,7 +6,7 @@
 
 #include "plinkard/backend/backend.hpp"
 #include "plinkard/backend/desktop_startup.hpp"
-#include "plinkard/backend/fullscreen.hpp"
+#include "plinkard/surfaces/fullscreen.hpp"
 #include "plinkard/surfaces/launch.hpp"
 #include "plinkard/surfaces/surfaces.hpp"
 #include "plinkard/surfaces/window_state.hpp"
@@ -21,7 +21,7 @@ namespace plinkard::core {
 std::shared_ptr<CommandBodies> make_command_bodies() {
   auto bodies = std::make_shared<CommandBodies>();
   backend::install_backend_commands(*bodies);
-  backend::install_fullscreen_command(*bodies);
+  surfaces::install_fullscreen_command(*bodies);
   surfaces::install_surface_commands(*bodies);
   surfaces::install_launch_commands(*bodies);
   notifications::install_notification_commands(*bodies);

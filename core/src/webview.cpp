@@ -50,16 +50,11 @@ std::string_view message_kind_name(MessageKind kind) {
   return "controller-frame";
 }
 
-std::string webview_message(MessageKind kind, std::string_view payload_json) {
-  std::string out;
-  std::string_view name = message_kind_name(kind);
-  out.reserve(payload_json.size() + name.size() + 26);
-  out += "{\"plinkard\":\"";
-  out += name;
-  out += "\",\"payload\":";
-  out += payload_json;
-  out += '}';
-  return out;
+std::optional<fw::CheckedJson> webview_message(MessageKind kind, const fw::CheckedJson& payload) {
+  static const auto kFrame = fw::CheckedJson::string(message_kind_name(MessageKind::ControllerFrame));
+  static const auto kFrameMini = fw::CheckedJson::string(message_kind_name(MessageKind::ControllerFrameMini));
+  return fw::CheckedJson::object(
+      {{"plinkard", kind == MessageKind::ControllerFrame ? &kFrame : &kFrameMini}, {"payload", &payload}});
 }
 
 bool is_app_main_page(std::string_view url, std::string_view local_origin) {
@@ -70,17 +65,16 @@ bool is_app_main_page(std::string_view url, std::string_view local_origin) {
   return scheme_ok && page.host == origin.host && !page.has_port && (page.path == "/" || page.path == "/index.html");
 }
 
-void post_webview_message(fw::AppHandle& app, fw::Window& window, MessageKind kind, const std::string& payload_json) {
+void post_webview_message(fw::AppHandle& app, fw::Window& window, MessageKind kind, const fw::CheckedJson& payload) {
   auto visible = window.is_visible();
   auto minimized = window.is_minimized();
   if (!visible || !minimized || !*visible || *minimized) return;
   auto url = window.url();
   if (!url || !is_app_main_page(*url, app.local_origin())) return;
-  if (window.post_message(webview_message(kind, payload_json))) return;
+  auto message = webview_message(kind, payload);
+  if (message && window.post_checked_message(*message)) return;
   // The slower road carries the same data.
-  auto payload = fw::parse_json_limited<fw::Json>(payload_json);
-  if (!payload) return;
-  (void)window.emit(std::string(message_kind_name(kind)), *payload);
+  (void)window.emit_text(std::string(message_kind_name(kind)), payload);
 }
 
 }  // namespace plinkard::core

@@ -23,7 +23,7 @@ void wire_subsystems(fw::AppHandle& app) {
   b.notification = notifications::forward_controller_notification;
   b.hide_if_started_minimised = hide_if_started_minimised;
   fw::AppHandle* handle = &app;
-  b.post_webview_message = [handle](fw::Window& window, const std::string& kind, const std::string& payload) {
+  b.post_webview_message = [handle](fw::Window& window, std::string_view kind, const fw::CheckedJson& payload) {
     // Only the two frame kinds are ever posted; anything else is dropped.
     if (kind == "controller-frame") post_webview_message(*handle, window, MessageKind::ControllerFrame, payload);
     else if (kind == "controller-frame-mini")

@@ -87,6 +87,15 @@ Result<std::unique_ptr<App>> Builder::build(Context context, const std::vector<s
 std::string not_found_text(const std::string& command) { return "Command " + command + " not found"; }
 std::string not_allowed_text(const std::string& command) { return "Command " + command + " not allowed by ACL"; }
 
+bool run_exit_events(AppHandle& app, const RunEventHandler& handler, std::optional<int> code) {
+  RunEvent ev{RunEventKind::ExitRequested, code};
+  if (handler) handler(app, ev);
+  if (ev.exit_prevented) return false;
+  RunEvent exit{RunEventKind::Exit, code};
+  if (handler) handler(app, exit);
+  return true;
+}
+
 void route_invocation(AppHandle& app, Invocation inv, const std::function<bool(AppHandle&, Invocation&)>& builtin) {
   static constexpr std::string_view kPlugin = "plugin:";
   if (inv.command.compare(0, kPlugin.size(), kPlugin) == 0) {
@@ -99,6 +108,12 @@ void route_invocation(AppHandle& app, Invocation inv, const std::function<bool(A
   }
   const auto& handler = app.config().on_command;
   if (!handler || !handler(app, inv)) inv.answer.reject(not_found_text(inv.command));
+}
+
+Status Window::post_message(std::string json_text) {
+  auto checked = CheckedJson::check(std::move(json_text));
+  if (!checked) return error("The page message is not valid JSON.");
+  return post_checked_message(*checked);
 }
 
 }  // namespace plinkard::fw

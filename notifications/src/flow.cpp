@@ -8,6 +8,7 @@
 #include "internal.hpp"
 #include "plinkard/notifications/notifications.hpp"
 #include "plinkard/framework/log.hpp"
+#include "plinkard/framework/saturate.hpp"
 
 namespace plinkard::notifications {
 
@@ -129,18 +130,6 @@ std::optional<fw::Monitor> choose_monitor(AppHandle& app) {
   auto primary = app.primary_monitor();
   if (primary && primary->has_value()) return **primary;
   return std::nullopt;
-}
-
-std::int32_t truncate_i32(double v) {
-  if (std::isnan(v)) return 0;
-  if (v >= double(std::numeric_limits<std::int32_t>::max())) return std::numeric_limits<std::int32_t>::max();
-  if (v <= double(std::numeric_limits<std::int32_t>::min())) return std::numeric_limits<std::int32_t>::min();
-  return std::int32_t(v);
-}
-
-std::int32_t saturate_i32(std::int64_t v) {
-  return std::int32_t(
-      std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
 // One pass of the presenter for the copied toast.
@@ -289,14 +278,14 @@ fw::WindowOptions toast_window_options(const AppHandle& app) {
 
 fw::PhysicalPosition toast_position(const fw::Monitor& monitor, const std::string& position) {
   const double s = monitor.scale_factor;
-  const std::int64_t w = truncate_i32(420 * s), h = truncate_i32(130 * s), m = truncate_i32(24 * s);
+  const std::int64_t w = fw::truncate_i32(420 * s), h = fw::truncate_i32(130 * s), m = fw::truncate_i32(24 * s);
   const fw::PhysicalRect& area = monitor.work_area;
   const std::int64_t left = area.position.x, top = area.position.y;
   const std::int64_t right = left + std::int64_t(area.size.width), bottom = top + std::int64_t(area.size.height);
   std::int64_t x = right - w - m, y = bottom - h - m;  // "bottom-right"
   if (position == "bottom-left") x = left + m;
   if (position == "top-right") y = top + m;
-  return {saturate_i32(x), saturate_i32(y)};
+  return {fw::saturate_i32(x), fw::saturate_i32(y)};
 }
 
 void forward_controller_notification(AppHandle& app, const std::string& session, const Json& notice) {

@@ -1,7 +1,6 @@
 """Helpers for the stand-in's tests: drive the service over pipes the way the
 shell does, and check snapshots with the shell's own rules."""
 
-import importlib.util
 import json
 import os
 import queue
@@ -12,15 +11,10 @@ import uuid
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SERVICE = os.path.normpath(os.path.join(HERE, "..", "service.py"))
+# The tests import the service's modules from the package beside service.py.
+sys.path.insert(0, os.path.dirname(SERVICE))
 WAIT = 10.0
 DROP = object()  # generous: only a broken service ever waits this long
-
-
-def load_service_module():
-    found = importlib.util.spec_from_file_location("standin_service", SERVICE)
-    module = importlib.util.module_from_spec(found)
-    found.loader.exec_module(module)
-    return module
 
 
 def _integer(value):

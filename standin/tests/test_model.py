@@ -2,11 +2,12 @@
 
 import unittest
 
-from support import load_service_module, valid_state_snapshot
+from support import valid_state_snapshot
 
-service = load_service_module()
-Model = service.Model
-ServiceError = service.ServiceError
+from controller import capture, hotkeys, playback
+from controller.model import Model
+from controller.volume import SETTINGS_ERROR, SETTINGS_EXTRAS_CONFLICT, SETTINGS_LEVELS_ERROR
+from controller.wire import ServiceError
 
 
 class Recorder:
@@ -73,9 +74,9 @@ class Playback(unittest.TestCase):
         m, _ = make()
         self.assertEqual(m.call("media.seek", {"seconds": 900, "track": track})["media"]["positionSeconds"], 482.0)
         errors = [
-            ({"seconds": 5, "track": ["Solstice Run", "Vela Park", "Solstice", 317]}, service.TRACK_CHANGED),
-            ({"seconds": 5, "track": track[:3] + [481]}, service.TRACK_CHANGED),
-            ({"seconds": 5}, service.TRACK_UNKNOWN),
+            ({"seconds": 5, "track": ["Solstice Run", "Vela Park", "Solstice", 317]}, playback.TRACK_CHANGED),
+            ({"seconds": 5, "track": track[:3] + [481]}, playback.TRACK_CHANGED),
+            ({"seconds": 5}, playback.TRACK_UNKNOWN),
             ({"seconds": "5", "track": track}, "Invalid playback position"),
         ]
         for params, message in errors:
@@ -134,7 +135,7 @@ class Volume(unittest.TestCase):
                 m.call("volume.set", params)
         with self.assertRaisesRegex(ServiceError, "^Invalid preset$"):
             m.call("volume.preset", {"index": 4})
-        with self.assertRaisesRegex(ServiceError, "^" + service.UNSUPPORTED_ACTION + "$"):
+        with self.assertRaisesRegex(ServiceError, "^" + hotkeys.UNSUPPORTED_ACTION + "$"):
             act(m, "louder")
 
 
@@ -242,15 +243,15 @@ class Notices(unittest.TestCase):
 class Settings(unittest.TestCase):
     def test_patch_errors(self):
         cases = [
-            ({"presets": [1, 2, 3, 4, 5]}, service.SETTINGS_LEVELS_ERROR),
-            ({"cycleLevels": [1, 2, 3, 101]}, service.SETTINGS_LEVELS_ERROR),
-            ({"presets": [1, 2, 3, 4.0]}, service.SETTINGS_LEVELS_ERROR),
-            ({"hotkeys": ["ctrl+alt+1", " CTRL+ALT+1 ", "", ""]}, service.SETTINGS_ERROR),
-            ({"cycleHotkey": "ctrl+alt+2"}, service.SETTINGS_ERROR),
-            ({"hotkeys": "abcd"}, service.SETTINGS_ERROR),
-            ({"cycleMode": "other"}, service.SETTINGS_ERROR),
-            ({"volume": 3}, service.SETTINGS_ERROR),
-            ({"hotkeys": ["ctrl+alt+m", "", "", ""]}, service.SETTINGS_EXTRAS_CONFLICT),
+            ({"presets": [1, 2, 3, 4, 5]}, SETTINGS_LEVELS_ERROR),
+            ({"cycleLevels": [1, 2, 3, 101]}, SETTINGS_LEVELS_ERROR),
+            ({"presets": [1, 2, 3, 4.0]}, SETTINGS_LEVELS_ERROR),
+            ({"hotkeys": ["ctrl+alt+1", " CTRL+ALT+1 ", "", ""]}, SETTINGS_ERROR),
+            ({"cycleHotkey": "ctrl+alt+2"}, SETTINGS_ERROR),
+            ({"hotkeys": "abcd"}, SETTINGS_ERROR),
+            ({"cycleMode": "other"}, SETTINGS_ERROR),
+            ({"volume": 3}, SETTINGS_ERROR),
+            ({"hotkeys": ["ctrl+alt+m", "", "", ""]}, SETTINGS_EXTRAS_CONFLICT),
         ]
         for patch, message in cases:
             with self.subTest(patch=patch):
@@ -270,7 +271,7 @@ class Settings(unittest.TestCase):
         m.extras["bindings"]["duck"] = "ctrl+d"
         s = m.call("extras.patch", {"patch": {"duckSeconds": 30}})
         self.assertEqual((s["extras"]["duckSeconds"], s["extras"]["bindings"]["duck"]), (30, "ctrl+d"))
-        record = service.copy_extras(service.DEFAULT_EXTRAS)
+        record = hotkeys.copy_extras(hotkeys.DEFAULT_EXTRAS)
         record["bindings"]["fade"] = " Ctrl+F "
         s = m.call("extras.patch", {"settings": record})
         self.assertEqual((s["extras"]["bindings"]["fade"], s["extras"]["bindings"]["duck"]), ("ctrl+f", ""))
@@ -284,7 +285,7 @@ class Settings(unittest.TestCase):
             {},
         ]
         for params in bad:
-            with self.subTest(params=params), self.assertRaisesRegex(ServiceError, "^" + service.EXTRAS_ERROR + "$"):
+            with self.subTest(params=params), self.assertRaisesRegex(ServiceError, "^" + hotkeys.EXTRAS_ERROR + "$"):
                 m.call("extras.patch", params)
 
     def test_behaviour_patch(self):
@@ -336,21 +337,21 @@ class Devices(unittest.TestCase):
         with self.assertRaisesRegex(ServiceError, "first"):
             m.call("device.route", {})
         with self.assertRaises(ServiceError):
-            m.call("device.select", {"index": len(service.DEVICES)})
+            m.call("device.select", {"index": len(playback.DEVICES)})
         m.call("device.select", {"index": 1})
         s = m.call("device.route", {})
         self.assertEqual(s["devices"]["selected"], 1)
-        self.assertIn(service.DEVICES[1], s["devices"]["status"])
+        self.assertIn(playback.DEVICES[1], s["devices"]["status"])
 
 
 class Frames(unittest.TestCase):
     def test_synthetic_frame_limits_and_silence(self):
         for track in range(3):
             for t in (0.0, 0.3, 1.349, 77.7):
-                bands, wave = service.synth_frame(track, t, True)
+                bands, wave = capture.synth_frame(track, t, True)
                 self.assertEqual((len(bands), len(wave)), (64, 256))
                 self.assertTrue(all(0 <= b <= 1 for b in bands) and all(-1 <= w <= 1 for w in wave))
-        self.assertEqual(service.synth_frame(1, 2.0, False), ([0.0] * 64, [0.0] * 256))
+        self.assertEqual(capture.synth_frame(1, 2.0, False), ([0.0] * 64, [0.0] * 256))
 
     def test_frame_timestamps_follow_the_clock(self):
         m, out = make(frame_hz=10.0, epoch_ms=1000)

@@ -186,6 +186,8 @@ class LaunchLikeTheShell(unittest.TestCase):
         try:
             script = os.path.join(backend, "service.py")
             shutil.copy(SERVICE, script)
+            package = os.path.join(os.path.dirname(SERVICE), "controller")
+            shutil.copytree(package, os.path.join(backend, "controller"), ignore=shutil.ignore_patterns("__pycache__"))
             log = os.path.join(backend, "requests.log")
             env = dict(
                 os.environ,
@@ -221,7 +223,10 @@ class LaunchLikeTheShell(unittest.TestCase):
             self.assertEqual(request["line"], line.replace(env["QUORVANE_TOKEN"], "[redacted]"))
             self.assertTrue(request["tokenOk"])
             self.assertNotIn(env["QUORVANE_TOKEN"], text)
-            self.assertEqual(sorted(os.listdir(backend)), ["requests.log", "service.py"], "no bytecode written")
+            self.assertEqual(
+                sorted(os.listdir(backend)), ["controller", "requests.log", "service.py"], "no bytecode written"
+            )
+            self.assertNotIn("__pycache__", os.listdir(os.path.join(backend, "controller")), "no bytecode written")
         finally:
             shutil.rmtree(backend)
 

@@ -5,9 +5,10 @@ import signal
 import time
 import unittest
 
-from support import WAIT, ServiceProcess, as_result, load_service_module, valid_state_snapshot
+from support import WAIT, ServiceProcess, as_result, valid_state_snapshot
 
-service = load_service_module()
+from controller import playback, scenarios, wire
+
 LIMIT = 8388608
 
 
@@ -62,7 +63,7 @@ class LineDepth(unittest.TestCase):
             return deepest
 
         for name, deepest, first in (
-            ("limit-depth-line", service.SHELL_NESTING_LIMIT, b'{"id"'),
+            ("limit-depth-line", wire.SHELL_NESTING_LIMIT, b'{"id"'),
             ("deep-line", 100001, b'{"data"'),
         ):
             with self.subTest(name), scenario(name) as s:
@@ -169,7 +170,7 @@ class Exits(unittest.TestCase):
             ("crash", []),
             ("token-stderr", None),  # checked below: the token twice on one line
             ("stderr-long", ["\u00e9".encode() * 1200]),
-            ("stderr-overlong", [b"x" * 20000, service.OVERLONG_FOLLOW_LINE.encode()]),
+            ("stderr-overlong", [b"x" * 20000, scenarios.OVERLONG_FOLLOW_LINE.encode()]),
             ("stderr-bad-utf8", [b"Stand-in diagnostic with bad bytes: \xff\xfe end"]),
         ]
         for name, expected in cases:
@@ -190,7 +191,7 @@ class Exits(unittest.TestCase):
     def test_exit_at_start_after_one_error_line(self):
         with scenario("exit-at-start") as s:
             self.assertEqual(s.proc.wait(WAIT), 3)
-            self.assertEqual(s.stderr_lines(), [(service.START_FAILURE_LINE + "\n").encode()])
+            self.assertEqual(s.stderr_lines(), [(scenarios.START_FAILURE_LINE + "\n").encode()])
             with self.assertRaises(EOFError):
                 s.raw_line()
 
@@ -244,7 +245,7 @@ class SpotifyClosed(unittest.TestCase):
             self.assertTrue(valid_state_snapshot(as_result(state), require_session=True))
             self.assertEqual((state["available"], state["volume"], state["artwork"]), (False, None, ""))
             for method, params in (("media.next", {}), ("volume.set", {"percent": 5}), ("volume.cycle", {})):
-                self.assertEqual(s.call(method, params)["error"], {"message": service.SPOTIFY_UNAVAILABLE})
+                self.assertEqual(s.call(method, params)["error"], {"message": playback.SPOTIFY_UNAVAILABLE})
             s.advance(1.0)
             self.assertEqual(s.take_events("frame"), [])
 

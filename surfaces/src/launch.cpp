@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "plinkard/backend/backend.hpp"
+#include "plinkard/framework/saturate.hpp"
 #include "plinkard/surfaces/mini_shape.hpp"
 #include "plinkard/surfaces/surfaces.hpp"
 #include "plinkard/surfaces/window_state.hpp"
@@ -96,12 +97,6 @@ LaunchTimers& launch_timers(AppHandle& app) { return *app.state<Launch>().timers
 
 namespace {
 
-std::int32_t saturate_i32(double v) {
-  if (std::isnan(v)) return 0;
-  return std::int32_t(std::clamp(v, double(std::numeric_limits<std::int32_t>::min()),
-                                 double(std::numeric_limits<std::int32_t>::max())));
-}
-
 std::atomic<int>& phase_of(AppHandle& app) { return app.state<Launch>().phase; }
 
 // Moves the phase to revealed when it is one of `from`; true when this call moved it.
@@ -126,15 +121,15 @@ fw::Status on_main(AppHandle& app, const std::function<fw::Status()>& f) {
 CardGeometry intro_card_geometry(fw::PhysicalSize inner, fw::PhysicalPosition offset, double s, double p) {
   const double w = inner.width, h = inner.height;
   const double closed = 1.0 - p;
-  const auto hinset = saturate_i32(std::round(std::max(w - 464.0 * s, 0.0) * closed * 0.5));
-  const auto vinset = saturate_i32(std::round(std::max(h - 288.0 * s, 0.0) * closed * 0.5));
-  const auto corner = saturate_i32(48.0 * s * closed);
+  const auto hinset = fw::round_i32(std::max(w - 464.0 * s, 0.0) * closed * 0.5);
+  const auto vinset = fw::round_i32(std::max(h - 288.0 * s, 0.0) * closed * 0.5);
+  const auto corner = fw::truncate_i32(48.0 * s * closed);
   CardGeometry g;
   // The rounded rectangle's far edges are exclusive, as in a polygon.
-  g.left = saturate_i32(double(offset.x) + hinset);
-  g.top = saturate_i32(double(offset.y) + vinset);
-  g.right = saturate_i32(double(offset.x) + w - hinset);
-  g.bottom = saturate_i32(double(offset.y) + h - vinset);
+  g.left = fw::truncate_i32(double(offset.x) + hinset);
+  g.top = fw::truncate_i32(double(offset.y) + vinset);
+  g.right = fw::truncate_i32(double(offset.x) + w - hinset);
+  g.bottom = fw::truncate_i32(double(offset.y) + h - vinset);
   g.corner_width = corner;
   g.corner_height = corner;
   return g;
@@ -145,18 +140,12 @@ fw::Status set_intro_card(fw::Window& window, bool on, double progress) {
     if (!window.set_region({})) return fw::error(kCouldNotChangeIntroBounds);
     return {};
   }
-  auto inner = window.inner_size();
-  if (!inner) return fw::error(inner.error());
-  auto inner_pos = window.inner_position();
-  if (!inner_pos) return fw::error(inner_pos.error());
-  auto outer_pos = window.outer_position();
-  if (!outer_pos) return fw::error(outer_pos.error());
+  auto area = page_area(window);
+  if (!area) return fw::error(area.error());
   auto scale = window.scale_factor();
   if (!scale) return fw::error(scale.error());
 
-  fw::PhysicalPosition offset{saturate_i32(double(inner_pos->x) - outer_pos->x),
-                              saturate_i32(double(inner_pos->y) - outer_pos->y)};
-  CardGeometry g = intro_card_geometry(*inner, offset, *scale, progress);
+  CardGeometry g = intro_card_geometry(area->size, area->offset, *scale, progress);
   if (g.right <= g.left || g.bottom <= g.top) return fw::error(kCouldNotShapeIntro);
   const auto cw = std::uint32_t(std::int64_t(g.right) - g.left);
   const auto ch = std::uint32_t(std::int64_t(g.bottom) - g.top);

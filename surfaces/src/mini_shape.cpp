@@ -1,5 +1,6 @@
 #include "plinkard/surfaces/mini_shape.hpp"
 #include "plinkard/framework/log.hpp"
+#include "plinkard/framework/saturate.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -34,11 +35,6 @@ struct Side {
   }
 };
 
-std::int32_t clamp_i32(std::int64_t v) {
-  return std::int32_t(
-      std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-}
-
 double quotient(double part, double sum) { return sum > 0 ? part / sum : std::numeric_limits<double>::infinity(); }
 
 }  // namespace
@@ -58,9 +54,10 @@ std::vector<fw::PhysicalPosition> rounded_outline(std::uint32_t width, std::uint
 
   std::vector<fw::PhysicalPosition> out;
   out.reserve(left.points.size() + right.points.size());
-  for (const auto& [e, j] : left.points) out.push_back({clamp_i32(e + offset.x), clamp_i32(j + offset.y)});
+  for (const auto& [e, j] : left.points)
+    out.push_back({fw::saturate_i32(e + offset.x), fw::saturate_i32(j + offset.y)});
   for (auto it = right.points.rbegin(); it != right.points.rend(); ++it)
-    out.push_back({clamp_i32(it->first + offset.x), clamp_i32(it->second + offset.y)});
+    out.push_back({fw::saturate_i32(it->first + offset.x), fw::saturate_i32(it->second + offset.y)});
   return out;
 }
 
@@ -83,22 +80,29 @@ fw::Result<std::array<CornerRadii, 4>> mini_corner_pixels(const core::MiniShape&
   return out;
 }
 
-fw::Status apply_mini_shape(AppHandle&, fw::Window& window, const core::MiniShape& shape) {
-  // The shape is checked before the window is looked at.
-  if (auto valid = mini_corner_pixels(shape, 1, 1); !valid) return fw::error(valid.error());
+fw::Result<PageArea> page_area(fw::Window& window) {
   auto inner = window.inner_size();
   if (!inner) return fw::error(inner.error());
   auto inner_pos = window.inner_position();
   if (!inner_pos) return fw::error(inner_pos.error());
   auto outer_pos = window.outer_position();
   if (!outer_pos) return fw::error(outer_pos.error());
-  if (inner->width == 0 || inner->height == 0) return fw::error(kCouldNotMeasureMini);
+  return PageArea{*inner,
+                  {fw::saturate_i32(std::int64_t(inner_pos->x) - outer_pos->x),
+                   fw::saturate_i32(std::int64_t(inner_pos->y) - outer_pos->y)}};
+}
 
-  auto corners = mini_corner_pixels(shape, inner->width, inner->height);
+fw::Status apply_mini_shape(AppHandle&, fw::Window& window, const core::MiniShape& shape) {
+  // The shape is checked before the window is looked at.
+  if (auto valid = mini_corner_pixels(shape, 1, 1); !valid) return fw::error(valid.error());
+  auto area = page_area(window);
+  if (!area) return fw::error(area.error());
+  const fw::PhysicalSize inner = area->size;
+  if (inner.width == 0 || inner.height == 0) return fw::error(kCouldNotMeasureMini);
+
+  auto corners = mini_corner_pixels(shape, inner.width, inner.height);
   if (!corners) return fw::error(corners.error());
-  fw::PhysicalPosition offset{clamp_i32(std::int64_t(inner_pos->x) - outer_pos->x),
-                              clamp_i32(std::int64_t(inner_pos->y) - outer_pos->y)};
-  auto polygon = rounded_outline(inner->width, inner->height, *corners, offset);
+  auto polygon = rounded_outline(inner.width, inner.height, *corners, area->offset);
   if (polygon.size() < 3) return fw::error(kCouldNotCreateMiniRegion);
   // A region that cannot be set leaves the previous one in place.
   if (!window.set_region(polygon)) return fw::error(kCouldNotSetMiniRegion);

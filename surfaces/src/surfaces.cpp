@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "internal.hpp"
+#include "plinkard/framework/saturate.hpp"
 
 namespace plinkard::surfaces {
 
@@ -18,14 +19,6 @@ constexpr const char* kClosing = "Plinkard is closing";
 constexpr const char* kMiniUnavailable = "Mini player unavailable";
 constexpr const char* kPinUnavailable = "Mini player pin unavailable";
 constexpr const char* kGone = "The window no longer exists.";
-
-std::int32_t to_i32(double v) {
-  if (std::isnan(v)) return 0;
-  v = std::round(v);
-  if (v <= double(std::numeric_limits<std::int32_t>::min())) return std::numeric_limits<std::int32_t>::min();
-  if (v >= double(std::numeric_limits<std::int32_t>::max())) return std::numeric_limits<std::int32_t>::max();
-  return std::int32_t(v);
-}
 
 std::uint32_t to_u32(double v) {
   if (std::isnan(v) || v <= 0) return 0;
@@ -109,7 +102,7 @@ Status place_and_show(AppHandle& app, const fw::WindowPtr& window, std::optional
   const double ax = anchor ? anchor->x : right, ay = anchor ? anchor->y : bottom;
   double x = std::min(std::max(ax - max_w + 18 * s, left + 8), std::max(right - max_w - 8, left));
   double y = std::min(std::max(ay - max_h - 12 * s, top + 8), std::max(bottom - max_h - 8, top));
-  Status st = window->set_position(fw::PhysicalPosition{to_i32(x), to_i32(y)});
+  Status st = window->set_position(fw::PhysicalPosition{fw::round_i32(x), fw::round_i32(y)});
   if (!st) return st;
   return set_surface_visible(app, *window, true);
 }

@@ -5,7 +5,8 @@
 #include <cmath>
 #include <limits>
 
-#include "plinkard/core/args.hpp"
+#include "plinkard/commands/args.hpp"
+#include "plinkard/framework/saturate.hpp"
 #include "plinkard/os/os.hpp"
 
 namespace plinkard::surfaces {
@@ -18,13 +19,6 @@ constexpr const char* kRememberFile = "remember-monitor.json";
 
 // Whether the main window was maximised at its last resize.
 std::atomic<bool> g_was_maximized{false};
-
-std::int32_t saturate_i32(double v) {
-  if (std::isnan(v)) return 0;
-  if (v >= double(std::numeric_limits<std::int32_t>::max())) return std::numeric_limits<std::int32_t>::max();
-  if (v <= double(std::numeric_limits<std::int32_t>::min())) return std::numeric_limits<std::int32_t>::min();
-  return std::int32_t(v);
-}
 
 std::uint32_t saturate_u32(double v) {
   if (!(v > 0)) return 0;
@@ -160,13 +154,13 @@ RestorePlacement place(const std::optional<Geometry>& saved, const fw::LogicalSi
   const auto& wa = target.work_area;
   fw::PhysicalPosition pos;
   if (!found) {
-    pos.x = saturate_i32(wa.position.x + std::trunc((double(wa.size.width) - s * lw) / 2));
-    pos.y = saturate_i32(wa.position.y + std::trunc((double(wa.size.height) - s * lh) / 2));
+    pos.x = fw::truncate_i32(wa.position.x + std::trunc((double(wa.size.width) - s * lw) / 2));
+    pos.y = fw::truncate_i32(wa.position.y + std::trunc((double(wa.size.height) - s * lh) / 2));
   } else if (!by_centre && saved->display) {
     double ratio = s / saved->display->scale;
     if (std::isfinite(saved->display->scale) && saved->display->scale > 0) {
-      pos.x = saturate_i32(std::round(target.position.x + (double(saved->x) - saved->display->x) * ratio));
-      pos.y = saturate_i32(std::round(target.position.y + (double(saved->y) - saved->display->y) * ratio));
+      pos.x = fw::round_i32(target.position.x + (double(saved->x) - saved->display->x) * ratio);
+      pos.y = fw::round_i32(target.position.y + (double(saved->y) - saved->display->y) * ratio);
     } else {
       pos = target.position;
     }

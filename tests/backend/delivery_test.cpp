@@ -131,7 +131,8 @@ TEST_F(Delivery, StateEventsByWindowAndPolicy) {
   EXPECT_EQ(names("mini"), std::vector<std::string>{"controller-state-mini"});
   EXPECT_EQ(names("tray"), std::vector<std::string>{"controller-state-tray"});
   EXPECT_TRUE(names("other").empty());
-  EXPECT_EQ(platform.emitted("main")[0].payload, (Json{{"sessionId", "S"}, {"data", data}, {"revision", 8}}));
+  EXPECT_EQ(platform.emitted("main")[0].text, R"({"sessionId":"S","data":)" + data.dump() + R"(,"revision":8})");
+  EXPECT_EQ(platform.emitted("tray")[0].text.rfind(R"({"sessionId":"S","data":{)", 0), 0u);
   EXPECT_EQ(platform.emitted("tray")[0].payload["data"]["hotkeys"], Json::array({"", "", "", ""}));
 
   platform.clear_log();
@@ -177,7 +178,7 @@ TEST_F(Delivery, FramesArePageMessagesWithTheEventAsFallback) {
   platform.edit_window("mini", [](fw::memory::WindowState& s) { s.page_accepts_messages = false; });
   forward_backend_frame(app(), *app().get_window("mini"), "S", frame);
   ASSERT_EQ(names("mini"), std::vector<std::string>{"controller-frame-mini"});
-  EXPECT_EQ(platform.emitted("mini")[0].payload, (Json{{"sessionId", "S"}, {"frame", frame}}));
+  EXPECT_EQ(platform.emitted("mini")[0].text, R"({"sessionId":"S","frame":{"bands":[0.5,0.25]}})");
 
   forward_backend_frame(app(), *app().get_window("tray"), "S", frame);  // the tray shows no frames
   EXPECT_EQ(platform.posted().size(), 1u);
@@ -227,7 +228,7 @@ TEST_F(Delivery, ReaderEndsOnBrokenFramingAndIgnoresTheRest) {
   ReaderContext ctx{
       &app(), backend.get(), pipe, "S", std::make_shared<std::atomic<bool>>(false), std::make_shared<LastErrorLine>()};
   struct Case {
-    const char* line;
+    std::string line;
     bool goes_on;
   };
   const Case cases[] = {
@@ -242,9 +243,51 @@ TEST_F(Delivery, ReaderEndsOnBrokenFramingAndIgnoresTheRest) {
       {R"({"v":1,"data":{"no":"event"}})", true},
       {R"({"v":1,"id":"never-issued","ok":true,"result":{}})", true},
       {R"({"v":1,"id":7,"ok":true,"result":{}})", true},
+      // the last of a repeated name counts, as in the parsed form
+      {R"({"v":1,"v":2,"event":"frame","data":{}})", false},
+      {R"({"v":2,"v":1,"event":"mystery"})", true},
+      {R"({"\u0076":2,"event":"frame","data":{}})", false},
+      {R"({"v":1,"event":"frame","data":{"bands":[1e400]}})", false},
+      {R"({"v":1,"event":"frame","data":{"bands":[0.5]})", false},
+      {"{\"v\":1,\"event\":\"frame\",\"data\":" + std::string(200, '[') + std::string(200, ']') + "}", false},
+      {std::string("{\"v\":1,\"event\":\"frame\"}\0more", 28), false},
   };
   for (const auto& c : cases) EXPECT_EQ(handle_service_line(ctx, c.line), c.goes_on) << c.line;
   EXPECT_TRUE(platform.emitted().empty());
+}
+
+TEST_F(Delivery, FramePayloadIsTheServicesOwnTextWhateverTheSpelling) {
+  auto pipe = std::make_shared<CommandPipe>(platform.clock());
+  ReaderContext ctx{
+      &app(), backend.get(), pipe, "S", std::make_shared<std::atomic<bool>>(false), std::make_shared<LastErrorLine>()};
+  struct Case {
+    const char* line;
+    const char* frame;  // the payload's "frame" text; null: nothing posted
+  };
+  const Case cases[] = {
+      {R"({"v":1,"event":"frame","data":{"bands":[0.5,1e-3],"s":"a}\"]"}})", R"({"bands":[0.5,1e-3],"s":"a}\"]"})"},
+      {R"( { "data" : [ 1 , 2 ] , "event" : "frame" , "v" : 1 } )", "[ 1 , 2 ]"},
+      {R"({"v":1,"event":"frame","data":1,"data":"two"})", R"("two")"},
+      {R"({"v":1,"event":"frame"})", "null"},
+      {R"({"v":1,"event":"frame","data":null,"x":{"data":1}})", "null"},
+      // names written with escapes: only the parsed form knows what they spell
+      {R"({"v":1,"event":"frame","d\u0061ta":{"b":[2,1]}})", R"({"b":[2,1]})"},
+      {R"({"v":1,"event":"fr\u0061me","data":[3]})", "[3]"},
+      {R"({"v":1,"event":"frame","id":"a","data":[3]})", nullptr},  // a reply, to no request
+      {R"({"v":1,"event":"frames","data":[3]})", nullptr},
+  };
+  for (const auto& c : cases) {
+    platform.clear_log();
+    EXPECT_TRUE(handle_service_line(ctx, c.line)) << c.line;
+    if (!c.frame) {
+      EXPECT_TRUE(platform.posted().empty()) << c.line;
+      continue;
+    }
+    std::string payload = std::string(R"({"sessionId":"S","frame":)") + c.frame + "}";
+    ASSERT_EQ(platform.posted().size(), 2u) << c.line;
+    EXPECT_EQ(platform.posted()[0].text, R"({"plinkard":"controller-frame","payload":)" + payload + "}");
+    EXPECT_EQ(platform.posted()[1].text, R"({"plinkard":"controller-frame-mini","payload":)" + payload + "}");
+  }
 }
 
 TEST_F(Delivery, FirstStateOfALogonStartHidesMainOnceWhenAsked) {

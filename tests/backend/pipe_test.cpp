@@ -83,29 +83,6 @@ TEST(Pipe, RequestLineIsSortedCompactAndLimited) {
   EXPECT_EQ(to_sorted_json(page).dump(), R"({"a":-1,"m":1.5,"z":18446744073709551615})");
 }
 
-TEST(RawMember, TheLastTopLevelMemberAsWritten) {
-  struct Case {
-    const char* text;
-    std::optional<std::string> data;
-  };
-  const Case cases[] = {
-      {R"({"v":1,"event":"frame","data":{"bands":[0.5,1e-3],"s":"a}\"]"}})", R"({"bands":[0.5,1e-3],"s":"a}\"]"})"},
-      {R"( { "data" : [ 1 , 2 ] , "v" : 1 } )", "[ 1 , 2 ]"},
-      {R"({"data":1,"data":"two"})", "\"two\""},
-      {R"({"x":{"data":1}})", std::nullopt},
-      {R"({"d\u0061ta":1})", std::nullopt},  // only the parsed form knows this is "data"
-      {R"({"data":null})", "null"},
-      {R"({"a":"\\","data":true})", "true"},
-  };
-  for (const auto& c : cases) {
-    auto raw = raw_member_text(c.text, "data");
-    EXPECT_EQ(raw ? std::optional<std::string>(std::string(*raw)) : std::nullopt, c.data) << c.text;
-    if (raw) {
-      EXPECT_EQ(Json::parse(*raw), Json::parse(c.text)["data"]) << c.text;
-    }
-  }
-}
-
 TEST(LineReader, LimitsCountTheLineEnd) {
   struct Case {
     std::string input;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "plinkard/core/records.hpp"
+#include "plinkard/commands/records.hpp"
 
 using namespace plinkard::core;
 

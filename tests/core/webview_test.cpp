@@ -8,11 +8,19 @@ using core::MessageKind;
 
 namespace {
 
+fw::CheckedJson checked(const char* text) { return *fw::CheckedJson::check(text); }
+
 TEST(Webview, MessageText) {
-  EXPECT_EQ(core::webview_message(MessageKind::ControllerFrame, R"({"sessionId":"s","frame":{"bands":[1]}})"),
+  EXPECT_EQ(core::webview_message(MessageKind::ControllerFrame, checked(R"({"sessionId":"s","frame":{"bands":[1]}})"))
+                ->text(),
             R"({"plinkard":"controller-frame","payload":{"sessionId":"s","frame":{"bands":[1]}}})");
-  EXPECT_EQ(core::webview_message(MessageKind::ControllerFrameMini, "null"),
+  EXPECT_EQ(core::webview_message(MessageKind::ControllerFrameMini, checked("null"))->text(),
             R"({"plinkard":"controller-frame-mini","payload":null})");
+  // The message is one level around the payload; past the limit there is none.
+  const std::size_t deepest = fw::kJsonNestingLimit - 1;
+  auto nest = [](std::size_t n) { return std::string(n, '[') + std::string(n, ']'); };
+  EXPECT_TRUE(core::webview_message(MessageKind::ControllerFrame, checked(nest(deepest).c_str())));
+  EXPECT_FALSE(core::webview_message(MessageKind::ControllerFrame, checked(nest(deepest + 1).c_str())));
 }
 
 TEST(Webview, OnlyTheAppsOwnPage) {
@@ -57,15 +65,15 @@ TEST(Webview, PostsToAVisibleWindowAndFallsBackToTheEvent) {
   Fixture f;
   auto& app = f.app->handle();
   auto main = app.get_window("main");
-  core::post_webview_message(app, *main, MessageKind::ControllerFrame, R"({"sessionId":"a"})");
+  core::post_webview_message(app, *main, MessageKind::ControllerFrame, checked(R"({"sessionId":"a","frame":1})"));
   ASSERT_EQ(f.platform.posted().size(), 1u);
-  EXPECT_EQ(f.platform.posted()[0].text, R"({"plinkard":"controller-frame","payload":{"sessionId":"a"}})");
+  EXPECT_EQ(f.platform.posted()[0].text, R"({"plinkard":"controller-frame","payload":{"sessionId":"a","frame":1}})");
 
   f.platform.edit_window("main", [](auto& s) { s.page_accepts_messages = false; });
-  core::post_webview_message(app, *main, MessageKind::ControllerFrame, R"({"sessionId":"b"})");
+  core::post_webview_message(app, *main, MessageKind::ControllerFrame, checked(R"({"sessionId":"b","frame":2})"));
   ASSERT_EQ(f.platform.emitted("main").size(), 1u);
   EXPECT_EQ(f.platform.emitted("main")[0].event, "controller-frame");
-  EXPECT_EQ(f.platform.emitted("main")[0].payload, (fw::Json{{"sessionId", "b"}}));
+  EXPECT_EQ(f.platform.emitted("main")[0].text, R"({"sessionId":"b","frame":2})");  // as written, not re-sorted
 }
 
 TEST(Webview, HiddenMinimisedOrForeignPagesGetNothing) {
@@ -76,10 +84,10 @@ TEST(Webview, HiddenMinimisedOrForeignPagesGetNothing) {
            [](auto& s) { s.visible = false; }, [](auto& s) { s.visible = true, s.minimized = true; },
            [](auto& s) { s.minimized = false, s.url = "https://example.com/index.html"; }}) {
     f.platform.edit_window("main", edit);
-    core::post_webview_message(app, *main, MessageKind::ControllerFrame, "{}");
+    core::post_webview_message(app, *main, MessageKind::ControllerFrame, checked("{}"));
   }
   f.platform.fail("main", "is_visible", "gone");
-  core::post_webview_message(app, *main, MessageKind::ControllerFrame, "{}");
+  core::post_webview_message(app, *main, MessageKind::ControllerFrame, checked("{}"));
   EXPECT_TRUE(f.platform.posted().empty());
   EXPECT_TRUE(f.platform.emitted().empty());
 }

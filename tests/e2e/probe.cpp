@@ -2,65 +2,36 @@
 // commands and a probe thread that drives the main window's page and reports
 // each check on standard output as "E2E ok <check>" or "E2E fail <check>: why".
 // tests/e2e/run.sh reads those lines.
-#include <signal.h>
 #include <sys/types.h>
-#include <unistd.h>
+#include <sys/wait.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <future>
-#include <iostream>
-#include <mutex>
+#include <iterator>
+#include <string>
 #include <thread>
+#include <vector>
 
-#include "plinkard/app/context.hpp"
-#include "plinkard/core/app.hpp"
-#include "plinkard/framework/gtk.hpp"
+#include "../gtk/probe.hpp"
 
 using namespace plinkard;
 using namespace std::chrono_literals;
 using fw::Json;
+using xvfb::check;
+using xvfb::page;
+using xvfb::say;
+using xvfb::until;
 
 namespace {
 
-std::mutex g_out;
-std::atomic<int> g_failures{0};
 std::atomic<bool> g_second_instance{false};
 // Second starts whose handler has returned.
 std::atomic<int> g_second_handled{0};
-
-void say(const std::string& line) {
-  std::lock_guard<std::mutex> g(g_out);
-  std::cout << line << std::endl;
-}
-
-void check(const std::string& name, bool ok, const std::string& why = "") {
-  if (!ok) g_failures.fetch_add(1);
-  say(std::string("E2E ") + (ok ? "ok " : "fail ") + name + (ok || why.empty() ? "" : ": " + why));
-}
-
-fw::Result<Json> page(fw::Window& w, const std::string& body, std::chrono::milliseconds timeout = 10s) {
-  auto done = std::make_shared<std::promise<std::pair<bool, std::string>>>();
-  auto future = done->get_future();
-  fw::gtk::evaluate_in_page(w, body, [done](bool ok, std::string text) { done->set_value({ok, std::move(text)}); });
-  if (future.wait_for(timeout) != std::future_status::ready) return fw::error("the page did not answer");
-  auto [ok, text] = future.get();
-  if (!ok) return fw::error(text);
-  return Json::parse(text, nullptr, false);
-}
-
-bool until(const std::function<bool()>& pred, std::chrono::milliseconds timeout) {
-  auto end = std::chrono::steady_clock::now() + timeout;
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
 
 // ---- the shell's own behaviour, seen from outside the program -------------
 
@@ -214,8 +185,30 @@ fw::Result<Json> behavior(fw::Window& w, bool close_to_tray) {
 void shot(const std::string& name) {
   std::string dir = env("E2E_SHOTS");
   if (dir.empty()) return;
-  std::string cmd = "import -window root '" + dir + "/" + name + ".png' >/dev/null 2>&1";
-  check("tour-shot-" + name, std::system(cmd.c_str()) == 0);
+  check("tour-shot-" + name, xvfb::screenshot(dir + "/" + name + ".png"));
+}
+
+// The screenshot `name`, taken again (for up to 6 s) until it shows the
+// window's page rather than a black box: the mean brightness of the window's
+// rectangle on it.
+void painted_shot(const std::string& name, fw::AppHandle& app, const std::string& label) {
+  std::string dir = env("E2E_SHOTS");
+  auto w = app.get_window(label);
+  if (dir.empty() || !w) return shot(name);
+  std::string out;
+  double mean = 0;
+  for (int attempt = 0; attempt < 4 && mean <= 0.02; ++attempt) {
+    if (attempt) std::this_thread::sleep_for(1500ms);
+    if (!xvfb::screenshot(dir + "/" + name + ".png")) return void(check("tour-shot-" + name, false));
+    auto at = w->outer_position();
+    auto size = w->outer_size();
+    if (!at || !size) return void(check("tour-painted-" + name, false, "no window rectangle"));
+    out = xvfb::output("convert '" + dir + "/" + name + ".png' -crop " + std::to_string(size->width) + "x" +
+                       std::to_string(size->height) + "+" + std::to_string(at->x) + "+" + std::to_string(at->y) +
+                       " -format '%[fx:mean]' info: 2>/dev/null");
+    mean = std::atof(out.c_str());
+  }
+  check("tour-painted-" + name, mean > 0.02, "mean brightness " + out);
 }
 
 // Clicks the first element matching a selector (and, when given, with that text); answers whether one was found.
@@ -236,10 +229,94 @@ bool click_in_page(fw::Window& w, const std::string& selector, const std::string
   return r && *r == true;
 }
 
+// Every skin's home room and full-screen player, as WebKitGTK draws them: the
+// skin is stored and the page reloaded on the home page, as a start in that skin.
+void skins_walk(fw::Window& main) {
+  for (const char* skin :
+       {"modern", "ascii", "cyberpunk", "anime", "retro", "aero", "y2k", "myspace", "xp", "risograph", "orbital"}) {
+    const std::string id = skin;
+    (void)page(main, "localStorage.setItem('qrv2.skin.v1', " + Json(id).dump() +
+                         ");"
+                         "const u = new URL(location.href); u.searchParams.set('workspace', 'home');"
+                         "setTimeout(() => location.replace(u.href), 0); return true;");
+    std::this_thread::sleep_for(1000ms);
+    const std::string want = id == "modern" ? "null" : Json(id).dump();
+    fw::Result<Json> at = fw::error("not read");
+    bool home = until(
+        [&] {
+          at = page(main,
+                    "document.querySelector('.launch-intro')?.click();"
+                    "document.querySelector('.tutorial-card button')?.textContent.trim() === 'Skip' &&"
+                    "  document.querySelector('.tutorial-card button').click();"
+                    "return {page: document.querySelector('.workspace')?.dataset.page ?? null,"
+                    " skin: document.documentElement.getAttribute('data-skin'),"
+                    " room: document.querySelector('.home-page') !== null,"
+                    " intro: document.querySelector('.launch-intro') !== null};",
+                    5s);
+          return at && at->value("page", "") == "home" && (*at)["skin"].dump() == want && at->value("room", false) &&
+                 !at->value("intro", true);
+        },
+        30s);
+    check("tour-skin-home-" + id, home, shown(at));
+    // The room and its scope settle (chunks load, meters start) before the picture.
+    std::this_thread::sleep_for(2500ms);
+    (void)page(
+        main,
+        "document.querySelector('.theme-deck')?.scrollIntoView({block: 'start', behavior: 'instant'}); return true;");
+    std::this_thread::sleep_for(1000ms);
+    shot("skin-" + id + "-home");
+    (void)page(
+        main,
+        "document.querySelector('.page-heading')?.scrollIntoView({block: 'start', behavior: 'instant'}); return true;");
+    check("tour-skin-player-" + id, click_in_page(main, ".page-heading .open-player"));
+    fw::Result<Json> stage = fw::error("not read");
+    bool open = until(
+        [&] {
+          stage = page(main,
+                       "const p = document.querySelector('[data-fullscreen-player]');"
+                       "return {stage: p?.getAttribute('data-stage') ?? null,"
+                       " pending: document.querySelectorAll('[data-view-pending]').length,"
+                       " failed: document.querySelectorAll('[data-view-failed]').length};");
+          return stage && stage->value("stage", "") == "open" && stage->value("pending", 1) == 0;
+        },
+        30s);
+    check("tour-skin-player-open-" + id, open && stage->value("failed", 1) == 0, shown(stage));
+    // The scene's parts start (instruments, records) before the picture.
+    std::this_thread::sleep_for(3000ms);
+    shot("skin-" + id + "-player");
+    click_in_page(main, "[aria-label=\"Close fullscreen player\"]");
+    until(
+        [&] {
+          auto r = page(main, "return document.querySelector('[data-fullscreen-player]') === null;");
+          return r && *r == true;
+        },
+        20s);
+  }
+}
+
 void tour(fw::AppHandle& app, fw::Window& main) {
   // The launch intro and the tutorial's welcome step aside first.
   (void)page(main, "document.querySelector('.launch-intro')?.click(); return true;");
   std::this_thread::sleep_for(1500ms);
+  // The first-launch welcome card keeps the page's titles and primary actions clear, on home and on a studio page.
+  const std::string covered =
+      "const c = document.querySelector('.tutorial-card'); if (!c) return {card: false};"
+      "const r = c.getBoundingClientRect();"
+      "const hits = [...document.querySelectorAll('.topbar-title, .workspace-region .page-heading h1, "
+      ".workspace-region :is(.open-player, .studio-primary)')].filter((e) => { const b = e.getBoundingClientRect(); "
+      "return b.width > 0 && b.left < r.right && "
+      "b.right > r.left && b.top < r.bottom && b.bottom > r.top; }).map((e) => e.textContent.trim());"
+      "return {card: true, hits, at: [r.left, r.top, r.width, r.height], view: [innerWidth, innerHeight]};";
+  for (auto [where, title] :
+       {std::pair<const char*, const char*>{"home", "Now playing"}, {"studio", "Visualizer Studio"}}) {
+    click_in_page(main, std::string(".nav-button[aria-label=\"") + title + "\"]");
+    // The screen under Xvfb shows the page's frames a moment late.
+    std::this_thread::sleep_for(2500ms);
+    shot(std::string("welcome-") + where);
+    auto clear = page(main, covered);
+    check(std::string("tour-welcome-clear-") + where, clear && clear->value("card", false) && (*clear)["hits"].empty(),
+          shown(clear));
+  }
   click_in_page(main, ".tutorial-card button", "Skip");
   const std::pair<const char*, const char*> pages[] = {
       {"home", "Now playing"},         {"volume", "Listening"},     {"hotkeys", "Hotkeys"},
@@ -273,8 +350,22 @@ void tour(fw::AppHandle& app, fw::Window& main) {
           },
           120s);
       check("tour-player-checks-ended", ended, shown(lines));
+      // Checks with a time window (first paint in 145 ms, draws in 320 ms, loss and recovery windows) fail
+      // when software rendering under Xvfb is starved by a loaded machine; they are reported, not judged.
+      // Every other failure (storage, mounting, a missing surface or extension) is a fault.
+      static const char* const timed[] = {"Renderer unavailable ", "Insufficient draws for ", " did not start on WebGL",
+                                          "Loss not detected",     "Recovery failed",         "Canvas fallback failed"};
+      std::vector<std::string> untimed;
       if (lines && lines->is_array())
-        for (auto& l : *lines) say("E2E player-check " + l.get<std::string>());
+        for (auto& l : *lines) {
+          auto text = l.get<std::string>();
+          say("E2E player-check " + text);
+          if (text.rfind("Failed — ", 0) == 0 && std::none_of(std::begin(timed), std::end(timed), [&](const char* t) {
+                return text.find(t) != std::string::npos;
+              }))
+            untimed.push_back(text);
+        }
+      check("tour-player-checks-untimed-pass", ended && untimed.empty(), Json(untimed).dump());
     }
     check(std::string("tour-settings-") + section, click_in_page(main, ".settings-rail-button", section));
     std::this_thread::sleep_for(1200ms);
@@ -328,6 +419,8 @@ void tour(fw::AppHandle& app, fw::Window& main) {
 
   click_in_page(main, ".nav-button[aria-label=\"Now playing\"]");
   std::this_thread::sleep_for(800ms);
+  // The mini player opens on the retro skin, so its deck face is a device (the cassette walkman).
+  (void)page(main, "localStorage.setItem('qrv2.skin.v1', 'retro'); return true;");
   check("tour-mini-player-button", click_in_page(main, ".home-page button", "Open mini player"));
   check("tour-mini-player-shown", until(
                                       [&] {
@@ -336,7 +429,18 @@ void tour(fw::AppHandle& app, fw::Window& main) {
                                       },
                                       20s));
   std::this_thread::sleep_for(2000ms);
-  shot("mini-player");
+  painted_shot("mini-player", app, "mini");
+  check("tour-mini-player-device", until(
+                                       [&] {
+                                         auto mini = app.get_window("mini");
+                                         if (!mini) return false;
+                                         auto r = page(*mini,
+                                                       "return document.querySelector("
+                                                       "'.p-device[data-device=\"tape\"] .p-spools') !== null;");
+                                         return r && *r == true;
+                                       },
+                                       10s));
+  (void)page(main, "localStorage.setItem('qrv2.skin.v1', 'modern'); return true;");
   if (auto mini = app.get_window("mini"))
     (void)page(*mini, "document.querySelector('[aria-label=\"Close mini player\"]')?.click(); return true;");
   std::this_thread::sleep_for(800ms);
@@ -344,11 +448,12 @@ void tour(fw::AppHandle& app, fw::Window& main) {
   check("tour-tray-click-sent", click_tray_icon());
   check("tour-tray-panel-shown", until([&] { return tray_visible(app); }, 20s));
   std::this_thread::sleep_for(2500ms);
-  shot("tray-panel");
+  painted_shot("tray-panel", app, "tray");
   click_tray_icon();
   until([&] { return !tray_visible(app); }, 20s);
   click_in_page(main, ".nav-button[aria-label=\"Hotkeys\"]");
   std::this_thread::sleep_for(500ms);
+  skins_walk(main);
 }
 
 void shell_checks(fw::AppHandle& app) {
@@ -466,7 +571,7 @@ void shell_checks(fw::AppHandle& app) {
   auto pids = service_pids();
   xm = x_main(app);
   say("E2E service-pid " + (pids.size() == 1 ? std::to_string(pids[0]) : std::string("none")));
-  if (!xm || g_failures.load() != 0) return app.request_exit(1);
+  if (!xm || xvfb::g_failures.load() != 0) return app.request_exit(1);
   say("E2E closing");
   if (std::system((env("E2E_XWIN") + " close " + xm->id).c_str()) != 0) say("E2E close request failed");
   // The exit runs in the program; when it does not come, say so.
@@ -541,8 +646,14 @@ void probe(fw::AppHandle& app) {
   if (!env("E2E_TOUR_ONLY").empty()) {
     fw::Result<Json> text = fw::error("not read");
     check("tour-store-ready", until([&] { return connected(text = page(*main, kReadJs)); }, 30s), shown(text));
-    tour(app, *main);
-    return app.request_exit(g_failures.load() == 0 ? 0 : 1);
+    // "skins" walks only the skins' home rooms and full-screen players.
+    if (env("E2E_TOUR_ONLY") == "skins") {
+      (void)page(*main, "document.querySelector('.launch-intro')?.click(); return true;");
+      skins_walk(*main);
+    } else {
+      tour(app, *main);
+    }
+    return app.request_exit(xvfb::g_failures.load() == 0 ? 0 : 1);
   }
   say("E2E ready-for-second-start");
   check("second-start-handed-over", until([] { return g_second_instance.load(); }, 30s));
@@ -550,66 +661,39 @@ void probe(fw::AppHandle& app) {
   shell_checks(app);
 }
 
-// The shipped backend with the test's additions around it.
-class ProbePlatform final : public fw::Platform {
- public:
-  explicit ProbePlatform(std::unique_ptr<fw::Platform> inner) : inner_(std::move(inner)) {}
+// The test's additions to the shipped program: two commands that reach a
+// window's page, and a report of every second start.
+void add_test_commands(fw::AppConfig& config) {
+  auto commands = config.on_command;
+  config.on_command = [commands](fw::AppHandle& app, fw::Invocation& inv) {
+    if (inv.command != "e2e_emit" && inv.command != "e2e_post") return commands && commands(app, inv);
+    Json args = Json::parse(inv.args_json, nullptr, false);
+    auto w = app.get_window(inv.window_label);
+    if (!w || !args.is_object()) return inv.answer.reject("bad e2e call"), true;
+    fw::Status s = inv.command == "e2e_emit" ? w->emit(args.value("event", ""), args.value("payload", Json()))
+                                             : w->post_message(args.value("text", ""));
+    return s ? inv.answer.resolve(nullptr) : inv.answer.reject(s.error()), true;
+  };
+  auto second = config.on_second_instance;
+  config.on_second_instance = [second](fw::AppHandle& app, const std::vector<std::string>& args,
+                                       const std::string& cwd) {
+    say("E2E second-instance " + Json(args).dump() + " " + Json(cwd).dump());
+    g_second_instance.store(true);
+    if (second) second(app, args, cwd);
+    g_second_handled.fetch_add(1);
+  };
+}
 
-  fw::Result<bool> claim_single_instance(const std::string& identifier, const std::vector<std::string>& args,
-                                         const std::string& cwd) override {
-    return inner_->claim_single_instance(identifier, args, cwd);
-  }
-
-  fw::Result<std::shared_ptr<fw::AppHandle>> build(fw::AppConfig config) override {
-    auto commands = config.on_command;
-    config.on_command = [commands](fw::AppHandle& app, fw::Invocation& inv) {
-      if (inv.command != "e2e_emit" && inv.command != "e2e_post") return commands && commands(app, inv);
-      Json args = Json::parse(inv.args_json, nullptr, false);
-      auto w = app.get_window(inv.window_label);
-      if (!w || !args.is_object()) return inv.answer.reject("bad e2e call"), true;
-      fw::Status s = inv.command == "e2e_emit" ? w->emit(args.value("event", ""), args.value("payload", Json()))
-                                               : w->post_message(args.value("text", ""));
-      return s ? inv.answer.resolve(nullptr) : inv.answer.reject(s.error()), true;
-    };
-    auto second = config.on_second_instance;
-    config.on_second_instance = [second](fw::AppHandle& app, const std::vector<std::string>& args,
-                                         const std::string& cwd) {
-      say("E2E second-instance " + Json(args).dump() + " " + Json(cwd).dump());
-      g_second_instance.store(true);
-      if (second) second(app, args, cwd);
-      g_second_handled.fetch_add(1);
-    };
-    auto built = inner_->build(std::move(config));
-    if (built) {
-      bool any = false;
-      for (auto& w : (*built)->windows()) any = any || (*w).is_visible().value_or(true);
-      check("no-window-visible-at-start", !any);
-    }
-    return built;
-  }
-
-  int run(fw::AppHandle& app, fw::RunEventHandler handler) override {
-    return inner_->run(app, [handler](fw::AppHandle& a, fw::RunEvent& ev) {
-      handler(a, ev);
-      if (ev.kind == fw::RunEventKind::Ready) std::thread([&a] { probe(a); }).detach();
-    });
-  }
-
- private:
-  std::unique_ptr<fw::Platform> inner_;
-};
+void no_window_visible(fw::AppHandle& app) {
+  bool any = false;
+  for (auto& w : app.windows()) any = any || (*w).is_visible().value_or(true);
+  check("no-window-visible-at-start", !any);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  signal(SIGPIPE, SIG_IGN);
+  xvfb::g_prefix = "E2E";
   std::vector<std::string> args(argv, argv + argc);
-  std::error_code ec;
-  std::string cwd = std::filesystem::current_path(ec).string();
-  ProbePlatform platform(fw::gtk::make_platform(argc, argv));
-  int code = core::run_main(platform, args, cwd, app::build_context);
-  if (code == 0 && g_failures.load() != 0) code = 1;
-  say("E2E exit " + std::to_string(code));
-  std::fflush(nullptr);
-  _exit(code);
+  xvfb::run_program(argc, argv, args, probe, add_test_commands, no_window_visible);
 }

@@ -121,7 +121,7 @@ mkdir -p "$tour/config" "$tour/run"
 chmod 700 "$tour/config" "$tour/run"
 rm -rf "$out/tour" && mkdir -p "$out/tour"
 XDG_CONFIG_HOME=$tour/config XDG_CACHE_HOME=$tour/cache XDG_RUNTIME_DIR=$tour/run E2E_TOUR_ONLY=1 E2E_SHOTS=$out/tour \
-  timeout 300 "$probe" >"$out/tour.out" 2>>"$log"
+  timeout 480 "$probe" >"$out/tour.out" 2>>"$log"
 tour_code=$?
 rm -rf "$tour"
 grep '^E2E fail' "$out/tour.out"

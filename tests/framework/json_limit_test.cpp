@@ -61,3 +61,102 @@ TEST(JsonLimit, TheBuilderSaysWhy) {
   EXPECT_FALSE(broken.too_deep());
   EXPECT_NE(broken.error().find("parse error"), std::string::npos) << broken.error();
 }
+
+// The one-pass check stands in for the parser wherever nothing is built, so
+// both must draw the line in the same place.
+TEST(JsonLimit, TheCheckAcceptsWhatTheParserAccepts) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string text;
+    bool ok;
+  };
+  const Case cases[] = {
+      // numbers: the grammar, and values that are not finite as a double
+      {"-0", true},
+      {"1E+2", true},
+      {"1e-400", true},
+      {"0.0e99999", true},
+      {"1.7976931348623157e308", true},
+      {"1.7976931348623158e308", true},
+      {"1.7976931348623159e308", false},
+      {"-1.8e308", false},
+      {"1e309", false},
+      {"0.1e310", false},
+      {"0.001e311", true},
+      {"1" + std::string(308, '0'), true},
+      {"1" + std::string(309, '0'), false},
+      {"1e99999999999999999999999", false},
+      {"01", false},
+      {"1.", false},
+      {".5", false},
+      {"-", false},
+      {"+1", false},
+      {"1e", false},
+      // texts: escapes, surrogates, UTF-8, control characters
+      {R"("\ud83d\ude00")", true},
+      {R"("\ud800")", false},
+      {R"("\udc00")", false},
+      {R"("\ud800\u0041")", false},
+      {R"("\/\b\f\n\r\t\"\\")", true},
+      {R"("\x")", false},
+      {R"("\u12G4")", false},
+      {"\"\xC3\xA9\xF0\x9F\x98\x80\x7F\"", true},
+      {"\"\xC0\x80\"", false},
+      {"\"\xED\xA0\x80\"", false},
+      {"\"\xF4\x90\x80\x80\"", false},
+      {"\"\xE2\x82\"", false},
+      {"\"\x01\"", false},
+      {"\"a\0b\""s, false},
+      {"\"never closed", false},
+      // structure, white space, literals and the byte order mark
+      {" \t\r\n{\"a\":[1,{}],\"b\":null}\n", true},
+      {"\f1", false},
+      {R"({"a":1,})", false},
+      {R"({,})", false},
+      {R"({"a" 1})", false},
+      {R"({1:2})", false},
+      {"[1,]", false},
+      {"[1 2]", false},
+      {"tru", false},
+      {"nulll", false},
+      {"\xEF\xBB\xBF{}", true},
+      {"\xEF\xBB{}", false},
+      {"\xC3\xA9", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 60));
+    EXPECT_EQ(fw::accept_json_limited(c.text), c.ok);
+    EXPECT_EQ(fw::parse_json_limited(c.text).has_value(), c.ok);
+  }
+  // The parser ends its input at a NUL byte; the check does not.
+  const std::string trailing = "{\"v\":1}\0garbage"s;
+  EXPECT_TRUE(fw::parse_json_limited(trailing).has_value());
+  EXPECT_FALSE(fw::accept_json_limited(trailing));
+}
+
+TEST(JsonLimit, TheOutermostMembersAsWritten) {
+  std::vector<fw::JsonMemberText> members;
+  ASSERT_TRUE(
+      fw::scan_json_limited(R"( { "v" : 1 , "data":{"s":"a}\"]","d":[1]}, "d\u0061ta" :[ 2 ],"v":true} )", members));
+  std::vector<std::pair<std::string, std::string>> got;
+  got.reserve(members.size());
+  for (auto& m : members) got.emplace_back(m.key, m.value);
+  const std::vector<std::pair<std::string, std::string>> want = {
+      {"v", "1"}, {"data", R"({"s":"a}\"]","d":[1]})"}, {"d\\u0061ta", "[ 2 ]"}, {"v", "true"}};
+  EXPECT_EQ(got, want);
+
+  // How deep each value nests, whatever its own members do on the way.
+  ASSERT_TRUE(fw::scan_json_limited(R"({"a":{"x":[[1]],"y":1},"b":2,"c":[]})", members));
+  std::vector<std::size_t> depths;
+  depths.reserve(members.size());
+  for (auto& m : members) depths.push_back(m.depth);
+  EXPECT_EQ(depths, (std::vector<std::size_t>{3, 0, 1}));
+  EXPECT_EQ(fw::CheckedJson::check(R"({"a":{"x":[[1]],"y":1},"b":2})")->depth(), 4u);
+  EXPECT_EQ(fw::CheckedJson::check("7")->depth(), 0u);
+
+  for (const char* text : {"[1,{\"a\":2}]", "\"x\"", "{}"}) {
+    EXPECT_TRUE(fw::scan_json_limited(text, members)) << text;
+    EXPECT_TRUE(members.empty()) << text;
+  }
+  EXPECT_FALSE(fw::scan_json_limited(R"({"a":1,"b":)", members));
+}

@@ -1,6 +1,7 @@
 // Fuzzes what the service can send: its output through the reader and the
 // message handling (replies, state, notices, frames), its error stream
 // through the error-line reader, and the checks that values pass.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -70,18 +71,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (auto& p : shell->platform.posted())
     if (!fw::accept_json_limited(p.text)) __builtin_trap();
 
-  // The frame's own text stands for its parsed form.
+  // The one-pass check agrees with the parser, and a member's own text stands
+  // for its parsed form.
   for (std::size_t pos = 0; pos <= bytes.size();) {
     std::size_t nl = std::min(bytes.find('\n', pos), bytes.size());
     std::string line = bytes.substr(pos, nl - pos);
     pos = nl + 1;
-    // Lines past the nesting limit end the session before anything reads them.
+    std::vector<fw::JsonMemberText> members;
+    bool scanned = fw::scan_json_limited(line, members);
     auto parsed = fw::parse_json_limited(line);
-    if (!parsed || !parsed->is_object()) continue;
+    // The parser alone stops at a NUL byte and ignores the rest.
+    if (scanned ? !parsed : parsed && line.find('\0') == std::string::npos) __builtin_trap();
+    if (!scanned || !parsed->is_object()) continue;
     Json& m = *parsed;
-    auto raw = backend::raw_member_text(line, "data");
-    if (raw && fw::parse_json_limited(*raw) != m["data"]) __builtin_trap();
-    if (!raw && m.contains("data") && line.find('\\') == std::string::npos) __builtin_trap();
+    for (auto& member : members) {
+      if (member.key.find('\\') != std::string_view::npos) continue;
+      auto value = fw::parse_json_limited(member.value);
+      if (!value || !m.contains(std::string(member.key))) __builtin_trap();
+      if (&member == &members.back() || std::none_of(&member + 1, members.data() + members.size(),
+                                                     [&](auto& later) { return later.key == member.key; }))
+        if (*value != m[std::string(member.key)]) __builtin_trap();
+    }
   }
 
   // The error stream, with a token to mask.

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "plinkard/framework/gtk.hpp"
+#include "screen.hpp"
 
 using namespace plinkard::fw;
 using namespace std::chrono_literals;
@@ -172,13 +173,7 @@ int run_app(AppRun& run, const std::function<void(AppRun&)>& driver, Context con
 
 // The awaited result of an async function body in the window's page.
 Result<Json> page(Window& w, const std::string& body, std::chrono::milliseconds timeout = 10s) {
-  auto done = std::make_shared<std::promise<std::pair<bool, std::string>>>();
-  auto future = done->get_future();
-  gtk::evaluate_in_page(w, body, [done](bool ok, std::string text) { done->set_value({ok, std::move(text)}); });
-  if (future.wait_for(timeout) != std::future_status::ready) return error("no answer from the page");
-  auto [ok, text] = future.get();
-  if (!ok) return error(text);
-  return Json::parse(text, nullptr, false);
+  return gtk::evaluate_in_page_wait(w, body, timeout);
 }
 
 // Waits, bounded, until `body` answers true.
@@ -428,13 +423,7 @@ TEST(GtkBackend, AnExitRequestCanBePreventedAndCarriesItsCode) {
 // What X11 says about a window, found by its title.
 std::string x11(const std::string& tool, const std::string& title) {
   std::string cmd = "id=$(xdotool search --name '^" + title + "$' | head -n1) && " + tool + " -id \"$id\" 2>&1";
-  std::string out;
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, p)) out += buf;
-    pclose(p);
-  }
-  return out;
+  return plinkard::xvfb::output(cmd);
 }
 
 TEST(GtkBackend, RunTimeWindowsCarryTheirOptionsToTheWindowSystem) {

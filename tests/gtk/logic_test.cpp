@@ -88,6 +88,27 @@ TEST(Channel, RepliesAndEventScriptsStayValidWithHostileText) {
   EXPECT_NE(channel_script("mi\"ni").find("\"mi\\\"ni\""), std::string::npos);
 }
 
+TEST(Channel, AMessageTravelsAsOneTextLiteralThatGivesItBack) {
+  const std::string texts[] = {
+      R"({"a":"q\"b\\s"})",
+      "{\"t\":\"</script>\xE2\x80\xA8\xE2\x80\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\"}",
+      std::string("\"\x01\x1f\n\r\t\x7f\"", 9),
+      "x\xE2\x80\xA9",  // a separator at the very end
+      "",
+  };
+  const std::string head = "window.__PLINKARD__ && window.__PLINKARD__.__message(", tail = ");";
+  for (const auto& text : texts) {
+    SCOPED_TRACE(text);
+    std::string script = message_script(text);
+    ASSERT_EQ(script.rfind(head, 0), 0u);
+    ASSERT_EQ(script.substr(script.size() - tail.size()), tail);
+    std::string literal = script.substr(head.size(), script.size() - head.size() - tail.size());
+    EXPECT_EQ(Json::parse(literal), Json(text));
+    for (const char* line_end : {"\n", "\r", "\xE2\x80\xA8", "\xE2\x80\xA9"})
+      EXPECT_EQ(literal.find(line_end), std::string::npos);
+  }
+}
+
 TEST(Shapes, PolygonsBecomeTheirFillingRectangles) {
   // A plain rectangle: one rectangle.
   auto rect = polygon_rects({{0, 0}, {0, 10}, {20, 10}, {20, 0}});
@@ -295,4 +316,23 @@ TEST(Handover, AFolderOthersCanWriteIsRefused) {
   }
   chmod(dir.c_str(), existed ? (before.st_mode & 0777) : 0700);
   if (!existed) std::filesystem::remove_all(dir, ec);
+}
+
+TEST(Rendering, OnlyARenderNodeCountsAsAGpu) {
+  // A folder laid out like /dev/dri: card nodes alone (a display without a
+  // render GPU) or look-alike names are no GPU; a render node is one.
+  char tmpl[] = "/tmp/plinkard-dri-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  std::filesystem::path dri(tmpl);
+  auto touch = [&](const char* name) { std::ofstream(dri / name).put('\0'); };
+  EXPECT_FALSE(has_render_node(dri)) << "empty";
+  EXPECT_FALSE(has_render_node(dri / "missing")) << "no folder";
+  touch("card0");
+  touch("renderD");
+  touch("renderDx128");
+  std::filesystem::create_directory(dri / "by-path");
+  EXPECT_FALSE(has_render_node(dri));
+  touch("renderD128");
+  EXPECT_TRUE(has_render_node(dri));
+  std::filesystem::remove_all(dri);
 }

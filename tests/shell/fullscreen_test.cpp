@@ -1,6 +1,6 @@
 #include <filesystem>
 
-#include "plinkard/backend/fullscreen.hpp"
+#include "plinkard/surfaces/fullscreen.hpp"
 #include "shell.hpp"
 
 namespace plinkard::shell::testing {
@@ -21,8 +21,8 @@ std::function<void()> settling(Shell& s) {
 
 fw::Status fullscreen(Shell& s, bool enabled, const std::function<void()>& between) {
   auto main = s.app->get_window("main");
-  return s.drive([&s, main, enabled] { return backend::player_fullscreen(*s.app, *main, enabled); },
-                 backend::kSettlePoll, between);
+  return s.drive([&s, main, enabled] { return surfaces::player_fullscreen(*s.app, *main, enabled); },
+                 surfaces::kSettlePoll, between);
 }
 
 std::optional<bool> memory(Shell& s) { return *s.app->state<backend::Backend>().fullscreen.lock_ignoring_poison(); }
@@ -152,10 +152,10 @@ TEST(PlayerFullscreen, EnteringEndsTheIntroCard) {
 }
 
 TEST(PlayerFullscreen, TheCommandAnswersFromTheBlockingPool) {
-  Shell s([](core::CommandBodies& b) { backend::install_fullscreen_command(b); });
+  Shell s([](core::CommandBodies& b) { surfaces::install_fullscreen_command(b); });
   shown(s, false);
   auto [ok, answer] = s.drive([&] { return s.platform.invoke("main", "player_fullscreen", R"({"enabled":true})"); },
-                              backend::kSettlePoll, settling(s));
+                              surfaces::kSettlePoll, settling(s));
   EXPECT_TRUE(ok);
   EXPECT_EQ(answer, Json(nullptr));
   EXPECT_TRUE(s.window("main").fullscreen);

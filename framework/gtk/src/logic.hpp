@@ -43,6 +43,8 @@ std::string channel_script(const std::string& label);
 
 // Scripts that hand an event or a page message to the page.
 std::string event_script(const std::string& event, const Json& payload);
+// The same with the payload's JSON text as given.
+std::string event_text_script(const std::string& event, const std::string& json_text);
 std::string message_script(const std::string& json_text);
 
 // A polygon as the rectangles that fill it (even-odd), rows with the same
@@ -60,5 +62,9 @@ Result<std::filesystem::path> app_data_dir(const std::string& identifier);
 // The per-user folder of the single-instance socket: $XDG_RUNTIME_DIR, else a
 // private folder under /tmp.
 std::filesystem::path runtime_dir();
+
+// True when `dri` holds a DRM render node ("renderD" followed by its number)
+// that this process may open for reading and writing: a GPU it can draw with.
+bool has_render_node(const std::filesystem::path& dri);
 
 }  // namespace plinkard::fw::gtk::detail

@@ -2,84 +2,36 @@
 // stand-in service sends a notice (a volume cycle), and the toast window must
 // show it at its place, then leave and be retired. Each check is reported on
 // standard output as "TOAST ok <check>" or "TOAST fail <check>: why".
-#include <signal.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <future>
-#include <iostream>
 #include <mutex>
 #include <thread>
 
-#include "plinkard/app/context.hpp"
+#include "../../gtk/probe.hpp"
 #include "plinkard/backend/backend.hpp"
-#include "plinkard/core/app.hpp"
-#include "plinkard/framework/gtk.hpp"
 #include "plinkard/notifications/notifications.hpp"
 #include "plinkard/surfaces/surfaces.hpp"
 
 using namespace plinkard;
 using namespace std::chrono_literals;
 using fw::Json;
+using xvfb::check;
+using xvfb::pixel;
+using xvfb::say;
+using xvfb::until;
 
 namespace {
 
-std::mutex g_out;
-std::atomic<int> g_failures{0};
 std::mutex g_notice_mutex;
 std::optional<Json> g_notice;
 std::string g_screenshot;
 
-// The colour of one pixel of a picture, "rrggbb", or empty.
-std::string pixel(const std::string& png, int x, int y) {
-  std::string cmd =
-      "convert '" + png + "' -format '%[hex:p{" + std::to_string(x) + "," + std::to_string(y) + "}]' info: 2>/dev/null";
-  std::string out;
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    char buf[64];
-    while (std::fgets(buf, sizeof buf, p)) out += buf;
-    pclose(p);
-  }
-  return out.substr(0, 6);
-}
-
-void say(const std::string& line) {
-  std::lock_guard<std::mutex> g(g_out);
-  std::cout << line << std::endl;
-}
-
-bool check(const std::string& name, bool ok, const std::string& why = "") {
-  if (!ok) g_failures.fetch_add(1);
-  say(std::string("TOAST ") + (ok ? "ok " : "fail ") + name + (ok || why.empty() ? "" : ": " + why));
-  return ok;
-}
-
-bool until(const std::function<bool()>& pred, std::chrono::milliseconds timeout) {
-  auto end = std::chrono::steady_clock::now() + timeout;
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
-
-fw::Result<Json> page(fw::Window& w, const std::string& body) {
-  auto done = std::make_shared<std::promise<std::pair<bool, std::string>>>();
-  auto future = done->get_future();
-  fw::gtk::evaluate_in_page(w, body, [done](bool ok, std::string text) { done->set_value({ok, std::move(text)}); });
-  if (future.wait_for(5s) != std::future_status::ready) return fw::error("the page did not answer");
-  auto [ok, text] = future.get();
-  if (!ok) return fw::error(text);
-  return Json::parse(text, nullptr, false);
-}
+// The toast's page answers within 5 s or not at all.
+fw::Result<Json> page(fw::Window& w, const std::string& body) { return xvfb::page(w, body, 5s); }
 
 void probe(fw::AppHandle& app) {
   auto finish = [&app] {
     (void)backend::shutdown_backend(app.state<backend::Backend>(), &app);
-    app.request_exit(g_failures.load() == 0 ? 0 : 1);
+    app.request_exit(xvfb::g_failures.load() == 0 ? 0 : 1);
   };
   auto main = app.get_window("main");
   if (!check("main-window-exists", main != nullptr)) return finish();
@@ -175,8 +127,7 @@ void probe(fw::AppHandle& app) {
       bool taken = false, seen = false;
       for (int attempt = 0; attempt < 11 && !seen; ++attempt) {
         std::this_thread::sleep_for(200ms);
-        std::string cmd = "import -window root '" + g_screenshot + "' 2>/dev/null";
-        taken = std::system(cmd.c_str()) == 0;
+        taken = xvfb::screenshot(g_screenshot);
         if (!taken) continue;
         card = pixel(g_screenshot, inside, y), desktop = pixel(g_screenshot, outside, y);
         seen = !card.empty() && card != desktop;
@@ -203,66 +154,37 @@ void probe(fw::AppHandle& app) {
   finish();
 }
 
-// The shipped program with the notifications connected and the probe started.
-class ProbePlatform final : public fw::Platform {
- public:
-  explicit ProbePlatform(std::unique_ptr<fw::Platform> inner) : inner_(std::move(inner)) {}
-
-  fw::Result<bool> claim_single_instance(const std::string& identifier, const std::vector<std::string>& args,
-                                         const std::string& cwd) override {
-    return inner_->claim_single_instance(identifier, args, cwd);
-  }
-
-  fw::Result<std::shared_ptr<fw::AppHandle>> build(fw::AppConfig config) override {
-    auto setup = config.on_setup;
-    config.on_setup = [setup](fw::AppHandle& app) -> fw::Status {
-      if (setup) {
-        fw::Status s = setup(app);
-        if (!s) return s;
+// The shipped program with the notifications connected.
+void connect(fw::AppConfig& config) {
+  auto setup = config.on_setup;
+  config.on_setup = [setup](fw::AppHandle& app) -> fw::Status {
+    if (setup) {
+      fw::Status s = setup(app);
+      if (!s) return s;
+    }
+    // What the setup hook does for the notifications, in case it does not yet.
+    fw::Status loaded = notifications::load_preferences(app);
+    if (!loaded) std::fprintf(stderr, "Desktop toasts unavailable: %s\n", loaded.error().c_str());
+    notifications::connect_notifications(app);
+    fw::Status idle = surfaces::start_idle_thread(app);
+    if (!idle) return idle;
+    auto& hooks = app.state<backend::Backend>().hooks;
+    hooks.session_started = [](fw::AppHandle& a, const std::string& id) { notifications::session_started(a, id); };
+    hooks.notification = [](fw::AppHandle& a, const std::string& id, const Json& notice) {
+      {
+        std::lock_guard<std::mutex> g(g_notice_mutex);
+        if (!g_notice) g_notice = notice;
       }
-      // What the setup hook does for the notifications, in case it does not yet.
-      fw::Status loaded = notifications::load_preferences(app);
-      if (!loaded) std::fprintf(stderr, "Desktop toasts unavailable: %s\n", loaded.error().c_str());
-      notifications::connect_notifications(app);
-      fw::Status idle = surfaces::start_idle_thread(app);
-      if (!idle) return idle;
-      auto& hooks = app.state<backend::Backend>().hooks;
-      hooks.session_started = [](fw::AppHandle& a, const std::string& id) { notifications::session_started(a, id); };
-      hooks.notification = [](fw::AppHandle& a, const std::string& id, const Json& notice) {
-        {
-          std::lock_guard<std::mutex> g(g_notice_mutex);
-          if (!g_notice) g_notice = notice;
-        }
-        notifications::forward_controller_notification(a, id, notice);
-      };
-      return {};
+      notifications::forward_controller_notification(a, id, notice);
     };
-    return inner_->build(std::move(config));
-  }
-
-  int run(fw::AppHandle& app, fw::RunEventHandler handler) override {
-    return inner_->run(app, [handler](fw::AppHandle& a, fw::RunEvent& ev) {
-      handler(a, ev);
-      if (ev.kind == fw::RunEventKind::Ready) std::thread([&a] { probe(a); }).detach();
-    });
-  }
-
- private:
-  std::unique_ptr<fw::Platform> inner_;
-};
+    return {};
+  };
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  signal(SIGPIPE, SIG_IGN);
+  xvfb::g_prefix = "TOAST";
   if (argc > 1) g_screenshot = argv[1];
-  std::vector<std::string> args{argv[0]};
-  std::error_code ec;
-  std::string cwd = std::filesystem::current_path(ec).string();
-  ProbePlatform platform(fw::gtk::make_platform(argc, argv));
-  int code = core::run_main(platform, args, cwd, app::build_context);
-  if (code == 0 && g_failures.load() != 0) code = 1;
-  say("TOAST exit " + std::to_string(code));
-  std::fflush(nullptr);
-  _exit(code);
+  xvfb::run_program(argc, argv, {argv[0]}, probe, connect);
 }

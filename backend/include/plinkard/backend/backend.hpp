@@ -9,12 +9,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
 #include "plinkard/backend/pipe.hpp"
 #include "plinkard/backend/runtime.hpp"
-#include "plinkard/core/commands.hpp"
+#include "plinkard/commands/commands.hpp"
 #include "plinkard/framework/sync.hpp"
 #include "plinkard/os/process.hpp"
 
@@ -52,9 +53,9 @@ struct BackendHooks {
   // Runs on the main thread for the first state of a session while the
   // process was started at logon. Default: take the flag, hide "main".
   std::function<void(AppHandle&, bool start_minimised)> hide_if_started_minimised;
-  // The page-message route: {"plinkard": kind, "payload": payload_text} to the
+  // The page-message route: {"plinkard": kind, "payload": payload} to the
   // window's page, else the event `kind` with the same payload.
-  std::function<void(fw::Window&, const std::string& kind, const std::string& payload_text)> post_webview_message;
+  std::function<void(fw::Window&, std::string_view kind, const fw::CheckedJson& payload)> post_webview_message;
   // Starts the "frame-demand" watcher for a session; false when it could not.
   std::function<bool(AppHandle&, std::weak_ptr<ServiceSession>)> start_frame_demand =
       [](AppHandle&, const std::weak_ptr<ServiceSession>&) { return false; };

@@ -22,7 +22,9 @@ const char* state_event_name(const std::string& label);
 const char* status_event_name(const std::string& label, StatusKind kind);
 const char* frame_event_name(const std::string& label);
 
-void emit_state_to_surface(fw::AppHandle& app, const std::string& label, const Json& payload);
+// {"sessionId","data","revision"} in that order.
+void emit_state_to_surface(fw::AppHandle& app, const std::string& label, const std::string& session_id,
+                           const Json& data, const Json& revision);
 void emit_status_to_surface(fw::AppHandle& app, const std::string& label, StatusKind kind, const Json& payload);
 
 // `message` is the whole "state" event; its "data" is moved out.
@@ -30,18 +32,15 @@ void handle_state_event(fw::AppHandle& app, const std::string& session_id, Json&
 void broadcast_disconnected(fw::AppHandle& app, const std::string& session_id, const std::string& reason);
 void deliver_snapshot(fw::AppHandle& app, const Json& state, bool restarted);
 
-// {"sessionId","frame"} as the page message's payload text.
-std::string frame_payload_text(const std::string& session_id, const Json& frame);
-// The same around the frame's JSON text.
-std::string frame_payload_text_raw(const std::string& session_id, std::string_view frame_text);
+// {"sessionId","frame"}, the page message's payload, in that order; none
+// when the frame nests too deep to be sent.
+std::optional<fw::CheckedJson> frame_payload(const fw::CheckedJson& session_id, const fw::CheckedJson& frame);
 void forward_backend_frame(fw::AppHandle& app, fw::Window& window, const std::string& session_id, const Json& frame);
-// The same with the payload text already built (shared by both windows).
-void forward_frame_text(fw::AppHandle& app, fw::Window& window, const std::string& payload_text);
+// The same with the payload already built (shared by both windows).
+void forward_frame_payload(fw::AppHandle& app, fw::Window& window, const fw::CheckedJson& payload);
 
-// {"plinkard": kind, "payload": payload_text}, written without spaces.
-std::string webview_message_text(const std::string& kind, const std::string& payload_text);
-// The route without the core's page test: post to a visible, unminimized
-// window's page, else send the event.
-void default_post_webview_message(fw::Window& window, const std::string& kind, const std::string& payload_text);
+// The route without the core's page test: {"plinkard": kind, "payload":
+// payload} to a visible, unminimized window's page, else the event.
+void default_post_webview_message(fw::Window& window, std::string_view kind, const fw::CheckedJson& payload);
 
 }  // namespace plinkard::backend

@@ -93,11 +93,6 @@ fw::Result<std::string> build_request_line(const std::string& id, const std::str
 template <class J>
 Json to_sorted_json(const J& v);
 
-// The text of the last top-level member `key` of `object_text`, which must
-// already have parsed as a JSON object; none when it is absent or when a
-// top-level key is written with escapes (then only the parsed form is sure).
-std::optional<std::string_view> raw_member_text(std::string_view object_text, std::string_view key);
-
 // Reads a stream through an 8192-byte buffer.
 class BufferedReader {
  public:

@@ -3,10 +3,13 @@
 // output reader that turns its lines into replies, state, notices and frames.
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "plinkard/backend/pipe.hpp"
 #include "plinkard/framework/framework.hpp"
+#include "plinkard/framework/json_limit.hpp"
 #include "plinkard/os/process.hpp"
 
 namespace plinkard::backend {
@@ -24,6 +27,9 @@ struct ReaderContext {
   bool first_state_done = false;
   // The session's child, reaped as soon as the output ends.
   std::weak_ptr<ServiceSession> session;
+  // The outermost members of the line being handled (kept to reuse its storage).
+  std::vector<fw::JsonMemberText> members;
+  std::optional<fw::CheckedJson> session_text;  // the session identifier as JSON, made once
 };
 
 // Handles one line of the service's output; false when the line breaks the

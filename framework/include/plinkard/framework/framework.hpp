@@ -24,6 +24,7 @@
 
 #include "plinkard/framework/clock.hpp"
 #include "plinkard/framework/context.hpp"
+#include "plinkard/framework/json_limit.hpp"
 #include "plinkard/framework/result.hpp"
 #include "plinkard/framework/log.hpp"
 
@@ -213,9 +214,13 @@ class Window {
 
   // An event to this window's page only.
   virtual Status emit(const std::string& event, const Json& payload) = 0;
-  // A page message: the page's "message" event gets `json_text` parsed as its data.
+  // The same with the payload's text as given (its members keep their order).
+  virtual Status emit_text(const std::string& event, const CheckedJson& payload) = 0;
+  // A page message: the page's "message" event gets the text parsed as its data.
   // Fails when the page cannot take it (not loaded, not the app's page).
-  virtual Status post_message(const std::string& json_text) = 0;
+  virtual Status post_checked_message(const CheckedJson& message) = 0;
+  // The same for text not yet checked: one JSON value within the nesting limit.
+  Status post_message(std::string json_text);
 };
 
 using WindowPtr = std::shared_ptr<Window>;
@@ -547,6 +552,10 @@ class Builder {
 // against the access table, the program's own go to its command handler.
 // Every backend routes page calls through this.
 void route_invocation(AppHandle& app, Invocation inv, const std::function<bool(AppHandle&, Invocation&)>& builtin);
+
+// The shared half of an exit request: the handler hears "ExitRequested" and,
+// unless it prevents the exit, "Exit". True when the loop is to end.
+bool run_exit_events(AppHandle& app, const RunEventHandler& handler, std::optional<int> code);
 
 // Texts of the command channel's own refusals.
 std::string not_found_text(const std::string& command);

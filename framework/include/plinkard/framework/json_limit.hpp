@@ -4,9 +4,12 @@
 // value out again recurse, so one nesting limit is checked while parsing and a
 // value deeper than that is never built.
 #include <cstddef>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -75,7 +78,45 @@ std::optional<J> parse_json_limited(std::string_view text) {
   return value;
 }
 
-// Whether `text` is one JSON value within the limit; nothing is built.
+// Whether `text` is one JSON value within the limit; nothing is built, and
+// nothing but the text may follow (the library's parser stops at a NUL byte).
 bool accept_json_limited(std::string_view text);
+
+// A member of the outermost object as written: the key between its quotes
+// (escapes not decoded), the value's own text, and how deep the value nests
+// (0 for a scalar).
+struct JsonMemberText {
+  std::string_view key;
+  std::string_view value;
+  std::size_t depth = 0;
+};
+
+// accept_json_limited, and when the value is an object, its members in the
+// order written (duplicates included).
+bool scan_json_limited(std::string_view text, std::vector<JsonMemberText>& members);
+
+// JSON text known to be one value within the nesting limit: checked once
+// where it is made, so what it is handed to never reads it again. Objects
+// are put together from checked values with their members in the order given.
+class CheckedJson {
+ public:
+  static std::optional<CheckedJson> check(std::string text);
+  // A member's value as scan_json_limited found it.
+  static CheckedJson of(const JsonMemberText& member);
+  // A value's text (invalid UTF-8 in its texts replaced); none past the limit.
+  static std::optional<CheckedJson> of(const nlohmann::json& value);
+  static CheckedJson string(std::string_view text);
+  // {"key": value, ...}; none when it would nest past the limit.
+  static std::optional<CheckedJson> object(
+      std::initializer_list<std::pair<std::string_view, const CheckedJson*>> members);
+
+  const std::string& text() const { return text_; }
+  std::size_t depth() const { return depth_; }
+
+ private:
+  CheckedJson(std::string text, std::size_t depth) : text_(std::move(text)), depth_(depth) {}
+  std::string text_;
+  std::size_t depth_;
+};
 
 }  // namespace plinkard::fw

@@ -33,6 +33,14 @@ std::vector<fw::PhysicalPosition> rounded_outline(std::uint32_t width, std::uint
                                                   const std::array<CornerRadii, 4>& corners,
                                                   fw::PhysicalPosition offset);
 
+// A window's page: its size, and where it starts inside the window's frame
+// (the origin of the window's region).
+struct PageArea {
+  fw::PhysicalSize size;
+  fw::PhysicalPosition offset;
+};
+fw::Result<PageArea> page_area(fw::Window& window);
+
 // The pixel radii of `shape` on a client area of cw x ch, scaled down together
 // when the radii do not fit the box. Fails with "Invalid mini player shape".
 fw::Result<std::array<CornerRadii, 4>> mini_corner_pixels(const core::MiniShape& shape, std::uint32_t cw,

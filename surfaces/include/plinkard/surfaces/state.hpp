@@ -15,7 +15,7 @@
 #include <thread>
 #include <variant>
 
-#include "plinkard/core/commands.hpp"
+#include "plinkard/commands/commands.hpp"
 #include "plinkard/framework/sync.hpp"
 
 namespace plinkard::surfaces {

@@ -53,6 +53,7 @@ struct Emitted {
   std::string label;
   std::string event;
   Json payload;
+  std::string text;  // the payload as the page gets it
 };
 
 struct Posted {

@@ -1,4 +1,4 @@
-#include "plinkard/core/args.hpp"
+#include "plinkard/commands/args.hpp"
 
 #include <vector>
 
@@ -102,7 +102,7 @@ void ArgReader::missing(const std::string& key) {
 }
 
 void ArgReader::invalid(const std::string& key, const std::string& description) {
-  if (!refusal_) refusal_ = "invalid args `" + key + "` for command `" + command_ + "`: " + description;
+  if (!refusal_) refusal_ = invalid_args_text(command_, key, description);
 }
 
 std::optional<bool> ArgReader::boolean(const std::string& key) {
@@ -171,6 +171,10 @@ std::optional<OJson> ArgReader::any(const std::string& key) {
   if (!v) return missing(key), std::nullopt;
   if (!check_duplicate(key)) return std::nullopt;
   return *v;
+}
+
+std::string invalid_args_text(const std::string& command, const std::string& key, const std::string& description) {
+  return "invalid args `" + key + "` for command `" + command + "`: " + description;
 }
 
 }  // namespace plinkard::core

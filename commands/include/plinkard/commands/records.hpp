@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "plinkard/core/args.hpp"
+#include "plinkard/commands/args.hpp"
 #include "plinkard/framework/result.hpp"
 
 namespace plinkard::core {

@@ -4,9 +4,12 @@
 #include <chrono>
 #include <optional>
 
-#include "plinkard/backend/backend.hpp"
+#include "plinkard/commands/commands.hpp"
+#include "plinkard/framework/framework.hpp"
 
-namespace plinkard::backend {
+namespace plinkard::surfaces {
+
+using fw::AppHandle;
 
 inline constexpr auto kSettleDeadline = std::chrono::seconds(1);
 inline constexpr auto kSettlePoll = std::chrono::milliseconds(8);
@@ -33,4 +36,4 @@ void player_fullscreen_command(AppHandle& app, bool enabled, const fw::Answer& a
 // Installs "player_fullscreen".
 void install_fullscreen_command(core::CommandBodies& bodies);
 
-}  // namespace plinkard::backend
+}  // namespace plinkard::surfaces

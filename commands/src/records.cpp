@@ -1,4 +1,4 @@
-#include "plinkard/core/records.hpp"
+#include "plinkard/commands/records.hpp"
 
 namespace plinkard::core {
 

@@ -100,4 +100,7 @@ std::optional<std::optional<T>> ArgReader::optional_record(const std::string& ke
   return std::optional<T>(std::move(r.value()));
 }
 
+// The refusal text of an argument that cannot be read.
+std::string invalid_args_text(const std::string& command, const std::string& key, const std::string& description);
+
 }  // namespace plinkard::core

@@ -1,11 +1,12 @@
-#include "plinkard/backend/fullscreen.hpp"
+#include "plinkard/surfaces/fullscreen.hpp"
 
 #include <functional>
 
+#include "plinkard/backend/backend.hpp"
 #include "plinkard/surfaces/launch.hpp"
 #include "plinkard/surfaces/window_state.hpp"
 
-namespace plinkard::backend {
+namespace plinkard::surfaces {
 
 namespace {
 
@@ -72,7 +73,7 @@ fw::Status wait_size_settled(fw::Clock& clock, fw::Window& main, bool fullscreen
 }
 
 fw::Status player_fullscreen(AppHandle& app, fw::Window& main, bool enabled) {
-  auto& backend = app.state<Backend>();
+  auto& backend = app.state<backend::Backend>();
   auto memory = backend.fullscreen.lock();
   if (!memory) return fw::error(kFullscreenUnavailable);
   std::optional<bool>& was_maximized = **memory;
@@ -141,4 +142,4 @@ void player_fullscreen_command(AppHandle& app, bool enabled, const fw::Answer& a
 
 void install_fullscreen_command(core::CommandBodies& bodies) { bodies.player_fullscreen = player_fullscreen_command; }
 
-}  // namespace plinkard::backend
+}  // namespace plinkard::surfaces

@@ -1,0 +1,162 @@
+// The application: its start, the main-thread queue, the run loop and its end.
+#include "app.hpp"
+
+#include "plinkard/framework/log.hpp"
+#include "plinkard/framework/user_dirs.hpp"
+
+namespace plinkard::fw::gtk::detail {
+
+GtkApp::~GtkApp() {
+  blocking_.shutdown();
+  tasks_.shutdown();
+  // Only tests get here (the program ends with _exit); take the windows down quietly.
+  std::vector<std::shared_ptr<GtkWin>> left;
+  {
+    std::lock_guard<std::mutex> g(windows_mutex_);
+    left.swap(windows_);
+  }
+  config_.on_window_event = nullptr;
+  run_handler_ = nullptr;
+  for (auto& w : left) (void)w->destroy();
+  tray_.reset();
+  if (GdkDisplay* display = gdk_display_get_default()) {
+    g_signal_handlers_disconnect_by_data(display, this);
+    for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
+      GdkMonitor* m = gdk_display_get_monitor(display, i);
+      g_signal_handlers_disconnect_by_data(m, this);
+      if (g_object_get_data(G_OBJECT(m), "plinkard-watched") == this)
+        g_object_set_data(G_OBJECT(m), "plinkard-watched", nullptr);
+    }
+  }
+  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+  if (web_context_) g_object_unref(web_context_);
+}
+
+gboolean GtkApp::drain(gpointer p) {
+  auto* self = static_cast<GtkApp*>(p);
+  std::deque<std::function<void()>> work;
+  {
+    std::lock_guard<std::mutex> g(self->queue_mutex_);
+    work.swap(self->queue_);
+    self->scheduled_ = false;
+  }
+  for (auto& task : work) {
+    try {
+      task();
+    } catch (const std::exception& e) {
+      log::error("framework", std::string("main-thread task failed: ") + e.what());
+    }
+  }
+  return G_SOURCE_REMOVE;
+}
+
+Status GtkApp::init() {
+  if (!data_dir_error_.empty()) return error(data_dir_error_);
+  std::filesystem::path data = app_data_dir_ / "webview" / "data";
+  // The engine's cache is a cache: under the user's cache folder, not beside the settings.
+  auto cache_base = user_cache_dir();
+  std::filesystem::path cache =
+      cache_base ? *cache_base / app_data_dir_.filename() / "webview" : app_data_dir_ / "webview" / "cache";
+  std::error_code ec;
+  std::filesystem::create_directories(data, ec);
+  std::filesystem::create_directories(cache, ec);
+  // One persistent store for every window: storage events and IndexedDB are shared.
+  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new("base-data-directory", data.c_str(),
+                                                                      "base-cache-directory", cache.c_str(), nullptr);
+  web_context_ = webkit_web_context_new_with_website_data_manager(manager);
+  g_object_unref(manager);
+  // Secure and CORS-enabled, not local: module scripts then pass their origin check.
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context_);
+  std::string scheme(kScheme);
+  webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+  webkit_web_context_register_uri_scheme(web_context_, scheme.c_str(), &GtkApp::serve_request, this, nullptr);
+
+  refresh_monitors();
+  GdkDisplay* display = gdk_display_get_default();
+  auto changed = +[](GdkDisplay*, GdkMonitor*, gpointer self) { static_cast<GtkApp*>(self)->refresh_monitors(); };
+  g_signal_connect(display, "monitor-added", G_CALLBACK(changed), this);
+  g_signal_connect(display, "monitor-removed", G_CALLBACK(changed), this);
+  return {};
+}
+
+Result<WindowPtr> GtkApp::create_on_main(const WindowOptions& options) {
+  if (ended_) return error("The event loop has ended.");
+  if (find(options.label)) return error("a window with label `" + options.label + "` already exists");
+  auto w = std::make_shared<GtkWin>(*this, options);
+  {
+    std::lock_guard<std::mutex> g(windows_mutex_);
+    windows_.push_back(w);
+  }
+  if (Status s = w->build(); !s) {
+    std::lock_guard<std::mutex> g(windows_mutex_);
+    std::erase(windows_, w);
+    return error(s.error());
+  }
+  return WindowPtr(w);
+}
+
+void GtkApp::window_gone(const std::shared_ptr<GtkWin>& w) {
+  bool none_left = false;
+  {
+    std::lock_guard<std::mutex> g(windows_mutex_);
+    auto it = std::find(windows_.begin(), windows_.end(), w);
+    if (it == windows_.end()) return;
+    windows_.erase(it);
+    none_left = windows_.empty();
+  }
+  WindowEvent ev{WindowEventKind::Destroyed};
+  window_event(*w, ev);
+  RunEvent destroyed{RunEventKind::WindowDestroyed};
+  destroyed.label = w->label();
+  if (run_handler_) run_handler_(*this, destroyed);
+  if (none_left) exit_request(std::nullopt);
+}
+
+void GtkApp::exit_request(std::optional<int> code) {
+  {
+    std::lock_guard<std::mutex> g(queue_mutex_);
+    if (ended_) return;
+  }
+  if (!run_exit_events(*this, run_handler_, code)) return;
+  {
+    std::lock_guard<std::mutex> g(queue_mutex_);
+    ended_ = true;
+    exit_code_ = code.value_or(0);
+  }
+  if (loop_running_) gtk_main_quit();
+}
+
+int GtkApp::run(RunEventHandler handler) {
+  run_handler_ = std::move(handler);
+  if (config_.on_setup) {
+    Status s = config_.on_setup(*this);
+    if (!s) {
+      log::error("core", "Plinkard could not finish its start: " + s.error());
+      return 1;
+    }
+  }
+  RunEvent ready{RunEventKind::Ready};
+  if (run_handler_) run_handler_(*this, ready);
+  bool ended;
+  {
+    std::lock_guard<std::mutex> g(queue_mutex_);
+    ended = ended_;
+  }
+  if (!ended) {
+    loop_running_ = true;
+    gtk_main();
+    loop_running_ = false;
+  }
+  // Whatever was still queued will never run; waiters see a broken promise.
+  std::deque<std::function<void()>> dropped;
+  {
+    std::lock_guard<std::mutex> g(queue_mutex_);
+    ended_ = true;
+    dropped.swap(queue_);
+  }
+  dropped.clear();
+  return exit_code_.value_or(0);
+}
+
+}  // namespace plinkard::fw::gtk::detail

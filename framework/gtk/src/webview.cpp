@@ -1,0 +1,225 @@
+// The webview channel: page calls routed to the shell, events, page messages and scripts into the page.
+#include "app.hpp"
+
+#include "plinkard/framework/gtk.hpp"
+#include "plinkard/framework/json_limit.hpp"
+#include "plinkard/framework/log.hpp"
+
+namespace plinkard::fw::gtk::detail {
+
+// The view with the channel script injected into every page of the app's own origin.
+void GtkWin::build_view() {
+  const WindowOptions& o = options_;
+  content_ = webkit_user_content_manager_new();
+  std::string script = channel_script(o.label);
+  std::string pages = std::string(kOrigin) + "/*";
+  const char* allow[] = {pages.c_str(), nullptr};
+  WebKitUserScript* user_script = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+  webkit_user_content_manager_add_script(content_, user_script);
+  webkit_user_script_unref(user_script);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content_, "plinkard", nullptr);
+  // The message signal carries no view: each view has its own manager, and this window as user data.
+  g_signal_connect(content_, "script-message-with-reply-received::plinkard", G_CALLBACK(&GtkWin::on_message), this);
+
+  WebKitSettings* settings = webkit_settings_new();
+  g_object_set(settings, "enable-developer-extras", FALSE, "javascript-can-open-windows-automatically", FALSE,
+               "enable-back-forward-navigation-gestures", FALSE, nullptr);
+  // Without a compositing manager the GL-composited layers of an RGBA window come out black.
+  // Without a GPU that GL runs on the CPU and redraws every layer, blurs included, on any change.
+  if ((o.transparent && !gdk_screen_is_composited(gtk_widget_get_screen(window_))) || software_rendering())
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app_.web_context(), "user-content-manager",
+                                       content_, "settings", settings, nullptr));
+  g_object_unref(settings);
+  GdkRGBA bg{1, 1, 1, 1};
+  if (o.transparent) bg = {0, 0, 0, 0};
+  else if (o.background)
+    bg = {o.background->r / 255.0, o.background->g / 255.0, o.background->b / 255.0, o.background->a / 255.0};
+  webkit_web_view_set_background_color(view_, &bg);
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  g_signal_connect(view_, "notify::uri", G_CALLBACK(&GtkWin::on_uri), this);
+  g_signal_connect(view_, "load-changed", G_CALLBACK(&GtkWin::on_load), this);
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(&GtkWin::on_policy), this);
+  g_signal_connect(view_, "create", G_CALLBACK(&GtkWin::on_create), this);
+  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(&GtkWin::on_crashed), this);
+}
+
+Status GtkWin::run_script(std::string script) {
+  if (app_.is_main_thread()) {
+    if (destroyed_.load()) return error(kGone);
+    webkit_web_view_evaluate_javascript(view_, script.data(), gssize(script.size()), nullptr, nullptr, nullptr, nullptr,
+                                        nullptr);
+    return {};
+  }
+  auto self = shared_from_this();
+  return app_.post_to_main([self, script = std::move(script)] {
+    if (self->destroyed_.load()) return;
+    webkit_web_view_evaluate_javascript(self->view_, script.data(), gssize(script.size()), nullptr, nullptr, nullptr,
+                                        nullptr, nullptr);
+  });
+}
+
+Status GtkWin::emit(const std::string& event, const Json& payload) {
+  if (destroyed_.load()) return error(kGone);
+  {
+    std::lock_guard<std::mutex> g(mutex_);
+    if (!listeners_.count(event)) return {};  // nobody on the page listens
+  }
+  return run_script(event_script(event, payload));
+}
+
+Status GtkWin::emit_text(const std::string& event, const CheckedJson& payload) {
+  if (destroyed_.load()) return error(kGone);
+  {
+    std::lock_guard<std::mutex> g(mutex_);
+    if (!listeners_.count(event)) return {};  // nobody on the page listens
+  }
+  return run_script(event_text_script(event, payload.text()));
+}
+
+Status GtkWin::post_checked_message(const CheckedJson& message) {
+  if (destroyed_.load()) return error(kGone);
+  {
+    std::lock_guard<std::mutex> g(mutex_);
+    if (!cache_.page_ready || !is_app_url(cache_.url)) return error(kNoMessages);
+  }
+  return run_script(message_script(message.text()));
+}
+
+void GtkWin::evaluate(const std::string& body, std::function<void(bool, std::string)> done) {
+  if (destroyed_.load()) return done(false, kGone);
+  auto* held = new std::function<void(bool, std::string)>(std::move(done));
+  webkit_web_view_call_async_javascript_function(
+      view_, body.c_str(), gssize(body.size()), nullptr, nullptr, nullptr, nullptr,
+      +[](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<std::function<void(bool, std::string)>> cb(
+            static_cast<std::function<void(bool, std::string)>*>(data));
+        GError* err = nullptr;
+        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &err);
+        if (!value) {
+          std::string text = err ? err->message : "evaluation failed";
+          if (err) g_error_free(err);
+          return (*cb)(false, text);
+        }
+        std::string out = "null";
+        if (!jsc_value_is_undefined(value)) {
+          if (char* json = jsc_value_to_json(value, 0)) {
+            out = json;
+            g_free(json);
+          }
+        }
+        g_object_unref(value);
+        (*cb)(true, out);
+      },
+      held);
+}
+
+void GtkWin::on_call(JSCValue* value, WebKitScriptMessageReply* reply) {
+  JSCContext* context = jsc_value_get_context(value);
+  // Answers may come from any thread; the page is answered on the main thread.
+  struct Pending {
+    WebKitScriptMessageReply* reply;
+    JSCContext* context;
+  };
+  auto pending =
+      std::make_shared<Pending>(Pending{webkit_script_message_reply_ref(reply), JSC_CONTEXT(g_object_ref(context))});
+  GtkApp* app = &app_;
+  auto send = [pending](const std::string& text) {
+    JSCValue* v = jsc_value_new_string(pending->context, text.c_str());
+    webkit_script_message_reply_return_value(pending->reply, v);
+    g_object_unref(v);
+    webkit_script_message_reply_unref(pending->reply);
+    g_object_unref(pending->context);
+  };
+  Answer answer([app, send](bool ok, const Json& v) {
+    std::string text = reply_text(ok, v);
+    if (app->is_main_thread()) return send(text);
+    (void)app->post_to_main([send, text] { send(text); });
+  });
+
+  std::string page;
+  {
+    std::lock_guard<std::mutex> g(mutex_);
+    page = cache_.url;
+  }
+  if (const char* live = webkit_web_view_get_uri(view_)) page = live;
+  if (!jsc_value_is_string(value)) return void(answer.reject("The command call is malformed."));
+  char* raw = jsc_value_to_string(value);
+  std::string message = raw ? raw : "";
+  g_free(raw);
+  auto call = split_call(message);
+  if (!call) return void(answer.reject("The command call is malformed."));
+  // Only the app's own pages may reach the shell.
+  if (!is_app_url(page)) return void(answer.reject("Command " + call->first + " not allowed from this page"));
+  Invocation inv{call->first, call->second, options_.label, answer};
+  GtkApp* a = &app_;
+  route_invocation(app_, std::move(inv), [a](AppHandle&, Invocation& i) { return a->builtin(i); });
+}
+
+void GtkWin::on_uri(GObject*, GParamSpec*, gpointer p) {
+  auto* self = static_cast<GtkWin*>(p);
+  const char* uri = webkit_web_view_get_uri(self->view_);
+  std::lock_guard<std::mutex> g(self->mutex_);
+  self->cache_.url = uri ? uri : "";
+}
+
+void GtkWin::on_load(WebKitWebView* view, WebKitLoadEvent event, gpointer p) {
+  auto* self = static_cast<GtkWin*>(p);
+  const char* uri = webkit_web_view_get_uri(view);
+  std::lock_guard<std::mutex> g(self->mutex_);
+  if (uri) self->cache_.url = uri;
+  if (event == WEBKIT_LOAD_STARTED) {
+    // A new document: the old one's listeners are gone with it.
+    self->cache_.page_ready = false;
+    self->listeners_.clear();
+  } else if (event == WEBKIT_LOAD_COMMITTED || event == WEBKIT_LOAD_FINISHED) {
+    self->cache_.page_ready = uri && is_app_url(uri);
+  }
+}
+
+gboolean GtkWin::on_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+  // A dropped file or a link to elsewhere never replaces the interface.
+  if (uri && is_app_url(uri)) webkit_policy_decision_use(decision);
+  else webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+GtkWidget* GtkWin::on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+void GtkWin::on_crashed(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer p) {
+  auto* self = static_cast<GtkWin*>(p);
+  log::warn("framework", "The page of window " + self->options_.label + " ended unexpectedly; reloading it.");
+  webkit_web_view_reload(view);
+}
+
+gboolean GtkWin::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer p) {
+  static_cast<GtkWin*>(p)->on_call(value, reply);
+  return TRUE;
+}
+
+}  // namespace plinkard::fw::gtk::detail
+
+namespace plinkard::fw::gtk {
+
+void evaluate_in_page(Window& window, const std::string& body, std::function<void(bool ok, std::string result)> done) {
+  auto* w = dynamic_cast<detail::GtkWin*>(&window);
+  if (!w) return done(false, "Not a window of this backend.");
+  auto self = w->shared_from_this();
+  detail::GtkApp& app = w->app();
+  if (app.is_main_thread()) return w->evaluate(body, std::move(done));
+  auto shared_done = std::make_shared<std::function<void(bool, std::string)>>(std::move(done));
+  Status s = app.post_to_main([self, body, shared_done] { self->evaluate(body, *shared_done); });
+  if (!s) (*shared_done)(false, s.error());
+}
+
+}  // namespace plinkard::fw::gtk
