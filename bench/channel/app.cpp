@@ -8,10 +8,8 @@
 using namespace plinkard;
 
 int main(int argc, char** argv) {
-  return bench::run_program(argc, argv, [](fw::AppHandle& app) {
-    auto main = app.get_window("main");
-    if (!main || !bench::main_page_loaded(*main)) return 1;
-    auto r = bench::page(*main, bench::channel_calls("window.__PLINKARD__.invoke('notification_ready', {})"));
+  return bench::run_on_main(argc, argv, [](fw::AppHandle&, fw::Window& main) {
+    auto r = bench::page(main, bench::channel_calls("window.__PLINKARD__.invoke('notification_ready', {})"));
     if (!r || !r->is_object()) {
       std::fprintf(stderr, "channel: %s\n", r ? r->dump().c_str() : r.error().c_str());
       return 1;

@@ -21,16 +21,6 @@ inline std::string bare_policy() {
   return policy;
 }
 
-inline const char* bare_mime(std::string_view path) {
-  auto ends = [&](std::string_view s) { return path.size() >= s.size() && path.substr(path.size() - s.size()) == s; };
-  if (ends(".html")) return "text/html";
-  if (ends(".js")) return "text/javascript";
-  if (ends(".css")) return "text/css";
-  if (ends(".png")) return "image/png";
-  if (ends(".svg")) return "image/svg+xml";
-  return "application/octet-stream";
-}
-
 inline void bare_serve(WebKitURISchemeRequest* request, gpointer) {
   static const std::string policy = bare_policy();
   const fw::Asset* asset = app::serve_asset(webkit_uri_scheme_request_get_path(request));
@@ -42,13 +32,13 @@ inline void bare_serve(WebKitURISchemeRequest* request, gpointer) {
   GInputStream* stream = g_memory_input_stream_new_from_data(bytes->data(), gssize(bytes->size()), nullptr);
   g_object_set_data_full(
       G_OBJECT(stream), "bytes", bytes, +[](gpointer b) { delete static_cast<std::string*>(b); });
-  const char* mime = asset ? bare_mime(asset->path) : "text/plain";
+  // The type the generated table gives, as the shell serves it.
+  const std::string mime(asset ? asset->mime : "text/plain");
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, gint64(bytes->size()));
-  webkit_uri_scheme_response_set_content_type(response, mime);
+  webkit_uri_scheme_response_set_content_type(response, mime.c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(headers, "Content-Type", mime);
-  if (std::string_view(mime) == "text/html")
-    soup_message_headers_append(headers, "Content-Security-Policy", policy.c_str());
+  soup_message_headers_append(headers, "Content-Type", mime.c_str());
+  if (mime == "text/html") soup_message_headers_append(headers, "Content-Security-Policy", policy.c_str());
   webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);

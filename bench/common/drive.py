@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Runs a window benchmark's floor and program in turn and prints the medians.
 
-Usage: drive.py startup|channel|stages <build folder> [runs]   (on a display)
+Usage: drive.py startup|channel|stages|page_frames <build folder> [runs]   (on a display)
 """
 
 import os
@@ -12,12 +12,12 @@ import sys
 import tempfile
 import time
 
+ROOMS = ("ascii", "cyberpunk", "anime", "orbital", "aero", "xp", "myspace", "retro", "y2k", "risograph")
 TARGETS = {
     "startup": {"load_ms": 1.15, "pss_kb": 1.10},
     "channel": {"one_us": 1.20, "inflight_us": 1.20},
-    "stages": dict(
-        {"%s_cpu" % room: 3.0 for room in ("ascii", "cyberpunk", "anime", "orbital", "aero", "xp")}, home_idle=1.5
-    ),
+    "page_frames": {"frame_us": 1.20},
+    "stages": dict({"%s_cpu" % room: 3.0 for room in ROOMS}, home_idle=1.5),
 }
 LABELS = {
     "load_ms": "start to the main page's load event (ms)",
@@ -25,34 +25,56 @@ LABELS = {
     "service_kb": "  of which the controller service (KiB)",
     "one_us": "one call at a time (us per call)",
     "inflight_us": "10,000 calls in flight (us per call)",
+    "frame_us": "one frame into the page, parsed (CPU us)",
+    "process_us": "  of which the window's own process (CPU us)",
     "hidden_paints": "paints while the window is hidden",
 }
 LABELS["home_idle"] = "home page paused, nothing moving: web CPU per second (ms)"
 LABELS["home_fps"] = "home page without a room: painted frames per second"
 LABELS["home_cpu"] = "  web CPU per painted frame (ms)"
 LABELS["home_load"] = "  web CPU per second (ms)"
-for _room in ("ascii", "cyberpunk", "anime", "orbital", "aero", "xp"):
+for _room in ROOMS:
     LABELS["%s_fps" % _room] = "%s room: painted frames per second" % _room
     LABELS["%s_cpu" % _room] = "  web CPU per painted frame (ms)"
     LABELS["%s_load" % _room] = "  web CPU per second (ms)"
 
 
-def fields_of(args):
-    """Runs one program (a list of arguments) in fresh folders and returns its BENCH line as a dict of texts."""
+def bench_lines(args, timeout=600, env=None, own_cache=False):
+    """Runs one program (a list of arguments) in fresh config and runtime folders (and a cache folder of its
+    own when asked); returns its BENCH lines, each a dict of texts, and the finished process. A run that
+    outlasts `timeout` raises subprocess.TimeoutExpired."""
     home = tempfile.mkdtemp(prefix="plinkard-bench-")
     run = tempfile.mkdtemp(prefix="plinkard-bench-run-")
     os.chmod(run, 0o700)
-    env = dict(os.environ, XDG_CONFIG_HOME=home, XDG_RUNTIME_DIR=run)
-    env["PLINKARD_BENCH_T0_MS"] = "%.3f" % (time.time() * 1000)
+    full = dict(os.environ, XDG_CONFIG_HOME=home, XDG_RUNTIME_DIR=run)
+    if own_cache:
+        full["XDG_CACHE_HOME"] = os.path.join(home, "cache")
+    full["PLINKARD_BENCH_T0_MS"] = "%.3f" % (time.time() * 1000)
+    full.update(env or {})
     try:
-        out = subprocess.run(args, env=env, capture_output=True, text=True, timeout=600)
+        out = subprocess.run(args, env=full, capture_output=True, text=True, timeout=timeout)
     finally:
         shutil.rmtree(home, ignore_errors=True)
         shutil.rmtree(run, ignore_errors=True)
-    for line in out.stdout.splitlines():
-        if line.startswith("BENCH "):
-            return dict(kv.split("=", 1) for kv in line[6:].split())
-    raise SystemExit("%s gave no figures (exit %d):\n%s" % (args[0], out.returncode, out.stderr[-2000:]))
+    lines = [
+        dict(kv.split("=", 1) for kv in line[6:].split())
+        for line in out.stdout.splitlines()
+        if line.startswith("BENCH ")
+    ]
+    return lines, out
+
+
+def all_fields(args, timeout=600):
+    """Every BENCH line of one run; a run without any ends the benchmark with the program's error text."""
+    lines, out = bench_lines(args, timeout)
+    if not lines:
+        raise SystemExit("%s gave no figures (exit %d):\n%s" % (args[0], out.returncode, out.stderr[-2000:]))
+    return lines
+
+
+def fields_of(args):
+    """The first BENCH line of one run, as a dict of texts."""
+    return all_fields(args)[0]
 
 
 def once(path):

@@ -1,7 +1,10 @@
 #pragma once
-// What the window benchmarks measure: wall-clock instants shared with the
-// driver script, and the memory of a process with all its descendants.
+// What the benchmarks measure: wall-clock instants shared with the driver
+// script, one thread's CPU time, and the memory and CPU of a process with all
+// its descendants.
 #include <dirent.h>
+#include <pthread.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -24,6 +27,14 @@ inline double epoch_ms() {
 inline double start_ms() {
   const char* t0 = std::getenv("PLINKARD_BENCH_T0_MS");
   return t0 ? std::atof(t0) : epoch_ms();
+}
+
+// CPU time (s) the thread has used so far; 0 when the clock cannot be read.
+inline double thread_cpu_seconds(pthread_t t) {
+  clockid_t id;
+  timespec ts{};
+  if (pthread_getcpuclockid(t, &id) != 0 || clock_gettime(id, &ts) != 0) return 0;
+  return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
 struct ProcessMemory {
@@ -93,6 +104,9 @@ inline double tree_cpu_ms(pid_t root, const std::string& prefix) {
     if (row.name.rfind(prefix, 0) == 0) total += row.cpu_ms;
   return total;
 }
+
+// CPU time (ms) of the web processes below `root` (/proc cuts names to 15 characters).
+inline double web_cpu_ms(pid_t root) { return tree_cpu_ms(root, "WebKitWebProces"); }
 
 // One line of figures: "key=value ..." for the driver to collect.
 inline void report(const std::string& fields) {

@@ -19,13 +19,7 @@ using fw::Json;
 
 inline fw::Result<Json> page(fw::Window& w, const std::string& body,
                              std::chrono::milliseconds timeout = std::chrono::seconds(120)) {
-  auto done = std::make_shared<std::promise<std::pair<bool, std::string>>>();
-  auto future = done->get_future();
-  fw::gtk::evaluate_in_page(w, body, [done](bool ok, std::string text) { done->set_value({ok, std::move(text)}); });
-  if (future.wait_for(timeout) != std::future_status::ready) return fw::error("the page did not answer");
-  auto [ok, text] = future.get();
-  if (!ok) return fw::error(text);
-  return Json::parse(text, nullptr, false);
+  return fw::gtk::evaluate_in_page_wait(w, body, timeout);
 }
 
 // Waits, bounded, until the main window shows the app's page after its load event.
@@ -76,6 +70,15 @@ inline int run_program(int argc, char** argv, DrivenPlatform::Driver driver) {
   int code = core::run_main(platform, args, cwd, app::build_context);
   std::fflush(nullptr);
   _exit(code);
+}
+
+// The program driven in its main window once that shows the page; 1 when it never does.
+inline int run_on_main(int argc, char** argv, std::function<int(fw::AppHandle&, fw::Window&)> driver) {
+  return run_program(argc, argv, [driver = std::move(driver)](fw::AppHandle& app) {
+    auto main = app.get_window("main");
+    if (!main || !main_page_loaded(*main)) return 1;
+    return driver(app, *main);
+  });
 }
 
 }  // namespace plinkard::bench

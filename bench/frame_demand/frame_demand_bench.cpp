@@ -18,18 +18,14 @@
 #include "plinkard/backend/pipe.hpp"
 #include "plinkard/framework/memory.hpp"
 
+#include "../common/measure.hpp"
+
 using namespace plinkard;
+using bench::thread_cpu_seconds;
 using namespace std::chrono_literals;
 using fw::Json;
 
 namespace {
-
-double thread_cpu_seconds(pthread_t t) {
-  clockid_t id;
-  timespec ts{};
-  if (pthread_getcpuclockid(t, &id) != 0 || clock_gettime(id, &ts) != 0) return 0;
-  return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
 
 struct Figures {
   int requests = 0;

@@ -1,32 +1,31 @@
 // 60 frames a second for 10 seconds through the service's output reader to
-// "main" and "mini" (both shown): the reader thread's CPU time per frame.
+// "main" and "mini" (both shown): the reader thread's CPU time per frame,
+// beside a bare thread reading the same lines, as a ratio with its target.
 // Usage: bench_frames [seconds] (default 10)
 #include <fcntl.h>
 #include <pthread.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 #include "plinkard/backend/backend.hpp"
 #include "plinkard/backend/reader.hpp"
 #include "plinkard/framework/memory.hpp"
 
+#include "../common/measure.hpp"
+
 using namespace plinkard;
+using bench::thread_cpu_seconds;
 using fw::Json;
 
 namespace {
-
-double thread_cpu_seconds(pthread_t t) {
-  clockid_t id;
-  timespec ts{};
-  if (pthread_getcpuclockid(t, &id) != 0 || clock_gettime(id, &ts) != 0) return 0;
-  return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
 
 std::string frame_line(int k, bool waveform) {
   Json bands = Json::array(), wave = Json::array();
@@ -36,6 +35,28 @@ std::string frame_line(int k, bool waveform) {
   Json data = {{"source", "spotify"}, {"timestamp", 1700000000000LL + k * 16}, {"bands", bands}};
   if (waveform) data["waveform"] = wave;
   return Json{{"v", 1}, {"event", "frame"}, {"data", data}}.dump() + "\n";
+}
+
+// Writes frames at 60 a second for `seconds`; answers how many it meant to write.
+int write_frames(int fd, double seconds, bool waveform) {
+  int total = int(seconds * 60);
+  auto start = std::chrono::steady_clock::now();
+  for (int k = 0; k < total; ++k) {
+    std::string line = frame_line(k, waveform);
+    if (::write(fd, line.data(), line.size()) != ssize_t(line.size())) break;
+    std::this_thread::sleep_until(start + std::chrono::microseconds(k * 1000000LL / 60));
+  }
+  return total;
+}
+
+// What the output reader of one session holds: its pipe, token, stop flag and last error line.
+backend::ReaderContext reader_context(fw::AppHandle& app, backend::Backend& b) {
+  return backend::ReaderContext{&app,
+                                &b,
+                                std::make_shared<backend::CommandPipe>(app.clock()),
+                                "3f0c5b5e-6a0e-4c1a-9d55-0c6f0e5b1a2b",
+                                std::make_shared<std::atomic<bool>>(false),
+                                std::make_shared<backend::LastErrorLine>()};
 }
 
 struct Run {
@@ -55,13 +76,7 @@ double bare_read_us(double seconds, bool waveform) {
       for (ssize_t i = 0; i < n; ++i) lines.fetch_add(buf[i] == '\n', std::memory_order_relaxed);
   });
   double cpu0 = thread_cpu_seconds(reader.native_handle());
-  int total = int(seconds * 60);
-  auto start = std::chrono::steady_clock::now();
-  for (int k = 0; k < total; ++k) {
-    std::string line = frame_line(k, waveform);
-    if (::write(fds[1], line.data(), line.size()) != ssize_t(line.size())) break;
-    std::this_thread::sleep_until(start + std::chrono::microseconds(k * 1000000LL / 60));
-  }
+  int total = write_frames(fds[1], seconds, waveform);
   fw::memory::eventually([&] { return lines.load() >= total; }, std::chrono::seconds(5));
   double cpu1 = thread_cpu_seconds(reader.native_handle());
   ::close(fds[1]);
@@ -74,26 +89,14 @@ Run run(fw::memory::MemoryPlatform& platform, fw::AppHandle& app, backend::Backe
   platform.clear_log();
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) std::exit(1);
-  auto pipe = std::make_shared<backend::CommandPipe>(app.clock());
-  backend::ReaderContext ctx{&app,
-                             &b,
-                             pipe,
-                             "3f0c5b5e-6a0e-4c1a-9d55-0c6f0e5b1a2b",
-                             std::make_shared<std::atomic<bool>>(false),
-                             std::make_shared<backend::LastErrorLine>()};
+  backend::ReaderContext ctx = reader_context(app, b);
   int read_fd = fds[0];
   std::thread reader([&] {
     backend::BufferedReader r = backend::BufferedReader::from_fd(read_fd);
     backend::pipe_reader_loop(ctx, r);
   });
   double cpu0 = thread_cpu_seconds(reader.native_handle());
-  int total = int(seconds * 60);
-  auto start = std::chrono::steady_clock::now();
-  for (int k = 0; k < total; ++k) {
-    std::string line = frame_line(k, waveform);
-    if (::write(fds[1], line.data(), line.size()) != ssize_t(line.size())) break;
-    std::this_thread::sleep_until(start + std::chrono::microseconds(k * 1000000LL / 60));
-  }
+  int total = write_frames(fds[1], seconds, waveform);
   // Let the reader finish the last lines before its clock is read.
   fw::memory::eventually([&] { return platform.posted().size() >= std::size_t(total) * 2; }, std::chrono::seconds(5));
   double cpu1 = thread_cpu_seconds(reader.native_handle());
@@ -105,13 +108,7 @@ Run run(fw::memory::MemoryPlatform& platform, fw::AppHandle& app, backend::Backe
 
 // The same handling without the pipe: what the line costs once it is read.
 double handling_only_us(fw::AppHandle& app, backend::Backend& b, bool waveform) {
-  auto pipe = std::make_shared<backend::CommandPipe>(app.clock());
-  backend::ReaderContext ctx{&app,
-                             &b,
-                             pipe,
-                             "3f0c5b5e-6a0e-4c1a-9d55-0c6f0e5b1a2b",
-                             std::make_shared<std::atomic<bool>>(false),
-                             std::make_shared<backend::LastErrorLine>()};
+  backend::ReaderContext ctx = reader_context(app, b);
   std::string line = frame_line(1, waveform);
   const int n = 2000;
   double cpu0 = thread_cpu_seconds(pthread_self());
@@ -135,16 +132,42 @@ int main(int argc, char** argv) {
   auto app = builder.build(ctx, {}, "/");
   if (!app.ok()) return 1;
   std::printf(
-      "bench_frames: 60 frames/s for %.0f s to \"main\" and \"mini\" (target: < 50 us of shell CPU per frame)\n",
-      seconds);
+      "bench_frames: 60 frames/s for %.0f s to \"main\" and \"mini\": the reader thread's CPU per frame, "
+      "medians of %d rounds\n",
+      seconds, 5);
+  std::printf("%-24s %10s %10s %8s %8s %10s %12s\n", "frame", "floor us", "shell us", "ratio", "target", "delivered",
+              "hot line us");
+  bool met = true;
+  // Floor and shell take turns in short rounds, so a busy machine weighs on both.
+  constexpr int kRounds = 5;
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
   for (bool waveform : {false, true}) {
-    Run r = run(platform, app.value()->handle(), *backend, seconds, waveform);
-    std::printf("%-28s frames %5d  delivered %5zu  shell CPU per frame %7.1f us\n",
-                waveform ? "64 bands + 256 waveform" : "64 bands", r.frames, r.delivered, r.cpu_us_per_frame);
+    std::vector<double> floors, shells;
+    std::size_t delivered = 0;
+    int frames = 0;
+    for (int k = 0; k < kRounds; ++k) {
+      floors.push_back(bare_read_us(seconds / kRounds, waveform));
+      Run r = run(platform, app.value()->handle(), *backend, seconds / kRounds, waveform);
+      shells.push_back(r.cpu_us_per_frame);
+      delivered += r.delivered;
+      frames += r.frames;
+    }
     platform.clear_log();
-    std::printf("%-28s handling a read line only     %7.1f us\n", "",
-                handling_only_us(app.value()->handle(), *backend, waveform));
-    std::printf("%-28s floor: bare read loop         %7.1f us\n", "", bare_read_us(seconds, waveform));
+    double hot = handling_only_us(app.value()->handle(), *backend, waveform);
+    double floor = median(floors), shell = median(shells);
+    double target = waveform ? 2.0 : 1.5;
+    double ratio = shell / floor;
+    bool both = delivered == std::size_t(frames) * 2;
+    met = met && ratio <= target && both;
+    std::printf("%-24s %10.1f %10.1f %8.2f %8s %5zu/%-4d %12.1f\n", waveform ? "64 bands + 256 waveform" : "64 bands",
+                floor, shell, ratio, waveform ? "<= 2.00" : "<= 1.50", delivered, frames * 2, hot);
   }
+  std::printf(
+      "floor: a bare thread reading the same lines; delivered: page messages of both windows; "
+      "hot line: one line handled again and again\n%s\n",
+      met ? "targets met" : "targets NOT met");
   return 0;
 }

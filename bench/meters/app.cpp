@@ -16,7 +16,7 @@ using namespace plinkard;
 namespace {
 
 // Seconds of CPU of the web processes below this one (/proc truncates their name to 15 characters).
-double web_cpu_seconds() { return plinkard::bench::tree_cpu_ms(getpid(), "WebKitWebProces") / 1000; }
+double web_cpu_seconds() { return plinkard::bench::web_cpu_ms(getpid()) / 1000; }
 
 const char* kMeters[][2] = {
     {"modern", "3"}, {"ascii", "3"},   {"cyberpunk", "1"}, {"anime", "1"},     {"retro", "2"},   {"aero", "3"},
@@ -61,11 +61,9 @@ fw::Result<fw::Json> measure(fw::Window& w, double seconds, double& cpu) {
 int main(int argc, char** argv) {
   double seconds = argc > 1 ? std::atof(argv[1]) : 4;
   if (seconds <= 0) seconds = 4;
-  return bench::run_program(1, argv, [seconds](fw::AppHandle& app) {
-    auto main = app.get_window("main");
-    if (!main || !bench::main_page_loaded(*main)) return 1;
+  return bench::run_on_main(1, argv, [seconds](fw::AppHandle&, fw::Window& main) {
     // The launch intro ends before anything is measured.
-    (void)bench::page(*main,
+    (void)bench::page(main,
                       "for (let i = 0; i < 1000 && (document.querySelector('.launch-intro') || "
                       "!document.querySelector('.app .sidebar')); i++)"
                       "  await new Promise((r) => setTimeout(r, 10));"
@@ -79,15 +77,15 @@ int main(int argc, char** argv) {
         if (only && (std::string(",") + only + ",").find("," + std::string(skin) + ":" + std::to_string(m) + ",") ==
                         std::string::npos)
           continue;
-        if (!bench::page(*main, choose(skin, m))) return 1;
+        if (!bench::page(main, choose(skin, m))) return 1;
         if (shots) {
           std::string file = std::string(shots) + "/" + skin + "-" + std::to_string(m) + ".png";
           if (std::system(("import -window root '" + file + "' 2>/dev/null").c_str()) != 0)
             std::fprintf(stderr, "no screenshot %s\n", file.c_str());
         }
-        auto size = bench::page(*main, kCount);
+        auto size = bench::page(main, kCount);
         double cpu = 0;
-        auto paints = measure(*main, seconds, cpu);
+        auto paints = measure(main, seconds, cpu);
         if (!paints || !paints->is_number() || !size || !size->is_string()) return 1;
         double frames = paints->get<double>();
         bench::report("meter=" + std::string(skin) + ":" + std::to_string(m) + " size=" + size->get<std::string>() +
@@ -97,27 +95,27 @@ int main(int argc, char** argv) {
       }
     }
     // Hidden: the aero lagoon (always moving) in a hidden main window paints nothing.
-    if (!bench::page(*main, choose("aero", 0))) return 1;
-    if (!main->hide()) return 1;
+    if (!bench::page(main, choose("aero", 0))) return 1;
+    if (!main.hide()) return 1;
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    if (!bench::page(*main, kCount)) return 1;
+    if (!bench::page(main, kCount)) return 1;
     double cpu = 0;
-    auto hidden = measure(*main, seconds, cpu);
-    (void)main->show();
+    auto hidden = measure(main, seconds, cpu);
+    (void)main.show();
     // Off: the default skin with no theme meter draws no meter at all.
-    if (!bench::page(*main, choose("modern", -1))) return 1;
-    if (!bench::page(*main, kCount)) return 1;
+    if (!bench::page(main, choose("modern", -1))) return 1;
+    if (!bench::page(main, kCount)) return 1;
     double off_cpu = 0;
-    auto off = measure(*main, seconds, off_cpu);
+    auto off = measure(main, seconds, off_cpu);
     // The same window on a page without meters or visualizers: what the frame costs by itself.
     if (!bench::page(
-            *main,
+            main,
             "[...document.querySelectorAll('.sidebar button')].find((b) => /Settings/.test(b.textContent))?.click();"
             "await new Promise((r) => setTimeout(r, 1200)); return true;"))
       return 1;
     double quiet_cpu = 0;
-    if (!bench::page(*main, kCount)) return 1;
-    auto quiet = measure(*main, seconds, quiet_cpu);
+    if (!bench::page(main, kCount)) return 1;
+    auto quiet = measure(main, seconds, quiet_cpu);
     if (!hidden || !off || !quiet) return 1;
     bench::report("hidden_paints=" + std::to_string(hidden->get<double>()) + " hidden_cpu_pct=" +
                   std::to_string(cpu * 100 / seconds) + " off_cpu_pct=" + std::to_string(off_cpu * 100 / seconds) +

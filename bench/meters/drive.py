@@ -14,38 +14,16 @@ Usage: drive.py <build folder> [seconds per meter]   (on a display)
 import functools
 import http.server
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import threading
-import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+from drive import all_fields  # noqa: E402
 
 TARGET = 2.0
 HERE = os.path.dirname(os.path.abspath(__file__))
 UI = os.path.join(HERE, "..", "..", "ui")
-
-
-def run(args, timeout):
-    home = tempfile.mkdtemp(prefix="plinkard-bench-")
-    rundir = tempfile.mkdtemp(prefix="plinkard-bench-run-")
-    os.chmod(rundir, 0o700)
-    env = dict(
-        os.environ, XDG_CONFIG_HOME=home, XDG_RUNTIME_DIR=rundir, PLINKARD_BENCH_T0_MS="%.3f" % (time.time() * 1000)
-    )
-    try:
-        out = subprocess.run(args, env=env, capture_output=True, text=True, timeout=timeout)
-    finally:
-        shutil.rmtree(home, ignore_errors=True)
-        shutil.rmtree(rundir, ignore_errors=True)
-    lines = [
-        dict(kv.split("=", 1) for kv in line[6:].split())
-        for line in out.stdout.splitlines()
-        if line.startswith("BENCH ")
-    ]
-    if not lines:
-        raise SystemExit("%s gave no figures (exit %d):\n%s" % (args[0], out.returncode, out.stderr[-2000:]))
-    return lines
 
 
 class Quiet(http.server.SimpleHTTPRequestHandler):
@@ -66,7 +44,7 @@ def main():
     bins = os.path.join(build, "bench", "meters")
     floor = os.path.join(bins, "bench_meters_floor")
 
-    lines = run([os.path.join(bins, "bench_meters_app"), seconds], 1200)
+    lines = all_fields([os.path.join(bins, "bench_meters_app"), seconds], 1200)
     meters = [line for line in lines if "meter" in line]
     print("1. the real main window, home page, %s s per meter (web-process CPU of the whole page)" % seconds)
     print("%-14s %9s %7s %8s %10s" % ("meter", "size", "fps", "cpu %", "ms/frame"))
@@ -109,12 +87,12 @@ def main():
     floors = {}
     for m in meters:
         skin, variant = m["meter"].split(":")
-        alone = run(
+        alone = all_fields(
             [floor, "--url", "%s/?bench&skin=%s&variant=%s&w=%d&h=%d" % (origin, skin, variant, w, h), seconds], 120
         )[0]
         fps = max(1, round(float(alone["fps"])))
         if fps not in floors:
-            floors[fps] = run([floor, str(w), str(h), str(fps), seconds], 120)[0]
+            floors[fps] = all_fields([floor, str(w), str(h), str(fps), seconds], 120)[0]
         f = float(floors[fps]["cpu_ms_per_frame"])
         p = float(alone["cpu_ms_per_frame"])
         ratio = p / f if f else 0

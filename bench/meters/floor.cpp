@@ -16,7 +16,7 @@
 namespace {
 
 // Seconds of CPU of the web processes below this one (/proc truncates their name to 15 characters).
-double web_cpu_seconds() { return plinkard::bench::tree_cpu_ms(getpid(), "WebKitWebProces") / 1000; }
+double web_cpu_seconds() { return plinkard::bench::web_cpu_ms(getpid()) / 1000; }
 
 struct Run {
   WebKitWebView* view;

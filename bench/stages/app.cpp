@@ -31,16 +31,14 @@ bool show_room(fw::Window& main, const std::string& room) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  return bench::run_program(argc, argv, [](fw::AppHandle& app) {
-    auto main = app.get_window("main");
-    if (!main || !bench::main_page_loaded(*main)) return 1;
+  return bench::run_on_main(argc, argv, [](fw::AppHandle&, fw::Window& main) {
     std::string fields;
     for (const auto& skin : bench::stage_rooms()) {
-      if (!show_room(*main, skin)) return 1;
+      if (!show_room(main, skin)) return 1;
       std::this_thread::sleep_for(kSettle);
       if (skin == "home") {
         // Paused and nothing moving, before any paint counter runs: the page's idle cost.
-        (void)bench::page(*main,
+        (void)bench::page(main,
                           "const b = [...document.querySelectorAll('button')].find((x) => x.getAttribute('aria-label') "
                           "=== 'Pause playback');"
                           "if (b) b.click(); return true;");
@@ -50,27 +48,36 @@ int main(int argc, char** argv) {
         fields += "home_idle=" + std::to_string((bench::web_cpu_ms(getpid()) - idle0) / kMeasureS) + " ";
       }
       // Playback on, so the room animates.
-      (void)bench::page(*main,
+      (void)bench::page(main,
                         "const b = [...document.querySelectorAll('button')].find((x) => x.getAttribute('aria-label') "
                         "=== 'Play playback');"
                         "if (b) b.click(); return true;");
       std::this_thread::sleep_for(std::chrono::seconds(1));
-      if (!bench::page(*main, bench::kPaintCounter)) return 1;
+      if (!bench::page(main, bench::kPaintCounter)) return 1;
       double cpu0 = bench::web_cpu_ms(getpid());
       std::this_thread::sleep_for(std::chrono::duration<double>(kMeasureS));
-      auto frames = bench::page(*main, "return window.__benchPaints();");
+      auto frames = bench::page(main, "return window.__benchPaints();");
       double cpu = bench::web_cpu_ms(getpid()) - cpu0;
       double n = frames && frames->is_number() ? frames->get<double>() : 0;
       fields += skin + "_fps=" + std::to_string(n / kMeasureS) + " " + skin +
                 "_cpu=" + std::to_string(n > 0 ? cpu / n : 0) + " " + skin +
                 "_load=" + std::to_string(cpu / kMeasureS) + " ";
     }
-    // Hidden: nothing may paint.
-    (void)bench::page(*main, "return window.__benchPaints();");
-    if (!main->hide()) return 1;
+    // Hidden: nothing may paint once the page has been told. The count starts
+    // when the page sees itself hidden, not when the hide is asked for.
+    if (!main.hide()) return 1;
+    for (int k = 0; k < 100; ++k) {
+      auto seen = bench::page(main,
+                              "return document.visibilityState === 'hidden' || "
+                              "document.documentElement.hasAttribute('data-window-hidden');");
+      if (seen && *seen == true) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    (void)bench::page(main, "return window.__benchPaints();");
     std::this_thread::sleep_for(std::chrono::seconds(3));
-    auto hidden = bench::page(*main, "return window.__benchPaints();");
-    (void)main->show();
+    auto hidden = bench::page(main, "return window.__benchPaints();");
+    (void)main.show();
     fields += "hidden_paints=" + std::to_string(hidden && hidden->is_number() ? hidden->get<double>() : -1);
     bench::report(fields);
     return 0;

@@ -6,10 +6,8 @@
 using namespace plinkard;
 
 int main(int argc, char** argv) {
-  return bench::run_program(argc, argv, [](fw::AppHandle& app) {
-    auto main = app.get_window("main");
-    if (!main || !bench::main_page_loaded(*main)) return 1;
-    auto load = bench::page(*main,
+  return bench::run_on_main(argc, argv, [](fw::AppHandle&, fw::Window& main) {
+    auto load = bench::page(main,
                             "const n = performance.getEntriesByType('navigation')[0];"
                             "return performance.timeOrigin + n.loadEventStart;");
     if (!load || !load->is_number()) return 1;

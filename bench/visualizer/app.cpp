@@ -15,7 +15,6 @@ using fw::Json;
 
 namespace {
 
-constexpr const char* kWebProcess = "WebKitWebProces";  // /proc truncates names to 15 characters
 constexpr int kSeconds = 5;
 
 struct Look {
@@ -91,26 +90,24 @@ std::string fmt(double v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  return bench::run_program(argc, argv, [](fw::AppHandle& app) {
-    auto main = app.get_window("main");
-    if (!main || !bench::main_page_loaded(*main)) return 1;
+  return bench::run_on_main(argc, argv, [](fw::AppHandle&, fw::Window& main) {
     std::string fields;
     // The same page with the home visualizer switched off: what the rest of the page costs.
     auto measure_page = [&](const std::string& setup) -> fw::Result<Json> {
-      if (!bench::page(*main, setup + "setTimeout(() => location.reload(), 0);return true;")) return fw::error("setup");
+      if (!bench::page(main, setup + "setTimeout(() => location.reload(), 0);return true;")) return fw::error("setup");
       std::this_thread::sleep_for(std::chrono::milliseconds(800));
-      if (!bench::main_page_loaded(*main)) return fw::error("reload");
-      return bench::page(*main, kInstrument);
+      if (!bench::main_page_loaded(main)) return fw::error("reload");
+      return bench::page(main, kInstrument);
     };
     {
       auto found = measure_page("localStorage.setItem('qrv2.home.visualizer.v1', 'false');");
       if (!found || !found->is_object() || found->contains("error")) return 7;
       std::this_thread::sleep_for(std::chrono::seconds(1));
-      const double cpu0 = bench::tree_cpu_ms(getpid(), kWebProcess);
+      const double cpu0 = bench::web_cpu_ms(getpid());
       std::this_thread::sleep_for(std::chrono::seconds(kSeconds));
-      const double cpu1 = bench::tree_cpu_ms(getpid(), kWebProcess);
+      const double cpu1 = bench::web_cpu_ms(getpid());
       fields += "page_cpu_ms_per_s=" + fmt((cpu1 - cpu0) / kSeconds);
-      (void)bench::page(*main, "localStorage.setItem('qrv2.home.visualizer.v1', 'true'); return true;");
+      (void)bench::page(main, "localStorage.setItem('qrv2.home.visualizer.v1', 'true'); return true;");
     }
     for (const char* renderer : {"canvas", "gpu"}) {
       for (const Look& look : kLooks) {
@@ -118,10 +115,10 @@ int main(int argc, char** argv) {
                             renderer + "', quality: 'balanced'}));localStorage.setItem('qrv2.studio.active.v1', " +
                             bench::Json(look.preset).dump() + ");sessionStorage.setItem('bench-quiet', '" +
                             (look.quiet ? "1" : "0") + "');setTimeout(() => location.reload(), 0);return true;";
-        if (!bench::page(*main, setup)) return 2;
+        if (!bench::page(main, setup)) return 2;
         std::this_thread::sleep_for(std::chrono::milliseconds(800));
-        if (!bench::main_page_loaded(*main)) return 3;
-        auto found = bench::page(*main, kInstrument);
+        if (!bench::main_page_loaded(main)) return 3;
+        auto found = bench::page(main, kInstrument);
         if (!found || !found->is_object() || found->contains("error")) {
           std::fprintf(stderr, "visualizer bench: %s\n", found ? found->dump().c_str() : found.error().c_str());
           return 4;
@@ -129,11 +126,11 @@ int main(int argc, char** argv) {
         if (fields.find(" w=") == std::string::npos)
           fields += " w=" + std::to_string(found->value("w", 0)) + " h=" + std::to_string(found->value("h", 0));
         std::this_thread::sleep_for(std::chrono::seconds(1));
-        (void)bench::page(*main, kTake);
-        const double cpu0 = bench::tree_cpu_ms(getpid(), kWebProcess);
+        (void)bench::page(main, kTake);
+        const double cpu0 = bench::web_cpu_ms(getpid());
         std::this_thread::sleep_for(std::chrono::seconds(kSeconds));
-        auto took = bench::page(*main, kTake);
-        const double cpu1 = bench::tree_cpu_ms(getpid(), kWebProcess);
+        auto took = bench::page(main, kTake);
+        const double cpu1 = bench::web_cpu_ms(getpid());
         if (!took || !took->is_object()) return 5;
         const double paints = took->value("paints", 0.0);
         const std::string key = std::string(renderer) + "_" + look.family;
@@ -148,15 +145,15 @@ int main(int argc, char** argv) {
       std::function<void()> go, back;
     };
     Away aways[] = {
-        {"hidden", [&] { (void)main->hide(); }, [&] { (void)main->show(); }},
-        {"minimised", [&] { (void)main->minimize(); }, [&] { (void)main->unminimize(); }},
+        {"hidden", [&] { (void)main.hide(); }, [&] { (void)main.show(); }},
+        {"minimised", [&] { (void)main.minimize(); }, [&] { (void)main.unminimize(); }},
     };
     for (auto& away : aways) {
       away.go();
       std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-      (void)bench::page(*main, kTake);
+      (void)bench::page(main, kTake);
       std::this_thread::sleep_for(std::chrono::seconds(3));
-      auto took = bench::page(*main, kTake);
+      auto took = bench::page(main, kTake);
       away.back();
       std::this_thread::sleep_for(std::chrono::milliseconds(1500));
       if (!took || !took->is_object()) return 6;

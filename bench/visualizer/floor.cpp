@@ -16,7 +16,6 @@ using namespace plinkard;
 
 namespace {
 
-constexpr const char* kWebProcess = "WebKitWebProces";
 constexpr int kSeconds = 5;
 double cpu0 = 0;
 
@@ -62,7 +61,7 @@ int main(int argc, char** argv) {
       1500,
       +[](gpointer v) -> gboolean {
         run_js(WEBKIT_WEB_VIEW(v), "window.paints = 0; return 0;", nullptr);
-        cpu0 = bench::tree_cpu_ms(getpid(), kWebProcess);
+        cpu0 = bench::web_cpu_ms(getpid());
         g_timeout_add(
             kSeconds * 1000,
             +[](gpointer v2) -> gboolean {
@@ -72,7 +71,7 @@ int main(int argc, char** argv) {
                         webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
                     const double paints = value ? jsc_value_to_double(value) : 0;
                     if (value) g_object_unref(value);
-                    const double cpu = bench::tree_cpu_ms(getpid(), kWebProcess) - cpu0;
+                    const double cpu = bench::web_cpu_ms(getpid()) - cpu0;
                     char line[160];
                     std::snprintf(line, sizeof line, "floor_fps=%.3f floor_cpu_ms=%.3f", paints / kSeconds,
                                   paints > 0 ? cpu / paints : 0);

@@ -1,0 +1,202 @@
+#!/usr/bin/env python3
+"""The real window's cost: every main page, the full-screen player, the mini
+player, the tray panel and each stage room in the real program, one run at a
+time, while playing, paused and hidden; beside the floors measured in the same
+run (a bare WebKitGTK window of the same size with the same stand-in service:
+drawing 64 bars for each of its frame events, taking them and drawing nothing,
+and asking for none and drawing nothing); then the soak: the heaviest target for a long span with the
+web processes' PSS every so often.
+
+Usage: drive.py <build folder> [--seconds S] [--only T,T...] [--soak-seconds S]
+                [--every S] [--soak TARGET]                 (on a display)
+The pages come from the workspace's page list and the rooms from the stage
+registry, so pages and rooms join as they are built.
+"""
+
+import argparse
+import os
+import re
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+from drive import bench_lines  # noqa: E402
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+UI = os.path.join(HERE, "..", "..", "ui", "src")
+KINDS = ("shell", "web", "network", "service")
+# What must hold: a state's total CPU at most this many times its floor's.
+BOUND = {"playing": 1.5, "paused": 1.5, "hidden": 1.5}
+ROOM_PLAYING_BOUND = 3.0
+PSS_GROWTH_MB = 10
+# Each state beside the floor that gets the same frames: a hidden window gets none.
+FLOOR_OF = {"playing": "bars", "paused": "still", "hidden": "blank"}
+
+
+def pages():
+    text = open(os.path.join(UI, "pages", "workspace", "pages.ts")).read()
+    listed = re.search(r"export const PAGES = \[([^\]]*)\]", text).group(1)
+    return re.findall(r'"([a-z]+)"', listed)
+
+
+def rooms():
+    """The skins whose room module is built, in the order the dispatch names them."""
+    registry = open(os.path.join(UI, "pages", "stage", "registry.ts")).read()
+    dispatch = open(os.path.join(UI, "pages", "stage", "dispatch.tsx")).read()
+    loaders = re.search(r"ROOM_LOADERS[^=]*= \{(.*?)\n\};", registry, re.S).group(1)
+    built = {m for m, v in re.findall(r"(\w+): (null|\(\))", loaders) if v != "null"}
+    room_of = re.search(r"const ROOM_OF[^=]*= \{(.*?)\n\};", dispatch, re.S).group(1)
+    skins = []
+    for names, module in re.findall(r"((?:\w+: )?(?:\w+, )*\w+): \"(\w+)\"", room_of.replace("\n", " ")):
+        for skin in re.findall(r"\w+", names):
+            if module in built:
+                skins.append(skin)
+    return skins
+
+
+def targets():
+    return ["page:" + p for p in pages()] + ["fullscreen", "mini", "tray"] + ["room:" + r for r in rooms()]
+
+
+def run(args, env_extra, timeout):
+    try:
+        lines, out = bench_lines(args, timeout, env_extra, own_cache=True)
+    except subprocess.TimeoutExpired:
+        return [], "timed out"
+    return lines, out.stderr[-1500:]
+
+
+def floors(build, width, height, seconds):
+    program = os.path.join(build, "bench", "cost", "bench_cost_floor")
+    out = {}
+    for mode in ("bars", "still", "blank"):
+        lines, err = run([program, width, height, mode, str(seconds)], {}, seconds + 60)
+        if not lines:
+            raise SystemExit("the %s floor gave no figures:\n%s" % (mode, err))
+        out[mode] = lines[0]
+    return out
+
+
+def cpu(fields):
+    return "  ".join("%6s" % fields.get(k, "-") for k in KINDS) + "  %7s" % fields.get("total", "-")
+
+
+HEADER = "%-16s %-8s %6s  %6s  %6s  %6s  %7s | %-5s %7s %6s %8s | %-11s | %s" % (
+    "target",
+    "state",
+    "shell",
+    "web",
+    "net",
+    "svc",
+    "total",
+    "floor",
+    "total",
+    "ratio",
+    "bound",
+    "web PSS MB",
+    "draws/s",
+)
+
+
+def row(target, state, fields, floor_name, floor, bound):
+    total, base = float(fields["total"]), float(floor["total"])
+    ratio = total / base if base > 0 else float("inf")
+    verdict = "" if ratio <= bound else "  OVER"
+    if state == "hidden" and float(fields.get("draws", 0)) != 0:
+        verdict += "  PAINTS"
+    pss = "%s → %s" % (fields["web_pss_start"], fields["web_pss_end"])
+    return "%-16s %-8s %s | %-5s %7s %6.2f %8s | %-11s | %s%s" % (
+        target,
+        state,
+        cpu(fields),
+        floor_name,
+        floor["total"],
+        ratio,
+        "<= %.1f" % bound,
+        pss,
+        fields.get("draws", "-"),
+        verdict,
+    ), ratio <= bound and not verdict
+
+
+def soak(build, target, seconds, every):
+    program = os.path.join(build, "bench", "cost", "bench_cost_app")
+    env = {
+        "PLINKARD_BENCH_TARGET": target,
+        "PLINKARD_BENCH_SECONDS": str(seconds),
+        "PLINKARD_BENCH_EVERY": str(every),
+        "PLINKARD_BENCH_STATES": "playing",
+    }
+    lines, err = run([program], env, seconds + 240)
+    print()
+    print("soak: %s playing for %d s, a sample every %d s" % (target, seconds, every))
+    if not lines:
+        print("  no figures: %s" % err)
+        return False
+    print("  %8s %8s %12s" % ("at s", "total %", "web PSS MB"))
+    for f in lines:
+        print("  %8s %8s %12s" % (f["at"], f["total"], f["web_pss_end"]))
+    # Growth from minute 2 to the end (from a fifth of the span when it is shorter than ten minutes).
+    start_at = 120 if seconds >= 600 else seconds / 5
+    base = next((f for f in lines if float(f["at"]) >= start_at), lines[0])
+    growth = int(lines[-1]["web_pss_end"]) - int(base["web_pss_end"])
+    ok = growth <= PSS_GROWTH_MB
+    print(
+        "  web PSS growth from %s s to %s s: %d MB (bound <= %d MB)%s"
+        % (base["at"], lines[-1]["at"], growth, PSS_GROWTH_MB, "" if ok else "  OVER")
+    )
+    return ok
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("build")
+    ap.add_argument("--seconds", type=float, default=60, help="measured span of each state")
+    ap.add_argument("--only", default="", help="targets, comma-separated (default: all)")
+    ap.add_argument("--soak", default="", help="the soak's target (default: the heaviest while playing)")
+    ap.add_argument("--soak-seconds", type=float, default=600, help="0 skips the soak")
+    ap.add_argument("--every", type=float, default=30, help="seconds between the soak's samples")
+    a = ap.parse_args()
+    build = os.path.abspath(a.build)
+    program = os.path.join(build, "bench", "cost", "bench_cost_app")
+    chosen = [t for t in a.only.split(",") if t] or targets()
+    print("cost benchmark: %g s a state; CPU in %% of one core; load average %.1f" % (a.seconds, os.getloadavg()[0]))
+    print(HEADER)
+    floor_of = {}
+    heaviest, worst = None, -1.0
+    ok = True
+    for target in chosen:
+        env = {"PLINKARD_BENCH_TARGET": target, "PLINKARD_BENCH_SECONDS": str(a.seconds)}
+        lines, err = run([program], env, 3 * a.seconds + 240)
+        if not lines:
+            print("%-16s no figures: %s" % (target, err.strip().splitlines()[-1] if err.strip() else "no output"))
+            ok = False
+            continue
+        size = (lines[0]["width"], lines[0]["height"])
+        if size not in floor_of:  # measured in the same run, once for each window size
+            floor_of[size] = floors(build, size[0], size[1], a.seconds)
+        floor = floor_of[size]
+        for f in lines:
+            state = f["state"]
+            name = FLOOR_OF[state]
+            bound = ROOM_PLAYING_BOUND if state == "playing" and target.startswith("room:") else BOUND[state]
+            text, passed = row(target, state, f, name, floor[name], bound)
+            print(text)
+            sys.stdout.flush()
+            ok = ok and passed
+            if state == "playing" and float(f["total"]) > worst:
+                heaviest, worst = target, float(f["total"])
+    for size, floor in floor_of.items():
+        for name, f in floor.items():
+            print(
+                "floor %-5s %sx%s: %s  (frames %s/s, web PSS %s MB)"
+                % (name, size[0], size[1], cpu(f), f["frames"], f["web_pss_end"])
+            )
+    if a.soak_seconds > 0 and (a.soak or heaviest):
+        ok = soak(build, a.soak or heaviest, a.soak_seconds, a.every) and ok
+    print("cost benchmark: %s" % ("every figure within its bound" if ok else "some figures over their bound"))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
