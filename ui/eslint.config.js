@@ -1,4 +1,5 @@
-// Lint of the interface, its browser tests, tools and config files.
+// Lint of the interface, its browser tests, its config files and the tools of
+// ../tools (npm run lint runs it there with this file).
 import js from "@eslint/js";
 import reactHooks from "eslint-plugin-react-hooks";
 import tseslint from "typescript-eslint";
@@ -17,6 +18,24 @@ export default tseslint.config(
       "@typescript-eslint/no-unused-vars": [
         "error",
         { argsIgnorePattern: "^_", varsIgnorePattern: "^_", destructuredArrayIgnorePattern: "^_" },
+      ],
+    },
+  },
+  // Imports run one way, surfaces -> pages -> common; tests may mount what is above them.
+  {
+    files: ["src/pages/**/*.{ts,tsx}"],
+    ignores: ["**/*.test.{ts,tsx}"],
+    rules: {
+      "no-restricted-imports": ["error", { patterns: [{ group: ["**/surfaces/**"], message: "Pages sit below the surfaces." }] }],
+    },
+  },
+  {
+    files: ["src/common/**/*.{ts,tsx}"],
+    ignores: ["**/*.test.{ts,tsx}"],
+    rules: {
+      "no-restricted-imports": [
+        "error",
+        { patterns: [{ group: ["**/surfaces/**", "**/pages/**"], message: "Common code sits below the pages and surfaces." }] },
       ],
     },
   },

@@ -42,16 +42,18 @@ async function sample(browser, url, ready) {
   const cdp = await context.newCDPSession(page);
   await cdp.send("Performance.enable");
   const task = async () => (await cdp.send("Performance.getMetrics")).metrics.find((m) => m.name === "TaskDuration").value;
-  const p0 = await page.evaluate(() => window.__paints);
+  // COUNT's hooks are not on the page's Window type.
+  const paintCount = () => page.evaluate(() => /** @type {any} */ (window).__paints);
+  const p0 = await paintCount();
   const t0 = await task();
   await page.waitForTimeout(seconds * 1000);
-  const p1 = await page.evaluate(() => window.__paints);
+  const p1 = await paintCount();
   const t1 = await task();
-  await page.evaluate(() => window.__hide(true));
+  await page.evaluate(() => /** @type {any} */ (window).__hide(true));
   await page.waitForTimeout(300);
-  const h0 = await page.evaluate(() => window.__paints);
+  const h0 = await paintCount();
   await page.waitForTimeout(2000);
-  const h1 = await page.evaluate(() => window.__paints);
+  const h1 = await paintCount();
   await context.close();
   const paints = p1 - p0;
   return { fps: paints / seconds, msPerPaint: paints ? ((t1 - t0) * 1000) / paints : NaN, hidden: h1 - h0 };
@@ -67,7 +69,7 @@ const browser = await chromium.launch({ executablePath: findChromium() });
 const got = { floor: [], desktop: [] };
 try {
   for (let r = 0; r < runs; r += 1) {
-    got.floor.push(await sample(browser, `${originOf(floor)}/`, () => window.__paints > 10));
+    got.floor.push(await sample(browser, `${originOf(floor)}/`, () => /** @type {any} */ (window).__paints > 10));
     got.desktop.push(await sample(browser, `${originOf(desk)}/${process.env.DESKTOP_QUERY ?? "?open=pulse"}`, () => document.querySelector("canvas[data-painted]") !== null));
   }
 } finally {

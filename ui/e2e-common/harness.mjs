@@ -1,9 +1,10 @@
-// What the browser test runners share: a static server over a built folder,
-// the system's Chromium, and a small sequential test loop.
+// What the browser suites and the look tools share: a static server over a
+// built folder, look page builds, and the system's Chromium.
 import { execFileSync } from "node:child_process";
 import { readFile } from "node:fs/promises";
 import { createServer } from "node:http";
 import path from "node:path";
+import { fileURLToPath } from "node:url";
 import { contentType } from "../../tools/asset-table/generate.mjs";
 
 /**
@@ -27,11 +28,15 @@ export function serveFolder(root) {
   return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
 }
 
-/** Builds a look page folder of the common library's sources into its dist. */
+// The interface's own pictures (/artwork/..., /rolling-green.svg): a look page
+// without them draws every cover blank.
+const PUBLIC = path.join(path.dirname(fileURLToPath(import.meta.url)), "..", "public");
+
+/** Builds a test page folder (its index.html and what it imports) into its dist. */
 export async function buildLookPage(root) {
   const { build } = await import("vite");
   await build({
-    configFile: false, root, base: "./", logLevel: "warn", esbuild: { jsx: "automatic" },
+    configFile: false, root, base: "./", logLevel: "warn", publicDir: PUBLIC,
     build: { outDir: "dist", emptyOutDir: true, target: "es2022" },
   });
 }
@@ -50,27 +55,4 @@ export function findChromium() {
     }
   }
   throw new Error("chromium not found");
-}
-
-export function assertEqual(actual, expected, message) {
-  const a = JSON.stringify(actual);
-  const e = JSON.stringify(expected);
-  if (a !== e) throw new Error(`${message}\n  expected ${e}\n  actual   ${a}`);
-}
-
-/** Runs `tests` ({name, fn}) one after another with `args`; prints one line each and the tally. */
-export async function runTests(tests, args) {
-  let passed = 0;
-  let failed = 0;
-  for (const { name, fn } of tests) {
-    try {
-      await fn(args);
-      passed += 1;
-      console.log(`ok   ${name}`);
-    } catch (error) {
-      failed += 1;
-      console.log(`FAIL ${name}\n     ${String(error?.stack ?? error).split("\n").join("\n     ")}`);
-    }
-  }
-  return { passed, failed };
 }

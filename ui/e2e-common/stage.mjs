@@ -3,7 +3,8 @@
 // and room given (default: all whose modules are built); fails on page errors
 // or a view that could not load.
 //
-// Usage: node e2e-common/stage.mjs [scene:<id> | room:<skin>] ...   (screenshots in e2e-common/stage/dist)
+// Usage: node e2e-common/stage.mjs [scene:<id> | room:<skin> | jacket:<skin>] ...   (screenshots in e2e-common/stage/dist)
+// A jacket look opens the skin's drawer, when it has one, before the screenshot.
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
@@ -12,7 +13,9 @@ import { buildLookPage, findChromium, originOf, serveFolder } from "./harness.mj
 const here = path.dirname(fileURLToPath(import.meta.url));
 const pageDir = path.join(here, "stage");
 const DEFAULT = ["scene:modern", "scene:ascii", "scene:aero", "scene:orbital", "scene:cyberpunk", "scene:anime",
-  "room:ascii", "room:cyberpunk", "room:anime"];
+  "scene:retro", "scene:stack", "scene:y2k", "scene:risograph",
+  "room:ascii", "room:cyberpunk", "room:anime", "room:retro", "room:retro&index=1", "room:y2k", "room:risograph",
+  "jacket:retro", "jacket:risograph", "jacket:y2k", "jacket:myspace"];
 const targets = process.argv.length > 2 ? process.argv.slice(2) : DEFAULT;
 
 await buildLookPage(pageDir);
@@ -27,6 +30,13 @@ try {
     page.on("pageerror", (e) => errors.push(String(e)));
     await page.goto(`${originOf(server)}/?${kind}=${id}`);
     await page.waitForTimeout(2500);
+    if (kind === "jacket") {
+      const trigger = page.locator(".deck-extra-trigger");
+      if (await trigger.count()) {
+        await trigger.click();
+        await page.waitForTimeout(300);
+      }
+    }
     const pending = await page.locator("[data-view-pending], [data-view-failed]").count();
     if (pending > 0) errors.push(`${pending} view(s) still pending or failed`);
     const file = path.join(pageDir, "dist", `${kind}-${id}.png`);

@@ -5,9 +5,8 @@
 // (a browser keeps about sixteen WebGL contexts; show fewer styles at once on the GPU)
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { build } from "vite";
 import { chromium } from "playwright-core";
-import { findChromium, originOf, serveFolder } from "./harness.mjs";
+import { buildLookPage, findChromium, originOf, serveFolder } from "./harness.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const pageDir = path.join(here, "visualizer");
@@ -17,7 +16,7 @@ const drawnBy = renderer === "gpu" ? "webgl2" : "canvas2d";
 const styles = process.argv[4] ?? "";
 const expected = styles ? styles.split(",").length : 21;
 
-await build({ configFile: path.join(pageDir, "vite.config.mjs") });
+await buildLookPage(pageDir);
 const server = await serveFolder(path.join(pageDir, "dist"));
 const browser = await chromium.launch({ executablePath: findChromium(), args: ["--use-angle=swiftshader", "--enable-unsafe-swiftshader"] });
 try {
@@ -25,7 +24,7 @@ try {
   const errors = [];
   page.on("pageerror", (e) => errors.push(String(e)));
   await page.goto(`${originOf(server)}/?renderer=${renderer}${styles ? `&styles=${styles}` : ""}`);
-  await page.waitForFunction(([r, n]) => document.querySelectorAll(`canvas[data-renderer='${r}']`).length >= n, [drawnBy, expected], { timeout: 15000 });
+  await page.waitForFunction(({ r, n }) => document.querySelectorAll(`canvas[data-renderer='${r}']`).length >= n, { r: drawnBy, n: expected }, { timeout: 15000 });
   await page.waitForTimeout(2500);
   const attrs = await page.evaluate(() => [...document.querySelectorAll("canvas")].map((c) => ({ ...c.dataset })));
   console.log(JSON.stringify(attrs.slice(0, 3)), attrs.filter((a) => a.scenePrimitives).map((a) => a.scenePrimitives).join(","));

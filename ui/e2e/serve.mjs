@@ -31,8 +31,8 @@ export async function serve(dist) {
     res.writeHead(200, headers);
     res.end(file.bytes);
   });
-  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-  const { port } = server.address();
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(undefined)));
+  const { port } = /** @type {import("node:net").AddressInfo} */ (server.address());
   return { port, policy, close: () => new Promise((resolve) => server.close(resolve)) };
 }
 

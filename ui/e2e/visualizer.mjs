@@ -19,7 +19,7 @@ mkdirSync(shots, { recursive: true });
 const server = await serve(dist);
 const origin = `http://127.0.0.1:${server.port}`;
 const browser = await chromium.launch({ executablePath: findChromium(), args: ["--use-angle=swiftshader", "--enable-unsafe-swiftshader"] });
-const renderers = (page) => page.evaluate(() => [...document.querySelectorAll("canvas.visualizer")].map((c) => c.dataset.renderer ?? "none"));
+const renderers = (page) => page.evaluate(() => [...document.querySelectorAll("canvas.visualizer")].map((c) => c.getAttribute("data-renderer") ?? "none"));
 try {
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
   const page = await context.newPage();

@@ -1,11 +1,14 @@
 // One scene of the listening scene, or one skin's room, on the preview store,
-// for looking at in a browser: ?scene=<id>[&index=n][&clean] or ?room=<skin>[&index=n].
+// One scene of the listening scene, or one skin's room, on the preview store,
+// for looking at in a browser: ?scene=<id>[&index=n][&clean], ?room=<skin>[&index=n]
+// or ?jacket=<skin> (the skin's jacket as the theme deck shows it; for the disc
+// and profile decks also a still copy and the instrument with its drawer).
 import { createRoot } from "react-dom/client";
 import { useController } from "../../src/common/controller";
 import { sceneById } from "../../src/common/stage";
 import { startTheme } from "../../src/common/theme";
 import { isThemeId } from "../../src/common/theme/themes";
-import { ListeningScene, ThemeRoom } from "../../src/pages/stage";
+import { Jacket, ListeningScene, ThemeRoom, jacketModuleOf, progressOf, turntableInteractive } from "../../src/pages/stage";
 import { ScopeInstrument } from "../../src/pages/stage/instrument/Instrument";
 import { Artwork, PlaybackStrip, Transport } from "../../src/pages/player/parts";
 import { shownTrack } from "../../src/pages/player/track";
@@ -14,7 +17,7 @@ import { controller } from "../../src/common/controller";
 
 const params = new URLSearchParams(location.search);
 const scene = sceneById(params.get("scene"));
-const roomSkin = params.get("room");
+const roomSkin = params.get("room") ?? params.get("jacket");
 const index = Number(params.get("index") ?? 0);
 const skin = scene?.skin ?? (isThemeId(roomSkin) ? roomSkin : "modern");
 localStorage.setItem("qrv2.skin.v1", skin);
@@ -36,19 +39,43 @@ function SceneLook() {
   );
 }
 
+function useJacket() {
+  const state = useController(controller);
+  const track = shownTrack(state, controller.mode);
+  return jacketModuleOf(skin) ? (
+    <Jacket skin={skin} track={track} playing={state.playing} progress={progressOf(state.media?.positionSeconds, state.media?.durationSeconds)}
+      interactive={skin !== "risograph" || turntableInteractive(track, state.media)} className="deck-jacket" />
+  ) : null;
+}
+
 function RoomLook() {
   const state = useController(controller);
   const track = shownTrack(state, controller.mode);
+  const jacket = useJacket();
   const s = skin;
   return (
     <div className="look-room home-deck theme-deck" data-theme-deck={s}>
       <ThemeRoom skin={s} track={track} index={index} visible fullscreen={false} clean={false} suspended={false}
         scope={<div className="deck-case"><ScopeInstrument skin={s} index={index} /></div>}
-        song={<div className="deck-song look-copy"><Artwork src={track.artwork} className="deck-cover" /><div><h2>{track.title}</h2><p>{track.artist}</p></div></div>}
-        controls={<div className="deck-transport"><Transport state={state} /></div>} jacket={null}
+        song={<div className="deck-song look-copy"><Artwork src={track.artwork} className="home-cover deck-cover" /><div><h2>{track.title}</h2><p>{track.artist}</p></div></div>}
+        controls={<div className="deck-transport"><Transport state={state} /></div>} jacket={jacket}
         fallback={<p>No room for {s}</p>} />
     </div>
   );
 }
 
-createRoot(document.getElementById("root")!).render(scene ? <SceneLook /> : <RoomLook />);
+function JacketLook() {
+  const state = useController(controller);
+  const track = shownTrack(state, controller.mode);
+  const jacket = useJacket();
+  if (skin !== "y2k" && skin !== "myspace") return <div style={{ width: 560, padding: 24 }}>{jacket}</div>;
+  return (
+    <div className="look-jacket home-deck theme-deck" data-theme-deck={skin}>
+      <div className="deck-song look-copy">{jacket}</div>
+      <Jacket skin={skin} track={track} playing={state.playing} interactive={false} progress={0.42} />
+      <div className="deck-case look-scope"><ScopeInstrument skin={skin} index={index} /></div>
+    </div>
+  );
+}
+
+createRoot(document.getElementById("root")!).render(scene ? <SceneLook /> : params.has("jacket") ? <JacketLook /> : <RoomLook />);

@@ -7,7 +7,7 @@ import { startTheme } from "../../src/common/theme";
 const store = startTheme();
 syncMotionAttribute();
 
-const handle = {
+export const handle = {
   selectTheme: (id: string) => store.selectTheme(id),
   saveFinish: (theme: string, value: unknown) => store.saveFinish(theme as never, value),
   setMotion(enabled: boolean) {

@@ -1,31 +1,23 @@
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, expect, test, vi } from "vitest";
 import { setBridge } from "./bridge";
 import { CHOICES_KEY, resetChoicesState, startChoices } from "./choices";
 import { MINI_FAILED_TEXT, MINI_OFF_TEXT, MiniGate } from "./miniGate";
 import { scriptedBridge } from "./scripted";
+import { mountTestRoot } from "../common/testing/root";
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let host: HTMLDivElement;
-let root: Root;
 beforeEach(() => {
   localStorage.clear();
   resetChoicesState();
-  host = document.createElement("div");
-  document.body.append(host);
-  root = createRoot(host);
 });
 afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
   setBridge(null);
 });
+const view = mountTestRoot();
 
 async function mount(reload = vi.fn()) {
   startChoices();
-  await act(async () => root.render(<MiniGate reload={reload} />));
+  await act(async () => view.root.render(<MiniGate reload={reload} />));
   // The player chunk is a real lazy import: let it arrive.
   await act(async () => {
     await vi.dynamicImportSettled();
@@ -41,7 +33,7 @@ const storeChoices = (over: Record<string, unknown>) =>
 
 test("outside the shell the mini player opens at once", async () => {
   await mount();
-  expect(host.querySelector('[aria-label="Mini player"]')).not.toBeNull();
+  expect(view.host.querySelector('[aria-label="Mini player"]')).not.toBeNull();
 });
 
 test("inside the shell the policy decides", async () => {
@@ -50,7 +42,7 @@ test("inside the shell the policy decides", async () => {
   setBridge(bridge);
   await mount();
   expect(bridge.calls).toEqual([{ command: "mini_policy", args: {} }]);
-  expect(host.querySelector('[aria-label="Mini player"]')).not.toBeNull();
+  expect(view.host.querySelector('[aria-label="Mini player"]')).not.toBeNull();
 });
 
 test.each([
@@ -62,7 +54,7 @@ test.each([
   bridge.handle("mini_policy", answer);
   setBridge(bridge);
   const reload = await mount();
-  const button = host.querySelector("button");
+  const button = view.host.querySelector("button");
   expect(button?.textContent).toBe(MINI_FAILED_TEXT);
   button!.click();
   expect(reload).toHaveBeenCalledTimes(1);
@@ -76,18 +68,18 @@ test.each([
   const bridge = scriptedBridge("mini");
   setBridge(bridge);
   await mount();
-  expect(host.textContent).toBe(MINI_OFF_TEXT);
+  expect(view.host.textContent).toBe(MINI_OFF_TEXT);
   expect(bridge.calls).toEqual([]);
 });
 
 test("turning the mini player on elsewhere takes effect when the window gains focus", async () => {
   storeChoices({ mini: false });
   await mount();
-  expect(host.textContent).toBe(MINI_OFF_TEXT);
+  expect(view.host.textContent).toBe(MINI_OFF_TEXT);
   storeChoices({ mini: true });
   await act(async () => window.dispatchEvent(new Event("focus")));
   await act(async () => {
     await vi.dynamicImportSettled();
   });
-  expect(host.querySelector('[aria-label="Mini player"]')).not.toBeNull();
+  expect(view.host.querySelector('[aria-label="Mini player"]')).not.toBeNull();
 });

@@ -8,7 +8,7 @@ import { useArtworkPalette, useSurface, useTrack, type SurfaceDeps } from "../co
 import { useTheme } from "../common/theme";
 import { subscribe as subscribeChoices, choices as currentChoices, useChoices } from "../shell/choices";
 import { focusNeighbour, nextCycleLevel, statusLine, trayEnabled, wrapFocus } from "./tray/controls";
-import { MibbinImage } from "./tray/MibbinImage";
+import { MibbinImage } from "../common/mascot/MibbinImage";
 import { useTrayMotion } from "./tray/motion";
 import "./TrayPanel.css";
 

@@ -23,7 +23,6 @@ import { Notices } from "./workspace/Notices";
 import { PageView } from "./workspace/pageViews";
 import { AsciiSample } from "./workspace/AsciiSample";
 import { Atmosphere } from "./workspace/Atmosphere";
-import { LiquidCurrent } from "./workspace/LiquidCurrent";
 import { PlayerBar } from "./workspace/PlayerBar";
 import { Sidebar } from "./workspace/Sidebar";
 import type { Destination } from "./workspace/quickNav";
@@ -336,7 +335,7 @@ export function Workspace() {
       <div ref={appRef} className={look.className} style={look.style}
         data-window-visible={visible ? "true" : "false"}>
         <Atmosphere palette={look.palette} accent={look.accent} suspended={!visible} />
-        <LiquidCurrent suspended={!visible} />
+        <ThemeFlow surface="interface" modes={["light"]} suspended={!visible} />
         <WorkspaceSky />
         <Sidebar state={state} live={live} page={page} pages={pages} choices={choices} inert={sidebarInert}
           visible={visible} navigate={navigate} openPlayer={openPlayer} choose={choose} />
@@ -379,7 +378,7 @@ export function Workspace() {
       <DraftAlert shown={studioEdit.failed && !playerOpen && !editorExpanded} onDismiss={studioEdit.dismiss} />
       <QuitFlow bridge={bridge} live={live} app={() => appRef.current} report={report} />
       <LaunchIntro bridge={bridge} live={live} app={() => appRef.current} />
-      <ThemeFlow surface="interface" suspended={!visible} />
+      <ThemeFlow surface="interface" modes={["fluid"]} suspended={!visible} />
     </WorkspaceContext.Provider>
   );
 }

@@ -1,8 +1,6 @@
 // Edition art of the glassy themes: the aero lagoon, the xp hills with a music
 // window, and the y2k resin disc.
-import { useId } from "react";
-
-const box = { viewBox: "0 0 480 200", preserveAspectRatio: "xMidYMid slice", "aria-hidden": true } as const;
+import { ArtFrame, Stops } from "./frame";
 
 const CLOUDS = [[70, 40, 1], [168, 28, 0.7], [300, 46, 0.9], [392, 26, 0.6], [452, 56, 0.8]] as const;
 const BUBBLES = [[58, 132, 9], [92, 104, 6], [128, 150, 11], [352, 122, 7], [388, 98, 12], [420, 148, 8], [446, 112, 5]] as const;
@@ -26,25 +24,19 @@ function Landscape({ id, fixed }: { id: string; fixed: boolean }) {
     <>
       <defs>
         <linearGradient id={`${id}-sky`} x1="0" y1="0" x2="0" y2="1">
-          <stop offset="0" stopColor={v("--lagoon-zenith", "#0074d5")} />
-          <stop offset="0.45" stopColor={v("--lagoon-sky", "#1fd9ff")} />
-          <stop offset="0.8" stopColor={v("--lagoon-horizon", "#eafff7")} />
-          <stop offset="1" stopColor={v("--lagoon-mist", "#73ffef")} />
+          <Stops list={[
+            [0, v("--lagoon-zenith", "#0074d5")], [0.45, v("--lagoon-sky", "#1fd9ff")],
+            [0.8, v("--lagoon-horizon", "#eafff7")], [1, v("--lagoon-mist", "#73ffef")],
+          ]} />
         </linearGradient>
         <radialGradient id={`${id}-sun`} cx="0.78" cy="0.2" r="0.35">
-          <stop offset="0" stopColor="#fffbe0" stopOpacity="0.95" />
-          <stop offset="0.3" stopColor="#fff6b0" stopOpacity="0.45" />
-          <stop offset="1" stopColor="#fff6b0" stopOpacity="0" />
+          <Stops list={[[0, "#fffbe0", 0.95], [0.3, "#fff6b0", 0.45], [1, "#fff6b0", 0]]} />
         </radialGradient>
         <linearGradient id={`${id}-wave`} x1="0" y1="0" x2="0" y2="1">
-          <stop offset="0" stopColor="#22c7ff" stopOpacity="0.85" />
-          <stop offset="1" stopColor="#0078c8" stopOpacity="0.95" />
+          <Stops list={[[0, "#22c7ff", 0.85], [1, "#0078c8", 0.95]]} />
         </linearGradient>
         <radialGradient id={`${id}-bubble`} cx="0.35" cy="0.3" r="0.7">
-          <stop offset="0" stopColor="#fff" stopOpacity="0.95" />
-          <stop offset="0.35" stopColor="#fff" stopOpacity="0.2" />
-          <stop offset="0.9" stopColor="#bff6ff" stopOpacity="0.35" />
-          <stop offset="1" stopColor="#fff" stopOpacity="0.8" />
+          <Stops list={[[0, "#fff", 0.95], [0.35, "#fff", 0.2], [0.9, "#bff6ff", 0.35], [1, "#fff", 0.8]]} />
         </radialGradient>
       </defs>
       <rect width="480" height="200" fill={`url(#${id}-sky)`} />
@@ -116,20 +108,13 @@ function Y2k({ id }: { id: string }) {
     <>
       <defs>
         <linearGradient id={`${id}-resin`} x1="0" y1="0" x2="1" y2="1">
-          <stop offset="0" stopColor="#eef9ff" />
-          <stop offset="0.5" stopColor="#d6eefc" />
-          <stop offset="1" stopColor="#f4e6ff" />
+          <Stops list={[[0, "#eef9ff"], [0.5, "#d6eefc"], [1, "#f4e6ff"]]} />
         </linearGradient>
         <radialGradient id={`${id}-foil`} cx="0.4" cy="0.35" r="0.7">
-          <stop offset="0" stopColor="#ffffff" />
-          <stop offset="0.5" stopColor="#c9d6e6" />
-          <stop offset="1" stopColor="#8fa6c4" />
+          <Stops list={[[0, "#ffffff"], [0.5, "#c9d6e6"], [1, "#8fa6c4"]]} />
         </radialGradient>
         <linearGradient id={`${id}-disc`} x1="0" y1="0" x2="1" y2="1">
-          <stop offset="0" stopColor="#b9f3ff" />
-          <stop offset="0.35" stopColor="#e8d4ff" />
-          <stop offset="0.65" stopColor="#fff3c4" />
-          <stop offset="1" stopColor="#9fe6ff" />
+          <Stops list={[[0, "#b9f3ff"], [0.35, "#e8d4ff"], [0.65, "#fff3c4"], [1, "#9fe6ff"]]} />
         </linearGradient>
       </defs>
       <rect width="480" height="200" fill={`url(#${id}-resin)`} />
@@ -152,12 +137,7 @@ function Y2k({ id }: { id: string }) {
 }
 
 export function GlassArt({ id }: { id: string }) {
-  const uid = `glass${useId().replace(/[^a-zA-Z0-9]/g, "")}`;
-  return (
-    <svg className="edition-art edition-glass" data-art={id} {...box}>
-      {id === "aero" ? <Aero id={uid} /> : id === "y2k" ? <Y2k id={uid} /> : <Xp id={uid} />}
-    </svg>
-  );
+  return <ArtFrame kind="glass" id={id} draw={(uid) => (id === "aero" ? <Aero id={uid} /> : id === "y2k" ? <Y2k id={uid} /> : <Xp id={uid} />)} />;
 }
 
 export default GlassArt;

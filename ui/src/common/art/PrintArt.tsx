@@ -1,6 +1,6 @@
 // Edition art of the print themes: the ascii card with its meter choir and
 // cat, and the poster that stands for every other theme that reaches it.
-import { useId } from "react";
+import { ArtFrame } from "./frame";
 
 export const METER_HEIGHTS = [6, 3, 6, 9, 4, 9, 16, 26, 12, 6, 2, 5, 11, 6, 17, 20, 11, 5, 3, 2, 4] as const;
 const CAT = [" /\\_/\\ ", "( o.o )", " > ^ < ", "/ |_| \\"];
@@ -85,12 +85,7 @@ function Poster({ id }: { id: string }) {
 }
 
 export function PrintArt({ id }: { id: string }) {
-  const uid = `print${useId().replace(/[^a-zA-Z0-9]/g, "")}`;
-  return (
-    <svg className="edition-art edition-print" data-art={id} viewBox="0 0 480 200" preserveAspectRatio="xMidYMid slice" aria-hidden="true">
-      {id === "ascii" ? <Ascii id={uid} /> : <Poster id={uid} />}
-    </svg>
-  );
+  return <ArtFrame kind="print" id={id} draw={(uid) => (id === "ascii" ? <Ascii id={uid} /> : <Poster id={uid} />)} />;
 }
 
 export default PrintArt;

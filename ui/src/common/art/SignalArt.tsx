@@ -1,5 +1,5 @@
 // Edition art of the retro theme: a walnut case with two back-lit VU meters.
-import { useId } from "react";
+import { ArtFrame, Stops } from "./frame";
 
 const GRAIN = Array.from({ length: 52 }, (_, k) => k);
 const TICKS = Array.from({ length: 31 }, (_, k) => k);
@@ -33,27 +33,21 @@ function Meter({ id, x, needle }: { id: string; x: number; needle: number }) {
   );
 }
 
-export function SignalArt({ id }: { id: string }) {
-  const uid = `signal${useId().replace(/[^a-zA-Z0-9]/g, "")}`;
+function Walnut({ id }: { id: string }) {
   return (
-    <svg className="edition-art edition-signal" data-art={id} viewBox="0 0 480 200" preserveAspectRatio="xMidYMid slice" aria-hidden="true">
+    <>
       <defs>
-        <linearGradient id={`${uid}-wood`} x1="0" y1="0" x2="1" y2="0.3">
-          <stop offset="0" stopColor="#5a321b" />
-          <stop offset="0.5" stopColor="#7a4726" />
-          <stop offset="1" stopColor="#4a2914" />
+        <linearGradient id={`${id}-wood`} x1="0" y1="0" x2="1" y2="0.3">
+          <Stops list={[[0, "#5a321b"], [0.5, "#7a4726"], [1, "#4a2914"]]} />
         </linearGradient>
-        <radialGradient id={`${uid}-face`} cx="0.5" cy="0.75" r="0.8">
-          <stop offset="0" stopColor="#fff4c9" />
-          <stop offset="0.6" stopColor="#ffd98a" />
-          <stop offset="1" stopColor="#d99a45" />
+        <radialGradient id={`${id}-face`} cx="0.5" cy="0.75" r="0.8">
+          <Stops list={[[0, "#fff4c9"], [0.6, "#ffd98a"], [1, "#d99a45"]]} />
         </radialGradient>
-        <radialGradient id={`${uid}-lamp`} cx="0.5" cy="0.5" r="0.6">
-          <stop offset="0" stopColor="#fff1b0" />
-          <stop offset="1" stopColor="#ff9d2a" />
+        <radialGradient id={`${id}-lamp`} cx="0.5" cy="0.5" r="0.6">
+          <Stops list={[[0, "#fff1b0"], [1, "#ff9d2a"]]} />
         </radialGradient>
       </defs>
-      <rect width="480" height="200" fill={`url(#${uid}-wood)`} />
+      <rect width="480" height="200" fill={`url(#${id}-wood)`} />
       {GRAIN.map((k) => {
         const y = 2 + k * 3.85;
         return (
@@ -61,15 +55,19 @@ export function SignalArt({ id }: { id: string }) {
             fill="none" stroke={k % 3 ? "#3a1e0d" : "#9a5e34"} strokeOpacity={0.22 + (k % 4) * 0.06} strokeWidth={k % 7 === 0 ? 1.6 : 0.8} />
         );
       })}
-      {METERS.map((m) => <Meter key={m.x} id={uid} x={m.x} needle={m.needle} />)}
+      {METERS.map((m) => <Meter key={m.x} id={id} x={m.x} needle={m.needle} />)}
       {SCREWS.map(([x, y], k) => (
         <g key={k}>
           <circle cx={x} cy={y} r="6" fill="#c9b79a" stroke="#2b1a0e" />
           <line x1={x - 4} y1={y - 2} x2={x + 4} y2={y + 2} stroke="#2b1a0e" strokeWidth="1.4" />
         </g>
       ))}
-    </svg>
+    </>
   );
+}
+
+export function SignalArt({ id }: { id: string }) {
+  return <ArtFrame kind="signal" id={id} draw={(uid) => <Walnut id={uid} />} />;
 }
 
 export default SignalArt;

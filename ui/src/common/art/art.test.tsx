@@ -1,37 +1,27 @@
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { THEME_IDS } from "../theme";
 import { Cosmos as CosmosView, parallax } from "./Cosmos";
 import { EditionArt, editionKind } from "./edition";
 import { installFakeCanvas } from "./testing";
+import { mountTestRoot } from "../testing/root";
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let root: Root;
-let host: HTMLElement;
-beforeEach(() => {
-  host = document.createElement("div");
-  document.body.append(host);
-  root = createRoot(host);
-});
 afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
   document.documentElement.removeAttribute("data-sky");
   vi.restoreAllMocks();
 });
+const view = mountTestRoot();
 
 // Lazy drawings arrive after their chunk loads, which takes a while on a busy machine.
 const settle = (count = 1) => act(async () => {
-  for (let k = 0; k < 1500 && host.querySelectorAll(".edition-art").length < count; k += 1) await new Promise((r) => setTimeout(r, 10));
+  for (let k = 0; k < 1500 && view.host.querySelectorAll(".edition-art").length < count; k += 1) await new Promise((r) => setTimeout(r, 10));
 });
 
 describe("edition art", () => {
   it.each(THEME_IDS.map((t) => [t]))("%s shows its drawing", async (theme) => {
-    act(() => root.render(<EditionArt skin={theme} />));
+    view.render(<EditionArt skin={theme} />);
     await settle();
-    const art = host.querySelector(".edition-art")!;
+    const art = view.host.querySelector(".edition-art")!;
     const kind = editionKind(theme);
     if (kind === "brand") {
       expect(art.tagName).toBe("IMG");
@@ -46,17 +36,17 @@ describe("edition art", () => {
   });
 
   it("the ascii card carries the choir's meters and the heart the beat pulses", async () => {
-    act(() => root.render(<EditionArt skin="ascii" />));
+    view.render(<EditionArt skin="ascii" />);
     await settle();
-    expect(host.querySelectorAll(".edition-meter")).toHaveLength(42);
-    expect(host.querySelectorAll(".edition-heart")).toHaveLength(1);
+    expect(view.host.querySelectorAll(".edition-meter")).toHaveLength(42);
+    expect(view.host.querySelectorAll(".edition-heart")).toHaveLength(1);
   });
 
   it("two drawings on one page keep their gradients apart", async () => {
-    act(() => root.render(<><EditionArt skin="xp" /><EditionArt skin="xp" /></>));
+    view.render(<><EditionArt skin="xp" /><EditionArt skin="xp" /></>);
     await settle(2);
-    expect(host.querySelectorAll(".edition-art")).toHaveLength(2);
-    const ids = [...host.querySelectorAll("[id]")].map((e) => e.id);
+    expect(view.host.querySelectorAll(".edition-art")).toHaveLength(2);
+    const ids = [...view.host.querySelectorAll("[id]")].map((e) => e.id);
     expect(new Set(ids).size).toBe(ids.length);
   });
 });
@@ -64,24 +54,24 @@ describe("edition art", () => {
 describe("cosmos", () => {
   it("repaints every mounted sky when the finish changes the document's sky", async () => {
     installFakeCanvas();
-    act(() => root.render(<div><div className="a"><CosmosView compact /></div><div className="b"><CosmosView /></div></div>));
-    const canvases = [...host.querySelectorAll<HTMLCanvasElement>("canvas")];
+    view.render(<div><div className="a"><CosmosView compact /></div><div className="b"><CosmosView /></div></div>);
+    const canvases = [...view.host.querySelectorAll<HTMLCanvasElement>("canvas")];
     expect(canvases.map((c) => [c.width, c.height])).toEqual([[960, 480], [1920, 960]]);
     await vi.waitFor(() => expect(canvases.map((c) => c.dataset.sky)).toEqual(["orbit", "orbit"]), { timeout: 10000 });
     document.documentElement.setAttribute("data-sky", "polar");
     await vi.waitFor(() => expect(canvases.map((c) => c.dataset.sky)).toEqual(["polar", "polar"]), { timeout: 10000 });
     // The wall has the dust and pinpoints; the print does not.
-    expect(host.querySelector(".a .cosmos-print .cosmos-dust")).toBeNull();
-    expect(host.querySelector(".b .cosmos-wall .cosmos-dust")).not.toBeNull();
-    expect(host.querySelectorAll(".b .cosmos-meteor")).toHaveLength(5);
+    expect(view.host.querySelector(".a .cosmos-print .cosmos-dust")).toBeNull();
+    expect(view.host.querySelector(".b .cosmos-wall .cosmos-dust")).not.toBeNull();
+    expect(view.host.querySelectorAll(".b .cosmos-meteor")).toHaveLength(5);
   });
 
   it("marks its parent paused while the page is hidden", async () => {
     installFakeCanvas();
     let state: DocumentVisibilityState = "visible";
     vi.spyOn(document, "visibilityState", "get").mockImplementation(() => state);
-    act(() => root.render(<div className="p"><CosmosView compact /></div>));
-    const parent = host.querySelector(".p")!;
+    view.render(<div className="p"><CosmosView compact /></div>);
+    const parent = view.host.querySelector(".p")!;
     expect(parent.hasAttribute("data-paused")).toBe(false);
     state = "hidden";
     act(() => { document.dispatchEvent(new Event("visibilitychange")); });

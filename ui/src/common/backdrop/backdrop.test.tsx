@@ -6,6 +6,7 @@ import type { ControllerStore } from "../controller/types";
 import { DEFAULT_PLAYER_LIGHTING, type PlayerLighting } from "../storage/experience";
 import { LightEngine, backdropActive, backdropColours, lightingFor, waterLook } from "./lighting";
 import { ReactiveBackdrop } from "./ReactiveBackdrop";
+import { manualFrames, type ManualFrames } from "../testing/frames";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -56,7 +57,7 @@ describe("when the backdrop draws", () => {
 });
 
 describe("the backdrop element", () => {
-  let frames: Array<(t: number) => void> = [];
+  let frames: ManualFrames;
   let host: HTMLDivElement;
   let root: Root;
   // The preview store, with a loud steady signal.
@@ -64,9 +65,7 @@ describe("the backdrop element", () => {
     frame: (now: number) => ({ bands: new Array(64).fill(0.8), waveform: new Array(64).fill(0), timestamp: Math.floor(now / 30) }),
   });
   beforeEach(() => {
-    frames = [];
-    vi.stubGlobal("requestAnimationFrame", (cb: (t: number) => void) => { frames.push(cb); return frames.length; });
-    vi.stubGlobal("cancelAnimationFrame", () => { frames = []; });
+    frames = manualFrames();
     host = document.createElement("div");
     document.body.append(host);
     root = createRoot(host);
@@ -77,7 +76,7 @@ describe("the backdrop element", () => {
     vi.unstubAllGlobals();
   });
   const run = (ms: number) => {
-    for (let t = 0; t < ms; t += 16) { const q = frames; frames = []; q.forEach((cb) => cb(t)); }
+    for (let t = 0; t < ms; t += 16) frames.run(t);
   };
 
   it("reacts while running and rests at zero while suspended", async () => {
@@ -89,7 +88,7 @@ describe("the backdrop element", () => {
     expect(Number(el.dataset.energy)).toBeGreaterThan(0.1);
     await act(async () => root.render(<ReactiveBackdrop surface="mini" enabled accent="#336699" store={store} suspended />));
     expect(el.dataset.reactive).toBe("false");
-    expect(frames).toHaveLength(0);
+    expect(frames.pending()).toBe(0);
   });
 
   it("draws nothing when its switch is off", async () => {

@@ -4,6 +4,7 @@ import { createNoticeBus } from "./notices";
 import { createLiveStore, TEXT, type LiveStore } from "./live";
 import type { Notice } from "./types";
 import { createTrackedWork } from "./work";
+import { deferred } from "../testing/deferred";
 
 function snapshot(session: string, revision: number, extra: Record<string, unknown> = {}) {
   return {
@@ -25,16 +26,6 @@ function snapshot(session: string, revision: number, extra: Record<string, unkno
     },
     ...extra,
   };
-}
-
-function deferred<T = unknown>() {
-  let resolve!: (v: T) => void;
-  let reject!: (e: unknown) => void;
-  const promise = new Promise<T>((res, rej) => {
-    resolve = res;
-    reject = rej;
-  });
-  return { promise, resolve, reject };
 }
 
 const flush = async () => {

@@ -24,6 +24,7 @@ import {
   type Frame,
 } from "./types";
 import { createTrackedWork, type TrackedWork } from "./work";
+import { callEach } from "./listeners";
 
 export const TEXT = {
   starting: "Starting the Plinkard service…",
@@ -274,13 +275,7 @@ export class LiveStore implements ControllerStore {
   // --- connection -------------------------------------------------------
 
   private emit(): void {
-    for (const listener of [...this.listeners]) {
-      try {
-        listener();
-      } catch (error) {
-        console.error(error);
-      }
-    }
+    callEach(this.listeners);
   }
 
   private setState(next: ControllerState): void {

@@ -1,6 +1,7 @@
 // The page's bus of in-app notices.
 import { validNotice } from "./checks";
 import type { Notice } from "./types";
+import { callEach } from "./listeners";
 
 export type NoticeInput = Omit<Notice, "id"> & { id?: string };
 
@@ -33,13 +34,7 @@ export function createNoticeBus(): NoticeBus {
         category: notice.category,
         kind: notice.kind,
       };
-      for (const listener of [...listeners]) {
-        try {
-          listener(frozen);
-        } catch (error) {
-          console.error(error);
-        }
-      }
+      callEach(listeners, frozen);
       return true;
     },
   };

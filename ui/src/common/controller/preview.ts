@@ -25,6 +25,7 @@ import {
   type Media,
 } from "./types";
 import { createTrackedWork, type TrackedWork } from "./work";
+import { callEach } from "./listeners";
 
 export const CONTROLLER_KEY = "qrv2.controller.v1";
 export const ACTIONS_KEY = "qrv2.actions.v2";
@@ -244,13 +245,7 @@ export class PreviewStore implements ControllerStore {
   }
 
   private emit(): void {
-    for (const listener of [...this.listeners]) {
-      try {
-        listener();
-      } catch (error) {
-        console.error(error);
-      }
-    }
+    callEach(this.listeners);
   }
 
   private set(patch: Partial<ControllerState>): void {

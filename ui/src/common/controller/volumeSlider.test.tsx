@@ -1,5 +1,4 @@
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { canCheckpoint, watchCheckpoint } from "./checkpoint";
 import { createNoticeBus } from "./notices";
@@ -7,23 +6,16 @@ import { createPreviewStore, type PreviewStore } from "./preview";
 import type { ControllerState, ControllerStore } from "./types";
 import { resetVolumeDraft, SETTLE_MS, VolumeSliderView } from "./volumeSlider";
 import { createTrackedWork } from "./work";
+import { mountTestRoot } from "../testing/root";
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let root: Root;
-let host: HTMLElement;
 beforeEach(() => {
   vi.useFakeTimers();
-  host = document.createElement("div");
-  document.body.append(host);
-  root = createRoot(host);
 });
 afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
   resetVolumeDraft();
   vi.useRealTimers();
 });
+const view = mountTestRoot();
 
 function setValue(input: HTMLInputElement, value: number) {
   const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!;
@@ -43,8 +35,8 @@ function previewWithSpy() {
 }
 
 function render(store: ControllerStore, work = createTrackedWork()) {
-  act(() => root.render(<VolumeSliderView store={store} work={work} />));
-  return host.querySelector("input")!;
+  view.render(<VolumeSliderView store={store} work={work} />);
+  return view.host.querySelector("input")!;
 }
 
 describe("volume slider", () => {
@@ -52,13 +44,13 @@ describe("volume slider", () => {
     const { store, sent } = previewWithSpy();
     const input = render(store);
     expect(input.getAttribute("aria-label")).toBe("Spotify volume");
-    expect(host.querySelector("output")!.textContent).toBe("50%");
+    expect(view.host.querySelector("output")!.textContent).toBe("50%");
     await act(async () => {
       input.dispatchEvent(new KeyboardEvent("keydown", { key: "ArrowRight", bubbles: true }));
       setValue(input, 51);
       setValue(input, 52);
     });
-    expect(host.querySelector("output")!.textContent).toBe("52%");
+    expect(view.host.querySelector("output")!.textContent).toBe("52%");
     await act(async () => {
       await vi.advanceTimersByTimeAsync(40);
       input.dispatchEvent(new KeyboardEvent("keyup", { key: "ArrowRight", bubbles: true }));
@@ -93,8 +85,8 @@ describe("volume slider", () => {
       setValue(input, 80);
       await vi.advanceTimersByTimeAsync(SETTLE_MS);
     });
-    expect(host.querySelector("[role=alert]")!.textContent).toBe("Spotify playback is unavailable");
-    expect(host.querySelector("output")!.textContent).toBe("50%");
+    expect(view.host.querySelector("[role=alert]")!.textContent).toBe("Spotify playback is unavailable");
+    expect(view.host.querySelector("output")!.textContent).toBe("50%");
   });
 });
 

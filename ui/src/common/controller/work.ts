@@ -1,4 +1,5 @@
 // Tracked work: the main window refuses to checkpoint while any runs.
+import { callEach } from "./listeners";
 
 export interface TrackedWork {
   begin(): () => void;
@@ -13,13 +14,7 @@ export function createTrackedWork(): TrackedWork {
   const begin = () => {
     count += 1;
     if (count === 1) {
-      for (const listener of [...starters]) {
-        try {
-          listener();
-        } catch (error) {
-          console.error(error);
-        }
-      }
+      callEach(starters);
     }
     let ended = false;
     return () => {

@@ -4,6 +4,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { artworkUsers, takeArtwork } from "./artwork";
 import { FixedClock, PointerPath, fluidSizes } from "./clock";
 import { FluidCurrent } from "./FluidCurrent";
+import { manualFrames } from "../testing/frames";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -82,14 +83,12 @@ describe("the fluid element", () => {
   it("without the floating-point colour buffer shows the blobs and no drawn canvas", async () => {
     const gl = new Proxy({}, { get: (_t, k) => (k === "getExtension" ? () => null : () => undefined) });
     vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockImplementation(() => gl as never);
-    let frames: Array<(t: number) => void> = [];
-    vi.stubGlobal("requestAnimationFrame", (cb: (t: number) => void) => { frames.push(cb); return frames.length; });
-    vi.stubGlobal("cancelAnimationFrame", () => undefined);
+    const frames = manualFrames();
     const host = document.createElement("div");
     document.body.append(host);
     const root = createRoot(host);
     await act(async () => root.render(<FluidCurrent surface="player" theme={{ accent: "#336699" }} colors={["#112233", ""]} />));
-    await act(async () => { const q = frames; frames = []; q.forEach((cb) => cb(100)); });
+    await act(async () => frames.run(100));
     const el = host.querySelector<HTMLElement>(".liquid-current.liquid-current-player.liquid-fluid")!;
     expect(el.hasAttribute("data-fluid-fallback")).toBe(true);
     expect(el.querySelectorAll(".liquid-blob")).toHaveLength(2);

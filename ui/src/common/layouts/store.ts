@@ -20,6 +20,9 @@ export interface LayoutSnapshot {
   message: string;
 }
 
+/** What every page that asks for editFrom says when it answers false. */
+export const DRAFT_SWITCH_FAILED = "Could not switch drafts. Your current draft is unchanged.";
+
 export interface LayoutStore {
   snapshot(): LayoutSnapshot;
   subscribe(listener: () => void): () => void;

@@ -35,6 +35,7 @@ describe("local pictures", () => {
     ["a GIF", file("image/gif"), codec("data:image/webp;base64,A"), store().images, PICTURE_TEXT.notPicture],
     ["an encoding too long", file(), codec(`data:image/webp;base64,${"A".repeat(MAX_PICTURE_TEXT)}`), store().images, PICTURE_TEXT.tooLarge],
     ["a store that fails", file(), codec("data:image/webp;base64,A"), async () => { throw new Error("x"); }, PICTURE_TEXT.saveFailed],
+    ["an encoder answering markup", file(), codec("data:image/svg+xml,<svg onload=alert(1)>"), store().images, PICTURE_TEXT.saveFailed],
   ])("refuses %s", async (_, f, c, images, error) => {
     expect(await replacePicture("desktop", f, c, images)).toEqual({ ok: false, error });
   });
@@ -43,5 +44,18 @@ describe("local pictures", () => {
     const s = store({ desktop: "data:image/webp;base64,AAAA" });
     expect(await loadPictures("desktop", codec("", 1600), s.images)).toEqual({ desktop: "data:image/webp;base64,AAAA" });
     expect(await loadPictures("desktop", codec("", 1601), s.images)).toEqual({});
+  });
+
+  it.each([
+    ["an SVG", "data:image/svg+xml;base64,PHN2Zz4="],
+    ["a value breaking out of url()", 'data:image/png;base64,AAAA") , url("https://x.test/t.png'],
+    ["a remote address", "https://x.test/a.webp"],
+    ["a non-text value", { src: "data:image/webp;base64,AAAA" }],
+  ])("never hands %s to a view", async (_, stored) => {
+    const size = vi.fn(async () => ({ width: 10, height: 10 }));
+    const s = store({ avatar: stored, wallpaper: "data:image/jpeg;base64,AAAA" });
+    expect(await loadPictures("profile", { size, encode: vi.fn() }, s.images)).toEqual({ wallpaper: "data:image/jpeg;base64,AAAA" });
+    // The unchecked value is not even decoded.
+    expect(size).toHaveBeenCalledTimes(1);
   });
 });

@@ -63,7 +63,15 @@ export const browserCodec: PictureCodec = {
   },
 };
 
-const isDataPicture = (v: unknown): v is string => typeof v === "string" && v.startsWith("data:image/") && v.length < MAX_PICTURE_TEXT;
+const RASTER_PICTURE = /^data:image\/(?:webp|png|jpeg);base64,[A-Za-z0-9+/]+={0,2}$/;
+
+/**
+ * Whether a stored picture may reach an <img> or a url(): a base64 raster
+ * data address under the size limit, nothing that could carry markup or
+ * break out of a style value.
+ */
+export const isDataPicture = (v: unknown): v is string =>
+  typeof v === "string" && v.length < MAX_PICTURE_TEXT && RASTER_PICTURE.test(v);
 
 /** The stored pictures of a group; one larger than its slot allows is ignored. */
 export async function loadPictures(group: keyof typeof GROUPS, codec: PictureCodec = browserCodec,
@@ -97,6 +105,7 @@ export async function replacePicture(slot: PictureSlot, file: Blob | null, codec
       return { ok: false, error: PICTURE_TEXT.saveFailed };
     }
     if (value.length >= MAX_PICTURE_TEXT) return { ok: false, error: PICTURE_TEXT.tooLarge };
+    if (!isDataPicture(value)) return { ok: false, error: PICTURE_TEXT.saveFailed };
   }
   const group = groupOf(slot);
   let found: Map<string, unknown>;

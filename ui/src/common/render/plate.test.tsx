@@ -7,21 +7,13 @@ import { freshStorage, setDocumentVisible } from "../storage/testing";
 import { resetExperienceForTests } from "../storage/experience";
 import { useCanvasPlate, type PlatePaint } from "./plate";
 import { POLICY_KEY, renderPolicy } from "./policy";
+import { manualFrames, type ManualFrames } from "../testing/frames";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
-let frames: FrameRequestCallback[] = [];
-let clock = 0;
+let frames: ManualFrames;
 /** Runs animation frames every 1000/60 ms for the given time. */
-function advance(ms: number) {
-  const end = clock + ms;
-  while (clock < end) {
-    clock += 1000 / 60;
-    const due = frames;
-    frames = [];
-    act(() => { for (const f of due) f(clock); });
-  }
-}
+const advance = (ms: number) => act(() => frames.step(ms, 1000 / 60));
 
 function playerStore(playing: boolean): ControllerStore {
   return {
@@ -57,10 +49,7 @@ beforeEach(() => {
   freshStorage();
   resetExperienceForTests();
   renderPolicy.forget();
-  frames = [];
-  clock = 0;
-  vi.stubGlobal("requestAnimationFrame", (f: FrameRequestCallback) => { frames.push(f); return frames.length; });
-  vi.stubGlobal("cancelAnimationFrame", () => undefined);
+  frames = manualFrames();
   vi.stubGlobal("devicePixelRatio", 2);
   vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockImplementation(() => ({ setTransform: () => undefined }) as never);
   setDocumentVisible(true);
@@ -103,7 +92,7 @@ describe("canvas plate", () => {
     const before = plate.paints.length;
     advance(500);
     expect(plate.paints.length - before).toBeLessThanOrEqual(1);
-    expect(frames).toHaveLength(0);
+    expect(frames.pending()).toBe(0);
     const hidden = plate.paints.length;
     act(() => setDocumentVisible(true));
     advance(20);

@@ -110,7 +110,11 @@ export function useStoredState<T>(key: string, fallback: T | (() => T),
   if (!holder.current || holder.current.key !== key) {
     holder.current = { key, state: storedState(key, fallback, check) };
   }
-  const state = holder.current.state;
+  return useStoredValue(holder.current.state, key);
+}
+
+/** [value, set, message] of a stored state the caller keeps; follows other windows' changes of the key. */
+export function useStoredValue<T>(state: StoredState<T>, key: string): [T, (value: T) => void, string] {
   const [, setTick] = useState(0);
   useEffect(() => {
     const bump = () => setTick((n) => n + 1);

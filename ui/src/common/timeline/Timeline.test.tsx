@@ -1,30 +1,22 @@
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { createTrackedWork } from "../controller/work";
 import { fakeStore, media, type FakeStore } from "./testing";
 import { PlaybackTimelineView, SEEK_UNCONFIRMED } from "./Timeline";
+import { mountTestRoot } from "../testing/root";
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let root: Root;
-let host: HTMLElement;
 beforeEach(() => {
   vi.useFakeTimers();
   vi.setSystemTime(1_000_000);
-  host = document.createElement("div");
-  document.body.append(host);
-  root = createRoot(host);
 });
 afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
   vi.useRealTimers();
 });
+const view = mountTestRoot();
 
 function render(store: FakeStore) {
-  act(() => root.render(<PlaybackTimelineView store={store} work={createTrackedWork()} />));
-  return host.querySelector<HTMLInputElement>("input[aria-label='Seek playback']")!;
+  view.render(<PlaybackTimelineView store={store} work={createTrackedWork()} />);
+  return view.host.querySelector<HTMLInputElement>("input[aria-label='Seek playback']")!;
 }
 
 function change(input: HTMLInputElement, value: number) {
@@ -42,7 +34,7 @@ describe("timeline control", () => {
     const input = render(fakeStore());
     expect(input.max).toBe("200");
     expect(input.getAttribute("aria-valuetext")).toBe("0:10 of 3:20");
-    expect([...host.querySelectorAll(".timeline-time")].map((e) => e.textContent)).toEqual(["0:10", "3:20"]);
+    expect([...view.host.querySelectorAll(".timeline-time")].map((e) => e.textContent)).toEqual(["0:10", "3:20"]);
   });
 
   test("holding an arrow key commits once, on key release", async () => {
@@ -62,7 +54,7 @@ describe("timeline control", () => {
       key(input, "keyup", "ArrowRight");
     });
     expect(seeks(store)).toEqual([{ type: "seek", seconds: 13 }]);
-    expect(host.querySelector(".playback-timeline")!.getAttribute("data-seeking")).toBe("true");
+    expect(view.host.querySelector(".playback-timeline")!.getAttribute("data-seeking")).toBe("true");
     expect(input.getAttribute("aria-valuetext")).toBe("Seeking 0:13 of 3:20");
   });
 
@@ -103,9 +95,9 @@ describe("timeline control", () => {
       change(input, 100);
       await vi.advanceTimersByTimeAsync(0);
     });
-    expect(host.querySelector("[role=alert]")!.textContent).toBe(SEEK_UNCONFIRMED);
+    expect(view.host.querySelector("[role=alert]")!.textContent).toBe(SEEK_UNCONFIRMED);
     await act(async () => store.set({ track: 1, media: media({ title: "Next" }) }));
-    expect(host.querySelector("[role=alert]")).toBeNull();
+    expect(view.host.querySelector("[role=alert]")).toBeNull();
   });
 
   test("disabled without a seekable track; the preview's duration stands in", () => {

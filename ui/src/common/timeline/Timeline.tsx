@@ -80,7 +80,8 @@ export const TimelineSeekContext = createContext<((seconds: number) => void) | n
 /** Lets a scene show a position of its own (for example a reel being wound). */
 export const TimelinePositionContext = createContext<number | null>(null);
 
-const ADJUST_KEYS = new Set(["ArrowLeft", "ArrowRight", "ArrowUp", "ArrowDown", "Home", "End", "PageUp", "PageDown"]);
+/** The keys that adjust a seek slider (a keyboard change seeks on their release). */
+export const ADJUST_KEYS: ReadonlySet<string> = new Set(["ArrowLeft", "ArrowRight", "ArrowUp", "ArrowDown", "Home", "End", "PageUp", "PageDown"]);
 
 export interface PlaybackTimelineProps {
   store: ControllerStore;

@@ -5,10 +5,10 @@ import type { ControllerState, ControllerStore } from "../controller/types";
 import { PlaybackTimelineView, SceneVolumeView, useSeek as useSeekFor } from "./Timeline";
 import { confirmedSeek as confirmedSeekFor } from "./seek";
 
-export { formatTime, seekable, trackKey } from "./trackKey";
+export { formatTime, mediaKey, seekable, trackKey } from "./trackKey";
 export { displayPosition, SEEK_TEXT } from "./seek";
 export { PENDING_SEEK_CHANNEL, SeekTracker, trackerFor, type PendingTarget } from "./tracker";
-export { PlaybackTimelineView, SceneVolumeView, SEEK_UNCONFIRMED, TimelinePositionContext, TimelineSeekContext, type SeekHook } from "./Timeline";
+export { ADJUST_KEYS, PlaybackTimelineView, SceneVolumeView, SEEK_UNCONFIRMED, TimelinePositionContext, TimelineSeekContext, type SeekHook } from "./Timeline";
 
 /** Position(state) of the page's store: the pending target when it applies. */
 export { displayPosition as position } from "./seek";

@@ -1,15 +1,20 @@
 import type { ControllerState } from "../controller/types";
 
-/** The identity a seek belongs to: session, track index and the track's texts. */
-export function trackKey(state: ControllerState): string {
+/** A track's identity without the session: JSON of [track counter, title, artist, album, duration]. */
+export function mediaKey(state: ControllerState): string {
   const media = state.media;
-  const key = JSON.stringify([
+  return JSON.stringify([
     state.track ?? null,
     media?.title ?? null,
     media?.artist ?? null,
     media?.album ?? null,
     media?.durationSeconds ?? null,
   ]);
+}
+
+/** The identity a seek belongs to: session, track index and the track's texts. */
+export function trackKey(state: ControllerState): string {
+  const key = mediaKey(state);
   return typeof state._sessionId === "string" && state._sessionId ? `${state._sessionId}:${key}` : key;
 }
 

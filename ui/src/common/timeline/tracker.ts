@@ -2,6 +2,7 @@
 // shared with the other windows until the service's reports confirm it.
 import type { ControllerStore } from "../controller/types";
 import { seekable, trackKey } from "./trackKey";
+import { callEach } from "../controller/listeners";
 
 export const PENDING_SEEK_CHANNEL = "qrv2.pending-seek";
 export const PENDING_LIFETIME_MS = 13_000;
@@ -122,13 +123,7 @@ export class SeekTracker {
   }
 
   private emit(): void {
-    for (const listener of [...this.listeners]) {
-      try {
-        listener();
-      } catch (error) {
-        console.error(error);
-      }
-    }
+    callEach(this.listeners);
   }
 
   private post(event: string, target: PendingTarget): void {

@@ -63,10 +63,29 @@ const stillness = () => !motionAllowed();
 /** A lost GPU context that is not restored within this time falls back to the canvas. */
 export const RECOVERY_MS = 5000;
 
-export function Visualizer({ preset, paused = false, suspended = false, compact = false, renderPolicy, store = controller }: VisualizerProps) {
+/** After live playback stops the levels fall for this long, then the picture holds like a paused one. */
+export const SETTLE_MS = 1500;
+
+/** Live playback stopped long enough ago that the levels have fallen to the silence they show. */
+function useSettledSilence(store: ControllerStore, playing: boolean): boolean {
+  const silent = store.mode === "live" && !playing;
+  const [settled, setSettled] = useState(false);
+  useEffect(() => {
+    setSettled(false);
+    if (!silent) return undefined;
+    const timer = setTimeout(() => setSettled(true), SETTLE_MS);
+    return () => clearTimeout(timer);
+  }, [silent]);
+  return silent && settled;
+}
+
+export function Visualizer({ preset, paused: held = false, suspended = false, compact = false, renderPolicy, store = controller }: VisualizerProps) {
   const pagePolicy = usePolicy();
   const policy = renderPolicy ?? pagePolicy;
   const state = useControllerState(store);
+  // Nothing plays: once the levels have settled nothing moves, so only changes are painted.
+  const silent = useSettledSilence(store, state.playing);
+  const paused = held || silent;
   const palette = useArtworkPalette(state.artwork);
   const effective = useMemo(() => effectivePreset(preset, policy, compact), [preset, policy, compact]);
   const [released, setReleased] = useState(false);
@@ -211,7 +230,7 @@ export function Visualizer({ preset, paused = false, suspended = false, compact 
   const picture = badgePicture(effective, state.artwork);
   const shown = picture && badgeFailed === picture ? EMPTY_ARTWORK : picture;
   return (
-    <div className="visualizer-shell" data-suspended={String(suspended)} data-paused={String(paused)} data-quality={quality}
+    <div className="visualizer-shell" data-suspended={String(suspended)} data-paused={String(held)} data-quality={quality}
       data-render-policy={effective.renderer} data-centerpiece={halo ? preset.style : undefined}>
       {released ? null : (
         <canvas key={painterKey} ref={canvasRef} className="visualizer" role="img" aria-label={accessibleName(preset, store.mode)}

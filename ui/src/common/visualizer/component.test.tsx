@@ -3,28 +3,20 @@ import { createRoot } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createPreviewStore } from "../controller";
 import type { Preset } from "../presets";
+import type { ControllerStore } from "../controller/types";
 import type { RenderPolicy } from "../render";
 import { paintedAt, startRecording } from "./loop";
-import { Visualizer } from "./Visualizer";
+import { SETTLE_MS, Visualizer } from "./Visualizer";
+import { manualFrames, type ManualFrames } from "../testing/frames";
 
 const preset = (color: string): Preset => ({ name: "T", style: "spectrum", color, intensity: 1, smoothing: 0.5, glow: 0.5 });
 
 describe("Visualizer frame loop in the page", () => {
-  let frames: Array<(t: number) => void> = [];
-  let clock = 0;
-  const step = (ms: number) => {
-    for (let t = 0; t < ms; t += 10) {
-      clock += 10;
-      const q = frames;
-      frames = [];
-      q.forEach((cb) => cb(clock));
-    }
-  };
+  let frames: ManualFrames;
+  const step = (ms: number) => frames.step(ms);
   beforeEach(() => {
     (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-    frames = [];
-    vi.stubGlobal("requestAnimationFrame", (cb: (t: number) => void) => { frames.push(cb); return frames.length; });
-    vi.stubGlobal("cancelAnimationFrame", () => { frames = []; });
+    frames = manualFrames();
     const gradient = { addColorStop: () => undefined };
     const ctx = new Proxy({}, {
       get: (_t, k) => (k === "createLinearGradient" || k === "createRadialGradient" ? () => gradient : () => undefined),
@@ -68,6 +60,65 @@ describe("Visualizer frame loop in the page", () => {
     await act(async () => { root.render(<Visualizer preset={preset("#00ff00")} store={store} renderPolicy={policy} suspended />); });
     step(1000);
     expect(suspended()).toHaveLength(0);
+    await act(async () => { root.unmount(); });
+    host.remove();
+  });
+});
+
+describe("Visualizer over live playback", () => {
+  let frames: ManualFrames;
+  const step = (ms: number) => frames.step(ms);
+  beforeEach(() => {
+    (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    frames = manualFrames();
+    const ctx = new Proxy({}, {
+      get: (_t, k) => (k === "createLinearGradient" || k === "createRadialGradient" ? () => ({ addColorStop: () => undefined }) : () => undefined),
+      set: () => true,
+    });
+    vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockImplementation(() => ctx as never);
+    vi.spyOn(HTMLElement.prototype, "clientWidth", "get").mockReturnValue(320);
+    vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(160);
+  });
+  afterEach(() => { vi.useRealTimers(); vi.restoreAllMocks(); vi.unstubAllGlobals(); });
+
+  it("keeps painting while the levels fall after a pause, then holds until playback resumes", async () => {
+    const preview = createPreviewStore();
+    let shown = { ...preview.snapshot(), playing: true };
+    const listeners = new Set<() => void>();
+    const store: ControllerStore = {
+      mode: "live",
+      snapshot: () => shown,
+      subscribe: (l) => { listeners.add(l); return () => listeners.delete(l); },
+      initialize: async () => undefined,
+      dispatch: async () => undefined,
+      frame: (now) => preview.frame(now),
+    };
+    const set = async (next: boolean) => {
+      shown = { ...shown, playing: next };
+      await act(async () => { for (const l of listeners) l(); });
+    };
+    const host = document.createElement("div");
+    document.body.append(host);
+    const root = createRoot(host);
+    const policy: RenderPolicy = { renderer: "canvas", quality: "balanced", cap: 20 };
+    await act(async () => { root.render(<Visualizer preset={preset("#ff0000")} store={store} renderPolicy={policy} />); });
+    const canvas = host.querySelector("canvas")!;
+    step(200);
+    await set(false);
+    const falling = startRecording(canvas);
+    step(SETTLE_MS - 300);
+    expect(falling().length).toBeGreaterThan(10);
+    await act(async () => { vi.advanceTimersByTime(SETTLE_MS); });
+    step(100);
+    const held = startRecording(canvas);
+    step(2000);
+    expect(held()).toHaveLength(0);
+    expect(host.querySelector(".visualizer-shell")?.getAttribute("data-paused")).toBe("false");
+    await set(true);
+    const again = startRecording(canvas);
+    step(1000);
+    expect(again().length).toBeGreaterThan(10);
     await act(async () => { root.unmount(); });
     host.remove();
   });

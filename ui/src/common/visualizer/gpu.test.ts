@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { GpuKeeper } from "./gpu";
+import { GpuPainter } from "./webgl";
 
 function fakeGl(opts: { fail?: string; compile?: boolean; log?: string; link?: boolean; lost?: boolean } = {}) {
   const deleted: string[] = [];
@@ -55,5 +56,40 @@ describe("GPU keeper", () => {
     l.buffer();
     l.dispose();
     expect(lost.deleted).toEqual([]);
+  });
+});
+
+describe("GPU painter frame", () => {
+  class Probe extends GpuPainter<{ keeper: GpuKeeper }> {
+    static failNext = false;
+    protected build(_gl: WebGL2RenderingContext, keeper: GpuKeeper) {
+      keeper.buffer();
+      keeper.texture();
+      if (Probe.failNext) throw new Error("Texture allocation failed");
+      return { keeper };
+    }
+    get ready() { return this.built !== null; }
+  }
+  const canvasOf = (gl: unknown) => ({ getContext: () => gl }) as unknown as HTMLCanvasElement;
+
+  it("refuses a canvas without WebGL2", () => {
+    expect(() => new Probe(canvasOf(null))).toThrow("WebGL2 unavailable");
+  });
+  it("a failed build deletes what it made and throws; a lost context is dropped, then built again", () => {
+    const { gl, deleted } = fakeGl();
+    const p = new Probe(canvasOf(gl));
+    expect(p.ready).toBe(true);
+    p.drop();
+    expect(p.ready).toBe(false);
+    expect(deleted).toEqual([]);
+    Probe.failNext = true;
+    expect(() => p.rebuild()).toThrow("Texture allocation failed");
+    Probe.failNext = false;
+    expect(deleted).toEqual(["texture4", "buffer3"]);
+    expect(p.ready).toBe(false);
+    p.rebuild();
+    p.dispose();
+    expect(deleted).toEqual(["texture4", "buffer3", "texture6", "buffer5"]);
+    expect(p.ready).toBe(false);
   });
 });

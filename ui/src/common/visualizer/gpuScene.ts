@@ -1,10 +1,9 @@
 // The scene renderer on the GPU: one instanced quad per segment, stroked with
 // soft round ends and a glow for the brightest, premultiplied, through an
 // edge fade. The segment buffer grows to the next power of two and is reused.
-import { GpuKeeper } from "./gpu";
+import type { GpuKeeper } from "./gpu";
 import { SEGMENT } from "./scene";
-import { buildProgram, gpuContext, rgb, sizeCanvas, uniforms } from "./webgl";
-import type { PixelSize } from "./shader";
+import { buildProgram, GpuPainter, rgb, sizeCanvas, uniforms, type PixelSize } from "./webgl";
 
 const VERTEX = `#version 300 es
 layout(location = 0) in vec4 a_ends;   // x1, y1, x2, y2 in scene units, y up
@@ -77,45 +76,25 @@ interface Built {
 /** The size the segment buffer grows to: the next power of two, at least 4096 bytes. */
 export const segmentBufferBytes = (needed: number): number => Math.max(4096, 2 ** Math.ceil(Math.log2(Math.max(1, needed))));
 
-export class ScenePainterGL {
-  readonly gl: WebGL2RenderingContext;
-  private built: Built | null = null;
+export class ScenePainterGL extends GpuPainter<Built> {
   private readonly c1 = new Float32Array(3);
   private readonly c2 = new Float32Array(3);
 
-  constructor(readonly canvas: HTMLCanvasElement) {
-    const gl = gpuContext(canvas);
-    if (!gl) throw new Error("WebGL2 unavailable");
-    this.gl = gl;
-    this.rebuild();
-  }
-
-  rebuild(): void {
-    const gl = this.gl;
-    const keeper = new GpuKeeper(gl);
-    try {
-      const program = buildProgram(gl, keeper, VERTEX, FRAGMENT);
-      const vao = keeper.vertexArray();
-      const buffer = keeper.buffer();
-      gl.bindVertexArray(vao);
-      gl.bindBuffer(gl.ARRAY_BUFFER, buffer);
-      gl.bufferData(gl.ARRAY_BUFFER, 4096, gl.DYNAMIC_DRAW);
-      gl.enableVertexAttribArray(0);
-      gl.vertexAttribPointer(0, 4, gl.FLOAT, false, SEGMENT * 4, 0);
-      gl.vertexAttribDivisor(0, 1);
-      gl.enableVertexAttribArray(1);
-      gl.vertexAttribPointer(1, 4, gl.FLOAT, false, SEGMENT * 4, 16);
-      gl.vertexAttribDivisor(1, 1);
-      gl.bindVertexArray(null);
-      this.built = { keeper, program, vao, buffer, bytes: 4096, u: uniforms(gl, program, ["u_res", "u_glow", "u_color", "u_color2"] as const) };
-    } catch (error) {
-      keeper.dispose();
-      throw error;
-    }
-  }
-
-  drop(): void {
-    this.built = null;
+  protected build(gl: WebGL2RenderingContext, keeper: GpuKeeper): Built {
+    const program = buildProgram(gl, keeper, VERTEX, FRAGMENT);
+    const vao = keeper.vertexArray();
+    const buffer = keeper.buffer();
+    gl.bindVertexArray(vao);
+    gl.bindBuffer(gl.ARRAY_BUFFER, buffer);
+    gl.bufferData(gl.ARRAY_BUFFER, 4096, gl.DYNAMIC_DRAW);
+    gl.enableVertexAttribArray(0);
+    gl.vertexAttribPointer(0, 4, gl.FLOAT, false, SEGMENT * 4, 0);
+    gl.vertexAttribDivisor(0, 1);
+    gl.enableVertexAttribArray(1);
+    gl.vertexAttribPointer(1, 4, gl.FLOAT, false, SEGMENT * 4, 16);
+    gl.vertexAttribDivisor(1, 1);
+    gl.bindVertexArray(null);
+    return { keeper, program, vao, buffer, bytes: 4096, u: uniforms(gl, program, ["u_res", "u_glow", "u_color", "u_color2"] as const) };
   }
 
   paint(segments: Float32Array, count: number, colours: { color: string; color2: string }, glow: number, w: number, h: number, px: PixelSize): void {
@@ -144,10 +123,5 @@ export class ScenePainterGL {
     gl.bindVertexArray(b.vao);
     gl.drawArraysInstanced(gl.TRIANGLE_STRIP, 0, 4, count);
     gl.bindVertexArray(null);
-  }
-
-  dispose(): void {
-    this.built?.keeper.dispose();
-    this.built = null;
   }
 }

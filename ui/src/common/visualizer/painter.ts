@@ -5,7 +5,8 @@ import { paintCanvas, type Draw, type PaintInput, type PaintResult } from "./can
 import { ScenePainterGL } from "./gpuScene";
 import type { RendererKind } from "./loop";
 import { strokeScene, type SceneFrame } from "./scenePaint";
-import { ShaderPainter, type PixelSize } from "./shader";
+import type { PixelSize } from "./webgl";
+import { ShaderPainter } from "./shader";
 
 export const SCENE_UNAVAILABLE = "Scene renderer unavailable";
 

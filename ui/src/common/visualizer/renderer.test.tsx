@@ -7,6 +7,7 @@ import type { RenderPolicy } from "../render";
 import { WINDOW_HIDDEN_ATTRIBUTE, WINDOW_RESTORED_EVENT } from "../render";
 import { startRecording } from "./loop";
 import { FALLBACK_DESCRIPTION, RECOVERY_MS, Visualizer } from "./Visualizer";
+import { manualFrames, type ManualFrames } from "../testing/frames";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -45,18 +46,10 @@ const look = (style: Preset["style"]): Preset => BUILT_IN_PRESETS.find((p) => p.
 const auto: RenderPolicy = { renderer: "auto", quality: "balanced" };
 
 describe("renderer choice, context loss and the hidden window", () => {
-  let frames: Array<(t: number) => void> = [];
-  let clock = 0;
+  let frames: ManualFrames;
   let root: Root;
   let host: HTMLDivElement;
-  const step = (ms: number) => {
-    for (let t = 0; t < ms; t += 10) {
-      clock += 10;
-      const q = frames;
-      frames = [];
-      q.forEach((cb) => cb(clock));
-    }
-  };
+  const step = (ms: number) => frames.step(ms);
   const mount = async (preset: Preset, policy = auto) => {
     await act(async () => { root.render(<Visualizer preset={preset} store={createPreviewStore()} renderPolicy={policy} />); });
     step(100);
@@ -67,10 +60,8 @@ describe("renderer choice, context loss and the hidden window", () => {
   };
 
   beforeEach(() => {
-    frames = [];
     vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
-    vi.stubGlobal("requestAnimationFrame", (cb: (t: number) => void) => { frames.push(cb); return frames.length; });
-    vi.stubGlobal("cancelAnimationFrame", () => { frames = []; });
+    frames = manualFrames();
     vi.spyOn(HTMLElement.prototype, "clientWidth", "get").mockReturnValue(320);
     vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(180);
     host = document.createElement("div");
@@ -121,7 +112,7 @@ describe("renderer choice, context loss and the hidden window", () => {
     const before = calls.draws;
     step(1000);
     expect(calls.draws).toBe(before);
-    expect(frames).toHaveLength(0);
+    expect(frames.pending()).toBe(0);
     await act(async () => { vi.advanceTimersByTime(RECOVERY_MS - 100); canvas.dispatchEvent(new Event("webglcontextrestored")); });
     step(100);
     expect(canvas.dataset.renderer).toBe("webgl2");
@@ -152,7 +143,7 @@ describe("renderer choice, context loss and the hidden window", () => {
     const hidden = startRecording(canvas);
     step(2000);
     expect(hidden()).toHaveLength(0);
-    expect(frames).toHaveLength(0);
+    expect(frames.pending()).toBe(0);
     const shown = startRecording(canvas);
     document.documentElement.removeAttribute(WINDOW_HIDDEN_ATTRIBUTE);
     document.dispatchEvent(new Event(WINDOW_RESTORED_EVENT));

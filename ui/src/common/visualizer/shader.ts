@@ -4,9 +4,9 @@
 import { artworkColoursOnly, haloOf, STYLES, tuningOf } from "../presets";
 import type { PaintInput, PaintResult } from "./canvas";
 import { centreGeometry, haloRing, isCentreStyle, particles, squareCentre } from "./geometry";
-import { GpuKeeper } from "./gpu";
+import type { GpuKeeper } from "./gpu";
 import { FULL_VERTEX, POINT_FRAGMENT, POINT_VERTEX, STYLE_FRAGMENT } from "./shaderProgram";
-import { buildProgram, gpuContext, rgb, sizeCanvas, uniforms } from "./webgl";
+import { buildProgram, GpuPainter, rgb, sizeCanvas, uniforms, type PixelSize } from "./webgl";
 
 const NAMES = [
   "u_audio", "u_res", "u_px", "u_style", "u_color", "u_color2", "u_gradient", "u_scale", "u_stroke", "u_rotation",
@@ -26,59 +26,37 @@ interface Built {
   pointBuffer: WebGLBuffer;
 }
 
-export interface PixelSize { width: number; height: number; ratio: number }
 
-export class ShaderPainter {
-  readonly gl: WebGL2RenderingContext;
-  private built: Built | null = null;
+export class ShaderPainter extends GpuPainter<Built> {
   private readonly audio = new Float32Array(256 * 8);
   private readonly pointData = new Float32Array(MAX_POINTS * 4);
   private readonly c1 = new Float32Array(3);
   private readonly c2 = new Float32Array(3);
 
-  constructor(readonly canvas: HTMLCanvasElement) {
-    const gl = gpuContext(canvas);
-    if (!gl) throw new Error("WebGL2 unavailable");
-    this.gl = gl;
-    this.rebuild();
-  }
-
-  /** (Re)creates every GPU object; throws on any failure so the caller falls back. */
-  rebuild(): void {
-    const gl = this.gl;
-    const keeper = new GpuKeeper(gl);
-    try {
-      const program = buildProgram(gl, keeper, FULL_VERTEX, STYLE_FRAGMENT);
-      const points = buildProgram(gl, keeper, POINT_VERTEX, POINT_FRAGMENT);
-      const vao = keeper.vertexArray();
-      const texture = keeper.texture();
-      gl.bindTexture(gl.TEXTURE_2D, texture);
-      gl.texStorage2D(gl.TEXTURE_2D, 1, gl.R32F, 256, 8);
-      for (const p of [gl.TEXTURE_MIN_FILTER, gl.TEXTURE_MAG_FILTER]) gl.texParameteri(gl.TEXTURE_2D, p, gl.NEAREST);
-      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
-      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
-      const pointVao = keeper.vertexArray();
-      const pointBuffer = keeper.buffer();
-      gl.bindVertexArray(pointVao);
-      gl.bindBuffer(gl.ARRAY_BUFFER, pointBuffer);
-      gl.bufferData(gl.ARRAY_BUFFER, this.pointData.byteLength, gl.DYNAMIC_DRAW);
-      gl.enableVertexAttribArray(0);
-      gl.vertexAttribPointer(0, 4, gl.FLOAT, false, 16, 0);
-      gl.bindVertexArray(null);
-      if (gl.getError() !== gl.NO_ERROR && !gl.isContextLost()) throw new Error("Texture allocation failed");
-      this.built = {
-        keeper, program, vao, texture, points, pointVao, pointBuffer,
-        u: uniforms(gl, program, NAMES), pu: uniforms(gl, points, ["u_res", "u_ratio", "u_color"] as const),
-      };
-    } catch (error) {
-      keeper.dispose();
-      throw error;
-    }
-  }
-
-  /** The context is gone and took its objects with it. */
-  drop(): void {
-    this.built = null;
+  protected build(gl: WebGL2RenderingContext, keeper: GpuKeeper): Built {
+    const program = buildProgram(gl, keeper, FULL_VERTEX, STYLE_FRAGMENT);
+    const points = buildProgram(gl, keeper, POINT_VERTEX, POINT_FRAGMENT);
+    const vao = keeper.vertexArray();
+    const texture = keeper.texture();
+    gl.bindTexture(gl.TEXTURE_2D, texture);
+    gl.texStorage2D(gl.TEXTURE_2D, 1, gl.R32F, 256, 8);
+    for (const p of [gl.TEXTURE_MIN_FILTER, gl.TEXTURE_MAG_FILTER]) gl.texParameteri(gl.TEXTURE_2D, p, gl.NEAREST);
+    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
+    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
+    const pointVao = keeper.vertexArray();
+    const pointBuffer = keeper.buffer();
+    gl.bindVertexArray(pointVao);
+    gl.bindBuffer(gl.ARRAY_BUFFER, pointBuffer);
+    // Built before this class's fields exist, so the size comes from the constant.
+    gl.bufferData(gl.ARRAY_BUFFER, MAX_POINTS * 4 * Float32Array.BYTES_PER_ELEMENT, gl.DYNAMIC_DRAW);
+    gl.enableVertexAttribArray(0);
+    gl.vertexAttribPointer(0, 4, gl.FLOAT, false, 16, 0);
+    gl.bindVertexArray(null);
+    if (gl.getError() !== gl.NO_ERROR && !gl.isContextLost()) throw new Error("Texture allocation failed");
+    return {
+      keeper, program, vao, texture, points, pointVao, pointBuffer,
+      u: uniforms(gl, program, NAMES), pu: uniforms(gl, points, ["u_res", "u_ratio", "u_color"] as const),
+    };
   }
 
   paint(p: PaintInput, px: PixelSize): PaintResult {
@@ -181,10 +159,5 @@ export class ShaderPainter {
     gl.drawArrays(gl.TRIANGLES, 0, 3);
     gl.bindVertexArray(null);
     return keep >= 0 ? { disc: 2 * disc * s, haloPeak: peak } : {};
-  }
-
-  dispose(): void {
-    this.built?.keeper.dispose();
-    this.built = null;
   }
 }

@@ -1,5 +1,6 @@
 // What the two GPU painters share: the context they ask for, a colour in
-// shader form, and one program built through the resource keeper.
+// shader form, one program built through the resource keeper, and the frame
+// of objects that a lost context drops and a restored one builds again.
 import { GpuKeeper } from "./gpu";
 
 /** The context of the shader and scene renderers; null when WebGL2 is missing. */
@@ -36,4 +37,42 @@ export function uniforms<K extends string>(gl: WebGL2RenderingContext, program: 
 export function sizeCanvas(canvas: HTMLCanvasElement, width: number, height: number): void {
   if (canvas.width !== width) canvas.width = width;
   if (canvas.height !== height) canvas.height = height;
+}
+
+export interface PixelSize { width: number; height: number; ratio: number }
+
+export abstract class GpuPainter<B extends { keeper: GpuKeeper }> {
+  readonly gl: WebGL2RenderingContext;
+  protected built: B | null = null;
+
+  constructor(readonly canvas: HTMLCanvasElement) {
+    const gl = gpuContext(canvas);
+    if (!gl) throw new Error("WebGL2 unavailable");
+    this.gl = gl;
+    this.rebuild();
+  }
+
+  /** Makes every object through the keeper; runs before the subclass's own fields are set. */
+  protected abstract build(gl: WebGL2RenderingContext, keeper: GpuKeeper): B;
+
+  /** (Re)creates every GPU object; throws on any failure so the caller falls back. */
+  rebuild(): void {
+    const keeper = new GpuKeeper(this.gl);
+    try {
+      this.built = this.build(this.gl, keeper);
+    } catch (error) {
+      keeper.dispose();
+      throw error;
+    }
+  }
+
+  /** The context is gone and took its objects with it. */
+  drop(): void {
+    this.built = null;
+  }
+
+  dispose(): void {
+    this.built?.keeper.dispose();
+    this.built = null;
+  }
 }

@@ -26,7 +26,7 @@ import {
   scopeShown, takesOver, withHomeSwitch, withLighting, type LightChoice,
 } from "./homeSettings";
 import { ReceiverKnob } from "./ReceiverKnob";
-import { Jacket, ThemeRoom, progressOf, turntableInteractive } from "../stage";
+import { Jacket, ThemeRoom, progressOf, roomBuilt, turntableInteractive } from "../stage";
 import { ScopeInstrument } from "../stage/instrument/Instrument";
 import "./home.css";
 
@@ -148,12 +148,13 @@ function ThemeDeck({ theme, meter, setMeter, visualizerOn, track, store, preset,
   ) : null;
   const jacket = jacketOn ? (
     <Jacket skin={theme} track={track} playing={state.playing} progress={progressOf(state.media?.positionSeconds, state.media?.durationSeconds)}
-      interactive={turntableInteractive(track, state.media)} className="deck-jacket"
+      interactive={theme !== "risograph" || turntableInteractive(track, state.media)} className="deck-jacket"
       waiting={<Artwork src={track.artwork} className="deck-jacket" alt="Album artwork" />} />
   ) : null;
   const song = (
     <div className="deck-song">
-      {jacket ?? <Artwork src={track.artwork} className="home-cover deck-cover" alt="Album artwork" />}
+      {/* A room places the jacket itself; its song shows the cover. */}
+      {(roomBuilt(theme) ? null : jacket) ?? <Artwork src={track.artwork} className="home-cover deck-cover" alt="Album artwork" />}
       <Credits track={track} />
       {theme === "modern" && visualizerOn ? (
         <div className="home-visualizer deck-visualizer"><Visualizer preset={preset} store={store} paused={store.mode === "live" && !state.playing} suspended={hidden} /></div>

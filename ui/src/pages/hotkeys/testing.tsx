@@ -1,11 +1,8 @@
 // Test aids for the Listening and Hotkeys pages: a store the test drives,
 // a mounted root, and the ways a user moves a range or presses keys.
-import { act, type ReactNode } from "react";
-import { createRoot, type Root } from "react-dom/client";
+import { act } from "react";
 import { defaultState } from "../../common/controller/live";
 import type { ControllerAction, ControllerState, ControllerStore } from "../../common/controller/types";
-
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
 export interface FakeStore extends ControllerStore {
   dispatched: ControllerAction[];
@@ -46,26 +43,7 @@ export function fakeStore(mode: ControllerStore["mode"], initial: Partial<Contro
   return store;
 }
 
-export interface Mounted {
-  host: HTMLElement;
-  root: Root;
-  unmount(): void;
-}
-
-export function mount(node: ReactNode): Mounted {
-  const host = document.createElement("div");
-  document.body.append(host);
-  const root = createRoot(host);
-  act(() => root.render(node));
-  return {
-    host,
-    root,
-    unmount: () => {
-      act(() => root.unmount());
-      host.remove();
-    },
-  };
-}
+export { mount, type Mounted } from "../../common/testing/root";
 
 export const settle = () => act(async () => {
   for (let i = 0; i < 20; i++) await Promise.resolve();

@@ -1,17 +1,13 @@
 import { act, StrictMode } from "react";
-import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { fakeStore, type FakeStore } from "../../common/timeline/testing";
 import { fakeReducedMotion, freshStorage } from "../../common/storage/testing";
 import { resetExperienceForTests, saveExperience, DEFAULT_EXPERIENCE } from "../../common/storage/experience";
 import { FullscreenPlayer, type FullscreenRequests } from "./FullscreenPlayer";
-import { setPictureStore } from "../../surfaces/tray/MibbinImage";
+import { setPictureStore } from "../../common/mascot/MibbinImage";
 import { DESTINATION_KEY, builtInLayout, resetLayoutStoreForTests } from "../../common/layouts";
+import { mountTestRoot } from "../../common/testing/root";
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let root: Root;
-let host: HTMLElement;
 let log: string[];
 let onClose: () => void;
 
@@ -42,21 +38,17 @@ beforeEach(() => {
   resetLayoutStoreForTests();
   log = [];
   onClose = () => void log.push("closed");
-  host = document.createElement("div");
-  document.body.append(host);
-  root = createRoot(host);
 });
 
 afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
   freshStorage();
   resetExperienceForTests();
   vi.useRealTimers();
 });
+const view = mountTestRoot();
 
 async function open(store: FakeStore = fakeStore("live"), fullscreen: FullscreenRequests | null = requests) {
-  act(() => root.render(<FullscreenPlayer store={store} fullscreen={fullscreen} onClose={() => onClose()} />));
+  view.render(<FullscreenPlayer store={store} fullscreen={fullscreen} onClose={() => onClose()} />);
   await flush();
   return store;
 }
@@ -85,13 +77,13 @@ describe("full-screen player", () => {
     const opener = document.createElement("button");
     document.body.append(opener);
     opener.focus();
-    act(() => root.render(<StrictMode><FullscreenPlayer store={fakeStore("live")} fullscreen={requests} onClose={() => onClose()} /></StrictMode>));
+    view.render(<StrictMode><FullscreenPlayer store={fakeStore("live")} fullscreen={requests} onClose={() => onClose()} /></StrictMode>);
     await run(1500);
     expect(player()!.dataset.stage).toBe("open");
     act(() => button("Close fullscreen player")!.click());
     await run(1500);
     expect(log).toEqual(["shell on", "shell off", "closed"]);
-    act(() => root.render(<></>));
+    view.render(<></>);
     expect(document.activeElement).toBe(opener);
     opener.remove();
   });
@@ -228,7 +220,7 @@ describe("full-screen player", () => {
 
   test("a Visualizer Studio preview is shown as the draft until another layout is chosen", async () => {
     const preview = { ...builtInLayout("Cinema")!, name: "Night · Cinema" };
-    act(() => root.render(<FullscreenPlayer store={fakeStore("live")} fullscreen={null} preview={preview} onClose={() => onClose()} />));
+    view.render(<FullscreenPlayer store={fakeStore("live")} fullscreen={null} preview={preview} onClose={() => onClose()} />);
     await flush();
     await run(1500);
     const picker = document.querySelector<HTMLSelectElement>("select[aria-label='Listening environment']")!;

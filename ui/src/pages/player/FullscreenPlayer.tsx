@@ -10,7 +10,7 @@ import { useMotion } from "../../common/motion";
 import { fullscreenOf, useExperience } from "../../common/storage";
 import { useTheme } from "../../common/theme";
 import { useChoices } from "../../shell/choices";
-import { MibbinImage } from "../../surfaces/tray/MibbinImage";
+import { MibbinImage } from "../../common/mascot/MibbinImage";
 import { activePreset, type Preset } from "../../common/presets";
 import { useMeterChoice } from "../../common/meters";
 import { AsciiScene } from "./AsciiScene";

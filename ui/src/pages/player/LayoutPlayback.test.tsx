@@ -1,33 +1,22 @@
-import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach, expect, test } from "vitest";
+import { beforeEach, expect, test } from "vitest";
 import { GALLERY, normalise, type Layout } from "../../common/layouts";
 import { freshStorage } from "../../common/storage/testing";
 import { fakeStore } from "../../common/timeline/testing";
 import { LayoutPlayback } from "./LayoutPlayback";
+import { mountTestRoot } from "../../common/testing/root";
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let root: Root;
-let host: HTMLElement;
 beforeEach(() => {
   freshStorage();
-  host = document.createElement("div");
-  document.body.append(host);
-  root = createRoot(host);
 });
-afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
-});
+const view = mountTestRoot();
 
 const withPlayback = (playback: Partial<Layout["design"]["playback"]>, over: Partial<Layout["design"]> = {}) =>
   normalise({ ...GALLERY, design: { ...GALLERY.design, ...over, playback: { ...GALLERY.design.playback, ...playback } } });
 
 function draw(layout: Layout) {
   const store = fakeStore("simulation");
-  act(() => root.render(<LayoutPlayback layout={layout} state={store.state} store={store} />));
-  return host.querySelector<HTMLElement>("[data-playback-space]")!;
+  view.render(<LayoutPlayback layout={layout} state={store.state} store={store} />);
+  return view.host.querySelector<HTMLElement>("[data-playback-space]")!;
 }
 
 test("arranged parts sit at their own boxes; hidden volume and controls are left out", () => {

@@ -1,26 +1,15 @@
-import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach, expect, test } from "vitest";
+import { beforeEach, expect, test } from "vitest";
 import { fakeStore } from "../../common/timeline/testing";
 import { freshStorage } from "../../common/storage/testing";
 import { BUILT_IN_PRESETS } from "../../common/presets";
 import { builtInLayout as builtIn } from "../../common/layouts";
 import { ClassicScene } from "./Scene";
+import { mountTestRoot } from "../../common/testing/root";
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let root: Root;
-let host: HTMLElement;
 beforeEach(() => {
   freshStorage();
-  host = document.createElement("div");
-  document.body.append(host);
-  root = createRoot(host);
 });
-afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
-});
+const view = mountTestRoot();
 
 const track = { title: "Song", artist: "Band", album: "Disc", artwork: "/artwork/empty.svg", unavailable: false };
 const bars = BUILT_IN_PRESETS[0]; // a plain look
@@ -28,8 +17,8 @@ const halo = BUILT_IN_PRESETS[1]; // draws the artwork in its centre
 
 function draw(name: string, preset = bars, mode: "live" | "simulation" = "live", transport = true) {
   const store = fakeStore(mode);
-  act(() => root.render(<ClassicScene layout={builtIn(name)!} track={track} state={store.state} preset={preset} store={store} transport={transport} />));
-  return host.querySelector<HTMLElement>(".player-scene")!;
+  view.render(<ClassicScene layout={builtIn(name)!} track={track} state={store.state} preset={preset} store={store} transport={transport} />);
+  return view.host.querySelector<HTMLElement>(".player-scene")!;
 }
 
 test.each([

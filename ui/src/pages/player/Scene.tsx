@@ -98,6 +98,7 @@ export function ClassicScene({ layout, track, state, preset, store = controller,
 
   return (
     <div ref={ref} className={classes} style={style} data-orientation={orientation} data-track-phase={shown.phase}
+      data-playing={state.playing ? "true" : "false"}
       data-track-style={shown.style}>
       <div className="scene-backdrop" aria-hidden="true" />
       <ThemeFlow surface="player" suspended={suspended || hidden} />

@@ -1,9 +1,7 @@
 // "Edit in Player Studio" from the full-screen player: the layout becomes the
 // draft and the studio opens, or an alert says the draft stayed as it was.
 import { useCallback, useRef, useState } from "react";
-import { layoutStore, type Layout } from "../../common/layouts";
-
-export const DRAFT_SWITCH_FAILED = "Could not switch drafts. Your current draft is unchanged.";
+import { DRAFT_SWITCH_FAILED, layoutStore, type Layout } from "../../common/layouts";
 
 export function useEditInStudio(openStudio: () => void) {
   const [failed, setFailed] = useState(false);

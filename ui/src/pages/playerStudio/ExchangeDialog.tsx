@@ -1,6 +1,7 @@
 // Import and export of player layouts as versioned JSON.
-import { useEffect, useRef, useState, type KeyboardEvent } from "react";
+import { useEffect, useRef, useState } from "react";
 import { LAYOUT_FILE_MAX } from "../../common/layouts";
+import { dialogKeys, downloadJson } from "../../common/media/dialog";
 
 export const DIALOG_TEXT_MAX = LAYOUT_FILE_MAX + 1;
 
@@ -26,22 +27,6 @@ export function ExchangeDialog({ mode, text, fileName, status, onText, onImport,
     };
   }, [opener]);
 
-  const onKey = (e: KeyboardEvent<HTMLDivElement>) => {
-    if (e.key === "Escape") {
-      e.preventDefault();
-      e.stopPropagation();
-      onClose();
-      return;
-    }
-    if (e.key !== "Tab") return;
-    const list = [...(root.current?.querySelectorAll<HTMLElement>("textarea, button:not(:disabled)") ?? [])];
-    if (list.length === 0) return;
-    const at = list.indexOf(document.activeElement as HTMLElement);
-    const next = e.shiftKey ? (at <= 0 ? list.length - 1 : at - 1) : (at === list.length - 1 ? 0 : at + 1);
-    e.preventDefault();
-    list[next].focus();
-  };
-
   const copy = async () => {
     try {
       await navigator.clipboard.writeText(text);
@@ -51,19 +36,10 @@ export function ExchangeDialog({ mode, text, fileName, status, onText, onImport,
       area.current?.select();
     }
   };
-  const download = () => {
-    const url = URL.createObjectURL(new Blob([text], { type: "application/json" }));
-    const a = document.createElement("a");
-    a.href = url;
-    a.download = fileName;
-    a.click();
-    setTimeout(() => URL.revokeObjectURL(url), 1000);
-  };
-
   const title = mode === "import" ? "Import player layouts" : "Export player layout";
   return (
     <div className="ps-dialog-backdrop">
-      <div ref={root} className="ps-dialog" role="dialog" aria-modal="true" aria-label={title} onKeyDown={onKey}>
+      <div ref={root} className="ps-dialog" role="dialog" aria-modal="true" aria-label={title} onKeyDown={(e) => dialogKeys(e, onClose)}>
         <h2>{title}</h2>
         <p className="ps-note">Versioned JSON · appearance only · no controller settings</p>
         <textarea ref={area} aria-label="Layout JSON" value={text} readOnly={mode === "export"} spellCheck={false}
@@ -77,7 +53,7 @@ export function ExchangeDialog({ mode, text, fileName, status, onText, onImport,
           ) : (
             <>
               <button type="button" onClick={() => void copy()}>Copy JSON</button>
-              <button type="button" className="ps-primary" onClick={download}>Download JSON</button>
+              <button type="button" className="ps-primary" onClick={() => downloadJson(text, fileName)}>Download JSON</button>
             </>
           )}
         </div>

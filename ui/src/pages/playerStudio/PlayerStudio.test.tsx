@@ -1,5 +1,4 @@
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, test } from "vitest";
 import { fakeStore } from "../../common/timeline/testing";
 import { freshStorage } from "../../common/storage/testing";
@@ -9,11 +8,8 @@ import {
 } from "../../common/layouts";
 import { BUILT_IN_PRESETS } from "../../common/presets";
 import { PlayerStudio } from "./PlayerStudio";
+import { mountTestRoot } from "../../common/testing/root";
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let root: Root;
-let host: HTMLElement;
 let layouts: LayoutStore;
 const track = { title: "Song", artist: "Band", album: "Disc", artwork: "/artwork/empty.svg", unavailable: false };
 
@@ -31,13 +27,13 @@ function Harness() {
 function mount(draft?: Layout) {
   if (draft) localStorage.setItem(DRAFT_KEY, JSON.stringify(normalise(draft)));
   layouts = createLayoutStore(memoryBackedLayer(() => localStorage));
-  act(() => root.render(<Harness />));
+  view.render(<Harness />);
 }
 
-const button = (name: string) => [...host.querySelectorAll<HTMLButtonElement>("button")]
+const button = (name: string) => [...view.host.querySelectorAll<HTMLButtonElement>("button")]
   .find((b) => b.getAttribute("aria-label") === name || b.getAttribute("aria-label")?.startsWith(`${name}: `) || b.textContent?.trim() === name)!;
-const field = (label: string) => [...host.querySelectorAll<HTMLInputElement | HTMLTextAreaElement>("input, textarea")]
-  .find((el) => el.getAttribute("aria-label") === label || host.querySelector(`label[for="${el.id}"]`)?.textContent === label)!;
+const field = (label: string) => [...view.host.querySelectorAll<HTMLInputElement | HTMLTextAreaElement>("input, textarea")]
+  .find((el) => el.getAttribute("aria-label") === label || view.host.querySelector(`label[for="${el.id}"]`)?.textContent === label)!;
 const type = (el: HTMLInputElement | HTMLTextAreaElement, value: string) => act(() => {
   const setter = Object.getOwnPropertyDescriptor(Object.getPrototypeOf(el), "value")!.set!;
   setter.call(el, value);
@@ -45,25 +41,21 @@ const type = (el: HTMLInputElement | HTMLTextAreaElement, value: string) => act(
 });
 const press = (el: Element, key: string, init: KeyboardEventInit = {}) =>
   act(() => void el.dispatchEvent(new KeyboardEvent("keydown", { key, bubbles: true, cancelable: true, ...init })));
-const status = () => host.querySelector(".ps-statusline span")!.textContent;
-const state = () => host.querySelector("[data-document-state]")!.textContent;
+const status = () => view.host.querySelector(".ps-statusline span")!.textContent;
+const state = () => view.host.querySelector("[data-document-state]")!.textContent;
 
 beforeEach(() => {
   freshStorage();
-  host = document.createElement("div");
-  document.body.append(host);
-  root = createRoot(host);
 });
 afterEach(() => {
-  act(() => root.unmount());
   layouts.dispose();
-  host.remove();
 });
+const view = mountTestRoot();
 
 describe("Player Studio", () => {
   test("opening another layout is undone back to the previous draft, and redone", () => {
     mount();
-    act(() => [...host.querySelectorAll<HTMLButtonElement>(".ps-layouts button")]
+    act(() => [...view.host.querySelectorAll<HTMLButtonElement>(".ps-layouts button")]
       .find((b) => b.querySelector("strong")?.textContent === "Cinema")!.click());
     expect(layouts.snapshot().draft.name).toBe("Cinema");
     expect((field("Layout name") as HTMLInputElement).value).toBe("My Cinema");
@@ -113,10 +105,10 @@ describe("Player Studio", () => {
     const area = field("Layout JSON") as HTMLTextAreaElement;
     type(area, "{nope");
     act(() => button("Import layouts").click());
-    expect(host.querySelector(".ps-dialog .ps-status")!.textContent).toBe("This is not valid JSON.");
+    expect(view.host.querySelector(".ps-dialog .ps-status")!.textContent).toBe("This is not valid JSON.");
     type(area, JSON.stringify({ format: "quorvane/player-layouts", version: 11, layouts: [{ ...GALLERY, name: "Cinema" }] }));
     act(() => button("Import layouts").click());
-    expect(host.querySelector(".ps-dialog")).toBeNull();
+    expect(view.host.querySelector(".ps-dialog")).toBeNull();
     expect(status()).toBe("Imported 1 layout.");
     expect(layouts.snapshot().library.map((l) => l.name)).toEqual(["Cinema (1)"]);
     expect(layouts.snapshot().draft.name).toBe("Cinema (1)");
@@ -127,7 +119,7 @@ describe("Player Studio", () => {
     type(field("Layout name") as HTMLInputElement, "Keep me");
     act(() => button("Save layout").click());
     act(() => button("Remove saved layout").click());
-    expect(host.querySelector("[role='alertdialog']")!.textContent).toContain("Remove Keep me from your library? Keep the current draft.");
+    expect(view.host.querySelector("[role='alertdialog']")!.textContent).toContain("Remove Keep me from your library? Keep the current draft.");
     act(() => button("Remove layout").click());
     expect(layouts.snapshot().library).toEqual([]);
     expect(layouts.snapshot().draft.name).toBe("Keep me");
@@ -137,14 +129,14 @@ describe("Player Studio", () => {
   test("comparing shows the pinned reference and holds editing until the draft is shown again", () => {
     mount();
     act(() => button("Pin B as A").click());
-    act(() => [...host.querySelectorAll<HTMLButtonElement>(".ps-layouts button")]
+    act(() => [...view.host.querySelectorAll<HTMLButtonElement>(".ps-layouts button")]
       .find((b) => b.querySelector("strong")?.textContent === "Cinema")!.click());
-    const scene = () => host.querySelector(".ps-scene .player-scene")!;
+    const scene = () => view.host.querySelector(".ps-scene .player-scene")!;
     expect(scene().classList.contains("scene-cinema")).toBe(true);
     act(() => button("A Reference").click());
     expect(scene().classList.contains("scene-gallery")).toBe(true);
-    expect(host.querySelector(".edit-overlay")).toBeNull();
-    expect(host.querySelector<HTMLButtonElement>(".ps-layouts button")!.disabled).toBe(true);
+    expect(view.host.querySelector(".edit-overlay")).toBeNull();
+    expect(view.host.querySelector<HTMLButtonElement>(".ps-layouts button")!.disabled).toBe(true);
     act(() => button("B Draft").click());
     expect(scene().classList.contains("scene-cinema")).toBe(true);
     expect(layouts.snapshot().draft.name).toBe("Cinema");

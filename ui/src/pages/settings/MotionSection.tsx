@@ -4,7 +4,7 @@ import { runTracked } from "../../common/controller";
 import { useReducedMotion } from "../../common/motion";
 import { DEFAULT_EXPERIENCE, INTRO_PALETTES, INTRO_STYLES, introColours, type IntroPalette, type IntroStyle } from "../../common/storage";
 import { tutorial } from "../../shell/tutorial";
-import { MibbinImage, prepareMibbinPicture, saveMibbinPicture, useMibbinPicture } from "../../surfaces/tray/MibbinImage";
+import { MibbinImage, prepareMibbinPicture, saveMibbinPicture, useMibbinPicture } from "../../common/mascot/MibbinImage";
 import { Select, SettingsGroup, Slider, Switch } from "./controls";
 import { useExperienceEdit } from "./edit";
 import { SidebarExpression } from "./expression";

@@ -15,7 +15,9 @@ import { runPlayerChecks, type Line } from "./playerChecks";
 
 export const TRANSITION_DELAYS = [25, 130, 350] as const;
 
-type Probe = { kind: "layout"; layout: Layout } | { kind: "style"; preset: Preset; renderer: "canvas" | "gpu"; cap?: number } | null;
+type ProbeKind = { kind: "layout"; layout: Layout } | { kind: "style"; preset: Preset; renderer: "canvas" | "gpu"; cap?: number };
+/** The id keys the stage, so every probe is a fresh mount: nothing (a stale renderer mark, a GPU failure) carries over. */
+type Probe = (ProbeKind & { id: number }) | null;
 
 const wait = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -39,6 +41,17 @@ export function PlayerDiagnostics({ store = controller }: { store?: ControllerSt
   const abort = useRef(false);
   const stateNow = useRef(state);
   stateNow.current = state;
+  const probes = useRef(0);
+  const mounted = useRef<{ id: number; done: () => void } | null>(null);
+
+  // A probe's time starts once it is on the page, never while the previous one is still shown.
+  useEffect(() => {
+    const pending = mounted.current;
+    if (probe && pending?.id === probe.id) {
+      mounted.current = null;
+      pending.done();
+    }
+  }, [probe]);
 
   useEffect(() => {
     if (!running) return undefined;
@@ -47,8 +60,12 @@ export function PlayerDiagnostics({ store = controller }: { store?: ControllerSt
     return () => window.removeEventListener("keydown", onKey);
   }, [running]);
 
-  const show = async (next: Probe, ms: number) => {
-    setProbe(next);
+  const show = async (next: ProbeKind, ms: number) => {
+    const id = ++probes.current;
+    await new Promise<void>((done) => {
+      mounted.current = { id, done };
+      setProbe({ ...next, id });
+    });
     await wait(ms);
     return dialog.current;
   };
@@ -143,9 +160,9 @@ export function PlayerDiagnostics({ store = controller }: { store?: ControllerSt
       {probe && (
         <div ref={dialog} className="settings-check-stage" role="dialog" aria-label="Running player checks">
           {probe.kind === "layout" ? (
-            <ClassicScene layout={probe.layout} track={track} state={state} preset={BUILT_IN_PRESETS[0]} store={store} transport />
+            <ClassicScene key={probe.id} layout={probe.layout} track={track} state={state} preset={BUILT_IN_PRESETS[0]} store={store} transport />
           ) : (
-            <Visualizer preset={probe.preset} store={store}
+            <Visualizer key={probe.id} preset={probe.preset} store={store}
               renderPolicy={{ renderer: probe.renderer, quality: "high", ...(probe.cap ? { cap: probe.cap as RenderPolicy["cap"] } : {}) }} />
           )}
         </div>

@@ -10,7 +10,7 @@ const saved: (string | null)[] = [];
 let saveAnswer = "";
 let state = { canRestore: false } as { canRestore: boolean; source?: string; error?: string };
 
-vi.mock("../../surfaces/tray/MibbinImage", () => ({
+vi.mock("../../common/mascot/MibbinImage", () => ({
   MibbinImage: () => null,
   useMibbinPicture: () => state,
   prepareMibbinPicture: () => new Promise((resolve, reject) => prepared.push({ resolve, reject })),

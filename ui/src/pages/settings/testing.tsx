@@ -1,10 +1,7 @@
 // Test aids of the settings page: a controller store stand-in and a renderer.
-import { act, type ReactNode } from "react";
-import { createRoot, type Root } from "react-dom/client";
+import { act } from "react";
 import type { ControllerAction, ControllerState, ControllerStore } from "../../common/controller/types";
 import { emptyFrame } from "../../common/controller/types";
-
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
 export interface FakeStore extends ControllerStore {
   actions: ControllerAction[];
@@ -55,13 +52,7 @@ export const flush = () => act(async () => {
   for (let i = 0; i < 20; i++) await Promise.resolve();
 });
 
-export function mount(node: ReactNode): { host: HTMLElement; root: Root; unmount(): void } {
-  const host = document.createElement("div");
-  document.body.append(host);
-  const root = createRoot(host);
-  act(() => root.render(node));
-  return { host, root, unmount: () => { act(() => root.unmount()); host.remove(); } };
-}
+export { mount } from "../../common/testing/root";
 
 /** The switch (or other control) whose label reads the text. */
 export function control<T extends HTMLElement = HTMLInputElement>(host: ParentNode, label: string): T {

@@ -4,11 +4,15 @@
 // root publishes what the stage style sheets key on. Remount it (key) when
 // the scene id changes, so no stage carries state from another scene.
 import { useMemo, useRef, type CSSProperties, type ReactNode } from "react";
+import { controller } from "../../common/controller";
+import { useControllerState } from "../../common/controller/hooks";
 import type { ControllerStore } from "../../common/controller/types";
 import { useMotionAllowed } from "../../common/motion";
 import { isStagePart, useSceneOrientation, type Box, type Orientation, type SceneRecord } from "../../common/stage";
 import { accentColours, themeStore, useFinish } from "../../common/theme";
+import { Jacket } from "./art";
 import { StagePart } from "./dispatch";
+import { JacketSlot } from "./jacketSlot";
 import { guardInstrument, type StageTrack } from "./props";
 import "./scene.css";
 
@@ -55,6 +59,8 @@ export function ListeningScene(props: ListeningSceneProps) {
   const finish = useFinish(scene.skin);
   const allowed = useMotionAllowed();
   const motion = allowed && finish.fx && !suspended;
+  // The scene's ambient light breathes with the music, not through silence.
+  const playing = useControllerState(props.store ?? controller).playing;
   const ink = stageInk(scene, finish.variant, accentColours(scene.skin, finish, themeStore().artworkPalette()).accent, props.accent);
   const onInstrument = useMemo(
     () => (editing || clean ? undefined : guardInstrument(scene, props.onInstrument)),
@@ -71,7 +77,8 @@ export function ListeningScene(props: ListeningSceneProps) {
   return (
     <div ref={ref} className={`listening-scene${props.className ? ` ${props.className}` : ""}`} style={style}
       data-environment={scene.id} data-orientation={orientation} data-motion={motion ? "true" : "false"}
-      data-editing={editing ? "true" : "false"} data-clean={clean ? "true" : "false"} data-passive={passive ? "true" : "false"}>
+      data-playing={playing ? "true" : "false"} data-editing={editing ? "true" : "false"} data-clean={clean ? "true" : "false"} data-passive={passive ? "true" : "false"}>
+      <JacketSlot.Provider value={Jacket}>
       {parts.map((p) => {
         const box = p.fixed ? p.wide : props.boxOf?.(p.id, orientation) ?? p[orientation];
         return (
@@ -84,6 +91,7 @@ export function ListeningScene(props: ListeningSceneProps) {
           </div>
         );
       })}
+      </JacketSlot.Provider>
     </div>
   );
 }

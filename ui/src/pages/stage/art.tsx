@@ -8,6 +8,8 @@ import type { ThemeId } from "../../common/theme/themes";
 import { lazyView } from "../../shell/lazyView";
 import { JACKET_LOADERS, type JacketModule, type JacketProps } from "./registry";
 
+export { progressOf, turntableInteractive } from "./jacketRules";
+
 export function jacketModuleOf(skin: ThemeId): JacketModule | null {
   switch (skin) {
     case "retro": return "tape";
@@ -30,21 +32,6 @@ function jacketView(module: JacketModule): ComponentType<JacketProps> | null {
   return jacketViews.get(module)!;
 }
 
-/** Whether the turntable may be played: the shown track is the playing one (a missing media title or artist matches). */
-export function turntableInteractive(shown: { title: string; artist: string }, media: { title?: string | null; artist?: string | null } | null | undefined): boolean {
-  if (!media) return true;
-  const title = media.title ?? "";
-  const artist = media.artist ?? "";
-  return (title === "" || title === shown.title) && (artist === "" || artist === shown.artist);
-}
-
-/** Progress for the tape jacket: none without a duration. */
-export function progressOf(position: number | null | undefined, duration: number | null | undefined): number | null {
-  if (typeof duration !== "number" || !Number.isFinite(duration) || duration <= 0) return null;
-  const p = typeof position === "number" && Number.isFinite(position) ? position / duration : 0;
-  return Math.min(1, Math.max(0, p));
-}
-
 /** `waiting` stands in while the skin's jacket module is not built yet (else the edition art). */
 export function Jacket({ waiting, ...props }: JacketProps & { waiting?: ReactNode }) {
   if (props.skin === "orbital") return <Cosmos compact />;
@@ -52,6 +39,7 @@ export function Jacket({ waiting, ...props }: JacketProps & { waiting?: ReactNod
   const View = module ? jacketView(module) : null;
   if (!View) return module && waiting !== undefined ? <>{waiting}</> : <EditionArt skin={props.skin} />;
   const playing = module === "titles" ? false : props.playing;
-  const interactive = module === "popDeck" ? true : module === "turntable" ? props.interactive : false;
+  // The cards draw the disc deck and the turntable still; only the deck's own jacket plays.
+  const interactive = module === "popDeck" || module === "turntable" ? props.interactive : false;
   return <View {...props} playing={playing} interactive={interactive} />;
 }

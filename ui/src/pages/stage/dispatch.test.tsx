@@ -1,11 +1,13 @@
 import { act } from "react";
 import { describe, expect, test, vi } from "vitest";
+import { createPreviewStore } from "../../common/controller";
+import type { ControllerStore } from "../../common/controller/types";
 import { sceneById } from "../../common/stage";
 import { VIEW_FAILED_TEXT } from "../../shell/lazyView";
 import { ThemeRoom, roomBuilt, stageBuilt, stageModuleOf } from "./dispatch";
 import { ListeningScene } from "./ListeningScene";
 import { guardInstrument, type RoomProps } from "./props";
-import { ROOM_LOADERS } from "./registry";
+import { JACKET_LOADERS, ROOM_LOADERS } from "./registry";
 import { mountTestRoot } from "./testing";
 import { Jacket, jacketModuleOf, progressOf, turntableInteractive } from "./art";
 
@@ -51,6 +53,23 @@ describe("stage dispatch", () => {
     expect([type.style.left, type.style.top, type.style.width]).toEqual(["50%", "10%", "40%"]);
     expect(scene.querySelector<HTMLElement>("[data-part='artwork']")!.style.left).toBe("6%");
     expect(stageBuilt("modern")).toBe(true);
+  });
+
+  test("the scene says whether the music plays, so its ambient light breathes only then", async () => {
+    const preview = createPreviewStore();
+    let shown = { ...preview.snapshot(), playing: true };
+    const listeners = new Set<() => void>();
+    const store: ControllerStore = {
+      mode: "live", snapshot: () => shown, frame: (now) => preview.frame(now),
+      initialize: async () => undefined, dispatch: async () => undefined,
+      subscribe: (l) => { listeners.add(l); return () => listeners.delete(l); },
+    };
+    view.render(<ListeningScene scene={sceneById("modern")!} track={track} store={store} renderPart={() => null} />);
+    const scene = () => view.host.querySelector<HTMLElement>(".listening-scene")!;
+    expect(scene().dataset.playing).toBe("true");
+    shown = { ...shown, playing: false };
+    await act(async () => { for (const l of listeners) l(); });
+    expect(scene().dataset.playing).toBe("false");
   });
 });
 
@@ -114,7 +133,26 @@ describe("jacket chooser", () => {
   });
 
   test("while a skin's jacket is not built its waiting piece stands in", () => {
-    view.render(<Jacket skin="retro" track={track} playing progress={null} interactive waiting={<i className="waiting" />} />);
-    expect(view.host.querySelector(".waiting")).not.toBeNull();
+    const saved = JACKET_LOADERS.tape;
+    JACKET_LOADERS.tape = null;
+    try {
+      view.render(<Jacket skin="retro" track={track} playing progress={null} interactive waiting={<i className="waiting" />} />);
+      expect(view.host.querySelector(".waiting")).not.toBeNull();
+    } finally {
+      JACKET_LOADERS.tape = saved;
+    }
+  });
+
+  test("the disc and profile decks play only where the host asks: the deck's jacket does, a theme card's does not", async () => {
+    await act(async () => void (await import("./deck/PopDeck")));
+    for (const skin of ["y2k", "myspace"] as const) {
+      view.render(<Jacket skin={skin} track={track} playing={false} progress={null} interactive />);
+      await flush();
+      expect(view.host.querySelector("button[aria-label$=' disc'], button[aria-label$=' profile track']")).not.toBeNull();
+      view.render(<Jacket skin={skin} track={track} playing={false} progress={null} interactive={false} />);
+      await flush();
+      expect(view.host.querySelector("[class$='-jacket']")).not.toBeNull();
+      expect(view.host.querySelectorAll("button, input")).toHaveLength(0);
+    }
   });
 });

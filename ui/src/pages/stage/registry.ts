@@ -24,8 +24,8 @@ export interface JacketProps {
 
 export const STAGE_LOADERS: Record<StageModule, Loader<StageProps> | null> = {
   nature: () => import("./nature/NatureStage").then((m) => m.Nature),
-  personal: null,
-  physical: null,
+  personal: () => import("./personal/PersonalStage").then((m) => m.Personal),
+  physical: () => import("./physical/PhysicalStage").then((m) => m.Physical),
   signal: () => import("./signal/SignalStage").then((m) => m.Signal),
 };
 
@@ -33,16 +33,16 @@ export const ROOM_LOADERS: Record<RoomModule, Loader<RoomProps> | null> = {
   folio: () => import("./home/rooms").then((m) => m.Folio),
   anime: () => import("./anime/AnimeRoom").then((m) => m.AnimeRoom),
   cyber: () => import("./signal/CyberRoom").then((m) => m.CyberRoom),
-  mechanical: null,
+  mechanical: () => import("./physical/Mechanical").then((m) => m.Mechanical),
   workstation: () => import("./xp/Workstation").then((m) => m.Workstation),
-  profile: null,
+  profile: () => import("./personal/Worlds").then((m) => m.Profile),
   tidepool: () => import("./nature/Tidepool").then((m) => m.Tidepool),
   biosphere: () => import("./home/rooms").then((m) => m.Biosphere),
 };
 
 export const JACKET_LOADERS: Record<JacketModule, Loader<JacketProps> | null> = {
-  tape: null,
-  popDeck: null,
-  turntable: null,
+  tape: () => import("./physical/TapeJacket").then((m) => m.TapeJacketView),
+  popDeck: () => import("./deck/PopDeck").then((m) => m.PopDeck),
+  turntable: () => import("./physical/Turntable").then((m) => m.TurntableView),
   titles: () => import("./deck/TitleSystems").then((m) => m.TitleSystems),
 };

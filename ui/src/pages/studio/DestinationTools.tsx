@@ -2,11 +2,9 @@
 // full screen, or hand the composed layout to Player Studio.
 import { Fragment, useState } from "react";
 import { Maximize2, LayoutTemplate } from "lucide-react";
-import type { Layout } from "../../common/layouts";
+import { DRAFT_SWITCH_FAILED, type Layout } from "../../common/layouts";
 import type { Preset } from "../../common/presets";
 import { composeLayout, destinationGroups } from "./destination";
-
-export const SWITCH_FAILED = "Could not switch drafts. Your current draft is unchanged.";
 
 export function DestinationTools({ preset, profile, layouts, enabled, open, edit, say }: {
   preset: Preset; profile: Layout; layouts: readonly Layout[]; enabled: readonly string[];
@@ -40,7 +38,7 @@ export function DestinationTools({ preset, profile, layouts, enabled, open, edit
       </button>
       {edit && (
         <button type="button" aria-description="Edit an independent copy. The previous draft can be restored."
-          onClick={() => { const layout = compose(); if (layout && !edit(layout)) say(SWITCH_FAILED); }}>
+          onClick={() => { const layout = compose(); if (layout && !edit(layout)) say(DRAFT_SWITCH_FAILED); }}>
           <LayoutTemplate size={15} aria-hidden="true" />
           <span>Use in Player Studio</span>
         </button>

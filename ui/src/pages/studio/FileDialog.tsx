@@ -1,7 +1,8 @@
 // The visualizer file dialog: export the library as an exchange file, or
 // import one (pasted, or the controller's original library when live).
-import { useEffect, useRef, useState, type KeyboardEvent } from "react";
+import { useEffect, useRef, useState } from "react";
 import { X } from "lucide-react";
+import { dialogKeys, downloadJson } from "../../common/media/dialog";
 import { PRESET_FILE_MAX, exportPresets, importPresets, type Preset } from "../../common/presets";
 
 export const SYNTAX_HINT = "Check the JSON and paste the complete export.";
@@ -24,17 +25,6 @@ export interface FileDialogProps {
 }
 
 const FOCUSABLE = "button:not(:disabled), textarea, a[href], input:not(:disabled), [tabindex]:not([tabindex='-1'])";
-
-function download(text: string): void {
-  const url = URL.createObjectURL(new Blob([text], { type: "application/json" }));
-  const a = document.createElement("a");
-  a.href = url;
-  a.download = EXPORT_FILE_NAME;
-  document.body.append(a);
-  a.click();
-  a.remove();
-  setTimeout(() => URL.revokeObjectURL(url), 0);
-}
 
 export function FileDialog({ mode, exported, custom, persist, onImported, onClose, readOriginal }: FileDialogProps) {
   const root = useRef<HTMLDivElement>(null);
@@ -89,32 +79,11 @@ export function FileDialog({ mode, exported, custom, persist, onImported, onClos
     }
   };
 
-  const onKey = (e: KeyboardEvent<HTMLDivElement>) => {
-    if (e.key === "Escape") {
-      e.preventDefault();
-      e.stopPropagation();
-      onClose();
-      return;
-    }
-    if (e.key !== "Tab" || !root.current) return;
-    const items = [...root.current.querySelectorAll<HTMLElement>(FOCUSABLE)];
-    if (items.length === 0) return;
-    const first = items[0];
-    const last = items[items.length - 1];
-    if (e.shiftKey && document.activeElement === first) {
-      e.preventDefault();
-      last.focus();
-    } else if (!e.shiftKey && document.activeElement === last) {
-      e.preventDefault();
-      first.focus();
-    }
-  };
-
   const title = mode === "export" ? "Export visualizer looks" : "Import visualizer looks";
   return (
     <div className="studio-dialog-backdrop">
       <div ref={root} className="studio-dialog" role="dialog" aria-modal="true" aria-labelledby="studio-file-title"
-        aria-describedby="studio-file-text" onKeyDown={onKey}>
+        aria-describedby="studio-file-text" onKeyDown={(e) => dialogKeys(e, onClose)}>
         <header>
           <h2 id="studio-file-title">{title}</h2>
           <button type="button" className="studio-icon-button" aria-label="Close visualizer file dialog" onClick={onClose}>
@@ -127,7 +96,7 @@ export function FileDialog({ mode, exported, custom, persist, onImported, onClos
             <textarea ref={area} readOnly value={exportText} aria-label="Visualizer preset JSON" spellCheck={false} />
             <footer>
               <button type="button" onClick={onClose}>Cancel</button>
-              <button type="button" className="studio-primary" onClick={() => download(exportText)}>Download JSON</button>
+              <button type="button" className="studio-primary" onClick={() => downloadJson(exportText, EXPORT_FILE_NAME)}>Download JSON</button>
             </footer>
           </>
         ) : (

@@ -1,5 +1,4 @@
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { fakeStore, media, type FakeStore } from "../../common/timeline/testing";
 import { trackKey, trackerFor } from "../../common/timeline";
@@ -14,11 +13,8 @@ import { themeStore } from "../../common/theme";
 import type { ThemeId } from "../../common/theme";
 import { MINI_KEY } from "./prefs";
 import { PIN_FAILED } from "./window";
+import { mountTestRoot } from "../../common/testing/root";
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let root: Root;
-let host: HTMLElement;
 let bridge: ScriptedBridge;
 let status: { visible: boolean; shaded: boolean; pinned: boolean };
 let onWindow: (args: Record<string, unknown>) => unknown;
@@ -38,23 +34,19 @@ beforeEach(() => {
   bridge = scriptedBridge("mini");
   bridge.handle("surface_window", (args) => (args.action === "status" ? status : onWindow(args)));
   setBridge(bridge);
-  host = document.createElement("div");
-  document.body.append(host);
-  root = createRoot(host);
   reload.mockReset();
 });
 
 afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
   setBridge(null);
   freshStorage();
   themeStore().refresh();
   vi.useRealTimers();
 });
+const view = mountTestRoot();
 
 async function render(store: FakeStore = fakeStore("live")) {
-  act(() => root.render(<MiniPlayer store={store} reload={reload} />));
+  view.render(<MiniPlayer store={store} reload={reload} />);
   await flush();
   return store;
 }
@@ -62,8 +54,8 @@ async function render(store: FakeStore = fakeStore("live")) {
 const windowCalls = (action?: string) => bridge.calls
   .filter((c) => c.command === "surface_window" && (action === undefined || c.args.action === action))
   .map((c) => c.args);
-const button = (name: string) => host.querySelector<HTMLButtonElement>(`button[aria-label="${name}"], button[aria-label^="${name}: "]`)
-  ?? [...host.querySelectorAll("button")].find((b) => b.textContent?.startsWith(name)) ?? null;
+const button = (name: string) => view.host.querySelector<HTMLButtonElement>(`button[aria-label="${name}"], button[aria-label^="${name}: "]`)
+  ?? [...view.host.querySelectorAll("button")].find((b) => b.textContent?.startsWith(name)) ?? null;
 const click = async (name: string) => {
   const b = button(name);
   if (!b) throw new Error(`no button ${name}`);
@@ -74,8 +66,8 @@ const key = async (k: string) => {
   act(() => void window.dispatchEvent(new KeyboardEvent("keydown", { key: k, bubbles: true, cancelable: true })));
   await flush();
 };
-const statusLine = () => host.querySelector(".mini-error")!.textContent;
-const select = () => host.querySelector<HTMLSelectElement>("select[aria-label='Mini visualizer look']")!;
+const statusLine = () => view.host.querySelector(".mini-error")!.textContent;
+const select = () => view.host.querySelector<HTMLSelectElement>("select[aria-label='Mini visualizer look']")!;
 const choose = async (value: string) => {
   const s = select();
   act(() => {
@@ -91,7 +83,7 @@ describe("live window", () => {
     await render();
     expect(windowCalls("status")).toEqual([{ action: "status", miniGeneration: "7" }]);
     expect(windowCalls("mini-draft")).toEqual([{ action: "mini-draft", enabled: false, miniGeneration: "7" }]);
-    expect(host.querySelector(".mini-player")!.getAttribute("data-native-shape")).toBe("true");
+    expect(view.host.querySelector(".mini-player")!.getAttribute("data-native-shape")).toBe("true");
   });
 
   test("unsaved preferences send mini-draft true and never acknowledge a checkpoint", async () => {
@@ -112,7 +104,7 @@ describe("live window", () => {
     await render();
     act(() => bridge.emit("surface-visible", false));
     await flush();
-    expect(host.querySelector(".mini-player")).toBeNull();
+    expect(view.host.querySelector(".mini-player")).toBeNull();
     for (const ticket of ["0", "01", "1".repeat(21), 12, "12"]) {
       act(() => bridge.emit("mini-checkpoint", ticket));
       await flush();
@@ -155,9 +147,9 @@ describe("live window", () => {
   test("the shell's shaded status shows the strip with its clock", async () => {
     status = { visible: true, shaded: true, pinned: true };
     await render();
-    expect(host.querySelector(".mini-player")!.getAttribute("data-shaded")).toBe("true");
-    expect(host.querySelector(".mini-clock")!.textContent).toBe("0:10 / 3:20");
-    expect(host.querySelector(".mini-clock")!.getAttribute("aria-label")).toBe("Elapsed / duration");
+    expect(view.host.querySelector(".mini-player")!.getAttribute("data-shaded")).toBe("true");
+    expect(view.host.querySelector(".mini-clock")!.textContent).toBe("0:10 / 3:20");
+    expect(view.host.querySelector(".mini-clock")!.getAttribute("aria-label")).toBe("Elapsed / duration");
     onWindow = () => null;
     await click("Expand mini player");
     expect(windowCalls("shade")).toEqual([{ action: "shade", enabled: false, miniGeneration: "7" }]);
@@ -169,7 +161,7 @@ describe("live window", () => {
     const store = await render();
     const tracker = trackerFor(store);
     act(() => void tracker.start(trackKey(store.snapshot()), 95));
-    expect(host.querySelector(".mini-clock")!.textContent).toBe("1:35 / 3:20");
+    expect(view.host.querySelector(".mini-clock")!.textContent).toBe("1:35 / 3:20");
   });
 
   test("transport keys follow the media's capabilities; a failed command shows its text", async () => {
@@ -199,7 +191,7 @@ describe("keyboard and options sheet", () => {
     expect(windowCalls("dismiss")).toEqual([]);
     expect(document.activeElement?.getAttribute("aria-label")).toBe("Mini player settings");
     act(() => vi.advanceTimersByTime(500));
-    expect(host.querySelector(".mini-sheet")).toBeNull();
+    expect(view.host.querySelector(".mini-sheet")).toBeNull();
     await key("Escape");
     expect(windowCalls("dismiss")).toEqual([{ action: "dismiss", miniGeneration: "7" }]);
   });
@@ -210,7 +202,7 @@ describe("keyboard and options sheet", () => {
     expect(button("Mini player settings")!.getAttribute("aria-expanded")).toBe("true");
     await click("Mini player settings");
     act(() => vi.advanceTimersByTime(500));
-    expect(host.querySelector(".mini-sheet")).toBeNull();
+    expect(view.host.querySelector(".mini-sheet")).toBeNull();
     expect(button("Next track")!.closest("[inert]")).toBeNull();
   });
 
@@ -233,7 +225,7 @@ describe("keyboard and options sheet", () => {
 
   test("Tab from the last control wraps to the first", async () => {
     await render();
-    const controls = [...host.querySelectorAll<HTMLElement>("button:not(:disabled), input:not(:disabled)")];
+    const controls = [...view.host.querySelectorAll<HTMLElement>("button:not(:disabled), input:not(:disabled)")];
     controls.at(-1)!.focus();
     await key("Tab");
     expect(document.activeElement).toBe(controls[0]);
@@ -245,7 +237,7 @@ describe("preview", () => {
     await render(fakeStore("simulation"));
     expect(windowCalls()).toEqual([]);
     await click("Close mini player");
-    expect(host.textContent).toContain("Mini player closed");
+    expect(view.host.textContent).toContain("Mini player closed");
     await click("Open again");
     expect(reload).toHaveBeenCalledOnce();
   });
@@ -255,7 +247,7 @@ describe("preview", () => {
     await click("Mini player settings");
     await click("Always on top");
     expect(stored().pinned).toBe(false);
-    expect(host.querySelector(".mini-note")!.textContent)
+    expect(view.host.querySelector(".mini-note")!.textContent)
       .toBe("Closing this window keeps the controller running. Preview uses simulated audio.");
   });
 });
@@ -288,8 +280,14 @@ describe("deck face", () => {
     localStorage.setItem("qrv2.skin.v1", "y2k");
     themeStore().refresh();
     await render();
-    expect(host.querySelector(".mini-jacket")!.getAttribute("aria-label")).toBe("Song — Band");
-    expect(host.querySelector(".playback-timeline")).toBeNull();
+    expect(view.host.querySelector(".mini-jacket")!.getAttribute("aria-label")).toBe("Song — Band");
+    // The face is the workspace's disc player deck (its own chunk), drawn still.
+    await act(async () => { await vi.dynamicImportSettled(); });
+    const disc = view.host.querySelector(".mini-jacket .jewel-jacket")!;
+    expect(disc.getAttribute("aria-hidden")).toBe("true");
+    expect(disc.querySelector(".lcd-title")!.textContent).toBe("Song");
+    expect(disc.querySelector("button, input")).toBeNull();
+    expect(view.host.querySelector(".playback-timeline")).toBeNull();
     const lens = button("Mini amber lens")!;
     expect(lens.textContent).toBe("Ice");
     await click("Mini amber lens");
@@ -307,7 +305,7 @@ describe("plain layout", () => {
   test("the chrome shows while the pointer is inside and hides after the leave delay", async () => {
     plain("After hours");
     await render();
-    const player = host.querySelector(".mini-player")!;
+    const player = view.host.querySelector(".mini-player")!;
     expect(player.getAttribute("data-controls")).toBe("hidden");
     act(() => void player.dispatchEvent(new MouseEvent("pointerover", { bubbles: true })));
     expect(player.getAttribute("data-controls")).toBe("shown");
@@ -321,13 +319,12 @@ describe("plain layout", () => {
   test("the cover shows unless the look draws the artwork in its centre", async () => {
     plain("After hours");
     await render();
-    expect(host.querySelector(".mini-cover img")!.getAttribute("alt")).toBe("Artwork for Disc");
-    act(() => root.unmount());
-    root = createRoot(host);
+    expect(view.host.querySelector(".mini-cover img")!.getAttribute("alt")).toBe("Artwork for Disc");
+    view.remount();
     plain("Classic pulse");
     await render();
-    expect(host.querySelector(".mini-cover")).toBeNull();
-    expect(host.querySelector(".mini-visual.mini-pulse img")).not.toBeNull();
+    expect(view.host.querySelector(".mini-cover")).toBeNull();
+    expect(view.host.querySelector(".mini-visual.mini-pulse img")).not.toBeNull();
   });
 
   test("a missing artwork falls back to the empty picture once", async () => {
@@ -335,7 +332,7 @@ describe("plain layout", () => {
     const store = fakeStore("live");
     store.set({ artwork: "/artwork/tides.svg" });
     await render(store);
-    const img = host.querySelector<HTMLImageElement>(".mini-cover img")!;
+    const img = view.host.querySelector<HTMLImageElement>(".mini-cover img")!;
     expect(img.getAttribute("src")).toBe("/artwork/tides.svg");
     act(() => void img.dispatchEvent(new Event("error")));
     expect(img.getAttribute("src")).toBe("/artwork/empty.svg");
@@ -373,7 +370,7 @@ describe("accent and motion", () => {
   test("a custom theme accent on the default skin is made readable and followed across windows", async () => {
     localStorage.setItem("qrv2.theme.v3", JSON.stringify({ ...DEFAULT_APPEARANCE, source: "custom", accent: "#202a60" }));
     await render();
-    const player = () => host.querySelector<HTMLElement>(".mini-player")!;
+    const player = () => view.host.querySelector<HTMLElement>(".mini-player")!;
     expect(player().style.getPropertyValue("--compact-accent")).toBe(readableAccent("#202a60"));
     act(() => otherWindowWrites("qrv2.theme.v3", JSON.stringify({ ...DEFAULT_APPEARANCE, source: "custom", accent: "#ffd0a0" })));
     expect(player().style.getPropertyValue("--compact-accent")).toBe("#ffd0a0");
@@ -385,13 +382,13 @@ describe("accent and motion", () => {
     const reduced = fakeReducedMotion(true);
     try {
       await render();
-      const player = host.querySelector<HTMLElement>(".mini-player")!;
+      const player = view.host.querySelector<HTMLElement>(".mini-player")!;
       expect(player.getAttribute("data-motion")).toBe("off");
       expect(document.documentElement.getAttribute("data-motion")).toBe("off");
       expect(player.style.getPropertyValue("--controls-fade")).toBe("0ms");
       await click("Mini player settings");
       await key("Escape");
-      expect(host.querySelector(".mini-sheet")).toBeNull();
+      expect(view.host.querySelector(".mini-sheet")).toBeNull();
     } finally {
       reduced.restore();
     }

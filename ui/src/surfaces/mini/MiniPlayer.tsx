@@ -18,19 +18,20 @@ import { syncMotionAttribute, useMotion, useTrackTransition, useVisualizerPresen
 import { fullscreenOf, useExperience } from "../../common/storage/experience";
 import { fromLocalArea } from "../../common/storage/layer";
 import { isAppearanceKey, readAppearance, themeStore, useFinish, useTheme, type ThemeId } from "../../common/theme";
-import { PlaybackTimeline, useSeek } from "../../common/timeline";
+import { formatTime, PlaybackTimeline, useSeek } from "../../common/timeline";
 import { useControlsVisibility } from "./controls";
 import { ReactiveBackdrop } from "../../common/backdrop";
 import { useWindowHidden } from "../../common/render";
 import { Visualizer } from "../../common/visualizer";
 import { METER_NAMES, ThemeMeter, useMeterChoice } from "../../common/meters";
-import { Artwork, clock, Transport, VolumeRow } from "./parts";
+import { Artwork, Transport, VolumeRow } from "./parts";
 import { useMiniPrefs, type MiniPrefs } from "./prefs";
 import { BUILT_IN_PRESETS, customPresets, drawsArtwork, isHaloLike, isStudioKey, miniVariant, type Preset } from "../../common/presets";
 import { useNativeShape, type MiniShape } from "./shape";
 import { useMiniWindow } from "./window";
 import { surfaceWindow } from "../../common/controller/surface";
 import type { DeviceId } from "./device/Device";
+import { DiscFace } from "./DiscFace";
 
 // Each skin's device is drawn by its own chunk, loaded when a device shows.
 const Device = lazy(() => import("./device/Device"));
@@ -288,7 +289,7 @@ export function MiniPlayer({ store = controller, reload = () => window.location.
       <div className="mini-strip">
         <div className="mini-strip-actions">
           <span className="mini-clock" aria-label={duration > 0 ? "Elapsed / duration" : undefined}>
-            {clock(position)} / {clock(duration)}
+            {formatTime(position)} / {formatTime(duration)}
           </span>
           {dragHandle}
           <button type="button" className="mini-head-key" data-skin-key="" data-shade-toggle="" aria-label="Expand mini player"
@@ -360,19 +361,7 @@ export function MiniPlayer({ store = controller, reload = () => window.location.
         <div className="mini-deck">
           <div className="mini-bay">
             {y2kFace ? (
-              <div className="mini-face mini-jacket" role="group" aria-label={faceLabel} data-exchange={exchange ? "true" : undefined}>
-                {exchange ? (
-                  <div className="mini-disc mini-disc-leaving" aria-hidden="true"
-                    style={{ "--disc-art": cssUrl(exchange.cover) } as CSSProperties} />
-                ) : null}
-                <div key={track.title + track.artist} className={exchange ? "mini-disc mini-disc-entering" : "mini-disc"}
-                  aria-hidden="true" style={{ "--disc-art": cssUrl(track.artwork) } as CSSProperties} />
-                <div className="mini-copy-lines">
-                  <span className="mini-status">{state.playing ? "Now playing" : "Paused"}</span>
-                  <strong className="mini-title">{track.title}</strong>
-                  <span className="mini-artist">{track.artist}</span>
-                </div>
-              </div>
+              <DiscFace track={track} state={state} store={store} exchange={exchange} label={faceLabel} />
             ) : (
               <div className="mini-face mini-label" role="group" aria-label={faceLabel}>
                 <Artwork src={shownTrack.artwork} className="mini-print" />

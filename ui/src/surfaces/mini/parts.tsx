@@ -1,5 +1,5 @@
-// Small pieces of the mini player: artwork with its fallback, the transport,
-// the clock and the volume row.
+// Small pieces of the mini player: artwork with its fallback, the transport
+// and the volume row.
 import { Pause, Play, SkipBack, SkipForward, Volume2 } from "lucide-react";
 import type { SyntheticEvent } from "react";
 import { safeArtwork } from "../../common/controller/checks";
@@ -53,11 +53,6 @@ export function Transport({ state, live, send, small = false }: TransportProps) 
       </button>
     </div>
   );
-}
-
-export function clock(seconds: number): string {
-  const t = Math.max(0, Math.floor(Number.isFinite(seconds) ? seconds : 0));
-  return `${Math.floor(t / 60)}:${String(t % 60).padStart(2, "0")}`;
 }
 
 export function VolumeRow({ store }: { store: ControllerStore }) {

@@ -1,12 +1,10 @@
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { setBridge } from "../../shell/bridge";
 import { scriptedBridge, type ScriptedBridge } from "../../shell/scripted";
 import { DesktopToast, UNAVAILABLE_TEXT } from "../DesktopToast";
 import { validToastPayload } from "./payload";
-
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+import { mountTestRoot } from "../../common/testing/root";
 
 const NOW = Date.UTC(2026, 0, 1);
 const notice = { id: "n1", key: "media", title: "Track changed", detail: "Tides Over Glass", category: "media", kind: "info" };
@@ -38,8 +36,6 @@ describe("payload check", () => {
 });
 
 describe("the toast surface", () => {
-  let host: HTMLDivElement;
-  let root: Root;
   let bridge: ScriptedBridge;
   const rootEl = document.documentElement;
 
@@ -48,37 +44,32 @@ describe("the toast surface", () => {
     bridge = scriptedBridge("toast");
     bridge.handle("notification_ready", () => null);
     setBridge(bridge);
-    host = document.createElement("div");
-    document.body.append(host);
-    root = createRoot(host);
   });
   afterEach(() => {
-    act(() => root.unmount());
-    host.remove();
     setBridge(null);
     vi.useRealTimers();
     vi.restoreAllMocks();
   });
+  const view = mountTestRoot();
 
   const mount = async () => {
-    await act(async () => root.render(<DesktopToast />));
+    await act(async () => view.root.render(<DesktopToast />));
   };
   const emit = (value: unknown) => act(() => bridge.emit("desktop-toast", value));
   const advance = (ms: number) => act(() => void vi.advanceTimersByTime(ms));
-  const card = () => host.querySelector(".toast-card");
+  const card = () => view.host.querySelector(".toast-card");
 
   test("marks the document, listens, then asks the shell once", async () => {
     await mount();
     expect(rootEl.classList.contains("desktop-toast-surface")).toBe(true);
     expect(bridge.listenerCount("desktop-toast")).toBe(1);
     expect(bridge.calls).toEqual([{ command: "notification_ready", args: {} }]);
-    const content = host.querySelector(".desktop-toast-content")!;
+    const content = view.host.querySelector(".desktop-toast-content")!;
     expect(content.getAttribute("role")).toBe("status");
     expect(content.getAttribute("aria-atomic")).toBe("true");
-    act(() => root.unmount());
+    view.remount();
     expect(rootEl.classList.contains("desktop-toast-surface")).toBe(false);
     expect(bridge.listenerCount("desktop-toast")).toBe(0);
-    root = createRoot(host);
   });
 
   test("with motion the card leaves at its expiry and is gone after the motion", async () => {
@@ -143,7 +134,7 @@ describe("the toast surface", () => {
     const first = card();
     emit(payload({ notice: { ...notice, id: "n2" } }));
     expect(card()).not.toBe(first);
-    expect(host.querySelectorAll(".toast-card")).toHaveLength(1);
+    expect(view.host.querySelectorAll(".toast-card")).toHaveLength(1);
   });
 
   test("the shell's answer to notification_ready is shown when no event came", async () => {
@@ -170,7 +161,7 @@ describe("the toast surface", () => {
     expect(card()).toBeNull();
   });
 
-  test("a page without a host asks nothing and stays quiet", async () => {
+  test("a page without a view.host asks nothing and stays quiet", async () => {
     const error = vi.spyOn(console, "error").mockImplementation(() => undefined);
     setBridge(null);
     await mount();
@@ -182,7 +173,7 @@ describe("the toast surface", () => {
   test("texts of the service are shown as text, never as markup", async () => {
     await mount();
     emit(payload({ notice: { ...notice, title: "<img src=x onerror=alert(1)>", detail: "<b>bold</b>" } }));
-    expect(host.querySelector("img, b")).toBeNull();
+    expect(view.host.querySelector("img, b")).toBeNull();
     expect(card()!.querySelector("strong")!.textContent).toBe("<img src=x onerror=alert(1)>");
     expect(card()!.querySelector("p")!.textContent).toBe("<b>bold</b>");
   });

@@ -1,5 +1,4 @@
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, onTestFinished, vi } from "vitest";
 import { defaultState } from "../../common/controller/live";
 import type { ControllerAction, ControllerState, ControllerStore, Media } from "../../common/controller/types";
@@ -8,10 +7,9 @@ import { scriptedBridge, type ScriptedBridge } from "../../shell/scripted";
 import { CHOICES_KEY, DEFAULT_CHOICES, refresh as refreshChoices, resetChoicesState } from "../../shell/choices";
 import type { SurfaceDeps } from "../../common/media";
 import { TrayPanel } from "../TrayPanel";
-import { setPictureStore } from "./MibbinImage";
-import { INITIAL_PICTURE, type PictureStore } from "./picture";
-
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+import { setPictureStore } from "../../common/mascot/MibbinImage";
+import { INITIAL_PICTURE, type PictureStore } from "../../common/mascot/picture";
+import { mountTestRoot } from "../../common/testing/root";
 
 const media = (over: Partial<Media> = {}): Media => ({
   title: "Harbour Lights", artist: "Ada Moss", album: "Night Ferry", durationSeconds: 200, positionSeconds: 20,
@@ -54,8 +52,6 @@ const quietPictures: PictureStore = {
 
 const flush = async () => { for (let i = 0; i < 10; i += 1) await Promise.resolve(); };
 
-let host: HTMLDivElement;
-let root: Root;
 let bridge: ScriptedBridge;
 let deps: Partial<SurfaceDeps>;
 
@@ -65,21 +61,17 @@ beforeEach(() => {
   setPictureStore(quietPictures);
   bridge = scriptedBridge("tray");
   deps = { bridge, surfaceWindow: (args) => bridge.invoke("surface_window", args) };
-  host = document.createElement("div");
-  document.body.append(host);
-  root = createRoot(host);
 });
 
 afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
   setPictureStore(null);
   document.documentElement.removeAttribute("data-motion");
   vi.restoreAllMocks();
 });
+const view = mountTestRoot();
 
 const mount = async (props: Parameters<typeof TrayPanel>[0]) => {
-  await act(async () => root.render(<TrayPanel {...props} />));
+  await act(async () => view.root.render(<TrayPanel {...props} />));
   await act(flush);
 };
 // The accessible name as a reader hears it: the label, else the texts of the parts.
@@ -92,12 +84,12 @@ function nameOf(el: HTMLElement): string {
   return parts.join(" ").replace(/\s+/g, " ").trim();
 }
 const byName = (name: string) => {
-  const found = [...host.querySelectorAll<HTMLElement>("button, input")].find((el) => nameOf(el) === name);
+  const found = [...view.host.querySelectorAll<HTMLElement>("button, input")].find((el) => nameOf(el) === name);
   if (!found) throw new Error(`no control named ${name}`);
   return found as HTMLButtonElement;
 };
 const click = async (name: string) => act(async () => { byName(name).click(); await flush(); });
-const text = () => host.textContent ?? "";
+const text = () => view.host.textContent ?? "";
 const windowCalls = () => bridge.calls.filter((c) => c.command === "surface_window").map((c) => c.args);
 const key = async (target: Element, k: string, shiftKey = false) =>
   act(async () => { target.dispatchEvent(new KeyboardEvent("keydown", { key: k, shiftKey, bubbles: true })); await flush(); });
@@ -131,7 +123,7 @@ describe("controls and what they send", () => {
     expect(byName("Restore audio")).toBeTruthy();
     expect(text()).toContain("Harbour Lights");
     expect(text()).toContain("Ada Moss");
-    expect(host.querySelector("input[aria-label='Tray Spotify volume']")).not.toBeNull();
+    expect(view.host.querySelector("input[aria-label='Tray Spotify volume']")).not.toBeNull();
     expect(text()).toContain("Controller connected");
     act(() => store.set({ connection: "disconnected" }));
     expect(text()).toContain("Connecting…");
@@ -141,7 +133,7 @@ describe("controls and what they send", () => {
   it("a preview says so and names its slider for the demo", async () => {
     await mount({ store: fakeStore("simulation"), deps });
     expect(text()).toContain("Preview · simulated audio");
-    expect(host.querySelector("input[aria-label='Tray demo volume']")).not.toBeNull();
+    expect(view.host.querySelector("input[aria-label='Tray demo volume']")).not.toBeNull();
   });
 
   it("a failing command shows its text in the alert line, and a later success clears it", async () => {
@@ -153,17 +145,17 @@ describe("controls and what they send", () => {
     await mount({ store, deps });
     store.fail("Backend command timed out. Check playback before repeating the action.");
     await click("Next track");
-    expect(host.querySelector("[role=alert]")?.textContent).toBe("Backend command timed out. Check playback before repeating the action.");
-    expect(scrolled.mock.contexts).toEqual([host.querySelector(".tray-error")]);
+    expect(view.host.querySelector("[role=alert]")?.textContent).toBe("Backend command timed out. Check playback before repeating the action.");
+    expect(scrolled.mock.contexts).toEqual([view.host.querySelector(".tray-error")]);
     store.fail(null);
     await click("Next track");
-    expect(host.querySelector(".tray-error")).toBeNull();
+    expect(view.host.querySelector(".tray-error")).toBeNull();
   });
 });
 
 it("artwork that fails falls back to the empty picture once, then to a plain tile", async () => {
   await mount({ store: liveShown({ artwork: "data:image/png;base64,AAAA" }), deps });
-  const art = () => host.querySelector(".tray-artwork")!;
+  const art = () => view.host.querySelector(".tray-artwork")!;
   expect(art().getAttribute("src")).toBe("data:image/png;base64,AAAA");
   act(() => void art().dispatchEvent(new Event("error")));
   expect(art().getAttribute("src")).toBe("/artwork/empty.svg");
@@ -210,19 +202,19 @@ describe("window actions", () => {
     });
     await mount({ store: fakeStore("live", { connection: "ready" }), deps });
     await click("Open mini player A small window for the music.");
-    expect(host.querySelector("[role=alert]")?.textContent).toBe("Plinkard is closing");
+    expect(view.host.querySelector("[role=alert]")?.textContent).toBe("Plinkard is closing");
   });
 
   it("draws nothing live until the shell says the window is shown, and nothing while hidden", async () => {
     let visible = false;
     bridge.handle("surface_window", () => ({ visible, shaded: false }));
     await mount({ store: fakeStore("live"), deps });
-    expect(host.innerHTML).toBe("");
+    expect(view.host.innerHTML).toBe("");
     visible = true;
     await act(async () => { bridge.emit("surface-visible", true); await flush(); });
-    expect(host.querySelector(".tray-panel")).not.toBeNull();
+    expect(view.host.querySelector(".tray-panel")).not.toBeNull();
     await act(async () => { bridge.emit("surface-visible", false); await flush(); });
-    expect(host.innerHTML).toBe("");
+    expect(view.host.innerHTML).toBe("");
   });
 
   it("a dismissed preview offers to open again, which reloads", async () => {
@@ -239,9 +231,9 @@ describe("window actions", () => {
     await mount({ store: fakeStore("simulation"), deps: { bridge: scriptedBridge(null) } });
     await click("Open mini player A small window for the music.");
     expect(open).toHaveBeenCalledWith("/?surface=mini", "spotify-mini-preview");
-    expect(host.querySelector(".tray-error")).toBeNull();
+    expect(view.host.querySelector(".tray-error")).toBeNull();
     await click("Open mini player A small window for the music.");
-    expect(host.querySelector("[role=alert]")?.textContent).toBe("Preview window blocked. Allow pop-ups for this preview.");
+    expect(view.host.querySelector("[role=alert]")?.textContent).toBe("Preview window blocked. Allow pop-ups for this preview.");
   });
 });
 
@@ -256,7 +248,7 @@ describe("the mini link and the keyboard", () => {
     const link = byName("Open mini player A small window for the music.");
     link.focus();
     miniOff();
-    expect(host.querySelector(".tray-mini")).toBeNull();
+    expect(view.host.querySelector(".tray-mini")).toBeNull();
     expect(document.activeElement).toBe(byName("Open app"));
   });
 

@@ -6,6 +6,7 @@ import { motionAllowed, onReducedMotionChange, prefersReducedMotion } from "../.
 import { currentExperience, introColours, shufflePick, type IntroStyle } from "../../common/storage/experience";
 import { holdInert } from "./inert";
 import { EXPRESSIONS } from "../../pages/workspace/expressions";
+import "./intro.css";
 
 export type IntroState = "waiting" | "play" | "expand" | "done";
 export type IntroScene = Exclude<IntroStyle, "shuffle">;
@@ -209,15 +210,26 @@ function IntroCard({ scene, state, speed, clipped, onSkip }: { scene: IntroScene
                 </span>
               ))}
             </div>
+            {[0, 1, 2].map((i) => <span key={i} className="intro-echo" style={index(i)} />)}
             <span className="intro-mascot">ฅ(ᵔ꒳ᵔ)ฅ</span>
           </div>
         )}
         {scene === "orbit" && (
-          <div className="intro-orbit-sky" aria-hidden="true"><span className="intro-mascot intro-flying">ᕕ( ᐛ )ᕗ</span></div>
+          <div className="intro-orbit-sky" aria-hidden="true">
+            <span className="intro-orbit-ring" />
+            <span className="intro-orbit-ring" />
+            <span className="intro-flight"><span className="intro-mascot intro-flying">ᕕ( ᐛ )ᕗ</span></span>
+          </div>
         )}
         {scene === "dj" && (
           <div className="intro-dj" aria-hidden="true">
-            <pre className="intro-dj-figure">{"  ♪ (⌐■_■) ♪\n ┌─┴─────┴─┐\n │ ◉  ══  ◉ │\n └─────────┘"}</pre>
+            <pre className="intro-dj-figure">
+              <span className="intro-dj-head">{"  ♪ (⌐■_■) ♪"}</span>{"\n"}
+              <span className="intro-dj-deck">{" ┌─┴─────┴─┐\n │ ◉  ══  ◉ │\n └─────────┘"}</span>
+            </pre>
+            <div className="intro-notes">
+              {["♪", "♫", "♪", "♬"].map((n, i) => <span key={i} style={index(i)}>{n}</span>)}
+            </div>
             <div className="intro-speakers">
               {Array.from({ length: 35 }, (_, i) => <span key={i} style={index(i)} />)}
             </div>
@@ -229,7 +241,7 @@ function IntroCard({ scene, state, speed, clipped, onSkip }: { scene: IntroScene
           ))}
         </p>
         <div className="intro-meter" aria-hidden="true">
-          {Array.from({ length: 29 }, (_, i) => <span key={i} style={{ "--bar-delay": `${4190 + 33 * i}ms` } as CSSProperties} />)}
+          {Array.from({ length: 29 }, (_, i) => <span key={i} style={{ "--i": i, "--bar-delay": `${4190 + 33 * i}ms` } as CSSProperties} />)}
         </div>
       </div>
     </div>

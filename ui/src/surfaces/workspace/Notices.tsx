@@ -7,7 +7,7 @@ import type { NoticeBus } from "../../common/controller/notices";
 import { useMotionAllowed } from "../../common/motion/allowed";
 import { useExperience } from "../../common/storage/experience";
 import { addNotice, admitted, closeExpired, holdClock, nextExpiry, primary, trimForStudio, type Entry } from "./noticeList";
-import { trapTab } from "./focusTrap";
+import { trapTab } from "../../common/media/dialog";
 import { usePlacement } from "./placement";
 import { kindIcon, ToastCard } from "../toast/ToastCard";
 

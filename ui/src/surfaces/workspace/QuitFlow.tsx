@@ -5,7 +5,7 @@ import type { Bridge } from "../../shell/bridge";
 import { errorText } from "../../common/controller/checks";
 import { motionAllowed } from "../../common/motion/allowed";
 import { currentExperience, introColours } from "../../common/storage/experience";
-import { trapTab } from "./focusTrap";
+import { trapTab } from "../../common/media/dialog";
 import { holdInert } from "./inert";
 
 export type QuitState = "idle" | "confirm" | "leaving";

@@ -7,7 +7,7 @@ import { amber as lagoonAmber, read as readLagoonLight, subscribe as subscribeLa
 import { useTheme } from "../../common/theme";
 import type { Choices } from "../../shell/choices";
 import { PAGE_INFO, type Page } from "../../pages/workspace/pages";
-import { MibbinImage } from "../tray/MibbinImage";
+import { MibbinImage } from "../../common/mascot/MibbinImage";
 import { QuickNav } from "./QuickNav";
 import { shortcutFree, type Destination } from "./quickNav";
 import { SidebarFace } from "./SidebarFace";

@@ -26,7 +26,9 @@ function PetCat() {
     <div className="strip-ascii">
       <div className="strip-art" aria-hidden="true"><EditionArt skin="ascii" /></div>
       <button type="button" className="strip-cat" aria-label="Pet the sidebar cat" onClick={pet}>
-        <span className="strip-cat-face" key={pets}>{pets > 0 ? CAT_FACES[(pets - 1) % CAT_FACES.length] : "( ˘ ω ˘ )"}</span>
+        <span className="strip-cat-face" key={pets} data-petted={pets > 0 ? "" : undefined}>
+          {pets > 0 ? CAT_FACES[(pets - 1) % CAT_FACES.length] : "( ˘ ω ˘ )"}
+        </span>
       </button>
       <div className="strip-glyphs" aria-hidden="true">
         {range(12).map((i) => <span key={i} style={lag(i)}>{GLYPHS[i % 4]}</span>)}

@@ -3,12 +3,12 @@ import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { freshStorage, otherWindowWrites } from "../../common/storage/testing";
-import { FINISH_PREFIX, SKIN_KEY, resetAppearanceState, type ThemeId } from "../../common/theme";
+import { DEFAULT_APPEARANCE, FINISH_PREFIX, SKIN_KEY, resetAppearanceState, type ThemeId } from "../../common/theme";
 import { resetThemeForTests } from "../../common/theme/store";
 import { refresh as refreshChoices, resetChoicesState } from "../../shell/choices";
 import { startTheme } from "../../shell/theme";
 import { AppearancePage } from "../../pages/appearance/AppearancePage";
-import { useWorkspaceAppearance } from "./appearance";
+import { rootLook, useWorkspaceAppearance } from "./appearance";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -134,4 +134,13 @@ describe("workspace appearance", () => {
     expect(prop("--accent")).toBe("");
     expect(prop("--radius")).toBe("");
   });
+});
+
+test("the glass backdrop wears the artwork blurred once, when it is made, and no filter then", () => {
+  const soft = rootLook(DEFAULT_APPEARANCE, "modern", [], "art.png", "data:image/png;base64,AA");
+  expect(soft.className.split(" ")).toContain("artwork-softened");
+  expect((soft.style as Record<string, string>)["--artwork-soft"]).toBe('url("data:image/png;base64,AA")');
+  const plain = rootLook(DEFAULT_APPEARANCE, "modern", [], "art.png");
+  expect(plain.className.split(" ")).not.toContain("artwork-softened");
+  expect(plain.style).not.toHaveProperty("--artwork-soft");
 });

@@ -2,6 +2,7 @@
 // custom properties follow the record, the theme and the shown artwork.
 import { useEffect, useMemo, type CSSProperties } from "react";
 import { useArtworkPalette } from "../../common/media";
+import { useSoftenedPicture } from "../../common/media/soften";
 import { readableAccent } from "../../common/media/colour";
 import {
   effectiveAppearance, themeStore, useAppearance, useFinish, useTheme,
@@ -19,10 +20,12 @@ export interface RootLook {
   accent: string;
 }
 
-/** Classes and custom properties of the application root. */
-export function rootLook(a: Appearance, theme: ThemeId, palette: readonly string[], artwork: string): RootLook {
+/** Classes and custom properties of the application root; `soft` is the artwork already blurred, when made. */
+export function rootLook(a: Appearance, theme: ThemeId, palette: readonly string[], artwork: string,
+  soft: string | null = null): RootLook {
   const classes = ["app", `surface-${a.surface}`, `backdrop-${a.backdrop}`, `density-${a.density}`, `material-${a.material ?? "solid"}`];
   if (a.glassMotion === true) classes.push("glass-motion");
+  if (soft) classes.push("artwork-softened");
   const first = palette[0] ?? "#c7c7c7";
   const accent = readableAccent(a.source === "artwork" ? first : a.accent);
   const style: Record<string, string> = {
@@ -31,6 +34,7 @@ export function rootLook(a: Appearance, theme: ThemeId, palette: readonly string
     "--artwork": `url(${JSON.stringify(artwork)})`,
     "--artwork-opacity": String(a.artworkOpacity),
     "--artwork-blur": `${a.blur}px`,
+    ...(soft ? { "--artwork-soft": `url(${JSON.stringify(soft)})` } : {}),
     "--surface-tint": `${a.tint * 100}%`,
     "--art-accent": first,
     "--glass-opacity": `${(a.glassOpacity ?? 0.72) * 100}%`,
@@ -56,9 +60,11 @@ export function useWorkspaceAppearance(): RootLook {
   useEffect(() => {
     themeStore().setArtworkPalette(palette.slice(0, 2));
   }, [palette]);
+  const shown = useMemo(() => effectiveAppearance(record, theme, finish), [record, theme, finish]);
+  const soft = useSoftenedPicture(shown.backdrop === "glass" ? track.artwork : null, shown.blur);
   const look = useMemo(
-    () => rootLook(effectiveAppearance(record, theme, finish), theme, palette, track.artwork),
-    [record, theme, finish, palette, track.artwork],
+    () => rootLook(shown, theme, palette, track.artwork, soft),
+    [shown, theme, palette, track.artwork, soft],
   );
   // Cards on the document body (tutorial, quick navigation) sit outside the
   // root: they read the accent from the document as --app-accent.

@@ -10,6 +10,7 @@ import { useStageSetting } from "../../../common/stage";
 import { themeStore, useLowVinyl } from "../../../common/theme";
 import type { ThemeId } from "../../../common/theme/themes";
 import type { ControllerStore } from "../../../common/controller/types";
+import { lazyView } from "../../../shell/lazyView";
 import type { AquariumProps } from "./aquarium";
 import { SkyComposer, SkyControls } from "./sky";
 import {
@@ -36,6 +37,10 @@ export interface InstrumentPanelProps {
   room?: RoomKit;
   store?: ControllerStore;
 }
+
+// The drawer of the y2k and myspace rooms arrives in its own chunk.
+const DeckExtra = lazyView(() => import("../deck/DeckExtra").then((m) => m.DeckExtra));
+const EXTRA_SKINS: readonly ThemeId[] = ["y2k", "myspace"];
 
 export const HIDE_DELAY = 430;
 export const RESET_CONFIRM = "Press Reset Galaxy again to clear your saved sky.";
@@ -175,6 +180,9 @@ export function InstrumentPanel({ skin, index, suspended = false, hidden = false
           )) : null}
           {message ? <p className="scope-alert" role="status">{message}</p> : null}
         </div>
+      ) : null}
+      {!inScene && EXTRA_SKINS.includes(skin) ? (
+        <DeckExtra skin={skin} index={index} suspended={suspended || hidden} clean={clean} store={store} />
       ) : null}
     </div>
   );

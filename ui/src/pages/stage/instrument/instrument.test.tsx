@@ -106,6 +106,33 @@ describe("instrument panel", () => {
   });
 });
 
+describe("deck drawer", () => {
+  const view = mountTestRoot();
+  // The drawer is its own chunk: let it arrive.
+  const flush = () => act(async () => {
+    await import("../deck/DeckExtra");
+    for (let i = 0; i < 10; i += 1) await Promise.resolve();
+  });
+  const trigger = () => view.host.querySelector(".deck-extra-trigger")?.textContent ?? null;
+
+  test.each([
+    ["y2k in a room", "y2k", false, "Cue memory"],
+    ["myspace in a room", "myspace", false, "Pixel signature"],
+    ["y2k in a scene", "y2k", true, null],
+    ["aero in a room", "aero", false, null],
+  ] as const)("%s: %s", async (_, skin, inScene, name) => {
+    view.render(<InstrumentPanel skin={skin} index={0} scene={inScene ? { interactive: true } : undefined} />);
+    await flush();
+    expect(trigger()).toBe(name);
+  });
+
+  test("a hidden instrument suspends its drawer", async () => {
+    view.render(<InstrumentPanel skin="myspace" index={0} hidden />);
+    await flush();
+    expect(view.host.querySelector<HTMLElement>(".deck-extra")!.hidden).toBe(true);
+  });
+});
+
 describe("aquarium editor", () => {
   const view = mountTestRoot();
   const button = (name: string) => [...view.host.querySelectorAll("button")].find((b) => b.textContent?.endsWith(name));

@@ -62,5 +62,6 @@ describe("signal windows", () => {
     expect(host.querySelector("canvas")?.getAttribute("aria-label")).toBe("Wave Garden · Tunnel");
     press("Hold");
     expect(pressed()).toEqual(["Tunnel", "Hold"]);
+    expect(host.querySelector(".xp-signal-bar")?.textContent).toBe("Wave GardenTunnel · Held");
   });
 });

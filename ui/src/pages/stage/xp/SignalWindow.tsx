@@ -59,11 +59,16 @@ interface Props {
   covered: boolean;
   suspended: boolean;
   desk: RefObject<HTMLElement | null>;
-  /** In a scene the mode is the scene's own (not stored) and the hold button always reads "Hold". */
+  /**
+   * In a scene the mode is the scene's own (not stored), a bar names the tool
+   * and mode, and the hold button always reads "Hold".
+   */
   scene?: boolean;
+  /** Whether the mode buttons and Hold are shown. */
+  interactive?: boolean;
 }
 
-export function SignalWindow({ tool, covered, scene = false }: Props) {
+export function SignalWindow({ tool, covered, scene = false, interactive = true }: Props) {
   const [gardenMode, setGardenMode] = useGardenMode();
   const [sceneMode, setSceneMode] = useState<GardenMode>(gardenMode);
   const [pulseMode, setPulseMode] = useState<PulseMode>(0);
@@ -79,16 +84,21 @@ export function SignalWindow({ tool, covered, scene = false }: Props) {
   };
   return (
     <div className="xp-signal">
+      {scene ? (
+        <div className="xp-signal-bar"><span>{name}</span><span>{`${names[mode]}${held ? " · Held" : ""}`}</span></div>
+      ) : null}
       <SignalCanvas tool={tool} mode={mode} held={held} covered={covered}
         label={scene ? `${name} · ${names[mode]}` : SIGNAL_LABELS[tool]} />
-      <div className="xp-row" role="group" aria-label={`${name} display`}>
-        {names.map((n, k) => (
-          <button key={n} type="button" aria-pressed={mode === k} onClick={() => choose(k as 0 | 1 | 2)}>{n}</button>
-        ))}
-        <button type="button" className="xp-hold" aria-pressed={held} onClick={() => setHeld((h) => !h)}>
-          {held && !scene ? "Resume" : "Hold"}
-        </button>
-      </div>
+      {interactive ? (
+        <div className="xp-row" role="group" aria-label={`${name} display`}>
+          {names.map((n, k) => (
+            <button key={n} type="button" aria-pressed={mode === k} onClick={() => choose(k as 0 | 1 | 2)}>{n}</button>
+          ))}
+          <button type="button" className="xp-hold" aria-pressed={held} onClick={() => setHeld((h) => !h)}>
+            {held && !scene ? "Resume" : "Hold"}
+          </button>
+        </div>
+      ) : null}
     </div>
   );
 }

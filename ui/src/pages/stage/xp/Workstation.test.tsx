@@ -1,5 +1,4 @@
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createPreviewStore } from "../../../common/controller";
 import { freshStorage, refuseWrites } from "../../../common/storage/testing";
@@ -7,13 +6,10 @@ import { installFakeCanvas } from "../../../common/art/testing";
 import { ThemeRoom } from "../dispatch";
 import { Workstation, type WorkstationProps } from "./Workstation";
 import { DEFAULT_ORDER, defaultLayout, desktopKey, type DesktopLayout } from "./xpPaper";
-
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+import { mountTestRoot } from "../../../common/testing/root";
 
 const W = 1000;
 const H = 600;
-let root: Root;
-let host: HTMLElement;
 const store = createPreviewStore();
 const track = { title: "Tides Over Glass", artist: "Mara Vell", album: "Low Harbour", artwork: "" };
 
@@ -26,22 +22,18 @@ beforeEach(() => {
   vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockImplementation(function (this: HTMLElement) {
     return this.classList.contains("xp-desk") ? H : 0;
   });
-  host = document.createElement("div");
-  document.body.append(host);
-  root = createRoot(host);
 });
 afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
   vi.restoreAllMocks();
 });
+const view = mountTestRoot();
 
 function mount(props: Partial<WorkstationProps> = {}) {
-  act(() => root.render(<Workstation track={track} visible fullscreen={false} clean={false} suspended={false} store={store} {...props} />));
+  view.render(<Workstation track={track} visible fullscreen={false} clean={false} suspended={false} store={store} {...props} />);
 }
-const panes = () => [...host.querySelectorAll<HTMLElement>("[data-pane]")].map((p) => p.dataset.pane);
+const panes = () => [...view.host.querySelectorAll<HTMLElement>("[data-pane]")].map((p) => p.dataset.pane);
 const button = (name: string) => {
-  const b = [...host.querySelectorAll("button")].find((x) => (x.getAttribute("aria-label") ?? x.textContent?.trim()) === name);
+  const b = [...view.host.querySelectorAll("button")].find((x) => (x.getAttribute("aria-label") ?? x.textContent?.trim()) === name);
   if (!b) throw new Error(`no button ${name}`);
   return b;
 };
@@ -50,16 +42,16 @@ const stored = (mode = "home"): DesktopLayout => JSON.parse(localStorage.getItem
 const key = (el: Element, k: string, shift = false) => act(() => {
   el.dispatchEvent(new KeyboardEvent("keydown", { key: k, shiftKey: shift, bubbles: true, cancelable: true }));
 });
-const task = (name: string) => act(() => [...host.querySelectorAll<HTMLButtonElement>(".xp-task")].find((b) => b.textContent === name)!.click());
-const tasks = () => [...host.querySelectorAll(".xp-task")].map((b) => `${b.textContent}${b.getAttribute("aria-pressed") === "true" ? "*" : ""}`);
+const task = (name: string) => act(() => [...view.host.querySelectorAll<HTMLButtonElement>(".xp-task")].find((b) => b.textContent === name)!.click());
+const tasks = () => [...view.host.querySelectorAll(".xp-task")].map((b) => `${b.textContent}${b.getAttribute("aria-pressed") === "true" ? "*" : ""}`);
 
 describe("window manager", () => {
   it("starts with Now Playing and Wave Garden, Wave Garden in front", () => {
     mount();
     expect(panes().sort()).toEqual(["album", "scope"]);
-    expect(host.querySelector("[data-active]")?.getAttribute("data-pane")).toBe("scope");
+    expect(view.host.querySelector("[data-active]")?.getAttribute("data-pane")).toBe("scope");
     expect(tasks()).toEqual(["Now Playing", "Wave Garden*"]);
-    expect(host.querySelector(".xp-taskbar")?.getAttribute("aria-label")).toBe("Workspace");
+    expect(view.host.querySelector(".xp-taskbar")?.getAttribute("aria-label")).toBe("Workspace");
   });
 
   it("Desktop hides every pane, Restore all brings back those not closed, closing all disables it", () => {
@@ -90,7 +82,7 @@ describe("window manager", () => {
   it("opening from a desktop icon raises a closed tool; opening the front tool focuses its grip", () => {
     mount();
     click("Open Pinwheel");
-    expect(host.querySelector("[data-active]")?.getAttribute("data-pane")).toBe("game");
+    expect(view.host.querySelector("[data-active]")?.getAttribute("data-pane")).toBe("game");
     expect(stored().game).toMatchObject({ hidden: false });
     expect(stored().game.closed).toBeUndefined();
     click("Open Pinwheel");
@@ -99,15 +91,15 @@ describe("window manager", () => {
 
   it("arrows on the grip move by 12 px, with Shift they resize; the corner handle resizes and announces xp-resized", () => {
     mount();
-    const grip = host.querySelector("[data-pane='album'] .xp-grip")!;
+    const grip = view.host.querySelector("[data-pane='album'] .xp-grip")!;
     key(grip, "ArrowRight");
     expect(stored().album.x).toBeCloseTo(0.115 + 12 / W, 9);
     key(grip, "ArrowDown", true);
     expect(stored().album.h).toBeCloseTo(0.8 + 12 / H, 9);
     const heard = vi.fn();
-    host.querySelector(".xp-desk")!.addEventListener("xp-resized", heard);
+    view.host.querySelector(".xp-desk")!.addEventListener("xp-resized", heard);
     vi.spyOn(window, "requestAnimationFrame").mockImplementation((cb) => { cb(0); return 1; });
-    key(host.querySelector("[aria-label='Resize Now Playing with arrow keys']")!, "ArrowLeft");
+    key(view.host.querySelector("[aria-label='Resize Now Playing with arrow keys']")!, "ArrowLeft");
     expect(stored().album.w).toBeCloseTo(0.33 - 12 / W, 9);
     expect(heard).toHaveBeenCalledTimes(1);
   });
@@ -115,17 +107,17 @@ describe("window manager", () => {
   it("maximise fills the desktop and offers Restore; double click on the grip toggles it back", () => {
     mount();
     click("Maximize Now Playing");
-    const pane = host.querySelector<HTMLElement>("[data-pane='album']")!;
+    const pane = view.host.querySelector<HTMLElement>("[data-pane='album']")!;
     expect([pane.style.left, pane.style.width, pane.style.height]).toEqual(["0%", "100%", "100%"]);
-    expect(host.querySelector("[aria-label='Resize Now Playing with arrow keys']")).toBeNull();
-    act(() => { host.querySelector("[data-pane='album'] .xp-grip")!.dispatchEvent(new MouseEvent("dblclick", { bubbles: true })); });
+    expect(view.host.querySelector("[aria-label='Resize Now Playing with arrow keys']")).toBeNull();
+    act(() => { view.host.querySelector("[data-pane='album'] .xp-grip")!.dispatchEvent(new MouseEvent("dblclick", { bubbles: true })); });
     expect(button("Maximize Now Playing")).toBeTruthy();
   });
 
   it("a drag moves the pane by a transform and stores the clamped rectangle on release; Escape drops it", () => {
     mount();
-    const grip = host.querySelector<HTMLElement>("[data-pane='album'] .xp-grip")!;
-    const pane = host.querySelector<HTMLElement>("[data-pane='album']")!;
+    const grip = view.host.querySelector<HTMLElement>("[data-pane='album'] .xp-grip")!;
+    const pane = view.host.querySelector<HTMLElement>("[data-pane='album']")!;
     const pointer = (type: string, x: number, y: number) => act(() => {
       grip.dispatchEvent(new PointerEvent(type, { bubbles: true, cancelable: true, button: 0, pointerId: 1, clientX: x, clientY: y }));
     });
@@ -167,7 +159,7 @@ describe("the desktop's inputs and storage", () => {
   it("without the scopes Wave Garden and Pulse Lab are left out", () => {
     mount({ visible: false });
     expect(panes()).toEqual(["album"]);
-    expect(host.querySelector("[aria-label='Open Wave Garden']")).toBeNull();
+    expect(view.host.querySelector("[aria-label='Open Wave Garden']")).toBeNull();
     expect(tasks()).toEqual(["Now Playing*"]);
   });
 
@@ -178,23 +170,23 @@ describe("the desktop's inputs and storage", () => {
       order: [...DEFAULT_ORDER.filter((id) => id !== "album"), "album"], front: "album",
     }));
     mount();
-    const scope = host.querySelector<HTMLElement>("[data-pane='scope']")!;
+    const scope = view.host.querySelector<HTMLElement>("[data-pane='scope']")!;
     expect(scope.hasAttribute("data-covered")).toBe(true);
     expect(scope.hasAttribute("inert")).toBe(true);
-    expect(host.querySelector("[data-pane='album']")!.hasAttribute("data-covered")).toBe(false);
+    expect(view.host.querySelector("[data-pane='album']")!.hasAttribute("data-covered")).toBe(false);
   });
 
   it("clean or suspended makes the whole desktop inert", () => {
     mount({ clean: true });
-    expect(host.querySelector(".xp-room")!.hasAttribute("inert")).toBe(true);
+    expect(view.host.querySelector(".xp-room")!.hasAttribute("inert")).toBe(true);
     mount({ suspended: true });
-    expect(host.querySelector(".xp-room")!.hasAttribute("inert")).toBe(true);
+    expect(view.host.querySelector(".xp-room")!.hasAttribute("inert")).toBe(true);
   });
 
   it("Dusk wallpaper toggles and is stored per mode; Reset layout stores the defaults", () => {
     mount();
     click("Dusk wallpaper");
-    expect(host.querySelector(".xp-room")!.hasAttribute("data-dusk")).toBe(true);
+    expect(view.host.querySelector(".xp-room")!.hasAttribute("data-dusk")).toBe(true);
     expect(localStorage.getItem("qrv2.desktop.dusk.home")).toBe("true");
     click("Open Tap Tempo");
     click("Reset layout");
@@ -205,7 +197,7 @@ describe("the desktop's inputs and storage", () => {
     refuseWrites();
     mount();
     click("Close Now Playing");
-    expect(host.querySelector(".xp-status")?.textContent).toBe("Device storage is unavailable. Changes apply for this session.");
+    expect(view.host.querySelector(".xp-status")?.textContent).toBe("Device storage is unavailable. Changes apply for this session.");
     expect(panes()).toEqual(["scope"]);
   });
 
@@ -216,22 +208,22 @@ describe("the desktop's inputs and storage", () => {
     click("Open Session");
     mount({ track: { ...track, title: "Prism", artist: "Ada" } });
     mount();
-    const log = () => [...host.querySelectorAll(".xp-log li")].map((li) => li.textContent);
+    const log = () => [...view.host.querySelectorAll(".xp-log li")].map((li) => li.textContent);
     expect(log()).toEqual(["Tides Over Glass Mara Vell", "Prism Ada"]);
     click("Clear");
-    expect(host.querySelector(".xp-session .xp-hint")?.textContent).toBe("Played songs appear here until you leave the desktop.");
+    expect(view.host.querySelector(".xp-session .xp-hint")?.textContent).toBe("Played songs appear here until you leave the desktop.");
   });
 });
 
 describe("the theme deck", () => {
   it("shows the desktop as the xp room", async () => {
-    act(() => root.render(<ThemeRoom skin="xp" track={track} index={0} visible fullscreen={false} clean={false} suspended={false}
+    act(() => view.root.render(<ThemeRoom skin="xp" track={track} index={0} visible fullscreen={false} clean={false} suspended={false}
       scope={null} song={null} controls={<span className="deck-transport">Transport</span>} jacket={null} store={store}
       fallback={<p>plain deck</p>} />));
     await act(async () => {
-      for (let k = 0; k < 400 && !host.querySelector(".xp-room"); k += 1) await new Promise((r) => setTimeout(r, 10));
+      for (let k = 0; k < 400 && !view.host.querySelector(".xp-room"); k += 1) await new Promise((r) => setTimeout(r, 10));
     });
-    expect(host.querySelector(".xp-room .xp-dock .deck-transport")?.textContent).toBe("Transport");
-    expect(host.textContent).not.toContain("plain deck");
+    expect(view.host.querySelector(".xp-room .xp-dock .deck-transport")?.textContent).toBe("Transport");
+    expect(view.host.textContent).not.toContain("plain deck");
   });
 });

@@ -66,7 +66,9 @@ describe("signal loop", () => {
     store, suspended, motion: () => true, policy: () => ({ renderer: "auto", quality: "balanced" }),
     raf: (cb) => { frames.push(cb); return frames.length; }, caf: () => undefined,
   });
-  const paints = (c: HTMLCanvasElement) => (contexts.get(c)?.calls ?? []).filter((x) => x.startsWith("fillRect(0,0")).length;
+  // A paint starts with the still background copied in (or filled) over the whole canvas.
+  const paints = (c: HTMLCanvasElement) =>
+    (contexts.get(c)?.calls ?? []).filter((x) => x.startsWith("fillRect(0,0") || x.startsWith("drawImage(·,0,0")).length;
 
   it("draws uncovered canvases each paced frame, skips covered ones, keeps held ones still", () => {
     const loop = make();

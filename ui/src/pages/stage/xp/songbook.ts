@@ -1,5 +1,6 @@
 // The Songbook: a private listening diary of at most 24 pages, newest first.
 import { isPlainObject, isUnsafeKey } from "../../../common/storage";
+import { formatTime } from "../../../common/timeline";
 
 export const SONGBOOK_KEY = "qrv2.songbook.v1";
 export const MAX_PAGES = 24;
@@ -19,13 +20,11 @@ export function isSongPage(v: unknown): v is SongPage {
 export const isSongbook = (v: unknown): v is SongPage[] =>
   Array.isArray(v) && v.length <= MAX_PAGES && v.every(isSongPage);
 
-const clock = (seconds: number) => `${Math.floor(seconds / 60)}:${String(Math.floor(seconds % 60)).padStart(2, "0")}`;
-
 /** title / artist / album / m:ss, missing parts left out, cut to 160. */
 export function pageName(song: { title?: string; artist?: string; album?: string; durationSeconds?: number }): string {
   const parts = [song.title, song.artist, song.album].map((p) => (p ?? "").trim()).filter(Boolean);
   const d = song.durationSeconds;
-  if (typeof d === "number" && Number.isFinite(d) && d > 0) parts.push(clock(d));
+  if (typeof d === "number" && Number.isFinite(d) && d > 0) parts.push(formatTime(d));
   return parts.join(" / ").slice(0, MAX_NAME);
 }
 

@@ -3,21 +3,18 @@ import { beforeEach, describe, expect, it } from "vitest";
 import { freshStorage, otherWindowWrites, renderHook } from "../../../common/storage/testing";
 import { busy } from "../../../common/controller";
 import { BUILT_IN_TILE, WALLPAPER_KEY, useWallpaper, type PictureDeps } from "./wallpaper";
+import { deferred } from "../../../common/testing/deferred";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
-function deferred() {
-  let resolve!: (v: Awaited<ReturnType<PictureDeps["replace"]>>) => void;
-  const promise = new Promise<Awaited<ReturnType<PictureDeps["replace"]>>>((r) => { resolve = r; });
-  return { promise, resolve };
-}
+const replaced = () => deferred<Awaited<ReturnType<PictureDeps["replace"]>>>();
 
 describe("wallpaper picture", () => {
   beforeEach(() => freshStorage());
   const picture = "data:image/webp;base64,AAAA";
 
   it("a new picture switches to Fill and keeps the window busy while it is saved", async () => {
-    const d = deferred();
+    const d = replaced();
     const deps: PictureDeps = { load: async () => ({}), replace: () => d.promise };
     const { result, unmount } = renderHook(() => useWallpaper(deps));
     act(() => result.current.replace(new File([], "p.png", { type: "image/png" })));
@@ -31,7 +28,7 @@ describe("wallpaper picture", () => {
   });
 
   it("does not switch when the wallpaper changed elsewhere meanwhile, and shows a failure", async () => {
-    const d = deferred();
+    const d = replaced();
     const deps: PictureDeps = { load: async () => ({}), replace: () => d.promise };
     const { result, unmount } = renderHook(() => useWallpaper(deps));
     act(() => result.current.replace(new File([], "p.png", { type: "image/png" })));
@@ -39,7 +36,7 @@ describe("wallpaper picture", () => {
     await act(async () => { d.resolve({ ok: true, pictures: { desktop: picture } }); await d.promise; });
     expect(result.current.record).toEqual({ mode: "stamp", tile: "1".repeat(64) });
 
-    const e = deferred();
+    const e = replaced();
     deps.replace = () => e.promise;
     act(() => result.current.replace(null));
     await act(async () => { e.resolve({ ok: false, error: "Could not save the picture." }); await e.promise; });

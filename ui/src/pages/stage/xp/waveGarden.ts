@@ -11,6 +11,33 @@ export const readGardenMode = (text: string | null): GardenMode => (text === "1"
 const PULSE_COLOURS = ["#65ff9a", "#ffbc44", "#df9cff"] as const;
 const PRISM_COLOURS = ["#5774ff", "#00e5ff", "#9dffea"] as const;
 
+/**
+ * The still part of a picture (background, unlit segments, sky and stars),
+ * drawn once per canvas, size and mode and copied in on every frame: the
+ * hundreds of small fills it holds cost each frame's raster otherwise.
+ */
+const stills = new WeakMap<object, { key: string; canvas: HTMLCanvasElement }>();
+
+function withStill(ctx: CanvasRenderingContext2D, w: number, h: number, key: string,
+  draw: (g: CanvasRenderingContext2D) => void): void {
+  const ratio = typeof ctx.getTransform === "function" ? ctx.getTransform().a : 1;
+  const full = `${key}@${w}x${h}x${ratio}`;
+  const owner = ctx.canvas ?? ctx;
+  let still = stills.get(owner);
+  if (!still || still.key !== full) {
+    const canvas = typeof document === "undefined" ? null : document.createElement("canvas");
+    const g = canvas?.getContext("2d");
+    if (!canvas || !g) { draw(ctx); return; }
+    canvas.width = Math.max(1, Math.round(w * ratio));
+    canvas.height = Math.max(1, Math.round(h * ratio));
+    g.setTransform(ratio, 0, 0, ratio, 0, 0);
+    draw(g);
+    still = { key: full, canvas };
+    stills.set(owner, still);
+  }
+  ctx.drawImage(still.canvas, 0, 0, w, h);
+}
+
 /** Fixed star positions, the same on every frame. */
 function starAt(k: number): [number, number, number] {
   const a = Math.sin(k * 127.1 + 11.7) * 43758.5453;
@@ -30,20 +57,26 @@ export function paintPulse(ctx: CanvasRenderingContext2D, w: number, h: number, 
   waveform: readonly number[], mode: PulseMode, intensity: number): void {
   ctx.globalCompositeOperation = "source-over";
   ctx.globalAlpha = 1;
-  ctx.fillStyle = "#051523";
-  ctx.fillRect(0, 0, w, h);
   const n = levels.length;
   const segments = segmentCount(h);
   const colW = w / n;
   const segH = (h * 0.62) / segments;
   const base = h * 0.96;
   const lit = PULSE_COLOURS[mode];
+  const cell = (g: CanvasRenderingContext2D, k: number, s: number) =>
+    g.fillRect(k * colW + 1, base - (s + 1) * segH + 1, Math.max(1, colW - 2), Math.max(1, segH - 2));
+  withStill(ctx, w, h, `pulse:${n}`, (g) => {
+    g.fillStyle = "#051523";
+    g.fillRect(0, 0, w, h);
+    g.fillStyle = "#0d2a3c";
+    for (let k = 0; k < n; k += 1) for (let s = 0; s < segments; s += 1) cell(g, k, s);
+  });
+  const top = segments * 0.78;
   for (let k = 0; k < n; k += 1) {
     const on = Math.round(Math.min(1, Math.max(0, levels[k])) * segments);
-    for (let s = 0; s < segments; s += 1) {
-      const y = base - (s + 1) * segH;
-      ctx.fillStyle = s < on ? (s >= segments * 0.78 ? "#fdffba" : lit) : "#0d2a3c";
-      ctx.fillRect(k * colW + 1, y + 1, Math.max(1, colW - 2), Math.max(1, segH - 2));
+    for (let s = 0; s < on; s += 1) {
+      ctx.fillStyle = s >= top ? "#fdffba" : lit;
+      cell(ctx, k, s);
     }
   }
   ctx.strokeStyle = "rgba(120, 200, 255, 0.12)";
@@ -67,6 +100,10 @@ export function paintPulse(ctx: CanvasRenderingContext2D, w: number, h: number, 
 }
 
 function night(ctx: CanvasRenderingContext2D, w: number, h: number, top: string, bottom: string, stars: number) {
+  withStill(ctx, w, h, `night:${top}:${bottom}:${stars}`, (g) => sky(g, w, h, top, bottom, stars));
+}
+
+function sky(ctx: CanvasRenderingContext2D, w: number, h: number, top: string, bottom: string, stars: number) {
   const sky = ctx.createLinearGradient(0, 0, 0, h);
   sky.addColorStop(0, top);
   sky.addColorStop(1, bottom);

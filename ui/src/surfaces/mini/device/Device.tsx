@@ -10,6 +10,7 @@ import { useFinish, useTheme } from "../../../common/theme";
 import { formatTime, PlaybackTimeline, seekable, useSeek } from "../../../common/timeline";
 import { DRIFT, IMPACT, useEffects } from "../../../pages/stage/anime/inkMode";
 import { useGardenMode } from "../../../pages/stage/xp/SignalWindow";
+import { GARDEN_MODES, type GardenMode } from "../../../pages/stage/xp/waveGarden";
 import { Artwork } from "../parts";
 import { armDegrees, PocketCat, SeekDisc } from "./controls";
 import { SignalDisplay } from "./SignalDisplay";
@@ -92,7 +93,7 @@ export default function Device(props: DeviceProps) {
   const [effects] = useEffects(false);
   const edit = (effects & DRIFT) !== 0;
   const impact = (effects & IMPACT) !== 0;
-  const [gardenMode] = useGardenMode();
+  const [gardenMode, setGardenMode] = useGardenMode();
   const [held, setHeld] = useState(false);
   const [bearing, setBearing] = useState(0);
   const [place] = usePlace();
@@ -171,7 +172,10 @@ export default function Device(props: DeviceProps) {
               {slot}
               {studio ? null : (
                 <div className="p-garden-tools">
-                  <span className="p-garden-mode">{["Valley", "Tunnel", "Prism"][gardenMode]}</span>
+                  <button type="button" className="p-garden-mode" aria-label={`Wave Garden mode: ${GARDEN_MODES[gardenMode]}`}
+                    onClick={() => { setHeld(false); setGardenMode(((gardenMode + 1) % GARDEN_MODES.length) as GardenMode); }}>
+                    {GARDEN_MODES[gardenMode]}
+                  </button>
                   <button type="button" aria-pressed={held} onClick={() => setHeld((h) => !h)}>{held ? "Resume" : "Hold"}</button>
                 </div>
               )}

@@ -1,5 +1,4 @@
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { freshStorage } from "../../../common/storage/testing";
 import { fakeStore, media, type FakeStore } from "../../../common/timeline/testing";
@@ -7,33 +6,25 @@ import { MUSIC_CARD_KEY, PROFILE_KEY } from "../../../common/profile/records";
 import Device, { rackText, type DeviceId } from "./Device";
 import { armDegrees, catFace, discPreview, discSeeks, PocketCat } from "./controls";
 import { canvasScale, LEVELS, newSignal, pushGarden, stepLevels } from "./signal";
-
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let root: Root;
-let host: HTMLElement;
+import { mountTestRoot } from "../../../common/testing/root";
 
 beforeEach(() => {
   vi.useFakeTimers();
   freshStorage();
-  host = document.createElement("div");
-  document.body.append(host);
-  root = createRoot(host);
 });
 
 afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
   freshStorage();
   vi.useRealTimers();
 });
+const view = mountTestRoot();
 
 const flush = () => act(async () => {
   for (let i = 0; i < 10; i += 1) await Promise.resolve();
 });
 
 async function show(device: DeviceId, extra: Partial<Parameters<typeof Device>[0]> = {}, store: FakeStore = fakeStore("live")) {
-  act(() => root.render(
+  act(() => view.root.render(
     <Device device={device} track={{ title: "Song", artist: "Band", artwork: "" }} state={store.state} store={store}
       variant={0} hidden={false} motion keys={<span>keys</span>} volume={<span>volume</span>} showSignal {...extra} />,
   ));
@@ -46,20 +37,20 @@ describe("the device's frame", () => {
     const store = fakeStore("live");
     store.state.playing = true;
     await show("tape", { hidden: true }, store);
-    const group = host.querySelector<HTMLElement>(".p-device")!;
+    const group = view.host.querySelector<HTMLElement>(".p-device")!;
     expect(group.getAttribute("aria-label")).toBe("Song · Band");
     expect(group.hasAttribute("inert")).toBe(true);
     expect(group.dataset.live).toBe("false");
     await show("tape", { hidden: false }, store);
-    expect(host.querySelector<HTMLElement>(".p-device")!.dataset.live).toBe("true");
+    expect(view.host.querySelector<HTMLElement>(".p-device")!.dataset.live).toBe("true");
     await show("tape", { motion: false }, store);
-    expect(host.querySelector<HTMLElement>(".p-device")!.dataset.live).toBe("false");
+    expect(view.host.querySelector<HTMLElement>(".p-device")!.dataset.live).toBe("false");
   });
 
   test("the signal slot is marked muted when the mini visualizer is off", async () => {
     await show("orbital", { showSignal: false });
-    expect(host.querySelector(".p-signal")!.hasAttribute("data-muted")).toBe(true);
-    expect(host.querySelector("canvas")).toBeNull();
+    expect(view.host.querySelector(".p-signal")!.hasAttribute("data-muted")).toBe(true);
+    expect(view.host.querySelector("canvas")).toBeNull();
   });
 
   test.each([
@@ -73,17 +64,31 @@ describe("the device's frame", () => {
 
   test("with the mini visualizer off the cyberpunk band range is disabled and says why", async () => {
     await show("cyberpunk", { showSignal: false });
-    const range = host.querySelector<HTMLInputElement>('input[aria-label="Isolate frequency band"]')!;
+    const range = view.host.querySelector<HTMLInputElement>('input[aria-label="Isolate frequency band"]')!;
     expect(range.disabled).toBe(true);
     expect(range.getAttribute("aria-description")).toBe("Mini visualizer is off");
-    expect(host.querySelector(".p-readout")!.textContent).toBe("FIELD / OFF");
+    expect(view.host.querySelector(".p-readout")!.textContent).toBe("FIELD / OFF");
+  });
+
+  test("the xp window's mode key steps the shared Wave Garden mode; Hold turns to Resume", async () => {
+    localStorage.setItem("qrv2.wave-garden.mode", "2");
+    await show("xp");
+    const mode = () => view.host.querySelector<HTMLButtonElement>(".p-garden-mode")!;
+    expect(mode().getAttribute("aria-label")).toBe("Wave Garden mode: Prism");
+    act(() => mode().click());
+    expect(mode().textContent).toBe("Valley");
+    expect(localStorage.getItem("qrv2.wave-garden.mode")).toBe("0");
+    const hold = [...view.host.querySelectorAll("button")].find((b) => b.textContent === "Hold")!;
+    act(() => hold.click());
+    expect(hold.textContent).toBe("Resume");
+    expect(hold.getAttribute("aria-pressed")).toBe("true");
   });
 
   test("the myspace card reads the stored profile, cut to its limits, and ignores a record that fails its check", async () => {
     localStorage.setItem(MUSIC_CARD_KEY, JSON.stringify({ name: "Night Owls", bio: "", mood: 2 }));
     localStorage.setItem(PROFILE_KEY, JSON.stringify({ heading: "x".repeat(41) }));
     await show("myspace");
-    const card = host.querySelector(".p-card")!.textContent;
+    const card = view.host.querySelector(".p-card")!.textContent;
     expect(card).toContain("♥ my music club");
     expect(card).toContain("Night Owls");
   });
@@ -102,8 +107,8 @@ describe("pocket cat", () => {
 
   test("three pets, then the playing face 1.6 s after the last", async () => {
     let now = 1000;
-    act(() => root.render(<PocketCat playing place="Coast" now={() => now} />));
-    const cat = host.querySelector<HTMLButtonElement>('button[aria-label="Pet the pocket cat"]')!;
+    view.render(<PocketCat playing place="Coast" now={() => now} />);
+    const cat = view.host.querySelector<HTMLButtonElement>('button[aria-label="Pet the pocket cat"]')!;
     for (let i = 0; i < 3; i++) act(() => cat.click());
     expect(cat.textContent).toContain("( >ᴗ< )");
     now += 1600;
@@ -137,7 +142,7 @@ describe("seek disc", () => {
     const store = fakeStore("live");
     store.state.playing = true;
     await show("risograph", {}, store);
-    const disc = host.querySelector<HTMLButtonElement>('button[aria-label="Turn record to seek"]')!;
+    const disc = view.host.querySelector<HTMLButtonElement>('button[aria-label="Turn record to seek"]')!;
     expect(disc.disabled).toBe(false);
     act(() => disc.dispatchEvent(new KeyboardEvent("keydown", { key: "ArrowRight", bubbles: true })));
     await flush();
@@ -145,12 +150,12 @@ describe("seek disc", () => {
 
     store.set({ media: media({ durationSeconds: 0 }) });
     await show("risograph", {}, store);
-    expect(host.querySelector<HTMLButtonElement>('button[aria-label="Turn record to seek"]')!.disabled).toBe(true);
+    expect(view.host.querySelector<HTMLButtonElement>('button[aria-label="Turn record to seek"]')!.disabled).toBe(true);
   });
 });
 
 describe("signal levels", () => {
-  test("ease towards the square root of each band; broken bands count as silence", () => {
+  test("ease towards the square view.root of each band; broken bands count as silence", () => {
     const s = newSignal();
     const bands = new Array<number>(LEVELS).fill(0.25);
     bands[3] = Number.NaN;

@@ -23,6 +23,12 @@ export interface TutorialPanelProps {
 }
 
 const ATTRIBUTES = ["inert", "open", "hidden", "disabled", "aria-pressed", "aria-checked"];
+const CONTROLS = ":is(button, input, select, a[href], [role='slider'])";
+/** What the welcome keeps clear, by weight: the page titles and primary actions above all, then every other control. */
+const WELCOME_CLEAR: [string, number][] = [
+  [".topbar-title, .workspace-region .page-heading h1, .workspace-region :is(.open-player, .studio-primary, .ps-primary, .ap-primary, .primary-button)", 100],
+  [`:is(.workspace-region, .player-bar, .sidebar) ${CONTROLS}`, 1],
+];
 const toBox = (r: DOMRect): Box => ({ left: r.left, top: r.top, width: r.width, height: r.height });
 
 interface Layout {
@@ -73,9 +79,11 @@ export default function TutorialPanel(props: TutorialPanelProps) {
     const focused = document.activeElement && document.activeElement !== document.body && !card?.contains(document.activeElement)
       ? toBox(document.activeElement.getBoundingClientRect()) : null;
     const size = card ? { width: card.offsetWidth, height: card.offsetHeight } : { width: 320, height: 200 };
-    const titles = welcome ? [...document.querySelectorAll(".topbar-title, .workspace-region .page-heading h1")] : [];
-    const place = placeCard(size, target, { width: window.innerWidth, height: window.innerHeight }, focused,
-      titles.map((t) => toBox(t.getBoundingClientRect())));
+    // The welcome points at nothing: it keeps the page titles and the controls on screen clear where it can.
+    const clear = welcome ? WELCOME_CLEAR.flatMap(([selector, weight]) => [...document.querySelectorAll(selector)]
+      .filter((e) => !card?.contains(e)).map((e) => ({ ...toBox(e.getBoundingClientRect()), weight }))
+      .filter((b) => b.width > 0 && b.height > 0)) : [];
+    const place = placeCard(size, target, { width: window.innerWidth, height: window.innerHeight }, focused, clear);
     const region = found.element?.closest(".workspace-region, .sidebar");
     const outline = !welcome && target ? outlineBox(target, region ? toBox(region.getBoundingClientRect()) : null) : null;
     setLayout((was) => {

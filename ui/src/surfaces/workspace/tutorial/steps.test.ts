@@ -65,8 +65,15 @@ describe("placement", () => {
     expect(overlaps(at, brand)).toBe(false);
   });
 
-  test("without a target the card sits in the top-right corner", () => {
+  test("without a target the card sits in the top-right corner, or the clearest corner when it would cover", () => {
     expect(placeCard(card, null, view, null)).toEqual({ left: 1108, top: 12 });
+    const save = { left: 1300, top: 40, width: 110, height: 36 };
+    const openPlayer = { left: 1250, top: 860, width: 150, height: 30 };
+    const brand = { left: 12, top: 12, width: 200, height: 40 };
+    expect(placeCard(card, null, view, null, [save, openPlayer, brand])).toEqual({ left: 12, top: 728 });
+    // The top and the bottom left taken: the bottom-right corner.
+    const big = { left: 0, top: 0, width: 1440, height: 300 };
+    expect(placeCard(card, null, view, null, [big, { left: 0, top: 700, width: 600, height: 240 }])).toEqual({ left: 1108, top: 728 });
   });
 
   test("the outline is clipped to its region and dropped when 2 px or less remain", () => {

@@ -140,6 +140,8 @@ export function findTarget(screen: TutorialStep | "welcome", page: Page, doc: Pa
 }
 
 export interface Box { left: number; top: number; width: number; height: number }
+/** A box the card keeps clear of; a heavier one is covered only when every place covers something as heavy. */
+export interface ClearBox extends Box { weight?: number }
 
 const GAP = 18;
 const MARGIN = 12;
@@ -151,37 +153,39 @@ function overlap(a: Box, b: Box): number {
 }
 
 /**
- * Where the card goes: beside the target, else a corner, avoiding the focused
- * control and, when given, boxes to keep clear (the page titles under the welcome).
+ * Where the card goes: beside the target, else a corner (without a target the
+ * corners, nearest the top-right one first), avoiding the focused control and,
+ * when given, boxes to keep clear (the page titles and controls under the welcome).
  */
 export function placeCard(card: { width: number; height: number }, target: Box | null,
-  view: { width: number; height: number }, focused: Box | null, keepClear: readonly Box[] = []): { left: number; top: number } {
+  view: { width: number; height: number }, focused: Box | null, keepClear: readonly ClearBox[] = []): { left: number; top: number } {
   const clamp = (left: number, top: number) => ({
     left: Math.max(MARGIN, Math.min(left, view.width - MARGIN - card.width)),
     top: Math.max(MARGIN, Math.min(top, view.height - MARGIN - card.height)),
   });
   const right = view.width - MARGIN - card.width;
   const bottom = view.height - MARGIN - card.height;
-  if (!target) return clamp(right, MARGIN);
-  const cx = target.left + target.width / 2;
-  const cy = target.top + target.height / 2;
-  const candidates = [
+  const corners = [clamp(MARGIN, MARGIN), clamp(right, MARGIN), clamp(MARGIN, bottom), clamp(right, bottom)];
+  const topRight = corners[1];
+  const cx = target ? target.left + target.width / 2 : topRight.left + card.width / 2;
+  const cy = target ? target.top + target.height / 2 : topRight.top + card.height / 2;
+  const candidates = target ? [
     clamp(target.left + target.width + GAP, cy - card.height / 2),
     clamp(target.left - GAP - card.width, cy - card.height / 2),
     clamp(cx - card.width / 2, target.top + target.height + GAP),
     clamp(cx - card.width / 2, target.top - GAP - card.height),
-    clamp(MARGIN, MARGIN), clamp(right, MARGIN), clamp(MARGIN, bottom), clamp(right, bottom),
-  ];
-  const targetRight = target.left + target.width;
-  const hugsLeft = target.left <= view.width * 0.18 && view.width - targetRight >= card.width + GAP + MARGIN;
+    ...corners,
+  ] : [topRight, ...corners];
+  const targetRight = target ? target.left + target.width : 0;
+  const hugsLeft = target !== null && target.left <= view.width * 0.18 && view.width - targetRight >= card.width + GAP + MARGIN;
   let best = candidates[0];
   let bestScore = Infinity;
   for (const c of candidates) {
     const box = { ...c, ...card };
     let score = 0;
     if (focused && overlap(box, focused) > 0) score += 1_000_000_000;
-    for (const clear of keepClear) if (overlap(box, clear) > 0) score += 1_000_000 + overlap(box, clear);
-    const covered = overlap(box, target);
+    for (const clear of keepClear) if (overlap(box, clear) > 0) score += (clear.weight ?? 1) * 1_000_000 + overlap(box, clear);
+    const covered = target ? overlap(box, target) : 0;
     if (covered > 0) score += 1_000_000 + covered;
     if (hugsLeft && c.left < targetRight) score += 10_000;
     score += Math.hypot(c.left + card.width / 2 - cx, c.top + card.height / 2 - cy);

@@ -1,0 +1,128 @@
+// The keyboard alone, on every surface in every skin: Tab reaches every
+// control in document order and each stop shows a focus ring of at least 2 px;
+// Escape closes what a surface's openers open and hands focus back to the opener.
+// `--grep xp` runs one skin.
+import type { Page } from "@playwright/test";
+import { expect } from "./fixtures";
+import { eachSurface, SURFACES } from "./surfaces";
+
+declare global {
+  interface Window {
+    kw: { tag: () => number; stop: () => { index: number; name: string; ring: string | null } | null };
+  }
+}
+
+/** What each surface opens from a control and Escape closes: [opener, what shows]. */
+const OPENERS: Record<string, [string, string][]> = {
+  home: [[".quick-nav-trigger", "[aria-label='Quick navigation']"], [".page-heading .open-player", "[role='dialog'][aria-label='Fullscreen player']"]],
+  settings: [[".quick-nav-trigger", "[aria-label='Quick navigation']"]],
+  "mini player": [["button[aria-expanded]", ".mini-sheet[role='dialog']"]],
+};
+
+/**
+ * Installs the walk's helpers: `tag` numbers the controls Tab should reach in
+ * document order (one radio per group) and notes how each control and its near
+ * relatives look unfocused; `stop` names the focused control and the ring it
+ * shows (an outline or a spread shadow of 2 px or more that was not there before).
+ */
+async function install(page: Page): Promise<void> {
+  await page.evaluate(() => {
+    const SEL = "a[href], button, input, select, textarea, summary, iframe, [tabindex], [contenteditable='true'], [contenteditable='']";
+    const near = (el: Element) => [el, el.nextElementSibling, el.parentElement, el.parentElement?.parentElement]
+      .filter((e): e is Element => e instanceof Element);
+    const look = (e: Element) => {
+      const s = getComputedStyle(e);
+      return `${s.outlineStyle} ${s.outlineWidth} ${s.outlineColor}|${s.boxShadow}`;
+    };
+    const clear = (c: string) => /rgba\([^)]*,\s*0\)|transparent/.test(c);
+    const before = new Map<Element, string>();
+    const ringOf = (e: Element): string | null => {
+      const s = getComputedStyle(e);
+      const width = parseFloat(s.outlineWidth);
+      if (s.outlineStyle !== "none" && width >= 2 && !clear(s.outlineColor)) return `outline ${width}px`;
+      for (const shadow of s.boxShadow === "none" ? [] : s.boxShadow.split(/,(?![^(]*\))/)) {
+        const lengths = shadow.match(/-?[\d.]+px/g) ?? [];
+        const spread = parseFloat(lengths[3] ?? "0");
+        const colour = shadow.match(/rgba?\([^)]*\)/)?.[0] ?? "";
+        if (spread >= 2 && !clear(colour)) return `shadow ${spread}px`;
+      }
+      return null;
+    };
+    const reachable = (el: HTMLElement | SVGElement) => {
+      if (el.tabIndex < 0 || el.matches(":disabled") || el.closest("[inert]")) return false;
+      if (el instanceof HTMLInputElement && el.type === "hidden") return false;
+      if (!el.checkVisibility({ visibilityProperty: true, opacityProperty: false })) return false;
+      const details = el.parentElement?.closest("details");
+      if (details && !details.open && !(el.tagName === "SUMMARY" && el.parentElement === details)) return false;
+      if (el instanceof HTMLInputElement && el.type === "radio" && el.name) {
+        const group = [...document.querySelectorAll<HTMLInputElement>(`input[type=radio][name="${CSS.escape(el.name)}"]`)]
+          .filter((r) => r.form === el.form && !r.disabled);
+        return el === (group.find((r) => r.checked) ?? group[0]);
+      }
+      return true;
+    };
+    const name = (el: Element) => {
+      const label = el.getAttribute("aria-label") ?? (el as HTMLElement).innerText?.trim().slice(0, 30) ?? "";
+      return `${el.tagName.toLowerCase()}${el.id ? `#${el.id}` : ""}.${[...el.classList].join(".")} "${label}"`;
+    };
+    window.kw = {
+      tag: () => {
+        const all = [...document.querySelectorAll<HTMLElement | SVGElement>(SEL)].filter(reachable);
+        all.forEach((el, i) => {
+          el.dataset.kw = String(i);
+          for (const e of near(el)) before.set(e, look(e));
+        });
+        return all.length;
+      },
+      stop: () => {
+        const el = document.activeElement;
+        if (!el || el === document.body) return null;
+        let ring = ringOf(el);
+        for (const e of near(el).slice(1)) if (!ring && look(e) !== before.get(e)) ring = ringOf(e);
+        const index = (el as HTMLElement | SVGElement).dataset?.kw;
+        return { index: index ? Number(index) : -1, name: name(el), ring };
+      },
+    };
+  });
+}
+
+/** Tabs from the top of the page until focus leaves the page or comes round again. */
+async function walk(page: Page, count: number) {
+  await page.evaluate(() => (document.activeElement as HTMLElement | null)?.blur());
+  const stops: { index: number; name: string; ring: string | null }[] = [];
+  for (let i = 0; i < count + 20; i += 1) {
+    await page.keyboard.press("Tab");
+    const stop = await page.evaluate(() => window.kw.stop());
+    if (!stop || (stop.index >= 0 && stops.some((s) => s.index === stop.index))) break;
+    stops.push(stop);
+  }
+  return stops;
+}
+
+eachSurface(SURFACES, async (page, _skin, { name }, info) => {
+  info.setTimeout(120_000); // the studios have a few hundred stops
+  await install(page);
+  const count = await page.evaluate(() => window.kw.tag());
+  // The desktop toast's window never takes focus: its card has no controls.
+  if (name !== "toast") expect(count, "the surface has controls").toBeGreaterThan(0);
+  const stops = await walk(page, count);
+  const reached = new Set(stops.map((s) => s.index));
+  const missed = await page.evaluate((seen) => [...document.querySelectorAll<HTMLElement | SVGElement>("[data-kw]")]
+    .filter((el) => !seen.includes(Number(el.dataset.kw))).map((el) => el.outerHTML.slice(0, 120)), [...reached]);
+  expect(missed, "controls Tab never reached").toEqual([]);
+  const known = stops.filter((s) => s.index >= 0).map((s) => s.index);
+  const outOfOrder = known.filter((index, i) => i > 0 && index < known[i - 1]);
+  expect(outOfOrder.map((i) => stops.find((s) => s.index === i)?.name), "stops out of document order").toEqual([]);
+  expect(stops.filter((s) => !s.ring).map((s) => s.name), "stops without a visible 2 px ring").toEqual([]);
+
+  for (const [opener, shown] of OPENERS[name] ?? []) {
+    await page.locator(opener).first().focus();
+    await page.keyboard.press("Enter");
+    await expect(page.locator(shown).first(), `${opener} opens ${shown}`).toBeVisible();
+    await page.waitForTimeout(400); // what opened takes the focus
+    await page.keyboard.press("Escape");
+    await expect(page.locator(shown), `Escape closes ${shown}`).toHaveCount(0);
+    expect(await page.evaluate((sel) => document.activeElement === document.querySelector(sel), opener),
+      `focus returns to ${opener}`).toBe(true);
+  }
+});

@@ -1,0 +1,131 @@
+// The skin rules over the built interface: under every theme skin, the
+// workspace frame, its panels, its controls and its dialogs take the skin's
+// tokens rather than their own faces. A test per skin; a target missing from
+// its page is noted on the test and checked where present. PLINKARD_SHOTS=1
+// keeps pictures in e2e/screenshots/skins.
+import type { Page } from "@playwright/test";
+import { expect, screenshots, servedFrom, wantShots } from "./fixtures";
+
+const test = servedFrom("dist", "app");
+const shot = screenshots("e2e/screenshots/skins");
+
+const SKINS = ["ascii", "cyberpunk", "anime", "retro", "aero", "y2k", "myspace", "xp", "risograph", "orbital"];
+
+// What the skin rules must reach, by page: [name, selector, the properties that must follow the skin].
+const PANEL = ["background", "ink", "line"];
+type Tokens = Record<"bg" | "panel" | "raised" | "line" | "ink" | "accent" | "on" | "font" | "display", string>;
+
+const TARGETS: Record<string, [name: string, selector: string, checks: string[]][]> = {
+  home: [
+    ["workspace frame", ".app", ["bg", "ink", "font"]],
+    ["sidebar", ".sidebar", PANEL],
+    ["top bar", ".topbar", PANEL],
+    ["player bar", ".player-bar", PANEL],
+    // A room's composition keeps its own styling.
+    ["home panel", ".home-page :is(.deck-scope, .deck-song, .home-controls):not([data-composition] *)", PANEL],
+    ["page heading", ".workspace h1", ["display"]],
+    ["secondary button", ".home-tools button:not([aria-pressed='true'])", ["raised", "ink"]],
+    ["select", ".home-tools select", ["raised", "ink"]],
+    ["play key", "[data-play-key]", ["accent", "on"]],
+  ],
+  quick: [
+    ["quick navigation", "[role=dialog][aria-label='Quick navigation']", PANEL],
+  ],
+  settings: [
+    ["settings panel", ".settings-group:not(.settings-group .settings-group)", PANEL],
+    ["settings input", ".settings-page input[type='search'], .settings-page input[type='text']", ["raised", "ink"]],
+  ],
+  quit: [
+    ["quit card", ".quit-dialog", PANEL],
+  ],
+};
+
+async function tokens(page: Page): Promise<Tokens> {
+  return page.evaluate(() => {
+    const probe = document.createElement("div");
+    document.body.append(probe);
+    const colour = (name: string) => {
+      probe.style.color = `var(${name})`;
+      return getComputedStyle(probe).color;
+    };
+    const root = getComputedStyle(document.documentElement);
+    const out = {
+      bg: colour("--sk-bg"), panel: colour("--sk-panel"), raised: colour("--sk-raised"), line: colour("--sk-line"),
+      ink: colour("--sk-ink"), accent: colour("--sk-accent"), on: colour("--sk-on"),
+      font: root.getPropertyValue("--sk-font").trim(), display: root.getPropertyValue("--sk-display").trim(),
+    };
+    probe.remove();
+    return out;
+  });
+}
+
+/** The properties of the first match of a selector that differ from the skin's tokens. */
+async function mismatches(page: Page, selector: string, checks: string[], want: Tokens): Promise<string[] | null> {
+  return page.evaluate(([sel, checks, want]) => {
+    const el = document.querySelector(sel);
+    if (!el) return null;
+    const s = getComputedStyle(el);
+    const norm = (f: string) => f.replace(/\s+/g, " ").replace(/"/g, "'").trim();
+    const side = (name: string) => s.getPropertyValue(name);
+    const got: Record<string, string | null> = {
+      // A wall may be a picture over a transparent colour.
+      bg: s.backgroundImage !== "none" ? want.bg : s.backgroundColor, background: s.backgroundColor, panel: s.backgroundColor, raised: s.backgroundColor, accent: s.backgroundColor,
+      ink: s.color, on: s.color,
+      line: (["top", "right", "bottom", "left"].map((at) => [side(`border-${at}-width`), side(`border-${at}-color`)]).find(([w]) => parseFloat(w) > 0) ?? ["0", null])[1],
+      font: norm(s.fontFamily), display: norm(s.fontFamily),
+    };
+    const wanted: Record<string, string> = { ...want, background: want.panel, font: norm(want.font), display: norm(want.display) };
+    // Panels may be a little see-through over the wall: compare the colour channels only.
+    const rgb = (c: string | null) => {
+      if (c === null) return "";
+      const n = (c.match(/[\d.]+/g) ?? []).slice(0, 3).map(Number);
+      return (c.startsWith("color(") ? n.map((v) => Math.round(v * 255)) : n).join(",");
+    };
+    // A panel without a border has no line to take.
+    return checks.filter((k) => !(k === "line" && got.line === null)).filter((k) => (k === "font" || k === "display" ? got[k] !== wanted[k] : rgb(got[k]) !== rgb(wanted[k])))
+      .map((k) => `${el.className || el.tagName} ${k}: ${got[k]} (want ${wanted[k]})`);
+  }, [selector, checks, want] as const);
+}
+
+/** Opens the workspace in `skin`, past the launch intro. */
+async function open(page: Page, origin: string, skin: string) {
+  await page.addInitScript((s) => {
+    localStorage.setItem("qrv2.skin.v1", s);
+    localStorage.setItem("last-intro-scene", "done");
+  }, skin);
+  await page.goto(`${origin}/index.html`);
+  await page.waitForSelector(".app .sidebar", { timeout: 8000 });
+  await page.keyboard.press("Escape");
+  await page.waitForFunction(() => !document.querySelector(".launch-intro"), null, { timeout: 8000 }).catch(() => undefined);
+}
+
+async function goTo(page: Page, name: string) {
+  if (name === "home") await page.getByRole("button", { name: "Now playing" }).first().click();
+  else if (name === "settings") await page.getByRole("button", { name: "Settings" }).first().click();
+  else if (name === "quit") await page.getByRole("button", { name: "Quit controller" }).first().click();
+  else if (name === "quick") await page.keyboard.press("Control+k");
+  await page.waitForTimeout(400);
+}
+
+test.use({ viewport: { width: 1200, height: 800 }, reducedMotion: "reduce" });
+
+for (const skin of SKINS) {
+  test(`the ${skin} skin reaches the frame, panels, controls and dialogs`, async ({ page, origin }) => {
+    await open(page, origin, skin);
+    const want = await tokens(page);
+    const failures: string[] = [];
+    const missing: string[] = [];
+    for (const [where, targets] of Object.entries(TARGETS)) {
+      await goTo(page, where);
+      if (wantShots && (where === "home" || where === "settings")) await page.screenshot({ path: shot(`${skin}-${where}.png`) });
+      for (const [name, selector, checks] of targets) {
+        const wrong = await mismatches(page, selector, checks, want);
+        if (wrong === null) missing.push(name);
+        else failures.push(...wrong.map((w) => `${name}: ${w}`));
+      }
+      await page.keyboard.press("Escape");
+    }
+    if (missing.length) test.info().annotations.push({ type: "not on the page", description: missing.join(", ") });
+    expect(failures, "properties that do not follow the skin").toEqual([]);
+  });
+}

@@ -1,0 +1,33 @@
+// Every animation the style sheets name is defined by some sheet: a misspelt
+// or missing keyframes rule makes an animation silently do nothing.
+import { expect, test } from "vitest";
+
+// Read from disk: the test runner hands style sheets to imports as empty text.
+// (Node's modules by a computed name: the interface's sources are typed without Node.)
+interface Files {
+  readdirSync(dir: string, options: { recursive: true }): string[];
+  readFileSync(file: string, encoding: "utf8"): string;
+}
+const fs = (await import(/* @vite-ignore */ ["node", "fs"].join(":"))) as Files;
+const here = decodeURIComponent(new URL(import.meta.url).pathname);
+const root = here.slice(0, here.lastIndexOf("/") + 1);
+const sheets = fs.readdirSync(root, { recursive: true }).filter((f) => f.endsWith(".css"))
+  .map((f) => ({ file: f, text: fs.readFileSync(root + f, "utf8").replace(/\/\*[\s\S]*?\*\//g, "") }));
+
+const KEYWORDS = new Set(["none", "infinite", "alternate", "alternate-reverse", "reverse", "normal", "forwards", "backwards",
+  "both", "running", "paused", "linear", "ease", "ease-in", "ease-out", "ease-in-out", "step-start", "step-end",
+  "initial", "inherit", "unset", "revert"]);
+
+/** The names in one animation declaration's value (functions, times and keywords left out). */
+function names(value: string): string[] {
+  let bare = value;
+  while (/\([^()]*\)/.test(bare)) bare = bare.replace(/[a-z-]*\([^()]*\)/g, " ");
+  return bare.split(/[\s,]+/).filter((t) => /^[a-z][a-z0-9-]*$/i.test(t) && !KEYWORDS.has(t));
+}
+
+test("every animation named in a sheet has its keyframes", () => {
+  const defined = new Set(sheets.flatMap(({ text }) => [...text.matchAll(/@keyframes\s+([\w-]+)/g)].map((m) => m[1])));
+  const missing = sheets.flatMap(({ file, text }) => [...text.matchAll(/animation(?:-name)?\s*:\s*([^;}]+)/g)]
+    .flatMap((m) => names(m[1])).filter((n) => !defined.has(n)).map((n) => `${file}: ${n}`));
+  expect(missing).toEqual([]);
+});
