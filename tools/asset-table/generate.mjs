@@ -142,9 +142,10 @@ export function generate(dist, namespace = "plinkard::app") {
   out.push(`namespace ${namespace} {`);
   out.push("namespace fw = plinkard::fw;");
   out.push("namespace {");
+  const packedSizes = [];
   files.forEach((f, i) => {
     const packed = compress(f.bytes);
-    f.packed = packed.length;
+    packedSizes.push(packed.length);
     out.push(`alignas(8) const std::uint8_t data${i}[] = {\n${byteLines(packed)}\n};`);
   });
   out.push("");
@@ -190,7 +191,7 @@ export function generate(dist, namespace = "plinkard::app") {
   out.push("");
   out.push(`}  // namespace ${namespace}`);
   out.push("");
-  const stored = files.reduce((n, f) => n + f.packed, 0);
+  const stored = packedSizes.reduce((n, size) => n + size, 0);
   const total = files.reduce((n, f) => n + f.bytes.length, 0);
   return { source: out.join("\n"), count: files.length, scripts: hashes.length, stored, total };
 }

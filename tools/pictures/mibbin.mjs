@@ -7,7 +7,7 @@ export function drawMibbin(size = 512) {
   const pink = () => hex("#f6b6c8");
   const ink = () => hex("#1d1b26");
   const band = (x) => mixRgb(hex("#8f7bff"), hex("#3fd1ad"), clamp01(x / size));
-  const cup = (x, y) => mixRgb(hex("#2d2a3d"), hex("#5b5478"), clamp01(1 - y / size));
+  const cup = (_x, y) => mixRgb(hex("#2d2a3d"), hex("#5b5478"), clamp01(1 - y / size));
   const earL = (x, y) => ellipse(x, y, 186 * s, 132 * s, 46 * s, 118 * s, -0.22);
   const earR = (x, y) => ellipse(x, y, 330 * s, 126 * s, 46 * s, 118 * s, 0.3);
   const head = (x, y) => ellipse(x, y, 256 * s, 298 * s, 150 * s, 136 * s);
