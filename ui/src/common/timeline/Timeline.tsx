@@ -8,8 +8,6 @@ import {
   useRef,
   useState,
   useSyncExternalStore,
-  type KeyboardEvent,
-  type PointerEvent,
 } from "react";
 import { errorText, finite } from "../controller/checks";
 import { useControllerState } from "../controller/hooks";
@@ -17,6 +15,7 @@ import type { ControllerState, ControllerStore } from "../controller/types";
 import { VolumeSliderView } from "../controller/volumeSlider";
 import { work as pageWork, type TrackedWork } from "../controller/work";
 import { confirmedSeek, displayPosition, SEEK_TEXT } from "./seek";
+import { seekValueText, useSeekSlider } from "./seekSlider";
 import { trackerFor } from "./tracker";
 import { formatTime, seekable, trackKey } from "./trackKey";
 
@@ -80,9 +79,6 @@ export const TimelineSeekContext = createContext<((seconds: number) => void) | n
 /** Lets a scene show a position of its own (for example a reel being wound). */
 export const TimelinePositionContext = createContext<number | null>(null);
 
-/** The keys that adjust a seek slider (a keyboard change seeks on their release). */
-export const ADJUST_KEYS: ReadonlySet<string> = new Set(["ArrowLeft", "ArrowRight", "ArrowUp", "ArrowDown", "Home", "End", "PageUp", "PageDown"]);
-
 export interface PlaybackTimelineProps {
   store: ControllerStore;
   work?: TrackedWork;
@@ -102,42 +98,15 @@ export function PlaybackTimelineView({ store, work = pageWork, compact = false, 
   const position = Math.max(0, finite(contextPosition ?? hook.position));
   const pending = hook.pending;
 
-  const [draft, setDraftState] = useState<number | null>(null);
-  // Read by the release handlers, which may run before a re-render.
-  const draftRef = useRef<number | null>(null);
-  const setDraft = useCallback((value: number | null) => {
-    draftRef.current = value;
-    setDraftState(value);
-  }, []);
-  const mode = useRef<"none" | "pointer" | "key">("none");
-  const startKey = useRef("");
-  const blocked = useRef(false);
-
-  const cancel = useCallback(() => {
-    mode.current = "none";
-    blocked.current = true;
-    setDraft(null);
-  }, [setDraft]);
-
-  // A new track or lost seekability drops an adjustment in progress.
-  useEffect(() => {
-    if (mode.current !== "none") cancel();
-    else setDraft(null);
-  }, [hook.source, canSeek, cancel]);
-
-  const commit = (value: number | null, key: string) => {
-    mode.current = "none";
-    setDraft(null);
-    if (value === null || blocked.current || !canSeek) return;
-    if (key !== hook.source || key !== trackKey(store.snapshot())) return;
-    if (Math.round(value) === Math.round(Math.min(position, duration))) return;
-    (contextSeek ?? hook.seek)(value);
-  };
-
-  const begin = (kind: "pointer" | "key") => {
-    mode.current = kind;
-    startKey.current = hook.source;
-  };
+  const { draft, handlers } = useSeekSlider({
+    identity: hook.source,
+    enabled: canSeek,
+    onCommit(value, key) {
+      if (key !== trackKey(store.snapshot())) return;
+      if (Math.round(value) === Math.round(Math.min(position, duration))) return;
+      (contextSeek ?? hook.seek)(value);
+    },
+  });
 
   const shown = draft ?? Math.min(position, duration);
   const className = ["playback-timeline", compact ? "timeline-compact" : ""].filter(Boolean).join(" ");
@@ -161,58 +130,8 @@ export function PlaybackTimelineView({ store, work = pageWork, compact = false, 
         value={shown}
         disabled={!canSeek || duration <= 0}
         aria-busy={pending}
-        aria-valuetext={`${pending ? "Seeking " : ""}${formatTime(shown)} of ${formatTime(duration)}`}
-        onFocus={() => {
-          blocked.current = false;
-        }}
-        onPointerDown={(event: PointerEvent<HTMLInputElement>) => {
-          if (event.button !== 0) return;
-          blocked.current = false;
-          begin("pointer");
-          try {
-            event.currentTarget.setPointerCapture?.(event.pointerId);
-          } catch {
-            // without capture the drag still ends on pointer up
-          }
-        }}
-        onPointerUp={() => {
-          if (mode.current === "pointer") commit(draftRef.current, startKey.current);
-        }}
-        onPointerCancel={() => {
-          if (mode.current === "pointer") cancel();
-        }}
-        onLostPointerCapture={() => {
-          if (mode.current === "pointer") cancel();
-        }}
-        onBlur={() => {
-          if (mode.current !== "none") cancel();
-        }}
-        onKeyDown={(event: KeyboardEvent<HTMLInputElement>) => {
-          if (event.key === "Escape" && mode.current !== "none") {
-            event.preventDefault();
-            event.stopPropagation();
-            cancel();
-            return;
-          }
-          if (!ADJUST_KEYS.has(event.key)) return;
-          if (mode.current === "none") {
-            if (event.repeat) blocked.current = true;
-            else begin("key");
-          }
-        }}
-        onKeyUp={(event: KeyboardEvent<HTMLInputElement>) => {
-          if (ADJUST_KEYS.has(event.key) && mode.current === "key") commit(draftRef.current, startKey.current);
-        }}
-        onChange={(event) => {
-          const value = Number(event.currentTarget.value);
-          if (!Number.isFinite(value)) return;
-          if (blocked.current) {
-            setDraft(null);
-            return;
-          }
-          if (mode.current === "none") commit(value, hook.source);
-          else setDraft(value);
-        }}
+        aria-valuetext={seekValueText(shown, duration, pending)}
+        {...handlers}
       />
       {showTimes ? <span className="timeline-time">{formatTime(duration)}</span> : null}
       {hook.error ? (

@@ -7,8 +7,9 @@ import { confirmedSeek as confirmedSeekFor } from "./seek";
 
 export { formatTime, mediaKey, seekable, trackKey } from "./trackKey";
 export { displayPosition, SEEK_TEXT } from "./seek";
+export { ADJUST_KEYS, seekValueText, useSeekSlider, type SeekSliderOptions } from "./seekSlider";
 export { PENDING_SEEK_CHANNEL, SeekTracker, trackerFor, type PendingTarget } from "./tracker";
-export { ADJUST_KEYS, PlaybackTimelineView, SceneVolumeView, SEEK_UNCONFIRMED, TimelinePositionContext, TimelineSeekContext, type SeekHook } from "./Timeline";
+export { PlaybackTimelineView, SceneVolumeView, SEEK_UNCONFIRMED, TimelinePositionContext, TimelineSeekContext, type SeekHook } from "./Timeline";
 
 /** Position(state) of the page's store: the pending target when it applies. */
 export { displayPosition as position } from "./seek";

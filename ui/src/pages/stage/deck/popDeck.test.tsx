@@ -180,6 +180,27 @@ describe("seek slider", () => {
     expect(q("button.deck-error")!.textContent).toBe("Seek unconfirmed ×");
   });
 
+  test("after Escape the rest of the drag seeks nothing until a fresh press", async () => {
+    const store = fakeStore();
+    deck("y2k", store);
+    const input = slider();
+    await act(async () => {
+      pointer(input, "pointerdown");
+      change(input, 90);
+      input.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true, cancelable: true }));
+      change(input, 100);
+      pointer(input, "pointerup");
+    });
+    expect(seeks(store)).toEqual([]);
+    expect(input.getAttribute("aria-valuetext")).toBe("0:10 of 3:20");
+    await act(async () => {
+      pointer(input, "pointerdown");
+      change(input, 110);
+      pointer(input, "pointerup");
+    });
+    expect(seeks(store)).toEqual([{ type: "seek", seconds: 110 }]);
+  });
+
   test("a change of track mid-drag drops the value and sends nothing", async () => {
     const store = fakeStore();
     deck("y2k", store);
