@@ -22,18 +22,28 @@ inline fw::Result<Json> page(fw::Window& w, const std::string& body,
   return fw::gtk::evaluate_in_page_wait(w, body, timeout);
 }
 
-// Waits, bounded, until the main window shows the app's page after its load event.
-inline bool main_page_loaded(fw::Window& w) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+// Asks `ok` every `every` until it holds (true) or `limit` has passed (false).
+inline bool until(const std::function<bool()>& ok, std::chrono::milliseconds limit,
+                  std::chrono::milliseconds every = std::chrono::milliseconds(100)) {
+  auto end = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < end) {
-    auto r = page(w,
-                  "const n = performance.getEntriesByType('navigation')[0];"
-                  "return location.href.startsWith('plinkard://localhost/') && !!n && n.loadEventEnd > 0;",
-                  std::chrono::seconds(5));
-    if (r && *r == true) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (ok()) return true;
+    std::this_thread::sleep_for(every);
   }
   return false;
+}
+
+// Waits, bounded, until the window shows the app's page after its load event.
+inline bool main_page_loaded(fw::Window& w) {
+  return until(
+      [&] {
+        auto r = page(w,
+                      "const n = performance.getEntriesByType('navigation')[0];"
+                      "return location.href.startsWith('plinkard://localhost/') && !!n && n.loadEventEnd > 0;",
+                      std::chrono::seconds(5));
+        return r && *r == true;
+      },
+      std::chrono::seconds(60), std::chrono::milliseconds(5));
 }
 
 class DrivenPlatform final : public fw::Platform {

@@ -52,15 +52,6 @@ bool click(fw::Window& w, const std::string& selector, const std::string& text =
   return r && *r == true;
 }
 
-bool until(const std::function<bool()>& ok, std::chrono::seconds limit) {
-  auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    if (ok()) return true;
-    std::this_thread::sleep_for(100ms);
-  }
-  return false;
-}
-
 // Counts canvas drawing calls (2D and WebGL) from now on; `__benchDraws()` reads and resets the count.
 const char* kDrawCounter = R"JS(
 if (!window.__benchDraws) {
@@ -106,6 +97,16 @@ bool open_page(fw::Window& main, const std::string& page, const std::string& ski
   return true;
 }
 
+// Waits up to 30 s for the small window `label` to show the app's page.
+bool small_window_shown(fw::AppHandle& app, const std::string& label) {
+  return bench::until(
+      [&] {
+        auto w = app.get_window(label);
+        return w && w->is_visible().value_or(false) && bench::main_page_loaded(*w);
+      },
+      30s);
+}
+
 struct Target {
   fw::WindowPtr window;  // the window whose page is measured and hidden
 };
@@ -133,26 +134,14 @@ fw::Result<Target> open_target(fw::AppHandle& app, fw::Window& main, const std::
   // The small windows are measured with the main window hidden, as a user who keeps only them.
   if (kind == "mini") {
     if (!click(main, ".home-page button", "Open mini player")) return fw::error("no mini player button");
-    if (!until(
-            [&] {
-              auto mini = app.get_window("mini");
-              return mini && mini->is_visible().value_or(false) && bench::main_page_loaded(*mini);
-            },
-            30s))
-      return fw::error("the mini player did not show");
+    if (!small_window_shown(app, "mini")) return fw::error("the mini player did not show");
     (void)main.hide();
     return Target{app.get_window("mini")};
   }
   if (kind == "tray") {
     (void)main.hide();
     surfaces::toggle_quick_controls(app, 1800, 1060);
-    if (!until(
-            [&] {
-              auto tray = app.get_window("tray");
-              return tray && tray->is_visible().value_or(false) && bench::main_page_loaded(*tray);
-            },
-            30s))
-      return fw::error("the tray panel did not show");
+    if (!small_window_shown(app, "tray")) return fw::error("the tray panel did not show");
     return Target{app.get_window("tray")};
   }
   return fw::error("unknown target " + target);
