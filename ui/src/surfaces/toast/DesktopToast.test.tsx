@@ -161,7 +161,7 @@ describe("the toast surface", () => {
     expect(card()).toBeNull();
   });
 
-  test("a page without a view.host asks nothing and stays quiet", async () => {
+  test("a page without a shell host asks nothing and stays quiet", async () => {
     const error = vi.spyOn(console, "error").mockImplementation(() => undefined);
     setBridge(null);
     await mount();
