@@ -16,6 +16,8 @@ declare global {
 const OPENERS: Record<string, [string, string][]> = {
   home: [[".quick-nav-trigger", "[aria-label='Quick navigation']"], [".page-heading .open-player", "[role='dialog'][aria-label='Fullscreen player']"]],
   settings: [[".quick-nav-trigger", "[aria-label='Quick navigation']"]],
+  studio: [["button:text-is('Import looks')", ".studio-dialog[role='dialog']"], ["button:text-is('Export looks')", ".studio-dialog[role='dialog']"]],
+  player: [["button:text-is('Import')", ".ps-dialog[role='dialog']"], ["button:text-is('Export')", ".ps-dialog[role='dialog']"]],
   "mini player": [["button[aria-expanded]", ".mini-sheet[role='dialog']"]],
 };
 
@@ -122,7 +124,6 @@ eachSurface(SURFACES, async (page, _skin, { name }, info) => {
     await page.waitForTimeout(400); // what opened takes the focus
     await page.keyboard.press("Escape");
     await expect(page.locator(shown), `Escape closes ${shown}`).toHaveCount(0);
-    expect(await page.evaluate((sel) => document.activeElement === document.querySelector(sel), opener),
-      `focus returns to ${opener}`).toBe(true);
+    await expect(page.locator(opener).first(), `focus returns to ${opener}`).toBeFocused();
   }
 });
