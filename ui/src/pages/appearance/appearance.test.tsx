@@ -1,19 +1,14 @@
 // The Appearance page on the preview store: themes, the Default editor and the finish board.
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { freshStorage, otherWindowWrites, refuseWrites } from "../../common/storage/testing";
 import { FINISH_PREFIX, SKIN_KEY, THEME_IDS, type ThemeId } from "../../common/theme";
 import { resetThemeForTests, themeStore } from "../../common/theme/store";
 import { CHOICES_KEY, refresh as refreshChoices, resetChoicesState } from "../../shell/choices";
+import { mountTestRoot } from "../../common/testing/root";
 import { startTheme } from "../../shell/theme";
 import { AppearancePage } from "./AppearancePage";
 import type { GuideLoader } from "./ThemesSection";
-
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let root: Root;
-let host: HTMLElement;
 
 function storeChoices(disabled: string[]) {
   localStorage.setItem(CHOICES_KEY, JSON.stringify({
@@ -25,30 +20,27 @@ function mount(theme: ThemeId = "modern", guide?: GuideLoader) {
   localStorage.setItem(SKIN_KEY, theme);
   refreshChoices();
   startTheme();
-  host = document.createElement("div");
-  document.body.append(host);
-  root = createRoot(host);
-  act(() => root.render(<AppearancePage guide={guide} />));
+  view.render(<AppearancePage guide={guide} />);
 }
 
 const flush = () => act(async () => {
   for (let i = 0; i < 10; i++) await Promise.resolve();
 });
 const button = (name: string) => {
-  const found = [...host.querySelectorAll("button")].find((b) => b.textContent?.trim() === name || b.getAttribute("aria-label") === name);
-  const near = found ?? [...host.querySelectorAll("button")].find((b) => b.textContent?.trim().startsWith(name));
+  const found = [...view.host.querySelectorAll("button")].find((b) => b.textContent?.trim() === name || b.getAttribute("aria-label") === name);
+  const near = found ?? [...view.host.querySelectorAll("button")].find((b) => b.textContent?.trim().startsWith(name));
   if (!near) throw new Error(`no button ${name}`);
   return near;
 };
 const click = (name: string) => act(() => button(name).click());
-const radios = () => [...host.querySelectorAll<HTMLElement>("[role=radio]")];
+const radios = () => [...view.host.querySelectorAll<HTMLElement>("[role=radio]")];
 const radio = (name: string) => radios().find((r) => r.textContent?.includes(name))!;
 const key = (el: Element, k: string) => act(() => {
   el.dispatchEvent(new KeyboardEvent("keydown", { key: k, bubbles: true, cancelable: true }));
 });
-const sectionNames = () => [...host.querySelectorAll("[aria-label='Appearance sections'] button")].map((b) => b.textContent);
+const sectionNames = () => [...view.host.querySelectorAll("[aria-label='Appearance sections'] button")].map((b) => b.textContent);
 const stored = (k: string) => JSON.parse(localStorage.getItem(k) ?? "null");
-const alerts = () => [...host.querySelectorAll("[role=alert]")].map((a) => a.textContent);
+const alerts = () => [...view.host.querySelectorAll("[role=alert]")].map((a) => a.textContent);
 
 function setInput(input: HTMLInputElement, value: string) {
   const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!;
@@ -58,9 +50,9 @@ function setInput(input: HTMLInputElement, value: string) {
   });
 }
 const inputLabelled = (label: string) => {
-  const byAria = host.querySelector<HTMLInputElement>(`input[aria-label='${label}']`);
+  const byAria = view.host.querySelector<HTMLInputElement>(`input[aria-label='${label}']`);
   if (byAria) return byAria;
-  const l = [...host.querySelectorAll("label")].find((x) => x.textContent?.startsWith(label));
+  const l = [...view.host.querySelectorAll("label")].find((x) => x.textContent?.startsWith(label));
   return document.getElementById(l!.htmlFor) as HTMLInputElement;
 };
 
@@ -71,10 +63,9 @@ beforeEach(() => {
   for (const a of [...document.documentElement.attributes]) if (a.name !== "lang") document.documentElement.removeAttribute(a.name);
 });
 afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
   vi.restoreAllMocks();
 });
+const view = mountTestRoot();
 
 describe("themes", () => {
   test("lists only enabled themes; with Default alone the sleeve cannot step", () => {
@@ -83,7 +74,7 @@ describe("themes", () => {
     expect(radios().map((r) => r.textContent)).toEqual([expect.stringContaining("Default")]);
     expect(button("Previous theme").disabled).toBe(true);
     expect(button("Next theme").disabled).toBe(true);
-    expect(host.textContent).toContain("№ 01 / 01");
+    expect(view.host.textContent).toContain("№ 01 / 01");
   });
 
   test("arrow keys, Home and End select with wrap-around and move focus", () => {
@@ -105,7 +96,7 @@ describe("themes", () => {
     expect(themeStore().effectiveTheme()).toBe("modern");
     click("Previous theme");
     expect(themeStore().effectiveTheme()).toBe("orbital");
-    expect(host.querySelector(".ap-sleeve h2")?.textContent).toBe("Cosmic");
+    expect(view.host.querySelector(".ap-sleeve h2")?.textContent).toBe("Cosmic");
   });
 
   test("the sleeve enters from the direction of travel unless effects are off", () => {
@@ -153,20 +144,20 @@ describe("themes", () => {
       return ({ name }) => <p>Guide of {name}</p>;
     });
     mount("anime", load);
-    const summary = () => host.querySelector("summary")!;
+    const summary = () => view.host.querySelector("summary")!;
     expect(summary().textContent).toBe("How to use Anime (Beta)");
     act(() => summary().click());
-    expect(host.textContent).toContain("Loading guide…");
+    expect(view.host.textContent).toContain("Loading guide…");
     await flush();
     expect(alerts()).toContain("Guide unavailable. Close and reopen to try again.");
     act(() => summary().click());
     fail = false;
     act(() => summary().click());
     await flush();
-    expect(host.textContent).toContain("Guide of Anime (Beta)");
+    expect(view.host.textContent).toContain("Guide of Anime (Beta)");
     expect(load).toHaveBeenCalledTimes(2);
-    key(host.querySelector("details p")!, "Escape");
-    expect(host.querySelector("details")!.open).toBe(false);
+    key(view.host.querySelector("details p")!, "Escape");
+    expect(view.host.querySelector("details")!.open).toBe(false);
     expect(document.activeElement).toBe(summary());
     act(() => summary().click());
     expect(load).toHaveBeenCalledTimes(2);
@@ -188,14 +179,14 @@ describe("sections", () => {
   test("Customize opens the colour or palette section; a section the new theme lacks falls back to Themes", () => {
     mount("ascii");
     click("Customize ASCII");
-    expect(host.querySelector("[aria-label='Theme palette']") ?? host.textContent).toBeTruthy();
-    expect(host.textContent).toContain("Theme palette");
+    expect(view.host.querySelector("[aria-label='Theme palette']") ?? view.host.textContent).toBeTruthy();
+    expect(view.host.textContent).toContain("Theme palette");
     click("Modifiers");
     act(() => void themeStore().selectTheme("xp"));
     expect(button("Themes").getAttribute("aria-pressed")).toBe("true");
     act(() => void themeStore().selectTheme("modern"));
     click("Customize Default");
-    expect(host.querySelector(".ap-editor h2")?.textContent).toBe("Color");
+    expect(view.host.querySelector(".ap-editor h2")?.textContent).toBe("Color");
   });
 });
 
@@ -205,7 +196,7 @@ describe("Default theme editor", () => {
     click("Color");
     click("App accent #f2b599");
     expect(stored("qrv2.theme.v3")).toMatchObject({ source: "custom", accent: "#f2b599" });
-    expect(host.textContent).toContain("#F2B599Custom accent");
+    expect(view.host.textContent).toContain("#F2B599Custom accent");
     click("From the artwork");
     expect(stored("qrv2.theme.v3")).toMatchObject({ source: "artwork", accent: "#f2b599" });
     click("Reset appearance");
@@ -215,12 +206,12 @@ describe("Default theme editor", () => {
   test("glass fields appear with a glass material, liquid adds its motion switch", () => {
     mount();
     click("Surfaces");
-    expect(host.textContent).not.toContain("Glass opacity");
+    expect(view.host.textContent).not.toContain("Glass opacity");
     click("Frosted artwork glass");
-    expect(host.textContent).toContain("Glass opacity");
-    expect(host.textContent).not.toContain("Slow liquid motion");
+    expect(view.host.textContent).toContain("Glass opacity");
+    expect(view.host.textContent).not.toContain("Slow liquid motion");
     click("Liquid artwork glass");
-    expect(host.textContent).toContain("Slow liquid motion");
+    expect(view.host.textContent).toContain("Slow liquid motion");
     setInput(inputLabelled("Glass blur"), "44");
     expect(stored("qrv2.theme.v3")).toMatchObject({ material: "liquid", glassBlur: 44 });
   });
@@ -230,7 +221,7 @@ describe("Default theme editor", () => {
     click("Shape");
     refuseWrites();
     setInput(inputLabelled("Corner radius"), "20");
-    expect(host.querySelector(".ap-status")?.textContent).toBe("Device storage is unavailable. Changes apply for this session.");
+    expect(view.host.querySelector(".ap-status")?.textContent).toBe("Device storage is unavailable. Changes apply for this session.");
     expect(inputLabelled("Corner radius").value).toBe("20");
   });
 });
@@ -241,14 +232,14 @@ describe("finish board", () => {
     click("Palette");
     click("Custom");
     setInput(inputLabelled("Primary color"), "#123456");
-    expect(host.textContent).toContain("#123456");
+    expect(view.host.textContent).toContain("#123456");
     click("Album colors");
-    expect(host.textContent).toContain("The colors follow each album. Your custom pair stays saved.");
+    expect(view.host.textContent).toContain("The colors follow each album. Your custom pair stays saved.");
     expect(stored(FINISH_PREFIX + "cyberpunk")).toMatchObject({ variant: "artwork", primary: "#123456" });
-    expect(host.textContent).toContain("Adjusted for contrast");
+    expect(view.host.textContent).toContain("Adjusted for contrast");
     click("Original");
-    expect(host.textContent).not.toContain("Adjusted for contrast");
-    expect(host.querySelector(".ap-board-foot")?.textContent).toBe("Saved on this device for Cyberpunk only.");
+    expect(view.host.textContent).not.toContain("Adjusted for contrast");
+    expect(view.host.querySelector(".ap-board-foot")?.textContent).toBe("Saved on this device for Cyberpunk only.");
   });
 
   test("reset restores the defaults and says so; a refused save says its text", () => {
@@ -258,10 +249,10 @@ describe("finish board", () => {
     expect(stored(FINISH_PREFIX + "retro").amount).toBe(10);
     click("Reset Retro");
     expect(stored(FINISH_PREFIX + "retro").amount).toBe(60);
-    expect(host.querySelector(".ap-board-foot")?.textContent).toBe("Retro settings restored.");
+    expect(view.host.querySelector(".ap-board-foot")?.textContent).toBe("Retro settings restored.");
     refuseWrites();
     click("Motion");
-    act(() => (host.querySelector("input[role=switch]") as HTMLInputElement).click());
+    act(() => (view.host.querySelector("input[role=switch]") as HTMLInputElement).click());
     expect(alerts()).toContain("Storage unavailable. These changes apply only until this window closes.");
     expect(document.documentElement.getAttribute("data-fx")).toBe("off");
   });
@@ -278,7 +269,7 @@ describe("finish board", () => {
   test("original corners off gives radius 8 and a slider", () => {
     mount("xp");
     click("Type & shape");
-    const corners = () => [...host.querySelectorAll<HTMLInputElement>("input[role=switch]")][0];
+    const corners = () => [...view.host.querySelectorAll<HTMLInputElement>("input[role=switch]")][0];
     expect(corners().checked).toBe(true);
     act(() => corners().click());
     expect(stored(FINISH_PREFIX + "xp").radius).toBe(8);
@@ -289,7 +280,7 @@ describe("finish board", () => {
     "Modifiers of %s show the reset: %s", (theme, shown) => {
       mount(theme);
       click("Modifiers");
-      expect(host.textContent?.includes("Reset ")).toBe(shown);
+      expect(view.host.textContent?.includes("Reset ")).toBe(shown);
     });
 });
 
@@ -312,8 +303,7 @@ describe("modifiers", () => {
       const text = localStorage.getItem(storeKey);
       expect(storeKey === "qrv2.ascii.place" ? text : JSON.parse(text ?? "null")).toEqual(want);
       expect(button(choice).getAttribute("aria-pressed")).toBe("true");
-      act(() => root.unmount());
-      host.remove();
+      view.remount();
       resetThemeForTests();
     }
     mount();
@@ -333,7 +323,7 @@ describe("modifiers", () => {
     mount("orbital");
     click("Modifiers");
     expect(inputLabelled("Shooting stars").disabled).toBe(true);
-    expect(host.textContent).toContain("Turn on theme animation under Motion to see shooting stars.");
+    expect(view.host.textContent).toContain("Turn on theme animation under Motion to see shooting stars.");
   });
 });
 

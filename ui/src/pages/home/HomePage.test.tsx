@@ -1,16 +1,13 @@
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { freshStorage } from "../../common/storage/testing";
 import { currentExperience, resetExperienceForTests, saveExperience, DEFAULT_EXPERIENCE, playerLightingOf } from "../../common/storage/experience";
+import { mount, type Mounted } from "../../common/testing/root";
 import { setBridge } from "../../shell/bridge";
 import { Workspace } from "../../surfaces/Workspace";
 import { HOME_FOCUS_KEY, HOME_VISUALIZER_KEY, ROOM_FOCUS_KEY, scopeShown } from "./homeSettings";
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let root: Root;
-let host: HTMLElement;
+let view: Mounted;
 
 const flush = () => act(async () => {
   for (let i = 0; i < 20; i += 1) await Promise.resolve();
@@ -31,16 +28,12 @@ beforeEach(async () => {
   saveExperience({ ...DEFAULT_EXPERIENCE, motion: { ...DEFAULT_EXPERIENCE.motion, intro: false } });
   setBridge(null);
   history.replaceState(null, "", "/?workspace=home");
-  host = document.createElement("div");
-  document.body.append(host);
-  root = createRoot(host);
-  act(() => root.render(<Workspace />));
+  view = mount(<Workspace />);
   await flush();
 });
 
 afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
+  view.unmount();
   freshStorage();
   resetExperienceForTests();
   vi.useRealTimers();

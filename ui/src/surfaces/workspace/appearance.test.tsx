@@ -1,25 +1,20 @@
 // The workspace root wears the appearance record and the skin.
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { freshStorage, otherWindowWrites } from "../../common/storage/testing";
 import { DEFAULT_APPEARANCE, FINISH_PREFIX, SKIN_KEY, resetAppearanceState, type ThemeId } from "../../common/theme";
 import { resetThemeForTests } from "../../common/theme/store";
 import { refresh as refreshChoices, resetChoicesState } from "../../shell/choices";
+import { mountTestRoot } from "../../common/testing/root";
 import { startTheme } from "../../shell/theme";
 import { AppearancePage } from "../../pages/appearance/AppearancePage";
 import { rootLook, useWorkspaceAppearance } from "./appearance";
-
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
 const RECORD = {
   source: "custom", accent: "#204080", surface: "midnight", backdrop: "wash", artworkOpacity: 0.3, blur: 40,
   tint: 0.2, radius: 20, density: "compact", material: "frosted", glassOpacity: 0.6, glassBlur: 30,
   glassSaturation: 2, glassMotion: true, surfaceHighlight: 0.2,
 };
-
-let root: Root;
-let host: HTMLElement;
 
 function Frame({ page }: { page: boolean }) {
   const look = useWorkspaceAppearance();
@@ -30,13 +25,10 @@ function mount(theme: ThemeId = "modern", page = false) {
   localStorage.setItem(SKIN_KEY, theme);
   refreshChoices();
   startTheme();
-  host = document.createElement("div");
-  document.body.append(host);
-  root = createRoot(host);
-  act(() => root.render(<Frame page={page} />));
+  view.render(<Frame page={page} />);
 }
 
-const app = () => host.querySelector<HTMLElement>("[data-testid=app]")!;
+const app = () => view.host.querySelector<HTMLElement>("[data-testid=app]")!;
 const classes = () => [...app().classList].sort();
 const prop = (name: string) => app().style.getPropertyValue(name);
 const settle = () => act(async () => { await vi.advanceTimersByTimeAsync(5); });
@@ -49,12 +41,11 @@ beforeEach(() => {
   resetThemeForTests();
 });
 afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
   resetThemeForTests();
   document.documentElement.removeAttribute("data-skin");
   vi.useRealTimers();
 });
+const view = mountTestRoot();
 
 describe("workspace appearance", () => {
   test("the stored record becomes the root's classes and custom properties", () => {
@@ -115,9 +106,9 @@ describe("workspace appearance", () => {
 
   test("an edit on the Appearance page in this window reaches the root", async () => {
     mount("modern", true);
-    const section = [...host.querySelectorAll("button")].find((b) => b.textContent === "Color")!;
+    const section = [...view.host.querySelectorAll("button")].find((b) => b.textContent === "Color")!;
     act(() => section.click());
-    const swatch = host.querySelector<HTMLButtonElement>("[aria-label='App accent #e5b1d4']")!;
+    const swatch = view.host.querySelector<HTMLButtonElement>("[aria-label='App accent #e5b1d4']")!;
     act(() => swatch.click());
     await settle();
     expect(prop("--accent")).toBe("#e5b1d4");

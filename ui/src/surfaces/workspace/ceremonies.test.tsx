@@ -1,15 +1,11 @@
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { scriptedBridge, type ScriptedBridge } from "../../shell/scripted";
 import { resetExperienceForTests } from "../../common/storage/experience";
+import { mountTestRoot } from "../../common/testing/root";
 import { LAST_SCENE_KEY, LaunchIntro, PLAY_MS, LAUNCH_SPEED, EXPAND_MS, resetLaunchCard } from "./LaunchIntro";
 import { QuitFlow } from "./QuitFlow";
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let root: Root;
-let host: HTMLElement;
 let app: HTMLElement;
 let reduced = false;
 const changeListeners = new Set<() => void>();
@@ -25,20 +21,17 @@ beforeEach(() => {
   })) as unknown as typeof window.matchMedia;
   app = document.createElement("div");
   app.className = "app";
-  host = document.createElement("div");
-  document.body.append(app, host);
-  root = createRoot(host);
+  document.body.append(app);
   resetLaunchCard();
   resetExperienceForTests();
 });
 afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
   app.remove();
   localStorage.clear();
   changeListeners.clear();
   vi.useRealTimers();
 });
+const view = mountTestRoot();
 
 const flush = () => act(async () => {
   for (let i = 0; i < 10; i++) await Promise.resolve();
@@ -47,12 +40,12 @@ const advance = (ms: number) => act(async () => { await vi.advanceTimersByTimeAs
 const calls = (b: ScriptedBridge, command: string) => b.calls.filter((c) => c.command === command).map((c) => c.args);
 
 function mountIntro(bridge: ScriptedBridge, live = true, withQuit = false) {
-  act(() => root.render(
+  view.render(
     <>
       {withQuit && <QuitFlow bridge={bridge} live={live} app={() => app} report={() => undefined} />}
       <LaunchIntro bridge={bridge} live={live} app={() => app} />
     </>,
-  ));
+  );
 }
 
 function introBridge(answer: unknown) {
@@ -145,15 +138,13 @@ describe("launch intro", () => {
     const bridge = introBridge(true);
     mountIntro(bridge);
     await flush();
-    act(() => root.unmount());
-    root = createRoot(host);
+    view.remount();
     mountIntro(bridge);
     await flush();
     expect(calls(bridge, "launch_card")).toHaveLength(1);
 
     resetLaunchCard();
-    act(() => root.unmount());
-    root = createRoot(host);
+    view.remount();
     const preview = scriptedBridge(null);
     mountIntro(preview, false);
     await flush();
@@ -187,8 +178,7 @@ describe("launch intro", () => {
     let last: string | null = null;
     for (let i = 0; i < 6; i++) {
       resetLaunchCard();
-      act(() => root.unmount());
-      root = createRoot(host);
+      view.remount();
       mountIntro(introBridge(true));
       await flush();
       const scene = localStorage.getItem(LAST_SCENE_KEY);
@@ -201,7 +191,7 @@ describe("launch intro", () => {
 describe("quit", () => {
   function mountQuit(bridge: ScriptedBridge, live = true) {
     const reports: string[] = [];
-    act(() => root.render(<QuitFlow bridge={bridge} live={live} app={() => app} report={(t) => void reports.push(t)} random={() => 0.5} />));
+    view.render(<QuitFlow bridge={bridge} live={live} app={() => app} report={(t) => void reports.push(t)} random={() => 0.5} />);
     act(() => void window.dispatchEvent(new Event("request-quit")));
     return reports;
   }

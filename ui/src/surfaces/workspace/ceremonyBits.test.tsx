@@ -1,11 +1,9 @@
 import { act } from "react";
-import { createRoot } from "react-dom/client";
 import { afterEach, expect, test, vi } from "vitest";
+import { mount } from "../../common/testing/root";
 import { ASCII_SAMPLE_EVENT } from "../../pages/player/ascii";
 import { AsciiSample, readSample } from "./AsciiSample";
 import { pageEntryFrames } from "./pageEntry";
-
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
 afterEach(() => {
   vi.useRealTimers();
@@ -14,9 +12,7 @@ afterEach(() => {
 
 test("the Settings replay shows the chosen ASCII scene for its duration, and Escape ends it", () => {
   vi.useFakeTimers();
-  const host = document.body.appendChild(document.createElement("div"));
-  const root = createRoot(host);
-  act(() => root.render(<AsciiSample />));
+  const { host, unmount } = mount(<AsciiSample />);
   const ask = (detail: object) => act(() => void window.dispatchEvent(new CustomEvent(ASCII_SAMPLE_EVENT, { detail })));
   ask({ direction: "exit", mode: "ascii-orbit", ms: 700 });
   expect(host.querySelector(".ascii-sample")?.getAttribute("data-direction")).toBe("exit");
@@ -29,7 +25,7 @@ test("the Settings replay shows the chosen ASCII scene for its duration, and Esc
   expect(host.querySelector(".ascii-art")?.textContent).toContain("[=^.^=]");
   act(() => void window.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape" })));
   expect(host.querySelector(".ascii-sample")).toBeNull();
-  act(() => root.unmount());
+  unmount();
 });
 
 test.each<[unknown, boolean]>([

@@ -1,12 +1,10 @@
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
+import { mountTestRoot } from "../../common/testing/root";
 import { scriptedBridge } from "../../shell/scripted";
 import { normalisePage } from "../../pages/workspace/pages";
 import { activityWatcher, pointerTracker, saveWorkspace, type SaveInput } from "./saveWorkspace";
 import { TitleBar } from "./TitleBar";
-
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
 describe("saving the workspace", () => {
   let region: HTMLElement;
@@ -89,17 +87,7 @@ describe("pages", () => {
 });
 
 describe("title bar", () => {
-  let root: Root;
-  let host: HTMLElement;
-  beforeEach(() => {
-    host = document.createElement("div");
-    document.body.append(host);
-    root = createRoot(host);
-  });
-  afterEach(() => {
-    act(() => root.unmount());
-    host.remove();
-  });
+  const view = mountTestRoot();
 
   test("the window tools call the shell's window commands for this window; a failure is reported", async () => {
     const bridge = scriptedBridge("main");
@@ -107,7 +95,7 @@ describe("title bar", () => {
     bridge.handle("plugin:window|close", () => { throw "Window is gone"; });
     bridge.handle("plugin:window|is_maximized", () => true);
     const reports: string[] = [];
-    act(() => root.render(<TitleBar bridge={bridge} title="Hotkeys" live toolsHidden={false} report={(t) => void reports.push(t)} />));
+    view.render(<TitleBar bridge={bridge} title="Hotkeys" live toolsHidden={false} report={(t) => void reports.push(t)} />);
     for (const label of ["Minimize window", "Maximize or restore window", "Close window"]) {
       act(() => document.querySelector<HTMLButtonElement>(`[aria-label='${label}']`)!.click());
     }
@@ -130,10 +118,10 @@ describe("title bar", () => {
 
   test("preview and covered workspaces show no window tools", () => {
     const bridge = scriptedBridge(null);
-    act(() => root.render(<TitleBar bridge={bridge} title="Studio" live={false} toolsHidden={false} report={() => undefined} />));
+    view.render(<TitleBar bridge={bridge} title="Studio" live={false} toolsHidden={false} report={() => undefined} />);
     expect(document.querySelector(".window-tools")).toBeNull();
     expect(document.querySelector(".topbar-badge")?.textContent).toBe("DEMO MODE");
-    act(() => root.render(<TitleBar bridge={bridge} title="Home" live toolsHidden report={() => undefined} />));
+    view.render(<TitleBar bridge={bridge} title="Home" live toolsHidden report={() => undefined} />);
     expect(document.querySelector(".window-tools")).toBeNull();
   });
 });

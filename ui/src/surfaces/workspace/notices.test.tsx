@@ -1,14 +1,12 @@
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { createNoticeBus, type NoticeBus } from "../../common/controller/notices";
 import type { Notice } from "../../common/controller/types";
 import { DEFAULT_EXPERIENCE, resetExperienceForTests, saveExperience } from "../../common/storage/experience";
+import { mountTestRoot } from "../../common/testing/root";
 import { addNotice, admitted, holdClock, primary, trimForStudio, type Entry } from "./noticeList";
 import { Notices } from "./Notices";
 import { placeNotices, type Box } from "./placement";
-
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
 const notice = (id: string, over: Partial<Notice> = {}): Notice => ({
   id, key: id, title: `Title ${id}`, detail: "", category: "volume", kind: "info", ...over,
@@ -90,25 +88,19 @@ describe("placement", () => {
 });
 
 describe("notice stack", () => {
-  let root: Root;
-  let host: HTMLElement;
   let bus: NoticeBus;
   beforeEach(() => {
     vi.useFakeTimers();
     resetExperienceForTests();
-    host = document.createElement("div");
-    document.body.append(host);
-    root = createRoot(host);
     bus = createNoticeBus();
   });
   afterEach(() => {
-    act(() => root.unmount());
-    host.remove();
     localStorage.clear();
     vi.useRealTimers();
   });
+  const view = mountTestRoot();
   const cards = () => [...document.querySelectorAll(".toast-card:not(.toast-leaving)")].map((c) => c.querySelector("strong")?.textContent);
-  const mount = (studio = false) => act(() => root.render(<Notices bus={bus} studio={studio} fallbackFocus={() => null} />));
+  const mount = (studio = false) => view.render(<Notices bus={bus} studio={studio} fallbackFocus={() => null} />);
 
   test("hovering keeps a notice beyond its duration; leaving lets the rest run out", async () => {
     mount();
@@ -151,7 +143,7 @@ describe("notice stack", () => {
     mount(true);
     act(() => void bus.publish({ key: "x", title: "Preset saved", detail: "Neon", category: "actions", kind: "success" }));
     expect(bar.querySelector("[role='group'][aria-label='Plinkard notifications']")?.textContent).toContain("Preset saved");
-    act(() => root.render(<></>));
+    view.render(<></>);
     bar.remove();
   });
 

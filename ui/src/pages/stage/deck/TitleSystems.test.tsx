@@ -1,10 +1,9 @@
 import { act } from "react";
-import { createRoot } from "react-dom/client";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { installFakeCanvas } from "../../../common/art/testing";
+import { mount } from "../../../common/testing/root";
 import { CYBER_PLATE, TitleSystems, plateTexts } from "./TitleSystems";
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 afterEach(() => vi.restoreAllMocks());
 
 const blank = { title: " ", artist: "", album: "", artwork: "" };
@@ -18,10 +17,8 @@ describe("title plates", () => {
 
   it("the cyberpunk plate is a 590 × 400 canvas drawn once with the title and artist; other themes have none", () => {
     const contexts = installFakeCanvas();
-    const host = document.createElement("div");
-    const root = createRoot(host);
     const props = { track: blank, playing: false, progress: null, interactive: false };
-    act(() => root.render(<TitleSystems skin="cyberpunk" {...props} />));
+    const { host, root, unmount } = mount(<TitleSystems skin="cyberpunk" {...props} />);
     const canvas = host.querySelector("canvas")!;
     expect([canvas.width, canvas.height]).toEqual([CYBER_PLATE.w, CYBER_PLATE.h]);
     const texts = contexts.get(canvas)!.calls.filter((c) => c.startsWith("fillText"));
@@ -30,6 +27,6 @@ describe("title plates", () => {
     expect(contexts.get(canvas)!.calls.filter((c) => c.startsWith("fillText"))).toHaveLength(2);
     act(() => root.render(<TitleSystems skin="xp" {...props} />));
     expect(host.innerHTML).toBe("");
-    act(() => root.unmount());
+    unmount();
   });
 });

@@ -1,10 +1,8 @@
 import { act } from "react";
-import { createRoot } from "react-dom/client";
 import { afterEach, describe, expect, it } from "vitest";
+import { mount } from "../../../common/testing/root";
 import { jogTrackKey, shortestAngle } from "./jog";
 import { TraceStrip, disconnectTrace, displayTrace, latch, latchedTrace, registerPath, resetTraces, tracePath } from "./TraceMemory";
-
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
 afterEach(() => resetTraces());
 const trace = (v: number) => ({ bins: Array(36).fill(v) });
@@ -43,14 +41,12 @@ describe("signal trace", () => {
   });
 
   it("the sidebar strip shows only while a live trace exists", () => {
-    const host = document.createElement("div");
-    const root = createRoot(host);
-    act(() => root.render(<TraceStrip />));
+    const { host, unmount } = mount(<TraceStrip />);
     expect(host.querySelector("svg")).toBeNull();
     act(() => displayTrace(trace(0.5)));
     expect(host.querySelector("svg")?.getAttribute("viewBox")).toBe("0 0 185 50");
     expect(host.querySelector("path")?.getAttribute("d")).toBe(tracePath(trace(0.5)));
-    act(() => root.unmount());
+    unmount();
   });
 });
 
@@ -75,14 +71,12 @@ describe("jog", () => {
 describe("the trace inside another drawing", () => {
   it("shows the fallback until a live trace exists, then the registered path", async () => {
     const { TraceGroup } = await import("./TraceMemory");
-    const host = document.createElement("div");
-    const root = createRoot(host);
-    act(() => root.render(<svg><TraceGroup x={7} y={35} fallback={<path data-still="" />} /></svg>));
+    const { host, unmount } = mount(<svg><TraceGroup x={7} y={35} fallback={<path data-still="" />} /></svg>);
     expect(host.querySelector("[data-still]")).not.toBeNull();
     act(() => displayTrace(trace(1)));
     expect(host.querySelector("[data-still]")).toBeNull();
     expect(host.querySelector("g")?.getAttribute("transform")).toBe("translate(7 35)");
     expect(host.querySelector("g path")?.getAttribute("d")).toBe(tracePath(trace(1)));
-    act(() => root.unmount());
+    unmount();
   });
 });
