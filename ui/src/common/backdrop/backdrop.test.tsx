@@ -1,5 +1,4 @@
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createPreviewStore } from "../controller";
 import type { ControllerStore } from "../controller/types";
@@ -7,8 +6,7 @@ import { DEFAULT_PLAYER_LIGHTING, type PlayerLighting } from "../storage/experie
 import { LightEngine, backdropActive, backdropColours, lightingFor, waterLook } from "./lighting";
 import { ReactiveBackdrop } from "./ReactiveBackdrop";
 import { manualFrames, type ManualFrames } from "../testing/frames";
-
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+import { mountTestRoot } from "../testing/root";
 
 const lit = (patch: Partial<PlayerLighting>): PlayerLighting => ({ ...DEFAULT_PLAYER_LIGHTING, ...patch });
 
@@ -58,41 +56,33 @@ describe("when the backdrop draws", () => {
 
 describe("the backdrop element", () => {
   let frames: ManualFrames;
-  let host: HTMLDivElement;
-  let root: Root;
   // The preview store, with a loud steady signal.
   const store: ControllerStore = Object.assign(createPreviewStore(), {
     frame: (now: number) => ({ bands: new Array(64).fill(0.8), waveform: new Array(64).fill(0), timestamp: Math.floor(now / 30) }),
   });
   beforeEach(() => {
     frames = manualFrames();
-    host = document.createElement("div");
-    document.body.append(host);
-    root = createRoot(host);
   });
-  afterEach(async () => {
-    await act(async () => root.unmount());
-    host.remove();
-    vi.unstubAllGlobals();
-  });
+  afterEach(() => vi.unstubAllGlobals());
+  const view = mountTestRoot();
   const run = (ms: number) => {
     for (let t = 0; t < ms; t += 16) frames.run(t);
   };
 
   it("reacts while running and rests at zero while suspended", async () => {
-    await act(async () => root.render(<ReactiveBackdrop surface="mini" enabled accent="#336699" store={store} />));
-    const el = host.querySelector<HTMLElement>(".reactive-backdrop.lighting-wash")!;
+    await act(async () => view.root.render(<ReactiveBackdrop surface="mini" enabled accent="#336699" store={store} />));
+    const el = view.host.querySelector<HTMLElement>(".reactive-backdrop.lighting-wash")!;
     expect(el.dataset.surface).toBe("mini");
     run(800);
     expect(el.dataset.reactive).toBe("true");
     expect(Number(el.dataset.energy)).toBeGreaterThan(0.1);
-    await act(async () => root.render(<ReactiveBackdrop surface="mini" enabled accent="#336699" store={store} suspended />));
+    await act(async () => view.root.render(<ReactiveBackdrop surface="mini" enabled accent="#336699" store={store} suspended />));
     expect(el.dataset.reactive).toBe("false");
     expect(frames.pending()).toBe(0);
   });
 
   it("draws nothing when its switch is off", async () => {
-    await act(async () => root.render(<ReactiveBackdrop surface="mini" enabled={false} accent="#336699" store={store} />));
-    expect(host.querySelector(".reactive-backdrop")).toBeNull();
+    await act(async () => view.root.render(<ReactiveBackdrop surface="mini" enabled={false} accent="#336699" store={store} />));
+    expect(view.host.querySelector(".reactive-backdrop")).toBeNull();
   });
 });

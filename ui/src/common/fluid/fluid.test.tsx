@@ -1,12 +1,10 @@
 import { act } from "react";
-import { createRoot } from "react-dom/client";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { artworkUsers, takeArtwork } from "./artwork";
 import { FixedClock, PointerPath, fluidSizes } from "./clock";
 import { FluidCurrent } from "./FluidCurrent";
 import { manualFrames } from "../testing/frames";
-
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+import { mount } from "../testing/root";
 
 describe("fixed-step clock", () => {
   it.each([
@@ -84,16 +82,13 @@ describe("the fluid element", () => {
     const gl = new Proxy({}, { get: (_t, k) => (k === "getExtension" ? () => null : () => undefined) });
     vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockImplementation(() => gl as never);
     const frames = manualFrames();
-    const host = document.createElement("div");
-    document.body.append(host);
-    const root = createRoot(host);
+    const { host, root, unmount } = mount();
     await act(async () => root.render(<FluidCurrent surface="player" theme={{ accent: "#336699" }} colors={["#112233", ""]} />));
     await act(async () => frames.run(100));
     const el = host.querySelector<HTMLElement>(".liquid-current.liquid-current-player.liquid-fluid")!;
     expect(el.hasAttribute("data-fluid-fallback")).toBe(true);
     expect(el.querySelectorAll(".liquid-blob")).toHaveLength(2);
     expect(el.style.getPropertyValue("--flow-b")).toBe("#336699");
-    await act(async () => root.unmount());
-    host.remove();
+    unmount();
   });
 });

@@ -1,11 +1,9 @@
 import { act } from "react";
-import { createRoot } from "react-dom/client";
 import { afterEach, describe, expect, test, vi } from "vitest";
 import { blob, flow, settled, START } from "./liquid";
 import { LiquidCurrent } from "./LiquidCurrent";
 import { manualFrames } from "../testing/frames";
-
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+import { mount } from "../testing/root";
 
 describe("the liquid current", () => {
   test("the first stage leads, the second follows it, and a faster speed gets there sooner", () => {
@@ -52,10 +50,8 @@ describe("the light current in a player's box", () => {
 
   test("follows the pointer across the box, not the window, and holds still when it leaves the box", async () => {
     const frames = manualFrames();
-    const scene = document.createElement("div");
+    const { host: scene, root, unmount } = mount();
     scene.getBoundingClientRect = () => ({ left: 100, top: 50, width: 400, height: 200, right: 500, bottom: 250, x: 100, y: 50, toJSON: () => ({}) });
-    document.body.append(scene);
-    const root = createRoot(scene);
     await act(async () => root.render(<LiquidCurrent surface="player" strength={1} speed={1} audio={false} colors={{ a: "#112233", b: "#445566" }} />));
     const layer = scene.querySelector<HTMLElement>(".liquid-current-player.liquid-light")!;
     expect(layer.style.getPropertyValue("--liquid-a")).toBe("#112233");
@@ -73,7 +69,6 @@ describe("the light current in a player's box", () => {
     window.dispatchEvent(new MouseEvent("pointermove", { clientX: 20, clientY: 150 }) as PointerEvent);
     await run(4000, 20);
     expect(x()).toBeCloseTo(held, 0);
-    await act(async () => root.unmount());
-    scene.remove();
+    unmount();
   });
 });

@@ -1,10 +1,8 @@
 import { act } from "react";
-import { createRoot } from "react-dom/client";
 import { describe, expect, it } from "vitest";
 import type { StorageLayer } from "../storage/layer";
+import { mount } from "../testing/root";
 import { METER_SAVED_HERE, useMeterChoice, type MeterChoice } from "./choice";
-
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
 describe("meter choice hook", () => {
   it("stores, refuses invalid choices, reports window-only saves and follows other windows", () => {
@@ -13,8 +11,7 @@ describe("meter choice hook", () => {
     const layer: StorageLayer = { read: (k) => values[k] ?? null, held: () => false, write: (k, t) => { values[k] = t ?? ""; return durable; } };
     let choice: MeterChoice | null = null;
     function Probe() { choice = useMeterChoice("retro", layer); return null; }
-    const root = createRoot(document.createElement("div"));
-    act(() => root.render(<Probe />));
+    const view = mount(<Probe />);
     expect(choice!.index).toBe(1);
     act(() => choice!.setIndex(5));
     expect(choice!.index).toBe(1);
@@ -26,6 +23,6 @@ describe("meter choice hook", () => {
     values["qrv2.deck.shared.retro"] = "-1";
     act(() => { window.dispatchEvent(new StorageEvent("storage", { key: "qrv2.deck.shared.retro" })); });
     expect(choice!.index).toBe(-1);
-    act(() => root.unmount());
+    view.unmount();
   });
 });

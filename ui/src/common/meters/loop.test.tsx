@@ -1,17 +1,15 @@
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { ControllerStore } from "../controller/types";
+import { mount as mountNode, type Mounted } from "../testing/root";
 import { createMeter } from "./meter";
 import { recordingContext } from "./tools";
-
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
 const loud = { source: "s", timestamp: 0, bands: new Array(36).fill(0.5), waveform: new Array(96).fill(0.1) };
 const quiet = { source: "s", timestamp: 0, bands: new Array(36).fill(0), waveform: new Array(96).fill(0) };
 
 describe("meter frame loop", () => {
-  let root: Root;
+  let view: Mounted;
   let frame = loud;
   const store = { frame: () => frame } as unknown as ControllerStore;
 
@@ -24,7 +22,7 @@ describe("meter frame loop", () => {
     vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(50);
   });
   afterEach(() => {
-    act(() => root.unmount());
+    view.unmount();
     document.body.innerHTML = "";
     vi.restoreAllMocks();
     vi.useRealTimers();
@@ -33,11 +31,8 @@ describe("meter frame loop", () => {
 
   function mount(painter: ReturnType<typeof vi.fn>, props: Record<string, unknown> = {}) {
     const Meter = createMeter(painter as never);
-    const host = document.createElement("div");
-    document.body.append(host);
-    root = createRoot(host);
-    act(() => root.render(<Meter skin="xp" store={store} {...props} />));
-    return host.querySelector("canvas")!;
+    view = mountNode(<Meter skin="xp" store={store} {...props} />);
+    return view.host.querySelector("canvas")!;
   }
 
   it("paints with motion at the quality's rate and marks the painted size", () => {
@@ -93,9 +88,9 @@ describe("meter frame loop", () => {
 });
 
 describe("a canvas its mount does not size", () => {
-  let root: Root;
+  let view: Mounted;
   afterEach(() => {
-    act(() => root.unmount());
+    view.unmount();
     document.body.innerHTML = "";
     vi.restoreAllMocks();
     vi.useRealTimers();
@@ -116,13 +111,10 @@ describe("a canvas its mount does not size", () => {
       return this instanceof HTMLCanvasElement ? css(this, "height", 150) : 0;
     });
     const Meter = createMeter(vi.fn() as never);
-    const host = document.createElement("div");
-    document.body.append(host);
-    root = createRoot(host);
     const store = { frame: () => loud } as unknown as ControllerStore;
-    act(() => root.render(<Meter skin="xp" store={store} />));
+    view = mountNode(<Meter skin="xp" store={store} />);
     act(() => { vi.advanceTimersByTime(1000); });
-    const canvas = host.querySelector("canvas")!;
+    const canvas = view.host.querySelector("canvas")!;
     expect(canvas.dataset.painted).toBe("300x150");
     expect(canvas.width).toBe(450);
     delete (window as { devicePixelRatio?: number }).devicePixelRatio;

@@ -1,9 +1,6 @@
-import { act } from "react";
-import { createRoot } from "react-dom/client";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { CompactMeter, meterLabel } from "./meter";
-
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+import { mount } from "../testing/root";
 
 describe("meter component", () => {
   afterEach(() => { document.body.innerHTML = ""; vi.restoreAllMocks(); });
@@ -22,14 +19,11 @@ describe("meter component", () => {
   });
 
   it("mounts an image canvas with the meter frame mark", () => {
-    const host = document.createElement("div");
-    document.body.append(host);
-    const root = createRoot(host);
-    act(() => root.render(<CompactMeter skin="y2k" variant={2} />));
+    const { host, unmount } = mount(<CompactMeter skin="y2k" variant={2} />);
     const canvas = host.querySelector("canvas")!;
     expect(canvas.getAttribute("role")).toBe("img");
     expect(canvas.getAttribute("aria-label")).toBe("Chromatic sweep audio visualizer");
     expect(canvas.hasAttribute("data-meter-frame")).toBe(true);
-    act(() => root.unmount());
+    unmount();
   });
 });

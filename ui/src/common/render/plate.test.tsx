@@ -1,5 +1,4 @@
 import { act, useEffect } from "react";
-import { createRoot } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { ControllerStore } from "../controller/types";
 import { emptyFrame } from "../controller/types";
@@ -8,8 +7,7 @@ import { resetExperienceForTests } from "../storage/experience";
 import { useCanvasPlate, type PlatePaint } from "./plate";
 import { POLICY_KEY, renderPolicy } from "./policy";
 import { manualFrames, type ManualFrames } from "../testing/frames";
-
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+import { mount } from "../testing/root";
 
 let frames: ManualFrames;
 /** Runs animation frames every 1000/60 ms for the given time. */
@@ -24,8 +22,6 @@ function playerStore(playing: boolean): ControllerStore {
 
 function mountPlate(paused: boolean, playing: boolean, size = { w: 1000, h: 1000 }) {
   const paints: PlatePaint[] = [];
-  const host = document.createElement("div");
-  document.body.append(host);
   const store = playerStore(playing);
   let canvas: HTMLCanvasElement | null = null;
   function Plate() {
@@ -40,9 +36,8 @@ function mountPlate(paused: boolean, playing: boolean, size = { w: 1000, h: 1000
       ref(el);
     }} />;
   }
-  const root = createRoot(host);
-  act(() => root.render(<Plate />));
-  return { paints, canvas: () => canvas!, unmount: () => { act(() => root.unmount()); host.remove(); } };
+  const { unmount } = mount(<Plate />);
+  return { paints, canvas: () => canvas!, unmount };
 }
 
 beforeEach(() => {

@@ -1,14 +1,12 @@
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { ControllerStore } from "../../controller/types";
 import { save } from "../../lagoon/daylight";
 import { freshStorage } from "../../storage/testing";
+import { mount as mountNode, type Mounted } from "../../testing/root";
 import { createMeter } from "../meter";
 import { recordingContext } from "../tools";
 import { createPlay, playTexts } from ".";
-
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
 const loud = { source: "spotify", timestamp: 0, bands: new Array(36).fill(0.5), waveform: new Array(96).fill(0.1) };
 const store = { frame: () => loud } as unknown as ControllerStore;
@@ -20,7 +18,7 @@ function pointer(type: string, x: number, y: number, extra: Record<string, unkno
 }
 
 describe("interactive meter wiring", () => {
-  let root: Root;
+  let view: Mounted;
   beforeEach(() => {
     freshStorage();
     vi.useFakeTimers();
@@ -31,7 +29,7 @@ describe("interactive meter wiring", () => {
     vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockReturnValue({ left: 0, top: 0, width: 300, height: 150 } as DOMRect);
   });
   afterEach(() => {
-    act(() => root.unmount());
+    view.unmount();
     document.body.innerHTML = "";
     vi.restoreAllMocks();
     vi.useRealTimers();
@@ -40,12 +38,9 @@ describe("interactive meter wiring", () => {
   function mount(skin: "ascii" | "orbital" | "retro" | "aero", interactive = true, freeze = false) {
     const painter = vi.fn();
     const Meter = createMeter(painter as never, { playFor: createPlay, play: playTexts });
-    const host = document.createElement("div");
-    document.body.append(host);
-    root = createRoot(host);
-    act(() => root.render(<Meter skin={skin} store={store} interactive={interactive} freeze={freeze} />));
+    view = mountNode(<Meter skin={skin} store={store} interactive={interactive} freeze={freeze} />);
     act(() => { vi.advanceTimersByTime(100); });
-    return { canvas: host.querySelector("canvas")!, painter, last: () => painter.mock.calls.at(-1)![10] as Record<string, unknown> };
+    return { canvas: view.host.querySelector("canvas")!, painter, last: () => painter.mock.calls.at(-1)![10] as Record<string, unknown> };
   }
 
   it("a press on the ascii meter pets the cat under it, the painter sees it, and a double-click resets", () => {
@@ -94,7 +89,7 @@ describe("interactive meter wiring", () => {
 
   it("a meter without play, or not interactive, stays an image and takes no input", () => {
     expect(mount("retro").canvas.getAttribute("role")).toBe("img");
-    act(() => root.unmount());
+    view.unmount();
     const { canvas, last } = mount("ascii", false);
     expect(canvas.getAttribute("role")).toBe("img");
     act(() => { canvas.dispatchEvent(pointer("pointerdown", 250, 75)); vi.advanceTimersByTime(50); });
