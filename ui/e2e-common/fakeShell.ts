@@ -1,15 +1,13 @@
 // With "?live" in the address this page pretends to run inside the shell: it
 // injects the channel the shell would, backed by a small simulated service.
 // "apply=N" makes the service apply a seek N ms after it was asked.
-import type { NativeChannel } from "../src/shell/bridge";
+import { fakeChannel } from "./fakeChannel";
 
 const query = new URLSearchParams(location.search);
 
 if (query.has("live")) {
   const session = "e2e-session";
   const applyAfter = query.has("apply") ? Number(query.get("apply")) : null;
-  const handlers = new Map<number, { event: string; handler: (payload: unknown) => void }>();
-  let nextId = 1;
   let revision = 1;
   let position = 10;
 
@@ -41,33 +39,17 @@ if (query.has("live")) {
     },
   });
 
-  const emit = (event: string, payload: unknown) => {
-    for (const { event: name, handler } of handlers.values()) if (name === event) handler(payload);
-  };
-
-  const channel: NativeChannel = {
-    label: "main",
-    async invoke(command, args) {
-      if (command !== "controller_request") throw `Command ${command} not found`;
-      const { method, params } = args as { method: string; params: { seconds?: number } };
-      if (method === "media.seek" && applyAfter !== null) {
-        setTimeout(() => {
-          position = params.seconds ?? position;
-          revision += 1;
-          emit("controller-state", { sessionId: session, revision, data: snapshot() });
-        }, applyAfter);
-      }
-      return snapshot();
-    },
-    async listen(event, handler) {
-      const id = nextId++;
-      handlers.set(id, { event, handler });
-      return id;
-    },
-    async unlisten(_event, id) {
-      handlers.delete(id);
-    },
-    messages: new EventTarget(),
-  };
+  const { channel, emit } = fakeChannel("main", async (command, args) => {
+    if (command !== "controller_request") throw `Command ${command} not found`;
+    const { method, params } = args as { method: string; params: { seconds?: number } };
+    if (method === "media.seek" && applyAfter !== null) {
+      setTimeout(() => {
+        position = params.seconds ?? position;
+        revision += 1;
+        emit("controller-state", { sessionId: session, revision, data: snapshot() });
+      }, applyAfter);
+    }
+    return snapshot();
+  });
   window.__PLINKARD__ = channel;
 }
