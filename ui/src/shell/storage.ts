@@ -39,19 +39,22 @@ function forget(key: string): void {
   held.delete(key);
 }
 
+/** Stores (or removes, for null) in the area and reads back; true when the read-back matched. */
+export function writeThrough(areaOf: () => Storage | null, key: string, value: string | null): boolean {
+  try {
+    const storage = areaOf();
+    if (!storage) return false;
+    if (value === null) storage.removeItem(key);
+    else storage.setItem(key, value);
+    return storage.getItem(key) === value;
+  } catch {
+    return false;
+  }
+}
+
 export function write(key: string, text: string | null | undefined): boolean {
   const value = text ?? null;
-  let ok = false;
-  try {
-    const storage = area();
-    if (storage) {
-      if (value === null) storage.removeItem(key);
-      else storage.setItem(key, value);
-      ok = storage.getItem(key) === value;
-    }
-  } catch {
-    ok = false;
-  }
+  const ok = writeThrough(area, key, value);
   forget(key);
   if (!ok) {
     const length = value?.length ?? 0;

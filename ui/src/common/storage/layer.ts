@@ -1,7 +1,7 @@
 // The page storage these utilities sit on: a value this window could not
 // store durably is held in memory and read before local storage. The page
 // shell's writer is the layer; tests may put another in its place.
-import { storage as pageStorage } from "../../shell/storage";
+import { MAX_HELD_ENTRIES, MAX_HELD_LENGTH, MAX_HELD_TOTAL, storage as pageStorage, writeThrough } from "../../shell/storage";
 
 export interface StorageLayer {
   /** The held value, else the stored one; may throw when storage is unreadable. */
@@ -13,10 +13,6 @@ export interface StorageLayer {
   /** Whether any key's latest value exists only in this window (the page shell's registry). */
   anyUnsaved?(): boolean;
 }
-
-const MAX_ENTRIES = 128;
-const MAX_ENTRY = 1280 * 1024;
-const MAX_TOTAL = 4 * 1024 * 1024;
 
 export function localArea(): Storage | null {
   try {
@@ -42,24 +38,14 @@ export function memoryBackedLayer(area: () => Storage | null = localArea): Stora
     held: (key) => memory.has(key),
     anyUnsaved: () => unsaved.size > 0,
     write(key, text) {
-      let ok = false;
-      try {
-        const store = area();
-        if (store) {
-          if (text === null) store.removeItem(key);
-          else store.setItem(key, text);
-          ok = store.getItem(key) === text;
-        }
-      } catch {
-        ok = false;
-      }
+      const ok = writeThrough(area, key, text);
       const old = memory.get(key);
       if (old !== undefined) {
         total -= old.length;
         memory.delete(key);
       }
-      if (!ok && text !== null && memory.size < MAX_ENTRIES && text.length <= MAX_ENTRY
-        && total + text.length <= MAX_TOTAL) {
+      if (!ok && text !== null && memory.size < MAX_HELD_ENTRIES && text.length <= MAX_HELD_LENGTH
+        && total + text.length <= MAX_HELD_TOTAL) {
         memory.set(key, text);
         total += text.length;
       }
