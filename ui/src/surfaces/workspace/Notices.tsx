@@ -7,7 +7,7 @@ import type { NoticeBus } from "../../common/controller/notices";
 import { useMotionAllowed } from "../../common/motion/allowed";
 import { useExperience } from "../../common/storage/experience";
 import { addNotice, admitted, closeExpired, holdClock, nextExpiry, primary, trimForStudio, type Entry } from "./noticeList";
-import { trapTab } from "../../common/media/dialog";
+import { dialogKeys } from "../../common/media/dialog";
 import { usePlacement } from "./placement";
 import { kindIcon, ToastCard } from "../toast/ToastCard";
 
@@ -199,14 +199,7 @@ function Reader({ title, close, clock, onClose, children }: {
   return (
     <div className="notice-reader-backdrop" onClick={(e) => { if (e.target === e.currentTarget) onClose(); }}>
       <div className="notice-reader" role="dialog" aria-modal="true" aria-label={title}
-        onKeyDown={(e) => {
-          trapTab(e);
-          if (e.key === "Escape") {
-            e.preventDefault();
-            e.stopPropagation();
-            onClose();
-          }
-        }}>
+        onKeyDown={(e) => dialogKeys(e, onClose)}>
         <h2>{title}</h2>
         <div className="notice-reader-list">{children}</div>
         <button type="button" ref={button} onClick={onClose}>{close}</button>

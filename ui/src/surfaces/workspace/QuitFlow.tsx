@@ -5,7 +5,7 @@ import type { Bridge } from "../../shell/bridge";
 import { errorText } from "../../common/controller/checks";
 import { motionAllowed } from "../../common/motion/allowed";
 import { currentExperience, introColours } from "../../common/storage/experience";
-import { trapTab } from "../../common/media/dialog";
+import { dialogKeys } from "../../common/media/dialog";
 import { holdInert } from "./inert";
 
 export type QuitState = "idle" | "confirm" | "leaving";
@@ -88,14 +88,7 @@ export function QuitFlow({ bridge, live, app, report, random = Math.random }: Qu
     return (
       <div className="quit-backdrop" onClick={(e) => { if (e.target === e.currentTarget) back(); }}>
         <div className="quit-dialog" role="dialog" aria-modal="true" aria-labelledby="quit-title" aria-describedby="quit-text"
-          onKeyDown={(e) => {
-            trapTab(e);
-            if (e.key === "Escape") {
-              e.preventDefault();
-              e.stopPropagation();
-              back();
-            }
-          }}>
+          onKeyDown={(e) => dialogKeys(e, back)}>
           <pre className="quit-kitten" aria-hidden="true">{" /\\_/\\\n( ;ω; )\n  > ^ <"}</pre>
           <h2 id="quit-title" className="quit-question">Are you sure?</h2>
           <p id="quit-text">Quitting Plinkard turns off your hotkeys until you reopen the app.</p>
