@@ -1,4 +1,5 @@
 // The main window may save a checkpoint only while the controller is idle.
+import { watchOnce } from "./listeners";
 import type { ControllerStore } from "./types";
 import type { TrackedWork } from "./work";
 
@@ -8,21 +9,19 @@ export function canCheckpoint(store: ControllerStore, work: TrackedWork): boolea
 
 /** Calls `invalidate` once, at the first change after which a checkpoint is no longer allowed. */
 export function watchCheckpoint(store: ControllerStore, work: TrackedWork, invalidate: () => void): () => void {
-  let active = true;
-  const stops: (() => void)[] = [];
-  const stop = () => {
-    active = false;
-    for (const s of stops.splice(0)) s();
-  };
-  const check = () => {
-    if (!active || canCheckpoint(store, work)) return;
-    stop();
-    try {
-      invalidate();
-    } catch {
-      console.error("Controller checkpoint invalidation failed.");
-    }
-  };
-  stops.push(store.subscribe(check), work.onWorkStart(check));
-  return stop;
+  return watchOnce(
+    (fire) => {
+      const check = () => {
+        if (!canCheckpoint(store, work)) fire();
+      };
+      return [store.subscribe(check), work.onWorkStart(check)];
+    },
+    () => {
+      try {
+        invalidate();
+      } catch {
+        console.error("Controller checkpoint invalidation failed.");
+      }
+    },
+  );
 }

@@ -1,5 +1,6 @@
 // Whether the workspace may be saved as a checkpoint right now, and where it
 // stands: only a quiet page in a settled state is worth restoring later.
+import { watchOnce } from "../../common/controller/listeners";
 import { MAX_SCROLL, type SavedWorkspace } from "./checkpoint";
 import type { Page } from "../../pages/workspace/pages";
 
@@ -91,21 +92,11 @@ export function pointerTracker(win: Window = window): { held(): boolean; dispose
 /** Fires once at the first pointer press, key press or input in the window; returns the remover. */
 export function activityWatcher(fired: () => void, extra: ((fire: () => void) => () => void)[] = [],
   win: Window = window): () => void {
-  let active = true;
-  const stops: (() => void)[] = [];
-  const stop = () => {
-    active = false;
-    for (const s of stops.splice(0)) s();
-  };
-  const fire = () => {
-    if (!active) return;
-    stop();
-    fired();
-  };
-  for (const type of ["pointerdown", "keydown", "input"] as const) {
-    win.addEventListener(type, fire, true);
-    stops.push(() => win.removeEventListener(type, fire, true));
-  }
-  for (const add of extra) stops.push(add(fire));
-  return stop;
+  return watchOnce((fire) => [
+    ...(["pointerdown", "keydown", "input"] as const).map((type) => {
+      win.addEventListener(type, fire, true);
+      return () => win.removeEventListener(type, fire, true);
+    }),
+    ...extra.map((add) => add(fire)),
+  ], fired);
 }
