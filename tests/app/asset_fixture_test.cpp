@@ -1,15 +1,13 @@
 // The generator on a fixture folder: every kind of file round-trips, types
 // follow the extension, and lookups of absent keys miss.
-#include <brotli/decode.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 
+#include "asset_aids.hpp"
 #include "plinkard/framework/context.hpp"
 
 namespace fixture {
@@ -20,36 +18,19 @@ std::vector<std::string> script_hashes();
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-std::string unpack(const plinkard::fw::Asset& asset) {
-  std::string out(asset.size, '\0');
-  size_t decoded = out.size();
-  const auto rc = BrotliDecoderDecompress(asset.brotli.size(), asset.brotli.data(), &decoded,
-                                          reinterpret_cast<uint8_t*>(out.data()));
-  EXPECT_EQ(rc, BROTLI_DECODER_RESULT_SUCCESS) << asset.path;
-  EXPECT_EQ(decoded, asset.size) << asset.path;
-  return out;
-}
-
-}  // namespace
+using plinkard::test::files_below;
+using plinkard::test::read_file;
+using plinkard::test::unpack;
 
 TEST(AssetGenerator, EveryFixtureFileRoundTrips) {
   const fs::path root = FIXTURE_DIST;
-  std::set<std::string> files;
-  for (const auto& e : fs::recursive_directory_iterator(root))
-    if (e.is_regular_file()) files.insert(fs::relative(e.path(), root).generic_string());
+  const auto files = files_below(root);
   std::set<std::string> keys;
   for (const auto& asset : fixture::asset_entries()) {
     keys.insert(std::string(asset.path));
-    EXPECT_EQ(unpack(asset), read_file(root / std::string(asset.path))) << asset.path;
+    const auto bytes = unpack(asset);
+    ASSERT_TRUE(bytes) << asset.path << " does not decompress";
+    EXPECT_EQ(*bytes, read_file(root / std::string(asset.path))) << asset.path;
     EXPECT_EQ(fixture::find_asset(asset.path), &asset);
   }
   EXPECT_EQ(keys, files);

@@ -1,54 +1,25 @@
 // The application context: the embedded interface matches the built files,
 // the page answers unknown paths, and the policy and access table are exact.
-#include <brotli/decode.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 
+#include "asset_aids.hpp"
 #include "plinkard/app/assets.hpp"
 #include "plinkard/app/context.hpp"
 
 namespace fs = std::filesystem;
 using plinkard::app::build_context;
-
-namespace {
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-// Decompresses one entry; nullopt when the stream is damaged or has trailing bytes.
-std::optional<std::string> unpack(const plinkard::fw::Asset& asset) {
-  std::string out(asset.size, '\0');
-  size_t decoded = out.size();
-  if (BrotliDecoderDecompress(asset.brotli.size(), asset.brotli.data(), &decoded,
-                              reinterpret_cast<uint8_t*>(out.data())) != BROTLI_DECODER_RESULT_SUCCESS)
-    return std::nullopt;
-  if (decoded != asset.size) return std::nullopt;
-  return out;
-}
-
-std::set<std::string> dist_files() {
-  std::set<std::string> files;
-  const fs::path root = PLINKARD_UI_DIST;
-  for (const auto& entry : fs::recursive_directory_iterator(root))
-    if (entry.is_regular_file()) files.insert(fs::relative(entry.path(), root).generic_string());
-  return files;
-}
-
-}  // namespace
+using plinkard::test::files_below;
+using plinkard::test::read_file;
+using plinkard::test::unpack;
 
 TEST(AssetTable, HoldsExactlyTheBuiltFilesAndEachUnpacksToItsFile) {
   const auto context = build_context();
-  const auto files = dist_files();
+  const auto files = files_below(PLINKARD_UI_DIST);
   ASSERT_FALSE(files.empty());
   std::set<std::string> keys;
   for (const auto& asset : context.assets.entries) {
