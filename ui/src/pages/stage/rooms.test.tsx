@@ -38,6 +38,23 @@ describe("stages in the listening scene", () => {
     expect(view.host.querySelector(".shore")!.hasAttribute("inert")).toBe(true);
   });
 
+  // The shore's style sheet animates only on these marks: a stage without motion, or a suspended one, must never carry them.
+  test.each<[string, Partial<StageProps>, boolean, { set: string; shore: string; live: string }]>([
+    ["moving and playing", { motion: true }, true, { set: "true", shore: "true", live: "true" }],
+    ["moving, paused", { motion: true }, false, { set: "true", shore: "true", live: "false" }],
+    ["motion off", { motion: false }, true, { set: "false", shore: "false", live: "false" }],
+    ["suspended", { motion: true, suspended: true }, true, { set: "false", shore: "false", live: "false" }],
+  ])("theatre set %s: its motion and live marks", async (_name, extra, playing, marks) => {
+    const { fakeStore } = await import("../../common/timeline/testing");
+    const store = fakeStore("simulation");
+    store.set({ playing });
+    view.render(<Nature {...stage("ascii", "detail", { ...extra, store })} />);
+    const set = view.host.querySelector(".theatre-set")!;
+    const shore = view.host.querySelector(".shore")!;
+    expect({ set: set.getAttribute("data-motion"), shore: shore.getAttribute("data-motion"), live: shore.getAttribute("data-live") })
+      .toEqual(marks);
+  });
+
   test("the terminal sky: 13 rows of 174 columns wide and 96 in portrait, and the rail", () => {
     view.render(<Nature {...stage("ascii", "environment")} />);
     const rows = view.host.querySelector(".sky-block")!.textContent!.split("\n");

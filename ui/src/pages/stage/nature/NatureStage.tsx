@@ -67,7 +67,8 @@ function TheatreSet(props: StageProps) {
   const [place, setPlace, message] = useStageSetting(PLACE_KEY, true, "Coast", isPlace);
   const interactive = !suspended && !clean && !editing;
   return (
-    <div className="theatre-set" data-place={place} data-live={state.playing && !suspended ? "true" : "false"}>
+    <div className="theatre-set" data-place={place} data-live={state.playing && !suspended ? "true" : "false"}
+      data-motion={motion && !suspended ? "true" : "false"}>
       {interactive ? (
         <label className="place-select">
           <select aria-label="ASCII environment" value={place} onChange={(e) => isPlace(e.currentTarget.value) && setPlace(e.currentTarget.value)}>

@@ -107,9 +107,11 @@ export function Shore(props: ShoreProps) {
   const prize = model.prizePicture(active);
   const away = active ? model.trainAway(now) : 0;
   return (
-    <div ref={root} className="shore" data-place={place} data-live={playing && active ? "true" : "false"}
-      inert={!interactive || undefined}>
-      <div className="shore-set" aria-hidden="true"><i className="set-a" /><i className="set-b" /><i className="set-c" /></div>
+    <div ref={root} className="shore" data-place={place} data-motion={active ? "true" : "false"}
+      data-live={playing && active ? "true" : "false"} inert={!interactive || undefined}>
+      <div className="shore-set" aria-hidden="true">
+        <i className="set-a" /><i className="set-b" /><i className="set-c" /><i className="shore-streak" />
+      </div>
       {[0, 1, 2].map((k) => <span key={k} className="shoal" data-band={k} aria-hidden="true" style={{ opacity: model.shoal(k) }} />)}
       <div className="residents">
         {residents.map((r, i) => (
@@ -126,8 +128,9 @@ export function Shore(props: ShoreProps) {
           </button>
         ))}
       </div>
+      {/* Keyed by the act, so each act's sprites arrive afresh. */}
       {sprites.map((s, i) => (
-        <span key={i} className="wanderer" aria-hidden="true"
+        <span key={`${model.act?.start}:${i}`} className="wanderer" aria-hidden="true"
           style={{ left: `${s.x * 100}%`, top: `${s.y * 100}%`, opacity: s.opacity }}>{s.text}</span>
       ))}
       {prize ? <span className="shore-prize" aria-hidden="true">{prize}</span> : null}

@@ -68,7 +68,7 @@ export function Tidepool(props: RoomProps) {
   const face = useBeatKaomoji(live && finish.fx && motion, finish.amount, shell, popper, store);
   return (
     <div ref={shell} className="tide-shell" data-place={place} data-sea={fullscreen ? "true" : "false"} data-live={live ? "true" : "false"}
-      data-concert={visible ? "true" : "false"}>
+      data-concert={visible ? "true" : "false"} data-motion={motion && !suspended ? "true" : "false"}>
       <span ref={popper} className="tide-kaomoji" aria-hidden="true">{face === null ? "" : KAOMOJI[face]}</span>
       <div className="tide-scope" data-choir={visible && props.index === 0 ? "true" : "false"}>{scope}</div>
       <label className="place-select" inert={suspended || clean || undefined}>
