@@ -31,3 +31,23 @@ test("every animation named in a sheet has its keyframes", () => {
     .flatMap((m) => names(m[1])).filter((n) => !defined.has(n)).map((n) => `${file}: ${n}`));
   expect(missing).toEqual([]);
 });
+
+// The shore's and the full-screen signals' motions: each is defined once, in
+// the sheet of the element that makes it, and that sheet puts it to use.
+const used = (text: string) => new Set([...text.matchAll(/animation(?:-name)?\s*:\s*([^;}]+)/g)].flatMap((m) => names(m[1])));
+
+test.each([
+  ["ascii-stage", "pages/stage/nature/nature.css"],
+  ["ascii-set", "pages/stage/nature/nature.css"],
+  ["ascii-arrive", "pages/stage/nature/nature.css"],
+  ["ascii-night", "pages/stage/nature/nature.css"],
+  ["ascii-streak", "pages/stage/nature/nature.css"],
+  ["tide-bob", "pages/stage/nature/nature.css"],
+  ["signal-jump", "pages/player/player.css"],
+  ["signal-spin", "pages/player/player.css"],
+  ["find-orbit", "pages/player/player.css"],
+])("%s is defined once, in %s, and used there", (name, owner) => {
+  const defining = sheets.filter(({ text }) => new RegExp(`@keyframes\\s+${name}\\s*\\{`).test(text)).map((s) => s.file);
+  expect(defining).toEqual([owner]);
+  expect(used(sheets.find((s) => s.file === owner)!.text).has(name)).toBe(true);
+});

@@ -305,7 +305,7 @@ export function FullscreenPlayer({
 
   const veilArt = (exit: boolean) => {
     const kind = exit ? options.exit : options.entrance;
-    if (kind === "ascii-mibbin" || kind === "ascii-orbit") return <AsciiScene kind={kind} exit={exit} />;
+    if (kind === "ascii-mibbin" || kind === "ascii-orbit") return <AsciiScene kind={kind} exit={exit} ms={duration} />;
     if (kind === "artwork" || kind === "logo") {
       return (
         <div className="fs-interlude" style={{ "--song-cover": cssUrl(track.artwork) || "none" } as CSSProperties}>

@@ -43,7 +43,7 @@ export function AsciiSample() {
   return (
     <div key={sample.run} className="ascii-sample" data-direction={sample.direction} aria-hidden="true"
       style={{ "--sample-ms": `${sample.ms}ms` } as CSSProperties} onClick={() => setSample(null)}>
-      <AsciiScene kind={sample.mode} exit={sample.direction === "exit"} />
+      <AsciiScene kind={sample.mode} exit={sample.direction === "exit"} ms={sample.ms} />
     </div>
   );
 }
