@@ -84,16 +84,16 @@ export function PlayerDiagnostics({ store = controller }: { store?: ControllerSt
         if (!scene || !box || box.width <= 0 || box.height <= 0 || !root?.querySelector("h2")) return `Layout ${layout.name}`;
         return "";
       },
-      async drawStyle(preset, renderer, ms) {
+      async drawStyle(preset, renderer, ms, name) {
         const root = await show({ kind: "style", preset, renderer }, ms);
         const canvas = root?.querySelector<HTMLCanvasElement>("canvas.visualizer");
         const box = canvas?.getBoundingClientRect();
-        if (!canvas || !box || box.width <= 1 || box.height <= 1) return `Missing surface ${preset.style}`;
+        if (!canvas || !box || box.width <= 1 || box.height <= 1) return `Missing surface ${name}`;
         const kind = canvas.dataset.renderer;
-        if (kind !== "webgl2" && kind !== "canvas2d") return `Renderer unavailable ${preset.style}`;
+        if (kind !== "webgl2" && kind !== "canvas2d") return `Renderer unavailable ${name}`;
         const stop = startRecording(canvas);
         await wait(prefersReducedMotion() ? 700 : 320);
-        if (stop().length < 2) return `Insufficient draws for ${canvas.getAttribute("aria-label") ?? preset.style}`;
+        if (stop().length < 2) return `Insufficient draws for ${canvas.getAttribute("aria-label") ?? name}`;
         return "";
       },
       async pace(preset, cap, ms) {

@@ -1,6 +1,7 @@
 // The Audio Lab's sampling and relay, and the player checks' storage step and guard.
 import { act } from "react";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
+import { BUILT_IN_PRESETS, STYLES, styleName } from "../../common/presets";
 import { freshStorage } from "../../common/storage/testing";
 import { memoryBackedLayer } from "../../common/storage/layer";
 import { AudioLab } from "./AudioLab";
@@ -110,6 +111,38 @@ describe("player checks", () => {
       (l) => lines.push(l));
     expect(lines).toEqual([{ text: `Stopped — ${KEEP_CONNECTED}`, failed: true }]);
     expect(mountLayout).not.toHaveBeenCalled();
+  });
+
+  describe("the drawing pass", () => {
+    const run = async (drawStyle: (look: unknown, renderer: "canvas" | "gpu", ms: number, name: string) => Promise<string>) => {
+      const lines: Line[] = [];
+      await runPlayerChecks({
+        ready: () => true, aborted: () => false, layer: memoryBackedLayer(), uuid: () => "u",
+        mountLayout: async () => "", drawStyle, pace: async () => "paced", recover: async () => "",
+      }, (l) => lines.push(l));
+      return lines.map((l) => l.text);
+    };
+
+    test("canvas draws every style; the GPU draws every style and then every built-in look, each by its name", async () => {
+      const drawn: Record<string, string[]> = { canvas: [], gpu: [] };
+      const lines = await run(async (_look, renderer, _ms, name) => {
+        drawn[renderer].push(name);
+        return "";
+      });
+      const styles = STYLES.map(styleName);
+      expect(drawn.canvas).toEqual(styles);
+      expect(drawn.gpu).toEqual([...styles, ...BUILT_IN_PRESETS.map((p) => p.name)]);
+      expect(lines).toContain(`canvas draws verified for ${STYLES.length} styles`);
+      expect(lines).toContain(`gpu draws verified for ${STYLES.length} styles and ${BUILT_IN_PRESETS.length} looks`);
+    });
+
+    test("a look that fails on the GPU is named and withholds only the GPU line", async () => {
+      const broken = BUILT_IN_PRESETS.at(-1)!.name;
+      const lines = await run(async (_look, renderer, _ms, name) => (renderer === "gpu" && name === broken ? `Missing surface ${name}` : ""));
+      expect(lines).toContain(`Failed — Missing surface ${broken}`);
+      expect(lines).toContain(`canvas draws verified for ${STYLES.length} styles`);
+      expect(lines.some((l) => l.startsWith("gpu draws verified"))).toBe(false);
+    });
   });
 
   test("a failing mount is reported and counted", async () => {

@@ -2,7 +2,7 @@
 // layouts, and drawing every visualizer style. One run at a time; each step
 // reports a line, a failing check adds "Failed — " and its error.
 import { CLASSIC_LAYOUTS, exportLayouts, importLayouts, isLibrary, normalise, type Layout } from "../../common/layouts";
-import { BUILT_IN_PRESETS, STYLES, exportPresets, importPresets, type Preset } from "../../common/presets";
+import { BUILT_IN_PRESETS, STYLES, exportPresets, importPresets, styleName, type Preset } from "../../common/presets";
 import { parseStored, storageLayer, type StorageLayer } from "../../common/storage/layer";
 
 export const KEEP_CONNECTED = "Keep the live controller connected and visible.";
@@ -16,8 +16,8 @@ export interface CheckEnv {
   uuid?: () => string;
   /** Mounts a built-in layout for `ms`; answers an error text or "". */
   mountLayout(layout: Layout, ms: number): Promise<string>;
-  /** Mounts a visualizer style on a renderer for `ms`; answers an error text or "". */
-  drawStyle(preset: Preset, renderer: "canvas" | "gpu", ms: number): Promise<string>;
+  /** Mounts a look on a renderer for `ms`; answers an error text (naming it `name`) or "". */
+  drawStyle(preset: Preset, renderer: "canvas" | "gpu", ms: number, name: string): Promise<string>;
   /** Draws a look on the GPU at a frame cap for `ms`: the draw times and the canvas size, or an error text. */
   pace(preset: Preset, cap: number, ms: number): Promise<{ times: number[]; width: number; height: number } | string>;
   /** Loses and restores the GPU context of an isolated visualizer; answers an error text or "". */
@@ -107,16 +107,27 @@ export async function runPlayerChecks(env: CheckEnv, say: (line: Line) => void):
     }
     if (mounted === CLASSIC_LAYOUTS.length) say({ text: `${mounted} player layouts mounted`, failed: false });
 
-    for (const renderer of ["canvas", "gpu"] as const) {
+    // Every style on both renderers; the GPU pass also draws every built-in look.
+    const styleProbes = STYLES.map((style) => ({
+      look: BUILT_IN_PRESETS.find((p) => p.style === style) ?? { ...BUILT_IN_PRESETS[0], style },
+      name: styleName(style),
+    }));
+    const lookProbes = BUILT_IN_PRESETS.map((look) => ({ look, name: look.name }));
+    const draw = async (probes: readonly { look: Preset; name: string }[], renderer: "canvas" | "gpu") => {
       let drawn = 0;
-      for (const style of STYLES) {
+      for (const { look, name } of probes) {
         guard();
-        const look = BUILT_IN_PRESETS.find((p) => p.style === style) ?? { ...BUILT_IN_PRESETS[0], style };
-        const error = await env.drawStyle(look, renderer, 145);
+        const error = await env.drawStyle(look, renderer, 145, name);
         if (error) fail(error);
         else drawn += 1;
       }
-      if (drawn === STYLES.length) say({ text: `${renderer} draws verified for ${drawn} styles`, failed: false });
+      return drawn === probes.length;
+    };
+    if (await draw(styleProbes, "canvas")) say({ text: `canvas draws verified for ${STYLES.length} styles`, failed: false });
+    const gpuStyles = await draw(styleProbes, "gpu");
+    const gpuLooks = await draw(lookProbes, "gpu");
+    if (gpuStyles && gpuLooks) {
+      say({ text: `gpu draws verified for ${STYLES.length} styles and ${BUILT_IN_PRESETS.length} looks`, failed: false });
     }
     const water = BUILT_IN_PRESETS.find((p) => p.style === "water");
     if (water) {

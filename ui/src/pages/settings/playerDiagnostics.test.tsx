@@ -93,13 +93,20 @@ describe("player check probes", () => {
 
   test("a style is checked on its own mount: a GPU failure of one style does not carry into the next", async () => {
     const env = captured.env!;
-    expect(await settle(env.drawStyle(look("neon"), "gpu", 145))).toBe("");
+    expect(await settle(env.drawStyle(look("neon"), "gpu", 145, "Neon"))).toBe("");
     const stage = () => view.host.querySelector<HTMLCanvasElement>("canvas.visualizer")!;
     const first = stage();
     await act(async () => { first.dispatchEvent(new Event("webglcontextlost", { cancelable: true })); });
     await settle(new Promise((r) => setTimeout(r, 6000)));
     expect(stage().dataset.renderer).toBe("canvas2d");
-    expect(await settle(env.drawStyle(look("spectrum"), "gpu", 145))).toBe("");
+    expect(await settle(env.drawStyle(look("spectrum"), "gpu", 145, "Spectrum"))).toBe("");
     expect(stage().dataset.renderer).toBe("webgl2");
+  });
+
+  test("a look's failure names the look it drew, not its style", async () => {
+    const env = captured.env!;
+    vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockReturnValue(new DOMRect(0, 0, 0, 0));
+    const aurora = BUILT_IN_PRESETS.find((p) => p.name === "Aurora")!;
+    expect(await settle(env.drawStyle(aurora, "gpu", 145, aurora.name))).toBe("Missing surface Aurora");
   });
 });
