@@ -82,6 +82,7 @@ export function PlayerDiagnostics({ store = controller }: { store?: ControllerSt
         const scene = root?.querySelector(".player-scene, [data-scene]") ?? root?.firstElementChild;
         const box = scene?.getBoundingClientRect();
         if (!scene || !box || box.width <= 0 || box.height <= 0 || !root?.querySelector("h2")) return `Layout ${layout.name}`;
+        if (layout.design.room && !scene.classList.contains("scene-room")) return `Composition ${layout.name}`;
         return "";
       },
       async drawStyle(preset, renderer, ms, name) {

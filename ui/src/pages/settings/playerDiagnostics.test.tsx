@@ -2,6 +2,7 @@
 // whose lose-context extension fires the real events on its canvas.
 import { act } from "react";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
+import { CLASSIC_LAYOUTS } from "../../common/layouts";
 import { BUILT_IN_PRESETS, type Preset } from "../../common/presets";
 import type { CheckEnv } from "./playerChecks";
 import { PlayerDiagnostics } from "./PlayerDiagnostics";
@@ -108,5 +109,15 @@ describe("player check probes", () => {
     vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockReturnValue(new DOMRect(0, 0, 0, 0));
     const aurora = BUILT_IN_PRESETS.find((p) => p.name === "Aurora")!;
     expect(await settle(env.drawStyle(aurora, "gpu", 145, aurora.name))).toBe("Missing surface Aurora");
+  });
+
+  const pulse = CLASSIC_LAYOUTS.find((l) => l.name === "Pulse room")!;
+  test.each([
+    ["a classic layout", CLASSIC_LAYOUTS[0], ""],
+    ["a room drawn as a room", pulse, ""],
+    // With its artwork shown the room draws as a plain composition: the check must say so.
+    ["a room that lost its mark", { ...pulse, showArtwork: true }, "Composition Pulse room"],
+  ])("mounting %s", async (_name, layout, answer) => {
+    expect(await settle(captured.env!.mountLayout(layout, 160))).toBe(answer);
   });
 });
