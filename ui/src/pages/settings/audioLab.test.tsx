@@ -3,7 +3,8 @@ import { act } from "react";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { BUILT_IN_PRESETS, STYLES, styleName } from "../../common/presets";
 import { freshStorage } from "../../common/storage/testing";
-import { memoryBackedLayer } from "../../common/storage/layer";
+import { CLASSIC_LAYOUTS } from "../../common/layouts";
+import { memoryBackedLayer, type StorageLayer } from "../../common/storage/layer";
 import { AudioLab } from "./AudioLab";
 import { binLevels, relay, relayStatus, takeSample } from "./audioLab";
 import { KEEP_CONNECTED, layoutStorage, pacingLine, runPlayerChecks, type Line } from "./playerChecks";
@@ -97,10 +98,29 @@ describe("player checks", () => {
     expect(pacingLine(30, times, 10, 5)).toBe(line);
   });
 
-  test("the built-in looks and layouts survive storage, export and import; the scratch key is removed", () => {
+  test("every built-in look bound to every classic layout survives storage, export and import; the scratch key is removed", () => {
     const layer = memoryBackedLayer();
     const result = layoutStorage(layer, "qrv2.check.test");
     expect(result.failures).toEqual([]);
+    const rooms = CLASSIC_LAYOUTS.filter((l) => l.design.visualizerPreset).length;
+    expect(result.line).toBe(`${rooms * BUILT_IN_PRESETS.length} room and look pairs, ${CLASSIC_LAYOUTS.length * BUILT_IN_PRESETS.length} layout round trips`);
+    expect(layer.read("qrv2.check.test")).toBeNull();
+  });
+
+  test.each<[string, (layer: StorageLayer) => StorageLayer]>([
+    ["a store that keeps nothing", (layer) => ({ ...layer, read: () => null })],
+    ["a store that refuses to write", (layer) => ({
+      ...layer,
+      write: (key, text) => {
+        if (text !== null) throw new Error("full");
+        return layer.write(key, null);
+      },
+    })],
+  ])("%s fails layout storage once, and the scratch key is still removed", (_name, wrap) => {
+    const layer = memoryBackedLayer();
+    layer.write("qrv2.check.test", "left over");
+    const result = layoutStorage(wrap(layer), "qrv2.check.test");
+    expect(result.failures).toEqual(["Layout storage"]);
     expect(layer.read("qrv2.check.test")).toBeNull();
   });
 

@@ -1,7 +1,7 @@
 // The player self-checks of Diagnostics: layout storage, mounting the built-in
 // layouts, and drawing every visualizer style. One run at a time; each step
 // reports a line, a failing check adds "Failed — " and its error.
-import { CLASSIC_LAYOUTS, exportLayouts, importLayouts, isLibrary, normalise, type Layout } from "../../common/layouts";
+import { CLASSIC_LAYOUTS, effectivePreset, exportLayouts, importLayouts, isLibrary, normalise, type Layout } from "../../common/layouts";
 import { BUILT_IN_PRESETS, STYLES, exportPresets, importPresets, styleName, type Preset } from "../../common/presets";
 import { parseStored, storageLayer, type StorageLayer } from "../../common/storage/layer";
 
@@ -39,24 +39,70 @@ class Stop extends Error {}
 
 const same = (a: unknown, b: unknown) => JSON.stringify(a) === JSON.stringify(b);
 
-/** Step 1: looks survive their exchange; layouts survive storage, export and import. */
+/** Every built-in classic layout carrying `look`, in its stored form. */
+const boundTo = (look: Preset) =>
+  CLASSIC_LAYOUTS.map((layout) => ({ layout, bound: normalise({ ...layout, design: { ...layout.design, visualizerPreset: look } }) }));
+
+/** The parts of a drawn look that a layout must not lose. */
+const drawn = (p: Preset) => ({ style: p.style, color: p.color, intensity: p.intensity, glow: p.glow });
+
+/**
+ * Step 1: every built-in look survives its exchange, and every built-in
+ * classic layout bound to it survives storage, export and import; a room (a
+ * built-in that carries its own look) stays a room drawing that look.
+ */
 export function layoutStorage(layer: StorageLayer, key: string): { failures: string[]; line: string } {
   const failures: string[] = [];
   const looks = BUILT_IN_PRESETS;
-  for (const look of looks) {
-    const back = importPresets(exportPresets([look]), []);
-    // A built-in name comes back renamed beside the built-ins: the look is the last entry.
-    const got = back.ok ? back.value.at(-1) : undefined;
-    if (!got || got.style !== look.style || got.glow !== look.glow) failures.push(`Look import ${look.name}`);
-  }
-  const layouts = CLASSIC_LAYOUTS.map(normalise);
+  let pairs = 0;
   try {
-    layer.write(key, JSON.stringify(layouts));
-    const text = layer.read(key);
-    const stored = text === null ? null : parseStored(text);
-    if (!isLibrary(stored) || !same(stored, layouts)) failures.push("Layout storage");
-  } catch {
-    failures.push("Layout storage");
+    for (const look of looks) {
+      const back = importPresets(exportPresets([look]), []);
+      // A built-in name comes back renamed beside the built-ins: the look is the last entry.
+      const got = back.ok ? back.value.at(-1) : undefined;
+      if (!got || got.style !== look.style || got.glow !== look.glow) failures.push(`Look import ${look.name}`);
+
+      const pairsOfLook = boundTo(look);
+      const list = pairsOfLook.map((p) => p.bound);
+      try {
+        layer.write(key, JSON.stringify(list));
+        const text = layer.read(key);
+        const stored = text === null ? null : parseStored(text);
+        if (!isLibrary(stored) || !same(stored, list)) failures.push("Layout storage");
+      } catch {
+        failures.push("Layout storage");
+      }
+      const exported = exportLayouts(list);
+      const imported = exported.ok ? importLayouts(exported.value, []) : null;
+      if (!imported?.ok) {
+        failures.push("Layout storage");
+        continue;
+      }
+      const first = exportLayouts([list[0]]);
+      const again = first.ok ? importLayouts(first.value, imported.value.library) : null;
+      if (!again?.ok || again.value.added.length !== 1 || again.value.added[0].name === list[0].name) failures.push("Name collision");
+      // A different look stands as the studio's, so the layout's own must win.
+      const other = looks.find((p) => p.name !== look.name) ?? look;
+      for (const [i, { layout, bound }] of pairsOfLook.entries()) {
+        const pair = `${layout.name} / ${look.name}`;
+        // Built-in names come back renamed ("Gallery (1)"); everything else must be as it was.
+        const back = imported.value.library[i];
+        if (!back || !same({ ...back, name: bound.name }, bound)) {
+          failures.push(`Round trip ${pair}`);
+          continue;
+        }
+        if (!layout.design.visualizerPreset) continue;
+        pairs += 1;
+        const restored = { ...back, name: bound.name };
+        if (restored.design.room !== layout.design.room || !same(drawn(effectivePreset(restored, look)), drawn(look))) {
+          failures.push(`Room mismatch ${pair}`);
+        }
+        if (layout.design.room) {
+          const explicit = { ...restored, design: { ...restored.design, glowOverride: true as const } };
+          if (effectivePreset(explicit, other).glow !== look.glow) failures.push("Explicit glow");
+        }
+      }
+    }
   } finally {
     try {
       layer.write(key, null);
@@ -64,21 +110,9 @@ export function layoutStorage(layer: StorageLayer, key: string): { failures: str
       // the key is a scratch one; a refusal leaves nothing of value behind
     }
   }
-  const exported = exportLayouts(layouts);
-  const imported = exported.ok ? importLayouts(exported.value, []) : null;
-  if (!imported?.ok) {
-    failures.push("Layout storage");
-  } else {
-    // Built-in names come back renamed ("Gallery (1)"); everything else must be as it was.
-    for (const [i, layout] of layouts.entries()) {
-      const back = imported.value.library[i];
-      if (!back || !same({ ...back, name: layout.name }, layout)) failures.push(`Round trip ${layout.name}`);
-    }
-    const first = exportLayouts([layouts[0]]);
-    const again = first.ok ? importLayouts(first.value, imported.value.library) : null;
-    if (!again?.ok || again.value.added.length !== 1 || again.value.added[0].name === layouts[0].name) failures.push("Name collision");
-  }
-  return { failures, line: `${looks.length} looks, ${layouts.length} layouts, ${layouts.length * looks.length} layout round trips` };
+  const trips = CLASSIC_LAYOUTS.length * looks.length;
+  // The texts without a pair name would repeat once per look: each is said once.
+  return { failures: [...new Set(failures)], line: `${pairs} room and look pairs, ${trips} layout round trips` };
 }
 
 export async function runPlayerChecks(env: CheckEnv, say: (line: Line) => void): Promise<void> {
