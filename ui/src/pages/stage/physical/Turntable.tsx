@@ -251,8 +251,11 @@ export function Turntable({ title, artist, artwork, playing, interactive = false
             <line x1={PIVOT.x} y1={PIVOT.y} x2={PIVOT.x - STYLUS.x + 4} y2={PIVOT.y + STYLUS.y - 22} className="arm-tube" />
             <line x1={PIVOT.x} y1={PIVOT.y} x2={PIVOT.x + 2} y2={PIVOT.y - 30} className="arm-tail" />
             <rect x={PIVOT.x - 6} y={PIVOT.y - 44} width="14" height="16" rx="3" className="arm-weight" />
-            <rect x={PIVOT.x - STYLUS.x - 6} y={PIVOT.y + STYLUS.y - 24} width="13" height="26" rx="2.5" className="arm-head"
-              transform={`rotate(-44 ${PIVOT.x - STYLUS.x} ${PIVOT.y + STYLUS.y})`} />
+            {/* Remounted at each needle drop so that its landing plays again. */}
+            <g key={tt.drops} className="arm-stylus" data-drop={tt.drops > 0 ? "true" : undefined}>
+              <rect x={PIVOT.x - STYLUS.x - 6} y={PIVOT.y + STYLUS.y - 24} width="13" height="26" rx="2.5" className="arm-head"
+                transform={`rotate(-44 ${PIVOT.x - STYLUS.x} ${PIVOT.y + STYLUS.y})`} />
+            </g>
             {/* A wide invisible stroke so the arm is easy to take hold of. */}
             <line x1={PIVOT.x} y1={PIVOT.y} x2={PIVOT.x - STYLUS.x} y2={PIVOT.y + STYLUS.y} className="arm-hit" />
           </g>

@@ -127,6 +127,26 @@ describe("tonearm cue gesture", () => {
   });
 });
 
+describe("needle drop", () => {
+  const stylus = () => view.host.querySelector(".arm-stylus")!;
+  const cases: [string, boolean, string[], boolean][] = [
+    ["a cue lowered on a new groove lands the stylus", false, ["ArrowRight", "Enter"], true],
+    ["a resume from paused lands the stylus", false, ["Enter"], true],
+    ["a lift while playing leaves it up", true, ["Enter"], false],
+    ["a park leaves it up", true, ["p"], false],
+  ];
+  it.each(cases)("%s", async (_, playing, keys, lands) => {
+    draw(playing);
+    const before = stylus();
+    expect(before.hasAttribute("data-drop")).toBe(false);
+    for (const k of keys) key(k);
+    await settle();
+    // A fresh element: its landing animation starts over.
+    expect(stylus().hasAttribute("data-drop")).toBe(lands);
+    expect(stylus() !== before).toBe(lands);
+  });
+});
+
 describe("cassette jacket", () => {
   it("draws nothing outside the retro skin", () => {
     view.render(<TapeJacket id="y2k" title="T" artist="A" album="B" artwork="" playing={false} progress={0} />);

@@ -43,6 +43,8 @@ export function useCue(store: ControllerStore, interactive: boolean) {
   const [cue, setCueState] = useState<Cue | null>(null);
   const [error, setError] = useState("");
   const [parked, setParked] = useState(false);
+  // Counts the times the needle came down on the record and played on.
+  const [drops, setDrops] = useState(0);
   const ref = useRef<Cue | null>(null);
   const alive = useRef(true);
   const live = useRef({ key, duration, canSeek, playable, position, pending: seek.pending, playing: state.playing });
@@ -103,7 +105,10 @@ export function useCue(store: ControllerStore, interactive: boolean) {
     try {
       const held = await c.lifted;
       if (decision === "lower" || decision === "seek") await lower(store, k, c.abort.signal, held, decision === "seek" ? c.target : null);
-      if (ref.current?.abort === c.abort && alive.current) setParked(decision === "park");
+      if (ref.current?.abort === c.abort && alive.current) {
+        setParked(decision === "park");
+        if (decision === "lower" || decision === "seek") setDrops((n) => n + 1);
+      }
     } catch (e) {
       if (ref.current?.abort === c.abort && alive.current) setError(cueFailure(e, decision === "seek"));
     } finally {
@@ -165,7 +170,7 @@ export function useCue(store: ControllerStore, interactive: boolean) {
 
   const progress = duration > 0 ? Math.min(1, position / duration) : 0;
   const hint = hintText({ playable, pending: seek.pending, position, duration, cue, error, playing: state.playing, canSeek });
-  return { state, cue, error, parked, position, duration, progress, playable, canSeek, pending: seek.pending, hint, start, move, release, cancel, step, park };
+  return { state, cue, error, parked, drops, position, duration, progress, playable, canSeek, pending: seek.pending, hint, start, move, release, cancel, step, park };
 }
 
 export function hintText(h: { playable: boolean; pending: boolean; position: number; duration: number; cue: Cue | null; error: string; playing: boolean; canSeek: boolean }): string {
