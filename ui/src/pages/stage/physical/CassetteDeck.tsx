@@ -102,8 +102,11 @@ export function CassetteDeck({ track, clean, suspended, scope, controls, jacket,
   const modeText = left ? "Left" : "Count";
 
   return (
-    <div className="mc-tape" data-lit={lamp ? "true" : "false"} data-full={fullscreen ? "true" : "false"} data-running={seek.state.playing ? "true" : "false"}>
+    <div className="mc-tape" data-lit={lamp ? "true" : "false"} data-full={fullscreen ? "true" : "false"} data-running={seek.state.playing ? "true" : "false"}
+      data-swapping={flipping ? "true" : undefined}>
       <div className="tape-bay" ref={bay} data-dial={dial ? "true" : undefined} data-enabled={available && !locked ? "true" : "false"} {...bayHandlers}>
+        {/* The bay's glass door: drawn over the cassette, it swings open while the tapes change. */}
+        <span className="tape-door" aria-hidden="true" />
         <div className="tape-plate">
           {dial ? <span className="tape-name">Cue {formatTime(dial.preview)}</span>
             : <span className="tape-name">Plink<b>ard</b> Cassette</span>}
