@@ -55,6 +55,18 @@ function useFlip(plinth: React.RefObject<HTMLElement | null>, room: boolean, all
   });
 }
 
+/** The mode the studio was last switched into while motion was allowed (none before any switch). */
+function useEntered(room: boolean, allowed: boolean): "room" | "console" | undefined {
+  const before = useRef(room);
+  const [entered, setEntered] = useState<"room" | "console" | undefined>(undefined);
+  useEffect(() => {
+    if (before.current === room) return;
+    before.current = room;
+    setEntered(allowed ? (room ? "room" : "console") : undefined);
+  }, [room, allowed]);
+  return entered;
+}
+
 function Drawer({ recent, onClose, pull }: { recent: Sleeve[]; onClose(): void; pull: React.RefObject<HTMLButtonElement | null> }) {
   const [shelf, setShelf, shelfMessage] = useStoredState(SHELF_KEY, [], isShelf);
   const [folder, setFolder] = useState<"recent" | "shelf">("recent");
@@ -143,6 +155,7 @@ export function ListeningStudio({ track, clean, suspended, scope, song, controls
   const active = !clean && !suspended;
   const exchange = useCoverExchange({ ...track, available: true }, true, EXCHANGE_MS);
   useFlip(plinth, room, allowed);
+  const entered = useEntered(room, allowed);
 
   const identity = `${track.title}\n${track.artist}\n${track.album}`;
   useEffect(() => { setRecent((r) => withRecent(r, track)); }, [identity]); // eslint-disable-line react-hooks/exhaustive-deps
@@ -168,7 +181,7 @@ export function ListeningStudio({ track, clean, suspended, scope, song, controls
   const shown = flipped ? [cover, track.artist, playedText] : art ? [] : [cover];
 
   return (
-    <div className="listening-studio" data-room={room ? "true" : "false"} data-lamp={lamp ? "true" : "false"}>
+    <div className="listening-studio" data-room={room ? "true" : "false"} data-lamp={lamp ? "true" : "false"} data-enter={entered}>
       <button type="button" className="studio-mode" role="switch" aria-checked={room} aria-label={room ? "Listening room" : "Listening room: Console"}
         disabled={!active} onClick={() => setRoom(!room)}>{room ? "Listening room" : "Console"}</button>
       {roomMessage ? <p className="studio-alert" role="status">{roomMessage}</p> : null}
