@@ -101,3 +101,68 @@ test("the full-screen player draws the tape monitor's cassette deck and the opti
     expect(errors, "page errors").toEqual([]);
   }
 });
+
+/**
+ * Records the name of every CSS animation that starts on the page and, the
+ * moment a deck marks an exchange, every animation its style gives a part of
+ * the deck (a loaded page can add and drop a short exchange between two frames).
+ */
+async function recordAnimations(page: Page) {
+  await page.addInitScript(() => {
+    const seen: string[] = [];
+    (window as unknown as { seenAnimations: string[] }).seenAnimations = seen;
+    document.addEventListener("animationstart", (e) => seen.push(e.animationName), true);
+    new MutationObserver((changes) => {
+      for (const c of changes) {
+        const deck = (c.target as Element).closest(".mc-room");
+        if (!deck || !(c.target as Element).hasAttribute(c.attributeName!)) continue;
+        for (const el of deck.querySelectorAll("*")) {
+          for (const pseudo of [null, "::after"]) seen.push(...getComputedStyle(el, pseudo).animationName.split(/,\s*/));
+        }
+      }
+    }).observe(document, { subtree: true, attributes: true, attributeFilter: ["data-swapping", "data-exchanging"] });
+  });
+  return async () => page.evaluate(() => (window as unknown as { seenAnimations: string[] }).seenAnimations);
+}
+
+const MOTIONS = {
+  retro: ["mc-flip", "cc-retract", "cc-print", "cc-unseal", "cc-jack", "cc-shift", "cc-seat", "cc-sweep"],
+  risograph: ["lift-lp", "lay-lp", "coast-lp", "lp-shade", "arm-rest", "cue-lift"],
+  y2k: ["feed-disc", "withdraw-disc", "clamp-disc"],
+} as const;
+
+for (const skin of ["retro", "risograph", "y2k"] as const) {
+  test(`${skin}: the next track sets the deck's exchange going, and not with reduced motion`, async ({ page, origin }) => {
+    const seen = await recordAnimations(page);
+    const errors = await home(page, origin, skin);
+    await page.waitForLoadState("networkidle");
+    await page.locator(".mc-room").getByRole("button", { name: "Next track" }).click();
+    await expect.poll(async () => { const s = await seen(); return MOTIONS[skin].filter((n) => !s.includes(n)); }).toEqual([]);
+
+    await page.emulateMedia({ reducedMotion: "reduce" });
+    await page.evaluate(() => { (window as unknown as { seenAnimations: string[] }).seenAnimations.length = 0; });
+    await page.locator(".mc-room").getByRole("button", { name: "Next track" }).click();
+    await page.waitForTimeout(1200);
+    expect((await seen()).filter((n) => (MOTIONS[skin] as readonly string[]).includes(n))).toEqual([]);
+    expect(errors, "page errors").toEqual([]);
+  });
+}
+
+test("risograph: the stylus light opens, the lowered needle lands and the console's riders come back in", async ({ page, origin }) => {
+  const seen = await recordAnimations(page);
+  const errors = await home(page, origin, "risograph");
+  await page.waitForLoadState("networkidle");
+  await page.getByRole("button", { name: "Raise stylus light and illuminate current groove" }).click();
+  const arm = page.getByRole("slider", { name: "Tonearm" });
+  await arm.focus();
+  await page.keyboard.press("Enter");
+  await expect(page.locator(".slip-status")).toHaveText("Standby");
+  await page.keyboard.press("Enter");
+  await expect(page.locator(".slip-status")).toHaveText("On air");
+  await page.getByRole("switch", { name: /^Listening room/ }).click();
+  await expect(page.locator(".listening-studio")).toHaveAttribute("data-room", "true");
+  await page.getByRole("switch", { name: /^Listening room/ }).click();
+  await expect(page.locator(".listening-studio")).toHaveAttribute("data-enter", "console");
+  await expect.poll(async () => { const s = await seen(); return ["projector-open", "pin-drop", "console-enter"].filter((n) => !s.includes(n)); }).toEqual([]);
+  expect(errors, "page errors").toEqual([]);
+});

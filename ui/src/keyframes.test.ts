@@ -32,8 +32,8 @@ test("every animation named in a sheet has its keyframes", () => {
   expect(missing).toEqual([]);
 });
 
-// The shore's and the full-screen signals' motions: each is defined once, in
-// the sheet of the element that makes it, and that sheet puts it to use.
+// The shore's, the full-screen signals' and the decks' motions: each is defined
+// once, in the sheet of the element that makes it, and that sheet puts it to use.
 const used = (text: string) => new Set([...text.matchAll(/animation(?:-name)?\s*:\s*([^;}]+)/g)].flatMap((m) => names(m[1])));
 
 test.each([
@@ -46,6 +46,27 @@ test.each([
   ["signal-jump", "pages/player/player.css"],
   ["signal-spin", "pages/player/player.css"],
   ["find-orbit", "pages/player/player.css"],
+  ["mc-flip", "pages/stage/physical/tape.css"],
+  ["cc-retract", "pages/stage/physical/tape.css"],
+  ["cc-print", "pages/stage/physical/tape.css"],
+  ["cc-unseal", "pages/stage/physical/mechanical.css"],
+  ["cc-jack", "pages/stage/physical/mechanical.css"],
+  ["cc-shift", "pages/stage/physical/mechanical.css"],
+  ["cc-seat", "pages/stage/physical/mechanical.css"],
+  ["cc-sweep", "pages/stage/physical/mechanical.css"],
+  ["console-enter", "pages/stage/physical/mechanical.css"],
+  ["lift-lp", "pages/stage/physical/turntable.css"],
+  ["lay-lp", "pages/stage/physical/turntable.css"],
+  ["coast-lp", "pages/stage/physical/turntable.css"],
+  ["lp-shade", "pages/stage/physical/turntable.css"],
+  ["arm-rest", "pages/stage/physical/turntable.css"],
+  ["cue-lift", "pages/stage/physical/turntable.css"],
+  ["pin-drop", "pages/stage/physical/turntable.css"],
+  ["projector-open", "pages/stage/physical/turntable.css"],
+  ["slip-cover", "pages/stage/physical/physical.css"],
+  ["feed-disc", "pages/stage/deck/popDeck.css"],
+  ["withdraw-disc", "pages/stage/deck/popDeck.css"],
+  ["clamp-disc", "pages/stage/deck/popDeck.css"],
 ])("%s is defined once, in %s, and used there", (name, owner) => {
   const defining = sheets.filter(({ text }) => new RegExp(`@keyframes\\s+${name}\\s*\\{`).test(text)).map((s) => s.file);
   expect(defining).toEqual([owner]);

@@ -18,6 +18,7 @@ import { PlaybackTimeline } from "../../../common/timeline";
 import { PopDeck } from "../deck/PopDeck";
 import { SHELF_KEY } from "./sleeves";
 import { TapeJacket } from "./TapeJacket";
+import { Turntable } from "./Turntable";
 
 const view = mountTestRoot();
 let store: FakeStore;
@@ -188,6 +189,73 @@ describe("the winding preview reaches the transport and the jacket", () => {
     act(() => { window.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape" })); });
     expect(timeline()).toBe("0:10");
     expect(store.actions).toEqual([]);
+  });
+});
+
+describe("a track change sets each deck's exchange going, only while motion is allowed", () => {
+  const next = { ...track, title: "Next" };
+  const decks: [string, (t: typeof track) => React.ReactElement, string, string, number][] = [
+    ["cassette deck", (t) => <CassetteDeck {...props({ track: t })} />, ".mc-tape", "data-swapping", 850],
+    ["listening studio", (t) => <ListeningStudio {...props({ skin: "risograph", track: t,
+      jacket: <Turntable title={t.title} artist={t.artist} artwork="" playing={false} store={store} /> })} />, ".record-console", "data-exchanging", 980],
+    ["portable", (t) => <Portable {...props({ skin: "y2k", track: t,
+      jacket: <PopDeck skin="y2k" track={t} playing={false} progress={0.05} interactive={false} store={store} /> })} />, ".jewel-disc", "data-exchanging", 460],
+  ];
+  let reduced: ReturnType<typeof fakeReducedMotion>;
+  beforeEach(() => {
+    reduced = fakeReducedMotion(false);
+    setDocumentVisible(true);
+  });
+  afterEach(() => {
+    reduced.restore();
+    document.documentElement.removeAttribute("data-fx");
+  });
+  const change = (deck: (t: typeof track) => React.ReactElement) => {
+    store = seeking();
+    view.render(deck(track));
+    act(() => store.set({ track: 1, media: media({ title: "Next" }) }));
+    view.render(deck(next));
+  };
+
+  it.each(decks)("%s: for its exchange's length", async (_, deck, selector, attribute, ms) => {
+    change(deck);
+    const marked = () => view.host.querySelector(selector)!.hasAttribute(attribute);
+    expect(marked()).toBe(true);
+    await settle(ms - 5);
+    expect(marked()).toBe(true);
+    await settle(10);
+    expect(marked()).toBe(false);
+  });
+
+  const gates: [string, () => void][] = [
+    ["reduced motion", () => reduced.set(true)],
+    ["effects off", () => document.documentElement.setAttribute("data-fx", "off")],
+  ];
+  it.each(decks.flatMap(([name, deck, selector, attribute]) => gates.map(([gate, apply]) => [name, gate, apply, deck, selector, attribute] as const)))(
+    "%s with %s: none", (_, __, apply, deck, selector, attribute) => {
+      apply();
+      change(deck);
+      expect(view.host.querySelector(selector)!.hasAttribute(attribute)).toBe(false);
+    });
+});
+
+describe("listening studio modes", () => {
+  it("entering the console or the room marks the studio for its entrance; the first showing and motion off do not", () => {
+    store = seeking();
+    view.render(<ListeningStudio {...props({ skin: "risograph", jacket: null })} />);
+    const studio = () => view.host.querySelector<HTMLElement>(".listening-studio")!;
+    expect(studio().dataset.enter).toBeUndefined();
+    press("Listening room");
+    expect(studio().dataset.enter).toBe("room");
+    press("Listening room");
+    expect(studio().dataset.enter).toBe("console");
+    const reduced = fakeReducedMotion(true);
+    try {
+      press("Listening room");
+      expect(studio().dataset.enter).toBeUndefined();
+    } finally {
+      reduced.restore();
+    }
   });
 });
 
