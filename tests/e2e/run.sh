@@ -40,6 +40,13 @@ wait_line() {
   return 1
 }
 
+# Waits (bounded) for a process to end; true when it did.
+ends_within() {
+  local pid=$1 seconds=$2
+  for _ in $(seq 1 $((seconds * 20))); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.05; done
+  ! kill -0 "$pid" 2>/dev/null
+}
+
 if wait_line "E2E ready-for-second-start" 90; then
   import -window root "$out/screenshot.png" 2>>"$log" || echo "e2e: no screenshot" >&2
   # The tray icon sits in the tray host's panel.
@@ -58,8 +65,7 @@ else
 fi
 
 # The probe ends by itself: its last check closes the main window with close-to-tray off.
-for _ in $(seq 1 4000); do kill -0 "$probe_pid" 2>/dev/null || break; sleep 0.05; done
-if kill -0 "$probe_pid" 2>/dev/null; then
+if ! ends_within "$probe_pid" 200; then
   echo "E2E fail probe-did-not-exit"
   kill "$probe_pid"
   fail=1
@@ -96,8 +102,7 @@ sys.exit(0 if (g["width"], g["height"], g["x"], g["y"], g["maximized"]) == (1000
   if [ -n "$id" ]; then echo "E2E ok restart-restores-geometry"
   else echo "E2E fail restart-restores-geometry: $("$out/e2e_xwin" top quorvane_v2 | tr '\n' ';')"; fail=1; fi
   [ -n "$id" ] && "$out/e2e_xwin" close "$id"
-  for _ in $(seq 1 600); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.05; done
-  if kill -0 "$program_pid" 2>/dev/null; then
+  if ! ends_within "$program_pid" 30; then
     echo "E2E fail restarted-program-closes"
     kill "$program_pid"
     fail=1
