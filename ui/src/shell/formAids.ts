@@ -1,6 +1,9 @@
-// Two small aids for the style sheets: range inputs carry their fill as
-// "--progress", and a select focused by the pointer is told apart from one
-// focused by the keyboard.
+// Small aids for form controls: the keys that adjust a range input, and two
+// for the style sheets: range inputs carry their fill as "--progress", and a
+// select focused by the pointer is told apart from one focused by the keyboard.
+
+/** The keys that adjust a range input (the sliders commit a keyboard change on their release). */
+export const ADJUST_KEYS: ReadonlySet<string> = new Set(["ArrowLeft", "ArrowRight", "ArrowUp", "ArrowDown", "Home", "End", "PageUp", "PageDown"]);
 
 export function rangeProgress(input: HTMLInputElement): string {
   const number = (text: string | null, fallback: number) => {

@@ -1,14 +1,13 @@
 // The Spotify volume slider. One draft value is shared by every slider of the
 // page, so two sliders never fight while one is dragged.
 import { useCallback, useEffect, useId, useRef, useState, useSyncExternalStore } from "react";
+import { ADJUST_KEYS } from "../../shell/formAids";
 import type { ControllerStore } from "./types";
 import { useControllerState } from "./hooks";
 import { createVolumeSender, type VolumeSender } from "./volume";
 import type { TrackedWork } from "./work";
 
 export const SETTLE_MS = 2000;
-
-const NAVIGATION_KEYS = new Set(["ArrowLeft", "ArrowRight", "ArrowUp", "ArrowDown", "Home", "End", "PageUp", "PageDown"]);
 
 type Draft = { value: number; owner: string } | null;
 
@@ -158,10 +157,10 @@ export function useVolumeSlider(store: ControllerStore, work: TrackedWork): Volu
     onPointerCancel: release,
     onBlur: release,
     onKeyDown: (event) => {
-      if (NAVIGATION_KEYS.has(event.key)) held.current = true;
+      if (ADJUST_KEYS.has(event.key)) held.current = true;
     },
     onKeyUp: (event) => {
-      if (NAVIGATION_KEYS.has(event.key)) release();
+      if (ADJUST_KEYS.has(event.key)) release();
     },
   };
   return { value, disabled, error, change, bind };

@@ -7,7 +7,7 @@ import { confirmedSeek as confirmedSeekFor } from "./seek";
 
 export { formatTime, mediaKey, seekable, trackKey } from "./trackKey";
 export { displayPosition, SEEK_TEXT } from "./seek";
-export { ADJUST_KEYS, seekValueText, useSeekSlider, type SeekSliderOptions } from "./seekSlider";
+export { seekValueText, useSeekSlider, type SeekSliderOptions } from "./seekSlider";
 export { PENDING_SEEK_CHANNEL, SeekTracker, trackerFor, type PendingTarget } from "./tracker";
 export { PlaybackTimelineView, SceneVolumeView, SEEK_UNCONFIRMED, TimelinePositionContext, TimelineSeekContext, type SeekHook } from "./Timeline";
 

@@ -4,10 +4,8 @@
 // and a cancelled adjustment blocks the next change until the slider is
 // focused or pressed again (a drag carried on after Escape must not seek).
 import { useEffect, useRef, useState, type ChangeEvent, type KeyboardEvent, type PointerEvent } from "react";
+import { ADJUST_KEYS } from "../../shell/formAids";
 import { formatTime } from "./trackKey";
-
-/** The keys that adjust a seek slider (a keyboard change seeks on their release). */
-export const ADJUST_KEYS: ReadonlySet<string> = new Set(["ArrowLeft", "ArrowRight", "ArrowUp", "ArrowDown", "Home", "End", "PageUp", "PageDown"]);
 
 export interface SeekSliderOptions {
   /** The track the slider seeks in; a change cancels the adjustment. */

@@ -1,8 +1,7 @@
 // A labelled range whose value is held while the user drags or keys, and
 // committed once when they let go.
 import { useEffect, useId, useRef, useState } from "react";
-
-const RELEASE_KEYS = new Set(["ArrowLeft", "ArrowRight", "ArrowUp", "ArrowDown", "Home", "End", "PageUp", "PageDown"]);
+import { ADJUST_KEYS } from "../../shell/formAids";
 
 export interface LevelEditorProps {
   label: string;
@@ -109,7 +108,7 @@ export function LevelEditor({ label, value, min = 0, max = 100, unit = "%", disa
           setHeld(null);
         }}
         onKeyUp={(e) => {
-          if (RELEASE_KEYS.has(e.key)) release();
+          if (ADJUST_KEYS.has(e.key)) release();
         }}
       />
       <output htmlFor={id}>{shown}{unit}</output>
