@@ -6,6 +6,7 @@ import { createPreviewStore, type PreviewStore } from "./preview";
 import type { ControllerState, ControllerStore } from "./types";
 import { resetVolumeDraft, SETTLE_MS, VolumeSliderView } from "./volumeSlider";
 import { createTrackedWork } from "./work";
+import { setInputValue } from "../testing/events";
 import { mountTestRoot } from "../testing/root";
 
 beforeEach(() => {
@@ -16,12 +17,6 @@ afterEach(() => {
   vi.useRealTimers();
 });
 const view = mountTestRoot();
-
-function setValue(input: HTMLInputElement, value: number) {
-  const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!;
-  setter.call(input, String(value));
-  input.dispatchEvent(new Event("input", { bubbles: true }));
-}
 
 function previewWithSpy() {
   const store = createPreviewStore({ storage: { read: () => null, write: () => true }, notices: createNoticeBus() });
@@ -47,8 +42,8 @@ describe("volume slider", () => {
     expect(view.host.querySelector("output")!.textContent).toBe("50%");
     await act(async () => {
       input.dispatchEvent(new KeyboardEvent("keydown", { key: "ArrowRight", bubbles: true }));
-      setValue(input, 51);
-      setValue(input, 52);
+      setInputValue(input, 51);
+      setInputValue(input, 52);
     });
     expect(view.host.querySelector("output")!.textContent).toBe("52%");
     await act(async () => {
@@ -82,7 +77,7 @@ describe("volume slider", () => {
     store.dispatch = () => Promise.reject(new Error("Spotify playback is unavailable"));
     const input = render(store);
     await act(async () => {
-      setValue(input, 80);
+      setInputValue(input, 80);
       await vi.advanceTimersByTimeAsync(SETTLE_MS);
     });
     expect(view.host.querySelector("[role=alert]")!.textContent).toBe("Spotify playback is unavailable");

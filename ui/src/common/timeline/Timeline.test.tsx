@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { createTrackedWork } from "../controller/work";
 import { fakeStore, media, type FakeStore } from "./testing";
 import { PlaybackTimelineView, SEEK_UNCONFIRMED } from "./Timeline";
+import { keyOn, setInputValue } from "../testing/events";
 import { mountTestRoot } from "../testing/root";
 
 beforeEach(() => {
@@ -19,13 +20,6 @@ function render(store: FakeStore) {
   return view.host.querySelector<HTMLInputElement>("input[aria-label='Seek playback']")!;
 }
 
-function change(input: HTMLInputElement, value: number) {
-  Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!.call(input, String(value));
-  input.dispatchEvent(new Event("input", { bubbles: true }));
-}
-
-const key = (input: HTMLInputElement, type: "keydown" | "keyup", k: string, repeat = false) =>
-  input.dispatchEvent(new KeyboardEvent(type, { key: k, repeat, bubbles: true, cancelable: true }));
 
 const seeks = (store: FakeStore) => store.actions.filter((a) => a.type === "seek");
 
@@ -41,17 +35,17 @@ describe("timeline control", () => {
     const store = fakeStore();
     const input = render(store);
     await act(async () => {
-      key(input, "keydown", "ArrowRight");
-      change(input, 11);
-      key(input, "keydown", "ArrowRight", true);
-      change(input, 12);
-      key(input, "keydown", "ArrowRight", true);
-      change(input, 13);
+      keyOn(input, "keydown", "ArrowRight");
+      setInputValue(input, 11);
+      keyOn(input, "keydown", "ArrowRight", true);
+      setInputValue(input, 12);
+      keyOn(input, "keydown", "ArrowRight", true);
+      setInputValue(input, 13);
     });
     expect(seeks(store)).toEqual([]);
     expect(input.getAttribute("aria-valuetext")).toBe("0:13 of 3:20");
     await act(async () => {
-      key(input, "keyup", "ArrowRight");
+      keyOn(input, "keyup", "ArrowRight");
     });
     expect(seeks(store)).toEqual([{ type: "seek", seconds: 13 }]);
     expect(view.host.querySelector(".playback-timeline")!.getAttribute("data-seeking")).toBe("true");
@@ -62,20 +56,20 @@ describe("timeline control", () => {
     const store = fakeStore();
     const input = render(store);
     await act(async () => {
-      key(input, "keydown", "ArrowRight");
-      change(input, 40);
+      keyOn(input, "keydown", "ArrowRight");
+      setInputValue(input, 40);
       const escape = new KeyboardEvent("keydown", { key: "Escape", bubbles: true, cancelable: true });
       input.dispatchEvent(escape);
       expect(escape.defaultPrevented).toBe(true);
-      key(input, "keyup", "ArrowRight");
-      change(input, 41);
+      keyOn(input, "keyup", "ArrowRight");
+      setInputValue(input, 41);
     });
     expect(seeks(store)).toEqual([]);
     expect(input.getAttribute("aria-valuetext")).toBe("0:10 of 3:20");
     await act(async () => {
       input.dispatchEvent(new FocusEvent("focusin", { bubbles: true }));
       input.dispatchEvent(new FocusEvent("focus"));
-      change(input, 42);
+      setInputValue(input, 42);
     });
     expect(seeks(store)).toEqual([{ type: "seek", seconds: 42 }]);
   });
@@ -83,7 +77,7 @@ describe("timeline control", () => {
   test("a change from assistive tools commits at once", async () => {
     const store = fakeStore();
     const input = render(store);
-    await act(async () => change(input, 100));
+    await act(async () => setInputValue(input, 100));
     expect(seeks(store)).toEqual([{ type: "seek", seconds: 100 }]);
   });
 
@@ -92,7 +86,7 @@ describe("timeline control", () => {
     store.onDispatch = () => Promise.reject(new Error("Spotify rejected the seek"));
     const input = render(store);
     await act(async () => {
-      change(input, 100);
+      setInputValue(input, 100);
       await vi.advanceTimersByTimeAsync(0);
     });
     expect(view.host.querySelector("[role=alert]")!.textContent).toBe(SEEK_UNCONFIRMED);

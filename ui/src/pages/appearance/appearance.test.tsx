@@ -5,6 +5,7 @@ import { freshStorage, otherWindowWrites, refuseWrites } from "../../common/stor
 import { FINISH_PREFIX, SKIN_KEY, THEME_IDS, type ThemeId } from "../../common/theme";
 import { resetThemeForTests, themeStore } from "../../common/theme/store";
 import { CHOICES_KEY, refresh as refreshChoices, resetChoicesState } from "../../shell/choices";
+import { setInputValue } from "../../common/testing/events";
 import { mountTestRoot } from "../../common/testing/root";
 import { startTheme } from "../../shell/theme";
 import { AppearancePage } from "./AppearancePage";
@@ -43,11 +44,7 @@ const stored = (k: string) => JSON.parse(localStorage.getItem(k) ?? "null");
 const alerts = () => [...view.host.querySelectorAll("[role=alert]")].map((a) => a.textContent);
 
 function setInput(input: HTMLInputElement, value: string) {
-  const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!;
-  act(() => {
-    setter.call(input, value);
-    input.dispatchEvent(new Event("input", { bubbles: true }));
-  });
+  act(() => setInputValue(input, value));
 }
 const inputLabelled = (label: string) => {
   const byAria = view.host.querySelector<HTMLInputElement>(`input[aria-label='${label}']`);

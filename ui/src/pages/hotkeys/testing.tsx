@@ -3,6 +3,7 @@
 import { act } from "react";
 import { defaultState } from "../../common/controller/live";
 import type { ControllerAction, ControllerState, ControllerStore } from "../../common/controller/types";
+import { setInputValue } from "../../common/testing/events";
 
 export interface FakeStore extends ControllerStore {
   dispatched: ControllerAction[];
@@ -68,12 +69,10 @@ export function click(el: HTMLElement): void {
 
 /** Moves a range as a user would: press, change, and (unless held) release. */
 export function moveRange(input: HTMLInputElement, value: number, how: "pointer" | "key" | "hold" = "pointer"): void {
-  const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!;
   act(() => {
     if (how === "pointer" || how === "hold") input.dispatchEvent(new MouseEvent("pointerdown", { bubbles: true, button: 0 }));
     else input.dispatchEvent(new KeyboardEvent("keydown", { bubbles: true, key: "ArrowRight" }));
-    setter.call(input, String(value));
-    input.dispatchEvent(new Event("input", { bubbles: true }));
+    setInputValue(input, value);
   });
   if (how === "pointer") act(() => void input.dispatchEvent(new MouseEvent("pointerup", { bubbles: true })));
   if (how === "key") act(() => void input.dispatchEvent(new KeyboardEvent("keyup", { bubbles: true, key: "ArrowRight" })));

@@ -4,6 +4,7 @@
 import { act } from "react";
 import type { Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
+import { setInputValue } from "../../common/testing/events";
 import { scriptedBridge, type ScriptedBridge } from "../../shell/scripted";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
@@ -38,10 +39,7 @@ async function go(page: string, ready: string) {
 const slider = (label: string) => [...document.querySelectorAll<HTMLInputElement>("input[type=range]")]
   .find((el) => el.labels?.[0]?.textContent === label)!;
 function setValue(el: HTMLInputElement, value: string) {
-  act(() => {
-    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!.call(el, value);
-    el.dispatchEvent(new Event("input", { bubbles: true }));
-  });
+  act(() => setInputValue(el, value));
 }
 
 /** A fresh window page: new modules, the same local storage. */

@@ -2,6 +2,7 @@
 // bar, the sidebar's lines and the player-transition check.
 import { act } from "react";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
+import { setInputValue } from "../../common/testing/events";
 import { advance, flush, mountWorkspace, SNAPSHOT, type Mounted } from "./testing";
 
 const base = {
@@ -45,10 +46,7 @@ describe("quick navigation", () => {
     const input = $<HTMLInputElement>("input[aria-label='Find a page or feature']")!;
     expect(document.activeElement).toBe(input);
     expect($("[aria-selected='true'] .jump-title")?.textContent).toBe("Now playing");
-    act(() => {
-      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!.call(input, "full-screen");
-      input.dispatchEvent(new Event("input", { bubbles: true }));
-    });
+    act(() => setInputValue(input, "full-screen"));
     expect([...document.querySelectorAll(".jump-title")].map((e) => e.textContent)).toEqual(["Fullscreen player", "Settings"]);
     key({ key: "ArrowDown" }, input);
     key({ key: "ArrowDown" }, input);
@@ -65,10 +63,7 @@ describe("quick navigation", () => {
     await mount();
     act(() => $<HTMLButtonElement>(".quick-nav-trigger")!.click());
     const input = $<HTMLInputElement>("input[aria-label='Find a page or feature']")!;
-    act(() => {
-      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!.call(input, "zzz");
-      input.dispatchEvent(new Event("input", { bubbles: true }));
-    });
+    act(() => setInputValue(input, "zzz"));
     expect($(".jump-empty")?.textContent).toContain("No matching pages");
     const showAll = [...document.querySelectorAll("button")].find((b) => b.textContent === "Show all pages")!;
     act(() => showAll.click());

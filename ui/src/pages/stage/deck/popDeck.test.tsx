@@ -2,6 +2,7 @@ import { act } from "react";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { CoverExchangeContext } from "../../../common/media";
 import { EMPTY_ARTWORK } from "../../../common/media/pictures";
+import { keyOn, setInputValue } from "../../../common/testing/events";
 import { fakeStore, media, type FakeStore } from "../../../common/timeline/testing";
 import { mountTestRoot } from "../testing";
 import { PopDeck } from "./PopDeck";
@@ -24,12 +25,6 @@ const slider = () => q<HTMLInputElement>("input[type=range]")!;
 const seeks = (store: FakeStore) => store.actions.filter((a) => a.type === "seek");
 const settle = (ms = 0) => act(async () => void (await vi.advanceTimersByTimeAsync(ms)));
 
-function change(input: HTMLInputElement, value: number) {
-  Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!.call(input, String(value));
-  input.dispatchEvent(new Event("input", { bubbles: true }));
-}
-const key = (input: HTMLInputElement, type: "keydown" | "keyup", k: string, repeat = false) =>
-  input.dispatchEvent(new KeyboardEvent(type, { key: k, repeat, bubbles: true, cancelable: true }));
 const pointer = (input: HTMLInputElement, type: string) =>
   input.dispatchEvent(new PointerEvent(type, { bubbles: true, button: 0, pointerId: 1 }));
 
@@ -133,17 +128,17 @@ describe("seek slider", () => {
     const input = slider();
     expect(input.getAttribute("aria-label")).toBe("Seek on LCD");
     await act(async () => {
-      key(input, "keydown", "ArrowRight");
-      change(input, 40);
-      key(input, "keydown", "ArrowRight", true);
-      change(input, 41);
-      key(input, "keyup", "ArrowRight");
+      keyOn(input, "keydown", "ArrowRight");
+      setInputValue(input, 40);
+      keyOn(input, "keydown", "ArrowRight", true);
+      setInputValue(input, 41);
+      keyOn(input, "keyup", "ArrowRight");
     });
     expect(seeks(store)).toEqual([]);
     await act(async () => {
-      key(input, "keydown", "End");
-      change(input, 200);
-      key(input, "keyup", "End");
+      keyOn(input, "keydown", "End");
+      setInputValue(input, 200);
+      keyOn(input, "keyup", "End");
     });
     // The confirmed seek keeps a second clear of the end.
     expect(seeks(store)).toEqual([{ type: "seek", seconds: 199 }]);
@@ -159,7 +154,7 @@ describe("seek slider", () => {
     const input = slider();
     await act(async () => {
       pointer(input, "pointerdown");
-      change(input, 90);
+      setInputValue(input, 90);
     });
     expect(q(".pj-read")!.textContent).toBe("1:30");
     expect(seeks(store)).toEqual([]);
@@ -172,7 +167,7 @@ describe("seek slider", () => {
 
     await act(async () => {
       pointer(input, "pointerdown");
-      change(input, 120);
+      setInputValue(input, 120);
       pointer(input, "pointerup");
     });
     expect(seeks(store)).toEqual([{ type: "seek", seconds: 120 }]);
@@ -186,16 +181,16 @@ describe("seek slider", () => {
     const input = slider();
     await act(async () => {
       pointer(input, "pointerdown");
-      change(input, 90);
+      setInputValue(input, 90);
       input.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true, cancelable: true }));
-      change(input, 100);
+      setInputValue(input, 100);
       pointer(input, "pointerup");
     });
     expect(seeks(store)).toEqual([]);
     expect(input.getAttribute("aria-valuetext")).toBe("0:10 of 3:20");
     await act(async () => {
       pointer(input, "pointerdown");
-      change(input, 110);
+      setInputValue(input, 110);
       pointer(input, "pointerup");
     });
     expect(seeks(store)).toEqual([{ type: "seek", seconds: 110 }]);
@@ -207,7 +202,7 @@ describe("seek slider", () => {
     const input = slider();
     await act(async () => {
       pointer(input, "pointerdown");
-      change(input, 150);
+      setInputValue(input, 150);
     });
     await act(async () => store.set({ track: 1 }));
     await act(async () => pointer(input, "pointerup"));
