@@ -1,27 +1,19 @@
 // Test aids shared by the common library's tests: a hook renderer on plain
 // react-dom, storage that refuses writes, and storage events from "another window".
 import { act, createElement } from "react";
-import { createRoot } from "react-dom/client";
 import { vi } from "vitest";
 import { resetStorageState } from "../../shell/storage";
+import { mount } from "../testing/root";
 import { setStorageLayer } from "./layer";
-
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
 export function renderHook<T>(hook: () => T): { result: { current: T }; unmount(): void; rerender(): void } {
   const result = { current: undefined as unknown as T };
-  const container = document.createElement("div");
-  const root = createRoot(container);
   function Probe() {
     result.current = hook();
     return null;
   }
-  act(() => root.render(createElement(Probe)));
-  return {
-    result,
-    unmount: () => act(() => root.unmount()),
-    rerender: () => act(() => root.render(createElement(Probe))),
-  };
+  const { root, unmount } = mount(createElement(Probe));
+  return { result, unmount, rerender: () => act(() => root.render(createElement(Probe))) };
 }
 
 /** A fresh window: empty local storage and nothing held in memory. */
