@@ -166,3 +166,23 @@ test("risograph: the stylus light opens, the lowered needle lands and the consol
   await expect.poll(async () => { const s = await seen(); return ["projector-open", "pin-drop", "console-enter"].filter((n) => !s.includes(n)); }).toEqual([]);
   expect(errors, "page errors").toEqual([]);
 });
+
+test("y2k: a transport key other than play flashes the disc's hub, not the whole wheel", async ({ page, origin }) => {
+  await page.addInitScript(() => {
+    const flashes: string[] = [];
+    (window as unknown as { flashes: string[] }).flashes = flashes;
+    const animate = Element.prototype.animate;
+    Element.prototype.animate = function (frames, options) {
+      if (Array.isArray(frames) && frames.some((f) => "filter" in f)) flashes.push(this.className);
+      return animate.call(this, frames, options);
+    };
+  });
+  const errors = await home(page, origin, "y2k");
+  const flashes = () => page.evaluate(() => (window as unknown as { flashes: string[] }).flashes);
+  const room = page.locator(".mc-portable");
+  await room.getByRole("button", { name: /^(Play|Pause) playback$/ }).click();
+  expect(await flashes(), "the play key").toEqual([]);
+  await room.getByRole("button", { name: "Next track" }).click();
+  expect(await flashes()).toEqual(["jewel-hub"]);
+  expect(errors, "page errors").toEqual([]);
+});

@@ -32,7 +32,7 @@ test("every animation named in a sheet has its keyframes", () => {
   expect(missing).toEqual([]);
 });
 
-// The shore's, the full-screen signals' and the decks' motions: each is defined
+// The shore's, the full-screen signals', the decks' and the mini devices' motions: each is defined
 // once, in the sheet of the element that makes it, and that sheet puts it to use.
 const used = (text: string) => new Set([...text.matchAll(/animation(?:-name)?\s*:\s*([^;}]+)/g)].flatMap((m) => names(m[1])));
 
@@ -67,6 +67,9 @@ test.each([
   ["feed-disc", "pages/stage/deck/popDeck.css"],
   ["withdraw-disc", "pages/stage/deck/popDeck.css"],
   ["clamp-disc", "pages/stage/deck/popDeck.css"],
+  ["p-hop", "surfaces/mini/device/device.css"],
+  ["p-rotate", "surfaces/mini/device/device.css"],
+  ["p-float", "surfaces/mini/device/device.css"],
 ])("%s is defined once, in %s, and used there", (name, owner) => {
   const defining = sheets.filter(({ text }) => new RegExp(`@keyframes\\s+${name}\\s*\\{`).test(text)).map((s) => s.file);
   expect(defining).toEqual([owner]);

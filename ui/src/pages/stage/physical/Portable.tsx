@@ -6,7 +6,7 @@ import { CoverExchangeContext, useCoverExchange } from "../../../common/media/co
 import { TimelinePositionContext, TimelineSeekContext, formatTime } from "../../../common/timeline";
 import { themeStore, useFinish } from "../../../common/theme";
 import { JogContext } from "../deck/jog";
-import { type Lens, type MechanicalProps } from "./hardware";
+import { documentMotion, type Lens, type MechanicalProps } from "./hardware";
 import { useRoomSeek } from "./roomSeek";
 import { DISC_DEAD_ZONE, useWinding } from "./winding";
 
@@ -32,18 +32,19 @@ export function Portable({ track, clean, suspended, scope, controls, jacket, ful
   };
   const alert = stage?.optics?.message ?? lensMessage;
   const exchange = useCoverExchange({ ...track, available: true }, true, EXCHANGE_MS);
-  const hub = useRef<HTMLDivElement>(null);
+  const wheel = useRef<HTMLDivElement>(null);
   const passive = !!stage && (clean || suspended);
   // In a scene the lens shows only its colour; in a room it also names the lens.
   const lensText = stage ? null : lens === "amber" ? "Amber" : "Ice";
   const dial = winding.wind;
 
-  // A transport key other than play makes the hub flash.
+  // A transport key other than play makes the disc's hub flash (the jacket draws the hub).
   const flash = (e: MouseEvent<HTMLDivElement>) => {
-    if (stage) return;
+    if (stage || !documentMotion()) return;
     const key = (e.target as Element).closest?.("button");
-    if (!key || key.hasAttribute("data-play-key") || typeof hub.current?.animate !== "function") return;
-    hub.current.animate([{ filter: "brightness(1.3)" }, { filter: "brightness(1)" }], { duration: 230 });
+    const hub = wheel.current?.querySelector<HTMLElement>(".jewel-hub");
+    if (!key || key.hasAttribute("data-play-key") || typeof hub?.animate !== "function") return;
+    hub.animate([{ filter: "brightness(1.3)" }, { filter: "brightness(1)" }], { duration: 230 });
   };
   const turn = dial ? (dial.sum * 180) / Math.PI : 0;
 
@@ -59,7 +60,7 @@ export function Portable({ track, clean, suspended, scope, controls, jacket, ful
       ) : null}
       {alert ? <p className="portable-alert" role="alert">{alert}</p> : null}
       <div className="portable-drive" data-amber={lens === "amber" ? "true" : "false"}>
-        <div ref={hub} className="portable-wheel" style={{ transform: turn ? `rotate(${turn}deg)` : undefined }}
+        <div ref={wheel} className="portable-wheel" style={{ transform: turn ? `rotate(${turn}deg)` : undefined }}
           onPointerDown={(e) => winding.press(e, "disc", DISC_DEAD_ZONE)} {...winding.handlers}>
           <CoverExchangeContext.Provider value={exchange}>
             <JogContext.Provider value={{ preview: dial ? dial.preview : null, outgoing: null }}>{jacket}</JogContext.Provider>

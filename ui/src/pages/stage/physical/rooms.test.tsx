@@ -322,6 +322,48 @@ describe("settings of the hi-fi stack and the portable", () => {
   });
 });
 
+describe("the portable's hub flash", () => {
+  // jsdom has no Web Animations: record which element each flash lands on.
+  let flashed: Element[];
+  let reduced: ReturnType<typeof fakeReducedMotion>;
+  beforeEach(() => {
+    flashed = [];
+    reduced = fakeReducedMotion(false);
+    HTMLElement.prototype.animate = vi.fn(function (this: HTMLElement) { flashed.push(this); return {} as Animation; });
+  });
+  afterEach(() => {
+    delete (HTMLElement.prototype as Partial<HTMLElement>).animate;
+    reduced.restore();
+    document.documentElement.removeAttribute("data-motion");
+  });
+  const keys = <><button type="button" data-play-key="">Play</button><button type="button">Next track</button></>;
+  const show = (stage?: MechanicalProps["stage"]) => {
+    store = seeking();
+    view.render(<Portable {...props({ skin: "y2k", controls: keys,
+      jacket: <PopDeck skin="y2k" track={track} playing={false} progress={0.05} interactive store={store} /> })} stage={stage} />);
+  };
+
+  it("a key other than play brightens the hub, not the whole disc wheel", () => {
+    show();
+    press("Play");
+    expect(flashed).toEqual([]);
+    press("Next track");
+    expect(flashed).toEqual([view.host.querySelector(".jewel-hub")]);
+    expect(vi.mocked(HTMLElement.prototype.animate).mock.calls[0])
+      .toEqual([[{ filter: "brightness(1.3)" }, { filter: "brightness(1)" }], { duration: 230 }]);
+  });
+
+  it.each([
+    ["in a scene", () => show({ motion: true, intensity: 0.75 })],
+    ["with the interface's motion off", () => { document.documentElement.setAttribute("data-motion", "off"); show(); }],
+    ["when the system asks for reduced motion", () => { reduced.set(true); show(); }],
+  ])("no flash %s", (_name, open) => {
+    open();
+    press("Next track");
+    expect(flashed).toEqual([]);
+  });
+});
+
 describe("physical stage", () => {
   const stage = (id: string, part: "environment" | "instrument" | "detail", extra = {}) => {
     store = seeking();

@@ -76,6 +76,7 @@ function Lake({ children, hidden }: { children: ReactNode; hidden: boolean }) {
   return (
     <div className="p-lake" style={style}>
       <span className="p-tide" aria-hidden="true" />
+      <span className="p-tide" aria-hidden="true" />
       <canvas ref={canvas} className="p-estuary" width={440} height={228} aria-hidden="true" />
       {children}
     </div>

@@ -1,0 +1,67 @@
+// The mini player's themed devices in the built interface: their looping
+// decorations run only while the device is live and never under reduced
+// motion. Screenshots go to e2e/screenshots/mini.
+import type { Page } from "@playwright/test";
+import { expect, pageErrors } from "../e2e-common/fixtures";
+import { shot, test } from "./app";
+
+test.use({ viewport: { width: 480, height: 390 } });
+
+/** Opens the mini player in `skin` with the skin's instrument `index`; returns the page's errors and console errors. */
+async function mini(page: Page, origin: string, skin: string, index = 0) {
+  const errors = pageErrors(page);
+  page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
+  await page.addInitScript(([s, i]) => {
+    localStorage.setItem("qrv2.skin.v1", s);
+    localStorage.setItem("last-intro-scene", "done");
+    localStorage.setItem(`qrv2.deck.shared.${s}`, i);
+  }, [skin, String(index)] as const);
+  await page.goto(`${origin}/index.html?surface=mini`);
+  await page.getByLabel("Mini player", { exact: true }).waitFor();
+  return errors;
+}
+
+/** Plays or pauses through the mini player's own key, then waits for the device to follow. */
+async function setPlaying(page: Page, on: boolean) {
+  const key = page.getByRole("button", { name: on ? "Play playback" : "Pause playback" });
+  if (await key.count()) await key.click();
+  await expect(page.locator(".p-device")).toHaveAttribute("data-live", on ? "true" : "false");
+}
+
+/** Each match's animation name, duration, delay and play state. */
+const motions = (page: Page, selector: string) => page.locator(selector).evaluateAll((els) => els.map((el) => {
+  const s = getComputedStyle(el);
+  return { name: s.animationName, duration: s.animationDuration, delay: s.animationDelay, state: s.animationPlayState };
+}));
+
+// [skin, decorated element, its animations (name, duration, delay) in document order].
+const LOOPS: [string, string, [string, string, string][]][] = [
+  ["ascii", ".p-cat-face", [["p-hop", "1.2s", "0s"]]],
+  ["retro", ".p-spool", [["p-rotate", "2.8s", "0s"], ["p-rotate", "3.8s", "0s"]]],
+  ["risograph", ".p-disc", [["p-rotate", "5.8s", "0s"]]],
+  ["aero", ".p-tide", [["p-float", "4.4s", "0s"], ["p-float", "4.4s", "3s"]]],
+];
+
+for (const [skin, selector, want] of LOOPS) {
+  test(`${skin}: ${selector} runs its loop while playing and holds it while paused`, async ({ page, origin }) => {
+    const errors = await mini(page, origin, skin);
+    await setPlaying(page, true);
+    const expected = (state: string) => want.map(([name, duration, delay]) => ({ name, duration, delay, state }));
+    expect(await motions(page, selector)).toEqual(expected("running"));
+    await page.screenshot({ path: shot(`mini/${skin}.png`) });
+    await setPlaying(page, false);
+    expect(await motions(page, selector)).toEqual(expected("paused"));
+    expect(errors, "page errors").toEqual([]);
+  });
+}
+
+test.describe("under reduced motion", () => {
+  test.use({ reducedMotion: "reduce" });
+  test("no device animates, even while playing", async ({ page, origin }) => {
+    await mini(page, origin, "retro");
+    await expect(page.getByRole("button", { name: "Pause playback" })).toBeVisible();
+    const names = await page.locator(".p-device, .p-device *").evaluateAll((els) =>
+      [...new Set(els.map((el) => getComputedStyle(el).animationName))]);
+    expect(names).toEqual(["none"]);
+  });
+});
