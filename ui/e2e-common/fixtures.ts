@@ -63,3 +63,25 @@ export function screenshots(folder: string): (name: string) => string {
 
 /** Pictures a suite takes only when asked (PLINKARD_SHOTS=1), for looking over by eye. */
 export const wantShots = process.env.PLINKARD_SHOTS === "1";
+
+/**
+ * The canvases matching `selector` that are empty or one flat colour (each
+ * named by its label or classes): a canvas that was meant to draw did not.
+ */
+export function flatCanvases(page: Page, selector = "canvas"): Promise<string[]> {
+  return page.locator(selector).evaluateAll((canvases) => canvases.flatMap((el) => {
+    const canvas = el as HTMLCanvasElement;
+    const name = canvas.getAttribute("aria-label")?.split(",")[0] || `canvas.${[...canvas.classList].join(".")}`;
+    if (!canvas.width || !canvas.height) return [`${name} has no pixels`];
+    // Copied small through a 2D canvas, so that any kind of context can be read.
+    const w = Math.min(canvas.width, 256);
+    const h = Math.min(canvas.height, 256);
+    const copy = document.createElement("canvas");
+    copy.width = w;
+    copy.height = h;
+    const ctx = copy.getContext("2d")!;
+    ctx.drawImage(canvas, 0, 0, w, h);
+    const px = new Uint32Array(ctx.getImageData(0, 0, w, h).data.buffer);
+    return px.every((p) => p === px[0]) ? [`${name} is flat`] : [];
+  }));
+}

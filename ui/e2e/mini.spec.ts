@@ -1,8 +1,9 @@
-// The mini player's themed devices in the built interface: their looping
-// decorations run only while the device is live and never under reduced
-// motion. Screenshots go to e2e/screenshots/mini.
+// The mini player's themed devices in the built interface: the device each
+// instrument chooses is mounted and drawn, and the looping decorations run
+// only while the device is live and never under reduced motion. Screenshots
+// go to e2e/screenshots/mini.
 import type { Page } from "@playwright/test";
-import { expect, pageErrors } from "../e2e-common/fixtures";
+import { expect, flatCanvases, pageErrors } from "../e2e-common/fixtures";
 import { shot, test } from "./app";
 
 test.use({ viewport: { width: 480, height: 390 } });
@@ -19,6 +20,22 @@ async function mini(page: Page, origin: string, skin: string, index = 0) {
   await page.goto(`${origin}/index.html?surface=mini`);
   await page.getByLabel("Mini player", { exact: true }).waitFor();
   return errors;
+}
+
+// The retro skin's two instruments: the cassette deck's walkman and the hi-fi stack.
+for (const [index, device, parts] of [[0, "tape", [".p-hatch .p-label", ".p-spool"]], [1, "stack", [".p-amp .p-tuner", ".p-speaker"]]] as const) {
+  test(`retro instrument ${index} shows the ${device} device, drawn`, async ({ page, origin }) => {
+    const errors = await mini(page, origin, "retro", index);
+    const shown = page.locator(`.p-device[data-device='${device}']`);
+    await expect(shown).toBeVisible();
+    for (const part of parts) await expect(shown.locator(part).first(), part).toBeVisible();
+    await expect(shown.locator(".p-title")).toHaveText(/\S/);
+    await expect(shown.getByRole("button", { name: /^(Play|Pause) playback$/ })).toBeVisible();
+    // The signal display has painted its levels.
+    await expect.poll(() => flatCanvases(page, ".p-device .p-signal canvas")).toEqual([]);
+    await page.screenshot({ path: shot(`mini/retro-${device}.png`) });
+    expect(errors, "page and console errors").toEqual([]);
+  });
 }
 
 /** Plays or pauses through the mini player's own key, then waits for the device to follow. */
