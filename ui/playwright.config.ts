@@ -7,7 +7,7 @@ import { defineConfig, type Project } from "@playwright/test";
 import { findChromium } from "./e2e-common/harness.mjs";
 
 /** The test pages of e2e-common/pages.setup.ts; each is built once per run by its own setup project. */
-const PAGES = ["toast", "controller", "theme", "art", "desktop"];
+const PAGES = ["toast", "controller", "theme", "art", "desktop", "meters", "stage"];
 const page = (name: string): Project => ({
   name: `page:${name}`, testDir: "e2e-common", testMatch: "pages.setup.ts", grep: new RegExp(` ${name}$`),
   outputDir: `test-results/page-${name}`,
@@ -46,5 +46,6 @@ export default defineConfig({
     suite("controller", "e2e-common", "controller.spec.ts", ["controller"]),
     suite("theme", "e2e-common", "theme.spec.ts", ["theme"]),
     suite("desktop", "e2e-common", "{art,desktop}.spec.ts", ["art", "desktop"]),
+    suite("looks", "e2e-common", "{meters,stage}.spec.ts", ["meters", "stage"]),
   ],
 });

@@ -73,7 +73,11 @@ def main():
                 "meter off (default skin, no theme meter): %d meter paints (target 0)" % int(float(line["off_paints"]))
             )
 
-    subprocess.run(["node", os.path.join(UI, "e2e-common", "meters.mjs"), "--build"], check=True, cwd=UI)
+    subprocess.run(
+        ["node", "--input-type=module", "-e", "await (await import('./e2e-common/harness.mjs')).buildMeterPage()"],
+        check=True,
+        cwd=UI,
+    )
     server = serve(os.path.join(UI, "e2e-common", "meters", "dist"))
     origin = "http://127.0.0.1:%d" % server.server_address[1]
     w, h = 543, 180

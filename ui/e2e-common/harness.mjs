@@ -1,11 +1,12 @@
 // What the browser suites and the look tools share: a static server over a
 // built folder, look page builds, and the system's Chromium.
 import { execFileSync } from "node:child_process";
-import { readFile } from "node:fs/promises";
+import { readFile, writeFile } from "node:fs/promises";
 import { createServer } from "node:http";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { contentType } from "../../tools/asset-table/generate.mjs";
+import { drawAllFish } from "../../tools/pictures/fish.mjs";
 
 /**
  * Serves `root` on 127.0.0.1 (a free port). Nothing outside `root` is ever read;
@@ -39,6 +40,12 @@ export async function buildLookPage(root) {
     configFile: false, root, base: "./", logLevel: "warn", publicDir: PUBLIC,
     build: { outDir: "dist", emptyOutDir: true, target: "es2022" },
   });
+}
+
+/** Builds the meter look page (also what the meter benchmark serves to WebKitGTK), with the lagoon's fish drawn as the interface's build draws them. */
+export async function buildMeterPage(root = path.join(path.dirname(fileURLToPath(import.meta.url)), "meters")) {
+  await buildLookPage(root);
+  for (const [name, bytes] of Object.entries(drawAllFish())) await writeFile(path.join(root, "dist", name), bytes);
 }
 
 export const originOf = (server) => `http://127.0.0.1:${server.address().port}`;
