@@ -4,13 +4,14 @@ import { hsvHex, mixHex, type ColourSample, type Reaction } from "../reaction";
 import {
   bars, centreGeometry, haloRing, isCentreStyle, neonLines, particles, readRow, segments, squareCentre, waveLine,
 } from "./geometry";
+import { centreBox, drawGlowing, openLayer, type Surfaces } from "./glow";
 
 /** The part of a 2D context the painters use; tests pass a recorder. */
 export type Draw = Pick<CanvasRenderingContext2D,
   "save" | "restore" | "clearRect" | "translate" | "scale" | "beginPath" | "closePath" | "moveTo" | "lineTo" | "arc"
   | "rect" | "fill" | "stroke" | "fillRect" | "createLinearGradient" | "createRadialGradient" | "roundRect"
   | "fillStyle" | "strokeStyle" | "lineWidth" | "shadowColor" | "shadowBlur" | "globalAlpha" | "lineCap"
-  | "globalCompositeOperation" | "lineJoin">;
+  | "globalCompositeOperation" | "lineJoin" | "setTransform" | "drawImage">;
 
 export interface PaintInput {
   preset: Preset;
@@ -45,7 +46,8 @@ function polyline(ctx: Draw, pts: ArrayLike<number>): void {
   for (let i = 0; i + 1 < pts.length; i += 2) (i === 0 ? ctx.moveTo : ctx.lineTo).call(ctx, pts[i], pts[i + 1]);
 }
 
-export function paintCanvas(ctx: Draw, p: PaintInput): PaintResult {
+/** Paints one frame; `surfaces` (scratch canvases) let the centrepieces composite their glow once. */
+export function paintCanvas(ctx: Draw, p: PaintInput, surfaces?: Surfaces): PaintResult {
   const { w, h, preset, colours } = p;
   const tuning = tuningOf(preset);
   const kind = drawingOf(preset.style);
@@ -68,7 +70,7 @@ export function paintCanvas(ctx: Draw, p: PaintInput): PaintResult {
   const t = p.reduced ? 0 : p.time;
   let result: PaintResult = {};
 
-  if (kind === "centre") result = paintCentre(ctx, p, second, t);
+  if (kind === "centre") result = paintCentre(ctx, p, second, t, surfaces);
   else if (kind === "halo") result = paintHalo(ctx, p, t);
   else if (kind === "bars") {
     const list = bars(p.bands, w, h, preset.intensity, preset.style === "mirrored");
@@ -140,7 +142,7 @@ function paintParticles(ctx: Draw, p: PaintInput, keep: number, t: number): void
   ctx.restore();
 }
 
-function paintCentre(ctx: Draw, p: PaintInput, second: string, t: number): PaintResult {
+function paintCentre(ctx: Draw, p: PaintInput, second: string, t: number, surfaces?: Surfaces): PaintResult {
   const { w, h, preset, colours } = p;
   const tuning = tuningOf(preset);
   const style = preset.style as Parameters<typeof centreGeometry>[1]["style"];
@@ -154,36 +156,41 @@ function paintCentre(ctx: Draw, p: PaintInput, second: string, t: number): Paint
   paintParticles(ctx, p, R * (square ? 1.42 : 1), t);
   const cx = w / 2;
   const cy = h / 2;
-  ctx.lineCap = "round";
-  ctx.shadowBlur = preset.glow * s * 0.015;
+  const glow = preset.glow * s * 0.015;
+  const box = glow > 0 && surfaces ? centreBox(w, h, surfaces.ratio) : null;
+  const layer = box && surfaces ? openLayer(surfaces, box) : null;
+  // The strokes go to the layer unshadowed, or straight to the canvas each with its own shadow.
+  const pen = layer ? layer.ctx : ctx;
+  pen.lineCap = "round";
+  if (!layer) pen.shadowBlur = glow;
   if (style === "orbit") {
-    ctx.lineWidth = Math.max(1, 0.0046 * s * tuning.stroke);
+    pen.lineWidth = Math.max(1, 0.0046 * s * tuning.stroke);
     for (let f = 0; f < 96; f += 1) {
       const a = (2 * Math.PI * (f + 0.5)) / 96;
       const out = readRow(g.rows[0], a / (2 * Math.PI), true) * s;
-      ctx.strokeStyle = mixHex(colours.color, second, 0.5 + 0.5 * Math.sin(a + t * 0.00008));
-      ctx.beginPath();
-      ctx.moveTo(cx + Math.cos(a) * (R + 0.018 * s), cy + Math.sin(a) * (R + 0.018 * s));
-      ctx.lineTo(cx + Math.cos(a) * out, cy + Math.sin(a) * out);
-      ctx.stroke();
+      pen.strokeStyle = mixHex(colours.color, second, 0.5 + 0.5 * Math.sin(a + t * 0.00008));
+      pen.beginPath();
+      pen.moveTo(cx + Math.cos(a) * (R + 0.018 * s), cy + Math.sin(a) * (R + 0.018 * s));
+      pen.lineTo(cx + Math.cos(a) * out, cy + Math.sin(a) * out);
+      pen.stroke();
     }
-    ring(ctx, cx, cy, R + 0.006 * s, colours.color, 0.42, Math.max(0.5, 0.0013 * s * tuning.stroke));
-    ring(ctx, cx, cy, R + 0.135 * s, second, 0.1, 0.6);
+    ring(pen, cx, cy, R + 0.006 * s, colours.color, 0.42, Math.max(0.5, 0.0013 * s * tuning.stroke));
+    ring(pen, cx, cy, R + 0.135 * s, second, 0.1, 0.6);
   } else if (style === "stereo-bloom") {
-    ctx.lineWidth = Math.max(0.6, 0.0021 * s * tuning.stroke);
+    pen.lineWidth = Math.max(0.6, 0.0021 * s * tuning.stroke);
     const from = R + 0.018 * s;
     const len = Math.max(0.04 * s, s / 2 - 0.045 * s - from);
     for (let d = 4; d >= 0; d -= 1) {
-      ctx.strokeStyle = mixHex(colours.color, second, d / 4);
-      ctx.globalAlpha = 0.45 + 0.1 * d;
+      pen.strokeStyle = mixHex(colours.color, second, d / 4);
+      pen.globalAlpha = 0.45 + 0.1 * d;
       for (const sx of [-1, 1]) for (const sy of [-1, 1]) {
-        ctx.beginPath();
+        pen.beginPath();
         for (let f = 0; f < 256; f += 1) {
           const x = cx + sx * (from + (f / 255) * len);
           const y = cy + sy * g.rows[d][f] * s;
-          if (f === 0) ctx.moveTo(x, y); else ctx.lineTo(x, y);
+          if (f === 0) pen.moveTo(x, y); else pen.lineTo(x, y);
         }
-        ctx.stroke();
+        pen.stroke();
       }
     }
   } else {
@@ -192,30 +199,34 @@ function paintCentre(ctx: Draw, p: PaintInput, second: string, t: number): Paint
       for (let k = 0; k <= 512; k += 1) {
         const a = (2 * Math.PI * k) / 512;
         const r = readRow(g.rows[d], k / 512, true) * s;
-        if (k === 0) ctx.moveTo(cx + Math.cos(a) * r, cy + Math.sin(a) * r); else ctx.lineTo(cx + Math.cos(a) * r, cy + Math.sin(a) * r);
+        if (k === 0) pen.moveTo(cx + Math.cos(a) * r, cy + Math.sin(a) * r); else pen.lineTo(cx + Math.cos(a) * r, cy + Math.sin(a) * r);
       }
-      ctx.closePath();
+      pen.closePath();
     };
     if (silk) {
       for (let d = 4; d >= 1; d -= 1) {
-        ctx.fillStyle = mixHex(colours.color, second, d / 4);
-        ctx.globalAlpha = 0.045 + 0.008 * d;
-        ctx.beginPath();
+        pen.fillStyle = mixHex(colours.color, second, d / 4);
+        pen.globalAlpha = 0.045 + 0.008 * d;
+        pen.beginPath();
         outline(d);
         outline(d - 1);
-        ctx.fill("evenodd");
+        pen.fill("evenodd");
       }
     }
-    ctx.lineWidth = Math.max(0.6, 0.0038 * s * tuning.stroke * (silk ? 0.65 : 1));
+    pen.lineWidth = Math.max(0.6, 0.0038 * s * tuning.stroke * (silk ? 0.65 : 1));
     for (let d = 4; d >= 0; d -= 1) {
-      ctx.strokeStyle = mixHex(colours.color, second, d / 4);
-      ctx.globalAlpha = silk ? 0.38 + 0.12 * d : 0.85 - 0.12 * d;
-      ctx.beginPath();
+      pen.strokeStyle = mixHex(colours.color, second, d / 4);
+      pen.globalAlpha = silk ? 0.38 + 0.12 * d : 0.85 - 0.12 * d;
+      pen.beginPath();
       outline(d);
-      ctx.stroke();
+      pen.stroke();
     }
   }
-  ctx.globalAlpha = 1;
+  pen.globalAlpha = 1;
+  if (layer && box && surfaces) {
+    pen.restore();
+    drawGlowing(ctx, layer, surfaces, box, glow, colours.color);
+  }
   cutCentre(ctx, cx, cy, R, square);
   return { disc: 2 * R, haloPeak: peak(g.rows[0]) };
 }

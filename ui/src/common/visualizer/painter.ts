@@ -2,6 +2,7 @@
 // renderer and the 2D canvas (for either kind). Each is made for one canvas
 // element; a GPU painter can lose its context and be rebuilt.
 import { paintCanvas, type Draw, type PaintInput, type PaintResult } from "./canvas";
+import type { Surfaces } from "./glow";
 import { ScenePainterGL } from "./gpuScene";
 import type { RendererKind } from "./loop";
 import { strokeScene, type SceneFrame } from "./scenePaint";
@@ -30,14 +31,29 @@ function canvasPainter(canvas: HTMLCanvasElement, scene: boolean): Painter {
     if (canvas.height !== px.height) canvas.height = px.height;
     ctx.setTransform?.(px.ratio, 0, 0, px.ratio, 0, 0);
   };
+  // Scratch canvases for the centrepieces' glow, made when first asked for.
+  const scratch: HTMLCanvasElement[] = [];
+  const surfaces = (ratio: number): Surfaces => ({
+    ratio,
+    get(index, width, height) {
+      const surface = (scratch[index] ??= canvas.ownerDocument.createElement("canvas"));
+      if (surface.width !== width) surface.width = width;
+      if (surface.height !== height) surface.height = height;
+      const pen = surface.getContext("2d") as (Draw & CanvasRenderingContext2D) | null;
+      return pen ? { ctx: pen, source: surface } : null;
+    },
+  });
   return {
     gpu: false,
-    classic: (p, px) => { size(px); return paintCanvas(ctx, p); },
+    classic: (p, px) => { size(px); return paintCanvas(ctx, p, surfaces(px.ratio)); },
     scene: (f, glow, w, h, px) => { size(px); strokeScene(ctx, f, glow, w, h); },
     clear: (px) => { size(px); ctx.clearRect(0, 0, canvas.width, canvas.height); },
     drop: () => undefined,
     rebuild: () => undefined,
-    dispose: () => undefined,
+    dispose: () => {
+      for (const surface of scratch) surface.width = surface.height = 0;
+      scratch.length = 0;
+    },
   };
 }
 
