@@ -1,8 +1,10 @@
 // The visualizer in the real program's main window, fed by the stand-in's
 // frames: for the canvas and the WebGL2 renderer and one look of each family
 // of styles, the painted frames per second and the web process's CPU per
-// painted frame; then the frames asked for and painted while the window is
-// hidden and while it is minimised.
+// painted frame, the script time of the frame callbacks per painted frame and
+// the canvas's size (each look is set against a floor of its own size); then
+// the frames asked for and painted while the window is hidden and while it is
+// minimised.
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -53,9 +55,10 @@ while (Date.now() < deadline) {
 if (!canvas) return { error: "no home visualizer" };
 if (bare) return { w: 0, h: 0, renderer: "none" };
 if (!window.__bench) {
-  const b = (window.__bench = { paints: 0, rafs: 0, target: null });
+  const b = (window.__bench = { paints: 0, rafs: 0, script: 0, target: null });
   const raf = window.requestAnimationFrame.bind(window);
-  window.requestAnimationFrame = (cb) => { b.rafs += 1; return raf(cb); };
+  const timed = (cb) => (now) => { const t0 = performance.now(); try { cb(now); } finally { b.script += performance.now() - t0; } };
+  window.requestAnimationFrame = (cb) => { b.rafs += 1; return raf(timed(cb)); };
   const clear2d = CanvasRenderingContext2D.prototype.clearRect;
   CanvasRenderingContext2D.prototype.clearRect = function (...a) { if (this.canvas === b.target) b.paints += 1; return clear2d.apply(this, a); };
   const clearGl = WebGL2RenderingContext.prototype.clear;
@@ -75,9 +78,11 @@ const char* kTake = R"JS(
 const b = window.__bench;
 const canvas = document.querySelector(".home-page canvas.visualizer");
 if (canvas && canvas !== b.target) b.target = canvas;
-const out = { paints: b.paints, rafs: b.rafs, renderer: canvas ? canvas.dataset.renderer ?? "" : "" };
+const out = { paints: b.paints, rafs: b.rafs, script: b.script, renderer: canvas ? canvas.dataset.renderer ?? "" : "",
+  w: canvas ? canvas.clientWidth : 0, h: canvas ? canvas.clientHeight : 0 };
 b.paints = 0;
 b.rafs = 0;
+b.script = 0;
 return out;
 )JS";
 
@@ -123,8 +128,6 @@ int main(int argc, char** argv) {
           std::fprintf(stderr, "visualizer bench: %s\n", found ? found->dump().c_str() : found.error().c_str());
           return 4;
         }
-        if (fields.find(" w=") == std::string::npos)
-          fields += " w=" + std::to_string(found->value("w", 0)) + " h=" + std::to_string(found->value("h", 0));
         std::this_thread::sleep_for(std::chrono::seconds(1));
         (void)bench::page(main, kTake);
         const double cpu0 = bench::web_cpu_ms(getpid());
@@ -136,7 +139,9 @@ int main(int argc, char** argv) {
         const std::string key = std::string(renderer) + "_" + look.family;
         fields += " " + key + "_fps=" + fmt(paints / kSeconds) + " " + key +
                   "_cpu_ms=" + fmt(paints > 0 ? (cpu1 - cpu0) / paints : 0) + " " + key +
-                  "_renderer=" + took->value("renderer", std::string("none"));
+                  "_script_ms=" + fmt(paints > 0 ? took->value("script", 0.0) / paints : 0) + " " + key +
+                  "_renderer=" + took->value("renderer", std::string("none")) + " " + key +
+                  "_w=" + std::to_string(took->value("w", 0)) + " " + key + "_h=" + std::to_string(took->value("h", 0));
       }
     }
     // Out of sight: nothing asked for, nothing painted (the shell tells the page within a frame-demand pass).

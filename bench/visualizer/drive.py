@@ -19,37 +19,62 @@ def num(samples, key):
     return statistics.median(float(s.get(key, 0)) for s in samples)
 
 
+def size_of(sample, key):
+    return "%sx%s" % (sample.get(key + "_w", "0"), sample.get(key + "_h", "0"))
+
+
 def main():
     build = os.path.abspath(sys.argv[1])
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 3
     app = os.path.join(build, "bench", "visualizer", "bench_visualizer_app")
     floor = os.path.join(build, "bench", "visualizer", "bench_visualizer_floor")
-    programs, floors = [], []
+    keys = ["%s_%s" % (r, f) for r in RENDERERS for f in FAMILIES]
+    programs, floors = [], {}
     for _ in range(runs):  # interleaved, so drift hits both
         p = once([app])
         programs.append(p)
-        floors.append(once([floor, p["w"], p["h"], "30"]))
-    w, h = programs[-1]["w"], programs[-1]["h"]
-    f_fps, f_cpu = num(floors, "floor_fps"), num(floors, "floor_cpu_ms")
+        # A floor for each canvas size the looks were drawn at (a centrepiece's canvas is not a strip's).
+        for size in sorted({size_of(p, key) for key in keys}):
+            w, h = size.split("x")
+            floors.setdefault(size, []).append(once([floor, w, h, "30"]))
+    print("visualizer benchmark: home visualizer, balanced profile (30 fps ceiling), median of %d runs" % runs)
+    print("floor: a bare WebKitGTK page in the program's rendering mode drawing 64 bars a frame on a canvas")
+    print("of the look's size at the same ceiling; script: the frame callbacks' time per painted frame")
     print(
-        "visualizer benchmark: home visualizer %sx%s px, balanced profile (30 fps ceiling), median of %d runs"
-        % (w, h, runs)
-    )
-    print("floor: a bare WebKitGTK page drawing 64 bars a frame on a canvas of that size at the same ceiling")
-    print(
-        "%-34s %-10s %9s %9s %7s %8s   %12s %12s %7s %8s"
-        % ("look", "drawn by", "floor fps", "fps", "ratio", "target", "floor cpu ms", "cpu ms/frame", "ratio", "target")
+        "%-34s %-9s %-8s %9s %6s %6s %7s   %8s %8s %6s %6s %7s"
+        % (
+            "look",
+            "size",
+            "drawn by",
+            "floor fps",
+            "fps",
+            "ratio",
+            "target",
+            "floor ms",
+            "cpu ms",
+            "script",
+            "ratio",
+            "target",
+        )
     )
     for renderer in RENDERERS:
         for family in FAMILIES:
             key = "%s_%s" % (renderer, family)
-            fps, cpu = num(programs, key + "_fps"), num(programs, key + "_cpu_ms")
+            size = size_of(programs[-1], key)
+            fs = floors.get(size, [])
+            f_fps, f_cpu = num(fs, "floor_fps") if fs else 0, num(fs, "floor_cpu_ms") if fs else 0
+            fps, cpu, script = (
+                num(programs, key + "_fps"),
+                num(programs, key + "_cpu_ms"),
+                num(programs, key + "_script_ms"),
+            )
             drawn = programs[-1].get(key + "_renderer", "?")
             cpu_target = "<= 2.00" if family in ("classic", "quiet") else ""
             print(
-                "%-34s %-10s %9.1f %9.1f %7.2f %8s   %12.2f %12.2f %7.2f %8s"
+                "%-34s %-9s %-8s %9.1f %6.1f %6.2f %7s   %8.2f %8.2f %6.2f %6.2f %7s"
                 % (
                     "%s %s" % (renderer, "classic, page effects off" if family == "quiet" else family),
+                    size,
                     drawn,
                     f_fps,
                     fps,
@@ -57,13 +82,15 @@ def main():
                     ">= 0.90",
                     f_cpu,
                     cpu,
+                    script,
                     cpu / f_cpu if f_cpu else 0,
                     cpu_target,
                 )
             )
     page = num(programs, "page_cpu_ms_per_s")
     print("the rest of the page (home visualizer off) costs the web process %.0f ms of CPU per second;" % page)
-    print("the floor page costs %.0f ms per second" % (f_cpu * f_fps))
+    for size, fs in sorted(floors.items()):
+        print("the floor page at %s costs %.0f ms per second" % (size, num(fs, "floor_cpu_ms") * num(fs, "floor_fps")))
     for away in ["hidden", "minimised"]:
         print(
             "window %-10s frames asked for %5.0f, frames painted %5.0f   (target 0 and 0, over 3 s)"

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "../common/measure.hpp"
+#include "plinkard/framework/gtk.hpp"
 
 using namespace plinkard;
 
@@ -52,7 +53,13 @@ int main(int argc, char** argv) {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(window), 1440, 940);
   gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
-  auto* view = WEBKIT_WEB_VIEW(webkit_web_view_new());
+  // The same rendering mode as the program's windows: without a GPU they paint in software, and
+  // GL compositing on the CPU would make the floor's frames dearer than the program's.
+  WebKitSettings* settings = webkit_settings_new();
+  if (fw::gtk::software_rendering())
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "settings", settings, nullptr));
+  g_object_unref(settings);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   gtk_widget_show_all(window);
   webkit_web_view_load_html(view, page(w, h, fps).c_str(), "about:blank");
