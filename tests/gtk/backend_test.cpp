@@ -258,6 +258,8 @@ TEST(GtkBackend, TheChannelAnswersOnceAndRefusesByWindow) {
     EXPECT_EQ(call("'plugin:window|toggle_maximize'"), "Command plugin:window|toggle_maximize not allowed by ACL");
     EXPECT_EQ(*page(*main, "return await __PLINKARD__.invoke('later');"), "from a worker");
     EXPECT_EQ(*page(*main, "return __PLINKARD__.label;"), "main");
+    // The page hears whether there is a GPU to draw with.
+    EXPECT_EQ(*page(*main, "return __PLINKARD__.softwareRendering;"), gtk::software_rendering());
     // The page cannot replace its channel.
     EXPECT_EQ(*page(*main, "try { window.__PLINKARD__ = {}; } catch (e) {} return typeof __PLINKARD__.invoke;"),
               "function");
@@ -279,6 +281,7 @@ TEST(GtkBackend, TheChannelAnswersOnceAndRefusesByWindow) {
     auto m = *created;
     ASSERT_TRUE(page_until(*m, kLoaded));
     EXPECT_EQ(*page(*m, "return __PLINKARD__.label;"), "mini");
+    EXPECT_EQ(*page(*m, "return __PLINKARD__.softwareRendering;"), gtk::software_rendering());
     auto refused =
         page(*m, "try { await __PLINKARD__.invoke('plugin:window|minimize'); return 'ran'; } catch (e) { return e; }");
     EXPECT_EQ(*refused, "Command plugin:window|minimize not allowed by ACL");

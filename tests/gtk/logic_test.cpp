@@ -85,7 +85,7 @@ TEST(Channel, RepliesAndEventScriptsStayValidWithHostileText) {
   std::string script = event_script("ev\");alert(1);//", Json{{"t", "</script>\xE2\x80\xA8"}});
   EXPECT_NE(script.find("(\"ev\\\");alert(1);//\","), std::string::npos) << script;
   EXPECT_NE(script.find("\\u2028"), std::string::npos);
-  EXPECT_NE(channel_script("mi\"ni").find("\"mi\\\"ni\""), std::string::npos);
+  EXPECT_NE(channel_script("mi\"ni", false).find("\"mi\\\"ni\""), std::string::npos);
 }
 
 TEST(Channel, AMessageTravelsAsOneTextLiteralThatGivesItBack) {

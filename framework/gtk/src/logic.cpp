@@ -156,7 +156,7 @@ std::string reply_text(bool ok, const Json& value) {
   return text;
 }
 
-std::string channel_script(const std::string& label) {
+std::string channel_script(const std::string& label, bool software) {
   // Handlers are registered before the shell hears of them, so an event sent
   // right after the shell's acknowledgement is never missed.
   return "(() => {\n"
@@ -184,6 +184,9 @@ std::string channel_script(const std::string& label) {
          "  const channel = {\n"
          "    label: " +
          script_json(label) +
+         ",\n"
+         "    softwareRendering: " +
+         (software ? "true" : "false") +
          ",\n"
          "    invoke,\n"
          "    listen(event, fn) {\n"

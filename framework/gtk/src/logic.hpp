@@ -38,8 +38,9 @@ std::optional<std::pair<std::string, std::string>> split_call(std::string_view m
 // What the page's promise receives: {"ok":bool,"value":...}.
 std::string reply_text(bool ok, const Json& value);
 
-// The script injected at document start into every page of a window.
-std::string channel_script(const std::string& label);
+// The script injected at document start into every page of a window; `software`
+// tells the page that there is no GPU, so that it can choose what to draw with.
+std::string channel_script(const std::string& label, bool software);
 
 // Scripts that hand an event or a page message to the page.
 std::string event_script(const std::string& event, const Json& payload);

@@ -11,7 +11,7 @@ namespace plinkard::fw::gtk::detail {
 void GtkWin::build_view() {
   const WindowOptions& o = options_;
   content_ = webkit_user_content_manager_new();
-  std::string script = channel_script(o.label);
+  std::string script = channel_script(o.label, software_rendering());
   std::string pages = std::string(kOrigin) + "/*";
   const char* allow[] = {pages.c_str(), nullptr};
   WebKitUserScript* user_script = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
