@@ -15,6 +15,8 @@ export interface Bridge {
   windowLabel(): string | null;
   /** True when the page runs inside the shell. */
   isShell(): boolean;
+  /** True when the shell says there is no GPU: WebGL then runs on the CPU. A plain browser is assumed to have one. */
+  softwareRendering(): boolean;
 }
 
 /** What the shell injects into every page of its own origin. */
@@ -25,6 +27,8 @@ export interface NativeChannel {
   unlisten(event: string, id: number): Promise<void>;
   /** Dispatches "message" events whose `data` is the posted JSON value. */
   messages: EventTarget;
+  /** No GPU: GL is emulated on the CPU. */
+  softwareRendering?: boolean;
 }
 
 declare global {
@@ -53,6 +57,7 @@ function nativeBridge(channel: NativeChannel): Bridge {
     },
     windowLabel: () => channel.label,
     isShell: () => true,
+    softwareRendering: () => channel.softwareRendering === true,
   };
 }
 
@@ -62,6 +67,7 @@ const browserBridge: Bridge = {
   onPageMessage: () => () => undefined,
   windowLabel: () => null,
   isShell: () => false,
+  softwareRendering: () => false,
 };
 
 let override: Bridge | null = null;
@@ -84,3 +90,4 @@ export const listen = <T = unknown>(event: string, handler: (payload: T) => void
 export const onPageMessage = (handler: (data: unknown) => void) => getBridge().onPageMessage(handler);
 export const windowLabel = () => getBridge().windowLabel();
 export const isShell = () => getBridge().isShell();
+export const softwareRendering = () => getBridge().softwareRendering();

@@ -12,7 +12,7 @@ export interface ScriptedBridge extends Bridge {
   listenerCount(event: string): number;
 }
 
-export function scriptedBridge(label: string | null = "main"): ScriptedBridge {
+export function scriptedBridge(label: string | null = "main", software = false): ScriptedBridge {
   const handlers = new Map<string, CommandHandler>();
   const listeners = new Map<string, Set<(payload: unknown) => void>>();
   const messageHandlers = new Set<(data: unknown) => void>();
@@ -46,5 +46,6 @@ export function scriptedBridge(label: string | null = "main"): ScriptedBridge {
     listenerCount: (event) => listeners.get(event)?.size ?? 0,
     windowLabel: () => label,
     isShell: () => label !== null,
+    softwareRendering: () => software,
   };
 }

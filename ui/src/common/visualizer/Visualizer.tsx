@@ -16,6 +16,7 @@ import { createPainter, type Painter } from "./painter";
 import { READOUT_INTERVAL, SceneReadouts, updateReadouts } from "./readouts";
 import { finiteSignal } from "./scene";
 import { SceneState, sceneFrame } from "./scenePaint";
+import { softwareRendering } from "../../shell/bridge";
 import "./visualizer.css";
 
 import { EMPTY_ARTWORK, MASCOT_PICTURE as MASCOT } from "../media/pictures";
@@ -100,7 +101,7 @@ export function Visualizer({ preset, paused: held = false, suspended = false, co
   const loopRef = useRef<FrameLoop | null>(null);
   const halo = isHaloLike(preset.style);
   const scene = isSceneStyle(preset.style);
-  const choice = chooseRenderer(scene, rendererSetting, failed);
+  const choice = chooseRenderer(scene, rendererSetting, failed, softwareRendering());
   const painterKey = `${choice.kind}:${choice.canvasMode ? "2d" : "gl"}`;
 
   const timer = useMemo(() => idleRelease(() => setReleased(true)), []);

@@ -175,14 +175,20 @@ describe("canvas pixels", () => {
 
 describe("renderer choice", () => {
   it.each([
-    [true, "auto", false, "scene", false, false],
-    [true, "canvas", false, "scene", true, false],
-    [true, "gpu", true, "scene", true, false],
-    [false, "canvas", false, "canvas", true, false],
-    [false, "auto", true, "canvas", true, true],
-    [false, "gpu", false, "shader", false, false],
-    [false, "auto", false, "shader", false, false],
-  ] as const)("scene %s renderer %s failed %s -> %s", (scene, renderer, failed, kind, canvasMode, fallback) => {
-    expect(chooseRenderer(scene, renderer, failed)).toEqual({ kind, canvasMode, fallback });
+    [true, "auto", false, false, "scene", false, false],
+    [true, "canvas", false, false, "scene", true, false],
+    [true, "gpu", true, false, "scene", true, false],
+    [false, "canvas", false, false, "canvas", true, false],
+    [false, "auto", true, false, "canvas", true, true],
+    [false, "gpu", false, false, "shader", false, false],
+    [false, "auto", false, false, "shader", false, false],
+    // Without a GPU only the automatic choice moves to the canvas, and it is no fallback.
+    [false, "auto", false, true, "canvas", true, false],
+    [true, "auto", false, true, "scene", true, false],
+    [false, "gpu", false, true, "shader", false, false],
+    [true, "gpu", false, true, "scene", false, false],
+    [false, "gpu", true, true, "canvas", true, true],
+  ] as const)("scene %s renderer %s failed %s software %s -> %s", (scene, renderer, failed, software, kind, canvasMode, fallback) => {
+    expect(chooseRenderer(scene, renderer, failed, software)).toEqual({ kind, canvasMode, fallback });
   });
 });

@@ -163,9 +163,14 @@ export function canvasPixels(w: number, h: number, device: number, b: { dpr: num
 
 export type RendererKind = "scene" | "canvas" | "shader";
 
-/** Which renderer draws: scenes always the scene renderer (canvas mode when asked or after a failure). */
-export function chooseRenderer(scene: boolean, renderer: string, failed: boolean): { kind: RendererKind; canvasMode: boolean; fallback: boolean } {
-  if (scene) return { kind: "scene", canvasMode: renderer === "canvas" || failed, fallback: false };
-  if (renderer === "canvas" || failed) return { kind: "canvas", canvasMode: true, fallback: failed };
+/**
+ * Which renderer draws: scenes always the scene renderer (canvas mode when asked or after a failure). Without a
+ * GPU the automatic choice takes the canvas, as WebGL there runs on the CPU at about twice the canvas's cost; an
+ * explicit "gpu" still gets WebGL.
+ */
+export function chooseRenderer(scene: boolean, renderer: string, failed: boolean, software = false): { kind: RendererKind; canvasMode: boolean; fallback: boolean } {
+  const canvas = renderer === "canvas" || (renderer === "auto" && software);
+  if (scene) return { kind: "scene", canvasMode: canvas || failed, fallback: false };
+  if (canvas || failed) return { kind: "canvas", canvasMode: true, fallback: failed };
   return { kind: "shader", canvasMode: false, fallback: false };
 }

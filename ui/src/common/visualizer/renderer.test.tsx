@@ -8,6 +8,8 @@ import { WINDOW_HIDDEN_ATTRIBUTE, WINDOW_RESTORED_EVENT } from "../render";
 import { startRecording } from "./loop";
 import { FALLBACK_DESCRIPTION, RECOVERY_MS, Visualizer } from "./Visualizer";
 import { manualFrames, type ManualFrames } from "../testing/frames";
+import { setBridge } from "../../shell/bridge";
+import { scriptedBridge } from "../../shell/scripted";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -75,6 +77,7 @@ describe("renderer choice, context loss and the hidden window", () => {
     vi.useRealTimers();
     vi.restoreAllMocks();
     vi.unstubAllGlobals();
+    setBridge(null);
   });
 
   it.each([
@@ -87,6 +90,19 @@ describe("renderer choice, context loss and the hidden window", () => {
     const canvas = await mount(look(style));
     expect(canvas.dataset.renderer).toBe("webgl2");
     expect(calls[counter]).toBeGreaterThan(0);
+    expect(canvas.getAttribute("aria-description")).toBeNull();
+  });
+
+  it.each([
+    ["spectrum", "auto", "canvas2d"],
+    ["listening-post", "auto", "canvas2d"],
+    ["spectrum", "gpu", "webgl2"],
+    ["listening-post", "gpu", "webgl2"],
+  ] as const)("without a GPU %s on renderer %s draws with %s", async (style, renderer, drawnBy) => {
+    setBridge(scriptedBridge("main", true));
+    contexts(fakeGl().gl);
+    const canvas = await mount(look(style), { renderer, quality: "balanced" });
+    expect(canvas.dataset.renderer).toBe(drawnBy);
     expect(canvas.getAttribute("aria-description")).toBeNull();
   });
 
