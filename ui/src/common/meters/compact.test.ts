@@ -70,6 +70,14 @@ describe("paintCompact", () => {
     }
   });
 
+  it("album wave fills its bars and their caps as two paths, however many columns", () => {
+    const ctx = recordingContext();
+    paintCompact(ctx, 600, 80, "modern", 0, levels(0.5), new Array(96).fill(0.1), 0, 0.5, null);
+    expect(ctx.calls.filter((c) => c[0] === "rect")).toHaveLength(100);
+    expect(ctx.calls.filter((c) => c[0] === "arc")).toHaveLength(100);
+    expect(ctx.calls.filter((c) => c[0] === "fill" || c[0] === "fillRect")).toHaveLength(4);
+  });
+
   it("liquid crystal lights nine segments per column at full peak", () => {
     const ctx = recordingContext();
     paintCompact(ctx, 260, 100, "y2k", 0, levels(1), [], 0, 0, null);

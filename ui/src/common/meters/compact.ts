@@ -50,14 +50,26 @@ function modern(t: MeterTools, variant: number, pulse: number) {
   g.addColorStop(0.5, alpha(a, 0.53));
   g.addColorStop(1, alpha(d, 0.53));
   if (variant === 0) {
+    // Up to 128 bars and their caps, each set one path filled once: a fill per shape costs far more than its pixels.
     const n = albumColumns(w);
+    const caps: number[] = [];
+    ctx.beginPath();
     t.columns(n, (c) => {
       const p = (c.i + 0.5) / n;
       const half = albumHalf(h, p, c.peak, t.signal(p));
       const bw = c.w * 0.61;
-      t.box(c.x - bw / 2, t.cy - half, bw, half * 2, g);
-      t.circle(c.x, t.cy - half, bw / 2, b);
+      ctx.rect(c.x - bw / 2, t.cy - half, bw, half * 2);
+      caps.push(c.x, t.cy - half, bw / 2);
     });
+    ctx.fillStyle = g;
+    ctx.fill();
+    ctx.beginPath();
+    for (let i = 0; i < caps.length; i += 3) {
+      ctx.moveTo(caps[i] + caps[i + 2], caps[i + 1]);
+      ctx.arc(caps[i], caps[i + 1], caps[i + 2], 0, Math.PI * 2);
+    }
+    ctx.fillStyle = b;
+    ctx.fill();
     t.line(0, t.cy, w, t.cy, b, t.pen, 0.53);
   } else if (variant === 1) {
     const bottom = 0.82 * h;
