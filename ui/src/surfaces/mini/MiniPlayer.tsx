@@ -12,6 +12,7 @@ import type { ControllerAction, ControllerStore } from "../../common/controller/
 import { readableAccent } from "../../common/media/colour";
 import { useCoverExchange } from "../../common/media/cover";
 import { useArtworkPalette } from "../../common/media/palette";
+import { useSoftenedPicture } from "../../common/media/soften";
 import { displayTrack } from "../../common/media/surface";
 // The index modules bring the shared style sheets (skin tokens, motion gates) with them.
 import { syncMotionAttribute, useMotion, useTrackTransition, useVisualizerPresence } from "../../common/motion";
@@ -44,6 +45,9 @@ export const PREVIEW_NOTE = " Preview uses simulated audio.";
 export const presetValue = (name: string) => (name.startsWith("meter:") || name.startsWith("look:") ? `look:${name}` : name);
 
 /** The meter index the player shows: -1 means the visualizer look. */
+/** The blur (CSS px) of the artwork behind the mini player. */
+const MINI_BACKDROP_BLUR = 35;
+
 export function meterIndexFor(deck: boolean, prefsMeter: number | undefined, themeChoice: number, skin: ThemeId): number {
   if (!deck || prefsMeter === -1) return -1;
   const index = themeChoice >= 0 ? themeChoice : prefsMeter ?? 0;
@@ -136,6 +140,8 @@ export function MiniPlayer({ store = controller, reload = () => window.location.
 
   const transition = useTrackTransition(track, !y2kFace);
   const shownTrack = transition.track;
+  // Blurred once into a small picture: a CSS blur behind the meter would be rendered again for its every frame.
+  const softArt = useSoftenedPicture(shownTrack.artwork, MINI_BACKDROP_BLUR);
   const exchange = useCoverExchange({ ...track }, y2kFace && motion && playerMotion.track !== "off", 460);
 
   const controls = useControlsVisibility({
@@ -277,6 +283,7 @@ export function MiniPlayer({ store = controller, reload = () => window.location.
   const style = {
     "--controls-fade": `${motion ? fullscreen.fadeMs ?? 280 : 0}ms`,
     "--mini-art": cssUrl(shownTrack.artwork),
+    ...(softArt ? { "--mini-art-soft": `url(${JSON.stringify(softArt)})` } : {}),
     "--track-half": `${transition.duration / 2}ms`,
     ...(skin === "modern" ? { "--compact-accent": accent } : {}),
   } as CSSProperties;
@@ -432,7 +439,7 @@ export function MiniPlayer({ store = controller, reload = () => window.location.
       }}
       {...controls.handlers}
     >
-      <div className="mini-backdrop" aria-hidden="true" />
+      <div className="mini-backdrop" data-softened={softArt ? "true" : undefined} aria-hidden="true" />
       <ReactiveBackdrop surface="mini" store={store} enabled={prefs.reactiveBackground === true} suspended={sheetOpen || windowHidden} />
       <div className="mini-body">
         {body}
