@@ -10,7 +10,8 @@
 // PLINKARD_BENCH_EVERY (seconds): a sample of every figure that often instead
 // of one per state (the soak run). PLINKARD_BENCH_PROBES names a file of
 // scripts parted by lines "---": each is run in turn in the page while it
-// plays and then measured, to find what costs by switching parts off.
+// plays (PLINKARD_BENCH_PROBE_STATE: paused or hidden) and then measured, to
+// find what costs by switching parts off; what a script returns goes to stderr.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -217,11 +218,14 @@ int main(int argc, char** argv) {
       std::ifstream file(probes);
       std::string script, line;
       int n = 0;
+      const std::string probe_state = env_or("PLINKARD_BENCH_PROBE_STATE", "playing");
       auto probe = [&] {
-        if (!set_playing(w, true)) return;
-        auto r = bench::page(
-            w, script + "\nreturn document.getAnimations().filter((a) => a.playState === 'running').length;");
+        if (!set_playing(w, probe_state != "paused")) return;
+        if (probe_state == "hidden") (void)w.hide();
+        auto said = bench::page(w, script);
+        if (said) std::fprintf(stderr, "probe %d: %s\n", n, said->dump().c_str());
         std::this_thread::sleep_for(2s);
+        auto r = bench::page(w, "return document.getAnimations().filter((a) => a.playState === 'running').length;");
         bench::report(where + " probe=" + std::to_string(n++) + " animations=" + (r ? r->dump() : "-1") +
                       measure(w, seconds));
         script.clear();
