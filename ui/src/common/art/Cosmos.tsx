@@ -1,7 +1,10 @@
 // The orbital theme's night sky: the painted plate under decorative layers the
 // style sheet animates per sky. The wall form follows the pointer a little.
 import { useEffect, useRef } from "react";
+import { controller } from "../controller";
+import type { ControllerStore } from "../controller/types";
 import { motionAllowed } from "../motion";
+import { onWindowShown, WINDOW_HIDDEN_ATTRIBUTE, windowHidden } from "../render/hidden";
 import { cancelPlate, documentSky, makePlate } from "./plate";
 import "./cosmos.css";
 
@@ -15,7 +18,7 @@ export function parallax(x: number, y: number, width: number, height: number): {
   return { x: (x / Math.max(1, width) - 0.5) * 32, y: (y / Math.max(1, height) - 0.5) * 24 };
 }
 
-export function Cosmos({ compact = false }: { compact?: boolean }) {
+export function Cosmos({ compact = false, store = controller }: { compact?: boolean; store?: ControllerStore }) {
   const block = useRef<HTMLDivElement>(null);
   const canvas = useRef<HTMLCanvasElement>(null);
 
@@ -43,21 +46,22 @@ export function Cosmos({ compact = false }: { compact?: boolean }) {
     };
   }, []);
 
-  // The parent rests its animations while the page is hidden.
+  // The parent rests its animations while the page is hidden, and while the music does not play: the sky
+  // covers the window, and a moving layer under everything repaints all of it on every frame.
   useEffect(() => {
     const parent = block.current?.parentElement;
     if (!parent) return;
-    const mark = () => {
-      if (document.visibilityState === "hidden") parent.setAttribute("data-paused", "");
-      else parent.removeAttribute("data-paused");
-    };
+    const mark = () => parent.toggleAttribute("data-paused", windowHidden() || !store.snapshot().playing);
     mark();
-    document.addEventListener("visibilitychange", mark);
+    const stops = [onWindowShown(mark), store.subscribe(mark)];
+    const marks = new MutationObserver(mark);
+    marks.observe(document.documentElement, { attributes: true, attributeFilter: [WINDOW_HIDDEN_ATTRIBUTE] });
     return () => {
-      document.removeEventListener("visibilitychange", mark);
+      for (const stop of stops) stop();
+      marks.disconnect();
       parent.removeAttribute("data-paused");
     };
-  }, []);
+  }, [store]);
 
   useEffect(() => {
     if (compact) return;

@@ -1,5 +1,6 @@
 import { act } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
+import { createPreviewStore } from "../controller/preview";
 import { THEME_IDS } from "../theme";
 import { Cosmos as CosmosView, parallax } from "./Cosmos";
 import { EditionArt, editionKind } from "./edition";
@@ -66,20 +67,29 @@ describe("cosmos", () => {
     expect(view.host.querySelectorAll(".b .cosmos-meteor")).toHaveLength(5);
   });
 
-  it("marks its parent paused while the page is hidden", async () => {
+  it("marks its parent paused while the page or the window is hidden, or the music does not play", async () => {
     installFakeCanvas();
     let state: DocumentVisibilityState = "visible";
     vi.spyOn(document, "visibilityState", "get").mockImplementation(() => state);
-    view.render(<div className="p"><CosmosView compact /></div>);
+    const store = createPreviewStore({ now: () => 0 });
+    view.render(<div className="p"><CosmosView compact store={store} /></div>);
     const parent = view.host.querySelector(".p")!;
-    expect(parent.hasAttribute("data-paused")).toBe(false);
-    state = "hidden";
-    act(() => { document.dispatchEvent(new Event("visibilitychange")); });
-    expect(parent.hasAttribute("data-paused")).toBe(true);
-    state = "visible";
-    act(() => { document.dispatchEvent(new Event("visibilitychange")); });
-    expect(parent.hasAttribute("data-paused")).toBe(false);
-    await act(async () => { await new Promise((r) => setTimeout(r, 0)); });
+    const paused = () => parent.hasAttribute("data-paused");
+    expect(paused()).toBe(false);
+    const cases: [string, () => void, () => void][] = [
+      ["document hidden", () => { state = "hidden"; document.dispatchEvent(new Event("visibilitychange")); },
+        () => { state = "visible"; document.dispatchEvent(new Event("visibilitychange")); }],
+      ["window hidden", () => document.documentElement.setAttribute("data-window-hidden", ""),
+        () => document.documentElement.removeAttribute("data-window-hidden")],
+      ["playback paused", () => void store.dispatch({ type: "playPause" }), () => void store.dispatch({ type: "playPause" })],
+    ];
+    for (const [name, on, off] of cases) {
+      await act(async () => on());
+      expect(paused(), name).toBe(true);
+      await act(async () => off());
+      expect(paused(), `after ${name}`).toBe(false);
+    }
+    store.dispose();
   });
 
   it("parallax spans ±16 px across and ±12 px down the window", () => {
