@@ -58,15 +58,20 @@ export class ProbeState {
   }
 }
 
-export function writeProbes(stack: Element, cones: readonly number[], dt: number, states: WeakMap<Element, ProbeState>): void {
+/** Steps and writes every probe; answers whether one still moves (its energy or a peak that is not latched). */
+export function writeProbes(stack: Element, cones: readonly number[], dt: number, states: WeakMap<Element, ProbeState>): boolean {
+  let moving = false;
   for (const probe of Array.from(stack.querySelectorAll<HTMLElement>(".amp-probe"))) {
     let state = states.get(probe);
     if (!state) { state = new ProbeState(); states.set(probe, state); }
     const d = probe.dataset;
-    state.step(cones, dt, { probe: Number(d.probe ?? 0), zoom: d.zoom === "true", slow: d.slow === "true", latch: d.latch === "true" });
+    const latch = d.latch === "true";
+    state.step(cones, dt, { probe: Number(d.probe ?? 0), zoom: d.zoom === "true", slow: d.slow === "true", latch });
     probe.style.setProperty("--energy", String(Math.round(state.energy * 1000) / 1000));
     probe.style.setProperty("--peak", `${Math.round(state.peak * 10) / 10}%`);
+    moving ||= state.energy > 0 || (!latch && state.peak > 0);
   }
+  return moving;
 }
 
 /** Six print stroke widths 2..9 from the highest level of each sixth of the bands. */
@@ -94,24 +99,30 @@ export function writePrint(canvas: Element, levels: ArrayLike<number>, motion: b
   return true;
 }
 
-/** The attachments of one mounted meter. */
+/** The attachments of one mounted meter; each call answers whether they still move (more frames are wanted). */
 export function createAttachments() {
   const drivers = new AmpDrivers();
   const probes = new WeakMap<Element, ProbeState>();
   let lastPrint = Number.NEGATIVE_INFINITY;
+  let printedCalm = true;
   let last = -1;
-  return (canvas: HTMLCanvasElement, skin: ThemeId, variant: number, levels: ArrayLike<number>, motion: boolean, now: number) => {
+  return (canvas: HTMLCanvasElement, skin: ThemeId, variant: number, levels: ArrayLike<number>, motion: boolean, now: number): boolean => {
     const dt = last < 0 ? 16 : Math.min(100, Math.max(0, now - last));
     last = now;
     if (skin === "retro" && variant === 1) {
       const stack = canvas.closest(".amp-stack");
-      if (stack) {
-        const cones = drivers.step(levels, dt, motion);
-        writeTowers(stack, cones);
-        writeProbes(stack, cones, dt, probes);
-      }
-    } else if (skin === "risograph" && now - lastPrint >= 230) {
-      if (writePrint(canvas, levels, motion)) lastPrint = now;
+      if (!stack) return false;
+      const cones = drivers.step(levels, dt, motion);
+      writeTowers(stack, cones);
+      return writeProbes(stack, cones, dt, probes) || cones.some((c) => c > 0);
     }
+    if (skin !== "risograph") return false;
+    if (now - lastPrint >= 230) {
+      const wrote = writePrint(canvas, levels, motion);
+      if (wrote) lastPrint = now;
+      // At rest once the print shows silence, or when there is no print to keep in step.
+      printedCalm = !wrote || Array.from(levels).every((v) => !(v > 0));
+    }
+    return !printedCalm;
   };
 }

@@ -8,14 +8,29 @@ import { recordingContext } from "./tools";
 const loud = { source: "s", timestamp: 0, bands: new Array(36).fill(0.5), waveform: new Array(96).fill(0.1) };
 const quiet = { source: "s", timestamp: 0, bands: new Array(36).fill(0), waveform: new Array(96).fill(0) };
 
+/** A store whose frame and playing flag the test sets; `tell` plays a change of its state. */
+function fakeStore(frame: () => typeof loud) {
+  const listeners = new Set<() => void>();
+  const fake = {
+    playing: true,
+    frame,
+    snapshot: () => ({ playing: fake.playing }),
+    subscribe: (l: () => void) => { listeners.add(l); return () => void listeners.delete(l); },
+    tell: () => listeners.forEach((l) => l()),
+  };
+  return fake;
+}
+
 describe("meter frame loop", () => {
   let view: Mounted;
   let frame = loud;
-  const store = { frame: () => frame } as unknown as ControllerStore;
+  const fake = fakeStore(() => frame);
+  const store = fake as unknown as ControllerStore;
 
   beforeEach(() => {
     vi.useFakeTimers();
     frame = loud;
+    fake.playing = true;
     vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockImplementation(
       () => ({ ...recordingContext(), setTransform() {} }) as unknown as CanvasRenderingContext2D);
     vi.spyOn(HTMLElement.prototype, "clientWidth", "get").mockReturnValue(200);
@@ -68,6 +83,29 @@ describe("meter frame loop", () => {
     expect(painter.mock.calls.length).toBe(count);
   });
 
+  it("silent while playing it keeps listening; paused it stops asking for frames until the store changes", () => {
+    const painter = vi.fn();
+    const raf = vi.spyOn(window, "requestAnimationFrame");
+    mount(painter);
+    frame = quiet;
+    act(() => { vi.advanceTimersByTime(1000); });
+    const asked = raf.mock.calls.length;
+    act(() => { vi.advanceTimersByTime(1000); });
+    expect(raf.mock.calls.length - asked, "frames asked for in a silent second while playing").toBeGreaterThan(20);
+
+    fake.playing = false;
+    act(() => { fake.tell(); vi.advanceTimersByTime(1000); });
+    const rested = raf.mock.calls.length;
+    act(() => { vi.advanceTimersByTime(2000); });
+    expect(raf.mock.calls.length, "frames asked for while paused and settled").toBe(rested);
+
+    fake.playing = true;
+    frame = loud;
+    const painted = painter.mock.calls.length;
+    act(() => { fake.tell(); vi.advanceTimersByTime(500); });
+    expect(painter.mock.calls.length - painted, "paints after playing again").toBeGreaterThan(5);
+  });
+
   it("a frozen meter draws once and stops", () => {
     const painter = vi.fn();
     mount(painter, { freeze: true });
@@ -111,7 +149,7 @@ describe("a canvas its mount does not size", () => {
       return this instanceof HTMLCanvasElement ? css(this, "height", 150) : 0;
     });
     const Meter = createMeter(vi.fn() as never);
-    const store = { frame: () => loud } as unknown as ControllerStore;
+    const store = fakeStore(() => loud) as unknown as ControllerStore;
     view = mountNode(<Meter skin="xp" store={store} />);
     act(() => { vi.advanceTimersByTime(1000); });
     const canvas = view.host.querySelector("canvas")!;

@@ -40,11 +40,13 @@ export interface MeterExtras {
   play?(skin: ThemeId, variant: number): { description: string; help: string } | null;
   /** Makes the play state of one mounted canvas (drawn by the painter, driven by input when interactive). */
   playFor?(skin: ThemeId, variant: number): Play | null;
-  /** Makes the attachments of one mounted canvas. */
-  attachFor?(): (canvas: HTMLCanvasElement, skin: ThemeId, variant: number, levels: ArrayLike<number>, motion: boolean, now: number) => void;
+  /** Makes the attachments of one mounted canvas; each call answers whether they still move. */
+  attachFor?(): (canvas: HTMLCanvasElement, skin: ThemeId, variant: number, levels: ArrayLike<number>, motion: boolean, now: number) => boolean;
 }
 
 export const MAIN_RESTORED_EVENT = "plinkard:main-restored";
+/** How long a touched play keeps moving while the music is paused (ms). */
+export const PLAY_AWAKE_MS = 8000;
 
 /** The accessible label of a meter canvas. */
 export function meterLabel(skin: ThemeId, variant: number, play?: { description: string; help: string } | null): string {
@@ -89,7 +91,10 @@ export function createMeter(painter: Painter, extras: MeterExtras = {}): Compone
 
       const hidden = () => document.visibilityState === "hidden"
         || (!!live.current.suspended && document.documentElement.hasAttribute("data-window-hidden"));
+      let resting = false;
+      let touchedAt = Number.NEGATIVE_INFINITY;
       const request = () => { if (!raf && !disposed) raf = requestAnimationFrame(tick); };
+      const wake = () => { resting = false; request(); };
       let bitmap = { w: 0, h: 0 };
       const measure = () => {
         let w = el.clientWidth;
@@ -131,8 +136,10 @@ export function createMeter(painter: Painter, extras: MeterExtras = {}): Compone
           const dt = last < 0 ? 0 : now - last;
           last = now;
           const frame = store.frame(now);
-          // A still meter's play jumps to where it is going (a light chosen elsewhere applies at once).
-          const animating = play ? play.update(now, motion && !still, state.drawn, state.pulse) : false;
+          // A still meter's play jumps to where it is going (a light chosen elsewhere applies at once). The play
+          // moves while the music plays, or for a while after the user touched it.
+          const awake = store.snapshot().playing || now - touchedAt < PLAY_AWAKE_MS;
+          const animating = play ? play.update(now, motion && !still && awake, state.drawn, state.pulse) : false;
           const paint = state.advance(frame, now, dt, { motion, gain: p.gain, band: p.band, speed: p.speed, animating });
           const ctx = el.getContext("2d") as unknown as MeterContext | null;
           if (paint && ctx) {
@@ -144,21 +151,24 @@ export function createMeter(painter: Painter, extras: MeterExtras = {}): Compone
             play?.overlay(ctx, size.w, size.h);
             el.dataset.painted = `${Math.round(size.w)}x${Math.round(size.h)}`;
           }
-          attach?.(el, p.skin, variant, state.drawn, motion, now);
+          const moving = attach?.(el, p.skin, variant, state.drawn, motion, now) ?? false;
+          // Settled in silence with the music paused: no more frames until the store or an input changes.
+          resting = !paint && !animating && !moving && !store.snapshot().playing;
         }
-        if (!still) request();
+        if (!still && !resting) request();
       }
-      const invalidate = () => { state.dirty = true; request(); };
+      const invalidate = () => { state.dirty = true; wake(); };
       kick.current = invalidate;
       const observer = typeof ResizeObserver !== "undefined" ? new ResizeObserver(invalidate) : null;
       observer?.observe(el);
       const stops = [renderPolicy.subscribe(() => { size = { w: -1, h: -1 }; invalidate(); }),
-        experience().subscribe(invalidate), onReducedMotionChange(invalidate), themeStore().onFinish(invalidate)];
+        experience().subscribe(invalidate), onReducedMotionChange(invalidate), themeStore().onFinish(invalidate),
+        store.subscribe(wake)];
       document.addEventListener("visibilitychange", invalidate);
       document.addEventListener(MAIN_RESTORED_EVENT, invalidate);
       if (play?.observePreferences) stops.push(play.observePreferences(el, invalidate));
       if (play && live.current.interactive && extras.play?.(props.skin, variant)) {
-        stops.push(wirePlay(el, play, () => !!live.current.suspended, invalidate));
+        stops.push(wirePlay(el, play, () => !!live.current.suspended, () => { touchedAt = performance.now(); invalidate(); }));
       }
       invalidate();
       return () => {

@@ -4,12 +4,15 @@ import type { ControllerStore } from "../../controller/types";
 import { save } from "../../lagoon/daylight";
 import { freshStorage } from "../../storage/testing";
 import { mount as mountNode, type Mounted } from "../../testing/root";
-import { createMeter } from "../meter";
+import { createMeter, PLAY_AWAKE_MS } from "../meter";
 import { recordingContext } from "../tools";
 import { createPlay, playTexts } from ".";
 
 const loud = { source: "spotify", timestamp: 0, bands: new Array(36).fill(0.5), waveform: new Array(96).fill(0.1) };
-const store = { frame: () => loud } as unknown as ControllerStore;
+const playback = { playing: true };
+const quiet = { ...loud, bands: new Array(36).fill(0), waveform: new Array(96).fill(0) };
+// Paused, the frames carry silence.
+const store = { frame: () => (playback.playing ? loud : quiet), snapshot: () => playback, subscribe: () => () => undefined } as unknown as ControllerStore;
 
 function pointer(type: string, x: number, y: number, extra: Record<string, unknown> = {}) {
   const e = new MouseEvent(type, { bubbles: true, cancelable: true, clientX: x, clientY: y, button: 0, ...extra });
@@ -85,6 +88,29 @@ describe("interactive meter wiring", () => {
     act(() => { save(1); vi.advanceTimersByTime(200); });
     expect(painter.mock.calls.length).toBe(before + 1);
     expect((last() as unknown as { sky: { phase: number } }).sky.phase).toBe(1);
+  });
+
+  it.each(["aero", "orbital"] as const)("%s: with the music paused the play settles and asks for no frames; a touch wakes it for a while", (skin) => {
+    playback.playing = false;
+    const raf = vi.spyOn(window, "requestAnimationFrame");
+    try {
+      const { canvas, painter } = mount(skin);
+      act(() => { vi.advanceTimersByTime(3000); });
+      const settled = raf.mock.calls.length;
+      act(() => { vi.advanceTimersByTime(2000); });
+      expect(raf.mock.calls.length, "frames asked for while settled").toBe(settled);
+
+      const painted = painter.mock.calls.length;
+      act(() => { canvas.dispatchEvent(pointer("pointerdown", 150, 120)); canvas.dispatchEvent(pointer("pointerup", 150, 120)); });
+      act(() => { vi.advanceTimersByTime(1000); });
+      expect(painter.mock.calls.length - painted, "paints after a touch").toBeGreaterThan(5);
+      act(() => { vi.advanceTimersByTime(PLAY_AWAKE_MS + 5000); });
+      const again = raf.mock.calls.length;
+      act(() => { vi.advanceTimersByTime(2000); });
+      expect(raf.mock.calls.length, "frames asked for once it settled again").toBe(again);
+    } finally {
+      playback.playing = true;
+    }
   });
 
   it("a meter without play, or not interactive, stays an image and takes no input", () => {
