@@ -13,7 +13,8 @@ import { playerLightingOf, useExperience } from "../storage";
 import { accentColours, themeStore, useFinish, useTheme } from "../theme";
 import { Visualizer } from "../visualizer";
 import {
-  LightEngine, backdropActive, backdropColours, backdropStyle, lightingFor, waterLook, type Atmosphere, type BackdropSurface,
+  LightEngine, backdropActive, backdropColours, backdropStyle, lightingFor, lightsAtRest, waterLook, type Atmosphere,
+  type BackdropSurface,
 } from "./lighting";
 import "./backdrop.css";
 
@@ -76,19 +77,33 @@ export function ReactiveBackdrop({ surface, accent: given, room, suspended = fal
       el.dataset.reactive = "true";
       el.dataset.energy = "0.000";
       let last: number | null = null;
-      let id = requestAnimationFrame(function tick(now) {
-        id = requestAnimationFrame(tick);
+      let colours: string | undefined;
+      let id = 0;
+      const tick = (now: number) => {
+        id = 0;
         const { lighting: l, palette: p, store: s, style: st } = live.current;
         const every = st === "water" ? 16 : 50;
-        if (last !== null && now - last < every) return;
+        if (last !== null && now - last < every) {
+          id = requestAnimationFrame(tick);
+          return;
+        }
         const dt = last === null ? every : now - last;
         last = now;
         const frame = s.frame(now);
         engine.step(frame.bands, frame.timestamp, now, dt, l, st === "water", p);
         paint();
-      });
+        const shown = el.dataset.palette;
+        const fading = shown !== colours;
+        colours = shown;
+        // The music paused, the lights down and their colours settled: no frames until the store changes.
+        if (s.snapshot().playing || fading || !lightsAtRest(engine.state)) id = requestAnimationFrame(tick);
+      };
+      const wake = () => { if (!id) id = requestAnimationFrame(tick); };
+      wake();
+      const stopStore = live.current.store.subscribe(wake);
       return () => {
         cancelAnimationFrame(id);
+        stopStore();
         el.dataset.reactive = "false";
       };
     };

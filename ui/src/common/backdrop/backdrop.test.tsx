@@ -81,6 +81,28 @@ describe("the backdrop element", () => {
     expect(frames.pending()).toBe(0);
   });
 
+  it("with the music paused the lights fall back and then ask for no frames; playing again wakes them", async () => {
+    const paused = createPreviewStore({ now: () => 0 });
+    const quiet = Object.assign(paused, {
+      frame: (now: number) => ({ bands: new Array(64).fill(paused.snapshot().playing ? 0.8 : 0), waveform: new Array(64).fill(0), timestamp: Math.floor(now / 30) }),
+    });
+    await act(async () => view.root.render(<ReactiveBackdrop surface="mini" enabled accent="#336699" store={quiet} />));
+    const el = view.host.querySelector<HTMLElement>(".reactive-backdrop")!;
+    frames.step(800, 16);
+    expect(Number(el.dataset.energy)).toBeGreaterThan(0.1);
+    await act(async () => { await paused.dispatch({ type: "playPause" }); });
+    frames.step(300, 16);
+    expect(frames.pending(), "still falling").toBe(1);
+    frames.step(8000, 16);
+    expect(el.dataset.energy).toBe("0.000");
+    expect(frames.pending(), "at rest").toBe(0);
+    await act(async () => { await paused.dispatch({ type: "playPause" }); });
+    expect(frames.pending(), "woken").toBe(1);
+    frames.step(800, 16);
+    expect(Number(el.dataset.energy)).toBeGreaterThan(0.1);
+    paused.dispose();
+  });
+
   it("draws nothing when its switch is off", async () => {
     await act(async () => view.root.render(<ReactiveBackdrop surface="mini" enabled={false} accent="#336699" store={store} />));
     expect(view.host.querySelector(".reactive-backdrop")).toBeNull();

@@ -55,6 +55,11 @@ export interface LightState {
 }
 
 /** One backdrop step: the reaction, release-smoothed levels, the phase and the cycled colours. */
+/** Whether the lights show nothing that another frame could change: every level and the pulse read 0.000. */
+export function lightsAtRest(state: LightState): boolean {
+  return state.levels.every((v) => v < 0.0005) && (state.reaction?.pulse ?? 0) < 0.0005;
+}
+
 export class LightEngine {
   private readonly beats = new BeatDetector();
   private readonly onsets = new OnsetDetector();
