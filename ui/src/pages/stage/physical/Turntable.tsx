@@ -40,14 +40,17 @@ function useSpinRate(rotor: React.RefObject<HTMLDivElement | null>, spinning: bo
   useLayoutEffect(() => {
     const spin = spinOf(rotor.current);
     if (!spin) return;
+    // A running animation at rate 0 still asks for every frame: a record at rest is paused outright.
     if (held && eased) {
       rate.current = 0;
       spin.playbackRate = 0;
+      spin.pause();
       return;
     }
     if (!eased) {
       rate.current = spinning ? 1 : 0;
       spin.playbackRate = 1;
+      if (spinning && spin.playState === "paused") spin.play();
       return;
     }
     const from = rate.current;
@@ -60,7 +63,9 @@ function useSpinRate(rotor: React.RefObject<HTMLDivElement | null>, spinning: bo
       rate.current = from + (to - from) * c * (2 - c);
       spin.playbackRate = rate.current;
       if (c < 1) frame = requestAnimationFrame(tick);
+      else if (to === 0) spin.pause();
     };
+    if (to > 0 && spin.playState === "paused") spin.play();
     tick();
     return () => cancelAnimationFrame(frame);
   }, [rotor, spinning, held, eased]);
