@@ -60,7 +60,15 @@ describe("signal loop", () => {
   afterEach(() => vi.restoreAllMocks());
 
   const loud: Frame = { source: "t", timestamp: 0, bands: Array(64).fill(0.5), waveform: Array(64).fill(0.1) };
-  const store = { frame: () => loud } as unknown as ControllerStore;
+  const quiet: Frame = { ...loud, bands: Array(64).fill(0), waveform: Array(64).fill(0) };
+  // Paused, the frames carry silence; `tell` plays a change of the store's state.
+  const playback = { playing: true, listeners: new Set<() => void>() };
+  const store = {
+    frame: () => (playback.playing ? loud : quiet),
+    snapshot: () => ({ playing: playback.playing }),
+    subscribe: (l: () => void) => { playback.listeners.add(l); return () => void playback.listeners.delete(l); },
+  } as unknown as ControllerStore;
+  const tell = () => playback.listeners.forEach((l) => l());
   const run = (now: number) => { const f = frames.shift(); f?.(now); };
   const make = (suspended = () => false) => createSignalLoop({
     store, suspended, motion: () => true, policy: () => ({ renderer: "auto", quality: "balanced" }),
@@ -90,6 +98,24 @@ describe("signal loop", () => {
     run(440);
     expect(paints(a)).toBe(painted);
     expect(frames).toHaveLength(0);
+  });
+
+  it("paused, it asks for no frames once every canvas shows the silence; playing again wakes it", () => {
+    const loop = make();
+    const a = document.createElement("canvas");
+    loop.add(a, { tool: "pulse", mode: 0, held: false, covered: false });
+    for (let t = 0; t <= 400; t += 40) run(t);
+    playback.playing = false;
+    tell();
+    for (let t = 440; t <= 3000 && frames.length; t += 40) run(t);
+    expect(frames, "frames asked for at rest").toHaveLength(0);
+    const rested = paints(a);
+    playback.playing = true;
+    tell();
+    for (let t = 3040; t <= 3400; t += 40) run(t);
+    expect(paints(a) - rested, "paints after playing again").toBeGreaterThan(5);
+    loop.stop();
+    expect(playback.listeners.size, "listening after stop").toBe(0);
   });
 
   it("stops asking for frames while suspended and starts again when forced", () => {

@@ -166,8 +166,12 @@ export function createSignalLoop(deps: SignalLoopDeps): SignalLoop {
     const forced = forcedAll;
     forcedAll = false;
     for (const [canvas, e] of entries) draw(canvas, e, quiet, forced, pol);
-    schedule();
+    // Quiet with the music paused and every shown canvas drawn so: no frames until the store or a view changes.
+    const resting = quiet && !deps.store.snapshot().playing && [...entries].every(([canvas, e]) =>
+      e.view.covered || e.view.held || e.quietDrawn || canvas.clientWidth <= 0 || canvas.clientHeight <= 0);
+    if (!resting) schedule();
   }
+  const unsubscribe = deps.store.subscribe(schedule);
 
   const keep = (): Entry["kept"] => ({
     layers: history.layers.map((l) => Float32Array.from(l)), levels: Float32Array.from(levels), waveform: [...waveform], time,
@@ -192,6 +196,6 @@ export function createSignalLoop(deps: SignalLoopDeps): SignalLoop {
       };
     },
     force() { forcedAll = true; for (const e of entries.values()) e.size = ""; schedule(); },
-    stop() { stopped = true; if (frameId) caf(frameId); frameId = 0; entries.clear(); },
+    stop() { stopped = true; if (frameId) caf(frameId); frameId = 0; entries.clear(); unsubscribe(); },
   };
 }
