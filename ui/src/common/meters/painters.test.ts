@@ -25,6 +25,17 @@ describe("every skin paints every meter", () => {
   }
 });
 
+describe("see-through meters", () => {
+  // They lie over a backdrop of their own (the terminal sky, the observatory sky): a fill across the canvas would hide it.
+  it.each([["ascii", 0], ["orbital", 0]] as const)("%s clears its canvas and fills nothing across it", (skin, variant) => {
+    const ctx = recordingContext();
+    paintTheme(ctx, 320, 120, skin, variant, levels(0.6), new Array(96).fill(0.2), 1, 0.4, null, {});
+    expect(ctx.calls[0]).toEqual(["clearRect", 0, 0, 320, 120]);
+    const across = ctx.calls.filter((c) => c[0] === "fillRect" && (c[3] as number) >= 320 && (c[4] as number) >= 120);
+    expect(across).toEqual([]);
+  });
+});
+
 describe("small scopes", () => {
   // A strip like the mini player's: text sized from the scope, not a fixed floor it cannot hold.
   for (const skin of THEME_IDS) {

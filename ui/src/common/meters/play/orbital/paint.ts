@@ -105,11 +105,9 @@ function ellipse(ctx: SkyContext, x: number, y: number, rx: number, ry: number, 
 export function paintSky(t: MeterTools, sky: SkyPlay, phase: number, time: number, cache: SurfaceCache) {
   const { w, h, s } = t;
   const ctx = t.ctx as SkyContext;
-  const [bg, a, b, d] = t.ink;
-  const back = ctx.createRadialGradient(w * 0.62, h * 0.4, 0, w * 0.5, h * 0.5, Math.max(w, h) * 0.8);
-  back.addColorStop(0, "#16204a");
-  back.addColorStop(1, bg);
-  t.box(0, 0, w, h, back);
+  const [, a, b, d] = t.ink;
+  // No backdrop of its own: in a scene the observatory sky lies behind it, in a room the scope's case.
+  ctx.clearRect(0, 0, w, h);
   for (let i = 0; i < 60; i += 1) {
     const v = Math.sin(i * 91.7) * 1e4;
     const x = (v - Math.floor(v)) * w;
