@@ -129,3 +129,18 @@ for (const skin of SKINS) {
     expect(failures, "properties that do not follow the skin").toEqual([]);
   });
 }
+
+// Controls that draw their own face over a room's scenery: the skin's button face must not reach them.
+const OWN_FACES: [skin: string, name: string, selector: string][] = [
+  ["ascii", "shore's residents", ".shore .resident"],
+];
+
+for (const [skin, name, selector] of OWN_FACES) {
+  test(`the ${skin} skin leaves the ${name} their own face`, async ({ page, origin }) => {
+    await open(page, origin, skin);
+    await goTo(page, "home");
+    const faces = await page.locator(selector).evaluateAll((all) => all.map((e) => getComputedStyle(e).backgroundColor));
+    expect(faces.length).toBeGreaterThan(0);
+    expect(faces.filter((c) => c !== "rgba(0, 0, 0, 0)")).toEqual([]);
+  });
+}

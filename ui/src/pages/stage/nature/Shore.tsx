@@ -113,7 +113,8 @@ export function Shore(props: ShoreProps) {
         <i className="set-a" /><i className="set-b" /><i className="set-c" /><i className="shore-streak" />
       </div>
       {[0, 1, 2].map((k) => <span key={k} className="shoal" data-band={k} aria-hidden="true" style={{ opacity: model.shoal(k) }} />)}
-      <div className="residents">
+      {/* The residents are text pictures: the skin's button faces stay out (data-composition). */}
+      <div className="residents" data-composition="">
         {residents.map((r, i) => (
           <button key={r.label} type="button" className="resident" data-resident={i} aria-label={r.label}
             style={place === "Coast" && i === 2 ? ({ left: `${model.boatLeft()}%` } as CSSProperties)
