@@ -30,6 +30,12 @@ try {
   console.log(JSON.stringify(attrs.slice(0, 3)), attrs.filter((a) => a.scenePrimitives).map((a) => a.scenePrimitives).join(","));
   await page.screenshot({ path: out });
   if (errors.length) console.log("page errors:", errors);
+  // A cell that lost its size shows each style as a strip a few pixels tall.
+  const flat = await page.evaluate(() => [...document.querySelectorAll("canvas")].filter((c) => c.getBoundingClientRect().height < 100).length);
+  if (flat) {
+    console.log(`${flat} canvases under 100 px tall`);
+    process.exitCode = 1;
+  }
   console.log("saved", out);
 } finally {
   await browser.close();
