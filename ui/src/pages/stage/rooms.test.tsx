@@ -175,3 +175,45 @@ describe("the ASCII room's beat kaomoji", () => {
     }
   });
 });
+
+describe("the shore's loop", () => {
+  test("paused it rests once no act runs; the music, a click or the pointer wakes it", async () => {
+    vi.useFakeTimers({ toFake: ["setInterval", "clearInterval", "setTimeout", "clearTimeout", "performance"] });
+    try {
+      const { Shore } = await import("./nature/Shore");
+      const { fakeStore } = await import("../../common/timeline/testing");
+      const store = fakeStore("simulation");
+      const shore = (playing: boolean) => <Shore playing={playing} place="Coast" song="Tide" motion store={store} />;
+      const ticks = () => vi.getTimerCount();
+      view.render(shore(false));
+      act(() => void vi.advanceTimersByTime(200));
+      expect(ticks(), "paused and at rest").toBe(0);
+
+      view.render(shore(true));
+      act(() => void vi.advanceTimersByTime(1000));
+      expect(ticks(), "playing").toBe(1);
+      expect(view.host.querySelectorAll(".wanderer").length, "an idle act runs").toBeGreaterThan(0);
+
+      // The act plays out after the music stops, then the shore comes to rest.
+      view.render(shore(false));
+      act(() => void vi.advanceTimersByTime(200));
+      expect(ticks(), "finishing its act").toBe(1);
+      act(() => void vi.advanceTimersByTime(30_000));
+      expect(ticks(), "at rest again").toBe(0);
+      expect(view.host.querySelectorAll(".wanderer")).toHaveLength(0);
+
+      act(() => view.host.querySelector<HTMLButtonElement>("[aria-label='Call a whale from the boat']")!.click());
+      act(() => void vi.advanceTimersByTime(200));
+      expect(view.host.querySelectorAll(".wanderer").length, "a click's act").toBeGreaterThan(0);
+      act(() => void vi.advanceTimersByTime(30_000));
+      expect(ticks(), "at rest after the click's act").toBe(0);
+
+      act(() => view.host.querySelector(".shore")!.dispatchEvent(new MouseEvent("pointermove", { clientX: 1, clientY: 1 })));
+      expect(ticks(), "woken by the pointer").toBe(1);
+      act(() => void vi.advanceTimersByTime(200));
+      expect(ticks(), "resting after one step").toBe(0);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+});

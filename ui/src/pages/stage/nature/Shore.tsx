@@ -1,6 +1,7 @@
 // The shore: a text-art world whose residents act on their own while music
 // plays, follow three bands of the spectrum and answer clicks. One 80 ms loop
-// per shore, running only while the shore is active.
+// per shore, running only while the shore is active and, with the music
+// paused, only while an act runs or the pointer or a click asks.
 import { useEffect, useMemo, useReducer, useRef, type CSSProperties } from "react";
 import { controller } from "../../../common/controller";
 import type { ControllerStore } from "../../../common/controller/types";
@@ -56,6 +57,8 @@ export function Shore(props: ShoreProps) {
     return () => { for (const stop of stops) stop(); };
   }, [motion]);
 
+  // The loop rests while the music is paused and no act runs; the music, a click or the pointer wakes it.
+  const wake = useRef(() => undefined as void);
   useEffect(() => {
     if (!active) {
       model.rest();
@@ -64,14 +67,25 @@ export function Shore(props: ShoreProps) {
     }
     model.begin(live.current.clock(), live.current.playing);
     render();
-    const id = setInterval(() => {
+    let id: ReturnType<typeof setInterval> | null = null;
+    const step = () => {
       const { playing: p, clock: now, store: s } = live.current;
       const t = now();
       model.tick(t, p, p ? s.frame(t).bands : null);
       render();
-    }, TICK_MS);
-    return () => clearInterval(id);
+      if (!p && !model.act && id !== null) {
+        clearInterval(id);
+        id = null;
+      }
+    };
+    wake.current = () => { if (id === null) id = setInterval(step, TICK_MS); };
+    wake.current();
+    return () => {
+      if (id !== null) clearInterval(id);
+      wake.current = () => undefined;
+    };
   }, [active, model, generation]);
+  useEffect(() => { if (playing) wake.current(); }, [playing]);
 
   const lastSong = useRef(song);
   useEffect(() => {
@@ -86,11 +100,15 @@ export function Shore(props: ShoreProps) {
     const area = el?.closest<HTMLElement>(".listening-scene") ?? el?.closest<HTMLElement>(".tide-shell") ?? el;
     if (!el || !area) return;
     const onMove = (e: PointerEvent) => {
+      wake.current();
       const box = el.getBoundingClientRect();
       if (box.width <= 0 || box.height <= 0) return;
       model.pointer = { x: (e.clientX - box.left) / box.width, y: (e.clientY - box.top) / box.height };
     };
-    const onLeave = () => void (model.pointer = null);
+    const onLeave = () => {
+      model.pointer = null;
+      wake.current();
+    };
     area.addEventListener("pointermove", onMove);
     area.addEventListener("pointerleave", onLeave);
     return () => {
@@ -119,11 +137,12 @@ export function Shore(props: ShoreProps) {
           <button key={r.label} type="button" className="resident" data-resident={i} aria-label={r.label}
             style={place === "Coast" && i === 2 ? ({ left: `${model.boatLeft()}%` } as CSSProperties)
               : place === "Clock tower" && i === 2 && away > 0 ? { transform: `translateX(${away * 60}%)`, opacity: 1 - away } : undefined}
-            onPointerEnter={() => void (model.hover = i)} onPointerLeave={() => void (model.hover = null)}
-            onFocus={() => void (model.focused = i)} onBlur={() => void (model.focused = null)}
+            onPointerEnter={() => { model.hover = i; wake.current(); }} onPointerLeave={() => { model.hover = null; wake.current(); }}
+            onFocus={() => { model.focused = i; wake.current(); }} onBlur={() => { model.focused = null; wake.current(); }}
             onClick={() => {
               model.click(i, clock(), activeRef.current);
               render();
+              wake.current();
             }}>
             <pre aria-hidden="true" data-art={pictures[i]} />
           </button>
