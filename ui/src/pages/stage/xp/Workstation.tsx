@@ -13,10 +13,12 @@ import { SignalLoopHost } from "./SignalWindow";
 import { useWallpaper } from "./wallpaper";
 import { WallpaperView } from "./WallpaperView";
 import {
-  GRIP_HELP, allowedWindows, arrowTravel, closeWindow, desktopAction, frontPane, logSong, minimize, placeWindow, raise,
+  GRIP_HELP, allHidden, allowedWindows, arrowTravel, closeWindow, desktopAction, frontPane, logSong, minimize, placeWindow, raise,
   resetLayout, shownPanes, taskButtons, toggleMaximized, type Song,
 } from "./windows";
-import { TITLES, WINDOWS, desktopKey, dragRect, duskKey, isBoolean, isDesktopLayout, olderLayout, type DesktopLayout, type WindowId } from "./xpPaper";
+import {
+  TITLES, WINDOWS, desktopKey, dragRect, duskKey, isBoolean, isDesktopLayout, olderLayout, type DesktopLayout, type Rect, type WindowId,
+} from "./xpPaper";
 import "./desktop.css";
 
 export interface WorkstationProps {
@@ -108,6 +110,24 @@ export function Workstation({ track, visible, fullscreen, clean, suspended, cont
 
   useEffect(() => { if (inert) cancelDrag(); }, [inert, cancelDrag]);
 
+  // Where the windmills stand (they follow the desktop's size only): while the
+  // panes hide all of them their turning rests, as it restyles every frame.
+  const hills = useRef<HTMLDivElement>(null);
+  const [mills, setMills] = useState<Rect[]>([]);
+  useLayoutEffect(() => {
+    const el = hills.current;
+    if (!el || size.w <= 0 || size.h <= 0) { setMills([]); return; }
+    const rects = [...el.querySelectorAll<HTMLElement>(".xp-mill")].map((pole) => {
+      const blades = pole.firstElementChild as HTMLElement | null;
+      const left = pole.offsetLeft + Math.min(0, blades?.offsetLeft ?? 0);
+      const top = pole.offsetTop + Math.min(0, blades?.offsetTop ?? 0);
+      const right = pole.offsetLeft + Math.max(pole.offsetWidth, (blades?.offsetLeft ?? 0) + (blades?.offsetWidth ?? 0));
+      const bottom = pole.offsetTop + Math.max(pole.offsetHeight, (blades?.offsetTop ?? 0) + (blades?.offsetHeight ?? 0));
+      return { x: left / size.w, y: top / size.h, w: (right - left) / size.w, h: (bottom - top) / size.h };
+    }).filter((r) => r.w > 0 && r.h > 0);
+    setMills((m) => (JSON.stringify(m) === JSON.stringify(rects) ? m : rects));
+  }, [size.w, size.h]);
+
   useEffect(() => {
     const find = pendingFocus.current;
     if (!find) return;
@@ -197,6 +217,7 @@ export function Workstation({ track, visible, fullscreen, clean, suspended, cont
   // A stable element order: moving a pane under the pointer must not lose its capture.
   const panes = [...stack].sort((a, b) => WINDOWS.indexOf(a.id) - WINDOWS.indexOf(b.id));
   const desktop = desktopAction(layout, allowed);
+  const millsHidden = allHidden(mills, stack);
   const status = message || duskMessage || wallpaper.message;
   const pictured = wallpaper.record.mode !== "meadow";
 
@@ -208,7 +229,7 @@ export function Workstation({ track, visible, fullscreen, clean, suspended, cont
       <div className="xp-desk" ref={desk}>
         <SignalLoopHost store={store} suspended={suspended} desk={desk}>
         <WallpaperView record={wallpaper.record} picture={wallpaper.picture} />
-        <div className="xp-hills" aria-hidden="true">
+        <div className="xp-hills" ref={hills} aria-hidden="true" data-covered={millsHidden ? "" : undefined}>
           <i className="xp-hill xp-hill-far" /><i className="xp-hill xp-hill-near" />
           {[0, 1, 2].map((k) => <i key={k} className="xp-mill" style={{ ["--k" as string]: k }}><b /></i>)}
         </div>

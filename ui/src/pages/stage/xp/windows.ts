@@ -29,6 +29,12 @@ export function shownPanes(layout: DesktopLayout, allowed: readonly WindowId[], 
 }
 
 /** Brings a pane to the front and shows it (a closed pane opens again). */
+/** Whether the shown panes hide every one of the rectangles, so what they show can rest. */
+export function allHidden(targets: readonly Rect[], shown: readonly Shown[]): boolean {
+  const front = shown.map((p) => p.rect);
+  return targets.length > 0 && targets.every((t) => isCovered(t, front));
+}
+
 export function raise(layout: DesktopLayout, id: WindowId): DesktopLayout {
   const entry = layout[id];
   const top = layout.order[layout.order.length - 1];

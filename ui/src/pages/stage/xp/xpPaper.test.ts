@@ -4,6 +4,7 @@ import { storageLayer } from "../../../common/storage";
 import {
   DEFAULT_ORDER, WINDOWS, clampRect, defaultLayout, desktopKey, dragRect, isCovered, isDesktopLayout, olderLayout, setWindow,
 } from "./xpPaper";
+import { allHidden, type Shown } from "./windows";
 
 const put = (key: string, value: unknown) => localStorage.setItem(key, typeof value === "string" ? value : JSON.stringify(value));
 
@@ -115,5 +116,13 @@ describe("geometry", () => {
     ["overlapping patchwork", [{ x: 0, y: 0, w: 0.4, h: 1 }, { x: 0.3, y: 0, w: 0.5, h: 0.4 }, { x: 0.3, y: 0.35, w: 0.5, h: 0.65 }], true],
   ])("covering: %s", (_, front, covered) => {
     expect(isCovered({ x: 0.1, y: 0.1, w: 0.5, h: 0.5 }, front)).toBe(covered);
+  });
+  it.each<[string, { x: number; y: number; w: number; h: number }[], boolean]>([
+    ["every mill behind the pane", [{ x: 0.6, y: 0.5, w: 0.03, h: 0.1 }, { x: 0.7, y: 0.4, w: 0.03, h: 0.1 }], true],
+    ["one mill peeking out", [{ x: 0.6, y: 0.5, w: 0.03, h: 0.1 }, { x: 0.79, y: 0.4, w: 0.03, h: 0.1 }], false],
+    ["nothing measured yet", [], false],
+  ])("the mills rest only when the panes hide them all: %s", (_, mills, hidden) => {
+    const shown: Shown[] = [{ id: "scope", rect: { x: 0.5, y: 0.2, w: 0.3, h: 0.6 }, z: 1, covered: false }];
+    expect(allHidden(mills, shown)).toBe(hidden);
   });
 });
