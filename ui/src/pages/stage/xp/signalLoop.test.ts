@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { ControllerStore, Frame } from "../../../common/controller/types";
 import { installFakeCanvas } from "../../../common/art/testing";
+import { currentExperience, resetExperienceForTests, saveExperience } from "../../../common/storage/experience";
 import { canvasRatio, createHistory, createSignalLoop, isQuiet, signalFps, stepHistory, stepLevels } from "./signalLoop";
 
 describe("signal levels and history", () => {
@@ -132,5 +133,21 @@ describe("signal loop", () => {
     loop.force();
     run(80);
     expect(paints(a)).toBe(before + 1);
+  });
+
+  it("follows the motion setting: 30 frames a second with motion, 5 once it is switched off", () => {
+    resetExperienceForTests();
+    const loop = createSignalLoop({
+      store, policy: () => ({ renderer: "auto", quality: "high" }),
+      raf: (cb) => { frames.push(cb); return frames.length; }, caf: () => undefined,
+    });
+    const a = document.createElement("canvas");
+    loop.add(a, { tool: "pulse", mode: 0, held: false, covered: false });
+    const count = (from: number) => { const before = paints(a); for (let t = from; t < from + 1000; t += 1000 / 60) run(t); return paints(a) - before; };
+    expect(count(0)).toBeGreaterThanOrEqual(29);
+    saveExperience({ ...currentExperience(), motion: { ...currentExperience().motion, enabled: false } });
+    expect(count(1000)).toBeLessThanOrEqual(6);
+    loop.stop();
+    resetExperienceForTests();
   });
 });

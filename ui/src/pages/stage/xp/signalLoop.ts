@@ -2,7 +2,7 @@
 // shared band levels and history, frame pacing within the render budget and a
 // pixel budget split across the canvases.
 import type { ControllerStore } from "../../../common/controller/types";
-import { motionAllowed } from "../../../common/motion";
+import { motionAllowed, onMotionChange } from "../../../common/motion";
 import { budget, createPacer, frameRate, renderPolicy, resample, type RenderPolicy } from "../../../common/render";
 import { paintGarden, paintPulse, type GardenMode, type PulseMode } from "./waveGarden";
 
@@ -102,7 +102,16 @@ const effectsOn = () => typeof document === "undefined" || document.documentElem
 export function createSignalLoop(deps: SignalLoopDeps): SignalLoop {
   const raf = deps.raf ?? ((cb) => requestAnimationFrame(cb));
   const caf = deps.caf ?? ((id) => cancelAnimationFrame(id));
-  const motion = deps.motion ?? (() => motionAllowed() && effectsOn());
+  // The motion rule asks a media query: it is read when the first canvas
+  // comes and then followed, not asked again on every frame.
+  let allowed = false;
+  let unfollow: (() => void) | null = null;
+  const follow = () => {
+    if (deps.motion || unfollow) return;
+    allowed = motionAllowed();
+    unfollow = onMotionChange(() => { allowed = motionAllowed(); });
+  };
+  const motion = deps.motion ?? (() => allowed && effectsOn());
   const intensity = deps.intensity ?? (() => 0.75);
   const suspended = deps.suspended ?? (() => false);
   const policy = deps.policy ?? (() => renderPolicy.policy());
@@ -179,6 +188,7 @@ export function createSignalLoop(deps: SignalLoopDeps): SignalLoop {
 
   return {
     add(canvas, view) {
+      follow();
       const entry: Entry = { view, size: "", mode: "", kept: view.held ? keep() : null, quietDrawn: false };
       entries.set(canvas, entry);
       forcedAll = true;
@@ -196,6 +206,6 @@ export function createSignalLoop(deps: SignalLoopDeps): SignalLoop {
       };
     },
     force() { forcedAll = true; for (const e of entries.values()) e.size = ""; schedule(); },
-    stop() { stopped = true; if (frameId) caf(frameId); frameId = 0; entries.clear(); unsubscribe(); },
+    stop() { stopped = true; unfollow?.(); unfollow = null; if (frameId) caf(frameId); frameId = 0; entries.clear(); unsubscribe(); },
   };
 }

@@ -152,8 +152,10 @@ export function paintGarden(ctx: CanvasRenderingContext2D, w: number, h: number,
     } else {
       // Each layer fills the band down to the next layer's curve (the front
       // one to the bottom): the look of stacked hills, a fraction of the fill.
-      const here = valleyCurve(layers, k, w, h, time);
-      const below = k + step < count ? valleyCurve(layers, k + step, w, h, time) : null;
+      // Each curve is the next band's top as well: worked out once per frame.
+      const slot = (k / step) % 2;
+      const here = k === 0 ? valleyCurve(layers, k, w, h, time, slot) : curves[slot];
+      const below = k + step < count ? valleyCurve(layers, k + step, w, h, time, 1 - slot) : null;
       for (let p = 0; p < here.length; p += 2) {
         if (p === 0) ctx.moveTo(here[p], here[p + 1]); else ctx.lineTo(here[p], here[p + 1]);
       }
@@ -173,14 +175,18 @@ export function paintGarden(ctx: CanvasRenderingContext2D, w: number, h: number,
   }
 }
 
-/** The 36 points (x, y pairs) of Valley layer k. */
-function valleyCurve(layers: readonly ArrayLike<number>[], k: number, w: number, h: number, time: number): number[] {
+/** Two reused curves: the band being filled and the one below it. */
+const curves: Float64Array[] = [new Float64Array(0), new Float64Array(0)];
+
+/** The 36 points (x, y pairs) of Valley layer k, into curve slot 0 or 1. */
+function valleyCurve(layers: readonly ArrayLike<number>[], k: number, w: number, h: number, time: number, slot: number): Float64Array {
   const layer = layers[k];
   const depth = k / Math.max(1, layers.length - 1);
   const n = layer.length;
   const baseY = h * (0.42 + depth * 0.5);
   const amp = h * (0.1 + depth * 0.28);
-  const out = new Array<number>(n * 2);
+  if (curves[slot].length !== n * 2) curves[slot] = new Float64Array(n * 2);
+  const out = curves[slot];
   for (let p = 0; p < n; p += 1) {
     out[p * 2] = (p / (n - 1)) * w;
     out[p * 2 + 1] = baseY - (layer[p] ?? 0) * amp - Math.sin(p * 0.35 + time * 2 + k * 0.5) * h * 0.012;
