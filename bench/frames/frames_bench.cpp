@@ -8,10 +8,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -65,15 +67,19 @@ struct Run {
   std::size_t delivered = 0;
 };
 
-// The floor: a bare thread that reads the same lines and only counts them.
+// The floor: a bare thread that reads the same lines the way the output
+// reader does (its buffered reader, the line limit, one line buffer) and only
+// counts them.
 double bare_read_us(double seconds, bool waveform) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) std::exit(1);
   std::atomic<int> lines{0};
+  int read_fd = fds[0];
   std::thread reader([&] {
-    char buf[8192];
-    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
-      for (ssize_t i = 0; i < n; ++i) lines.fetch_add(buf[i] == '\n', std::memory_order_relaxed);
+    backend::BufferedReader r = backend::BufferedReader::from_fd(read_fd);
+    std::string line;
+    while (backend::read_limited_line(r, backend::kMaxMessageBytes, line) == backend::LineRead::Line)
+      lines.store(lines.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
   });
   double cpu0 = thread_cpu_seconds(reader.native_handle());
   int total = write_frames(fds[1], seconds, waveform);
