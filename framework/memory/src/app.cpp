@@ -10,7 +10,7 @@ namespace plinkard::fw::memory {
 std::shared_ptr<MemoryWindow> MemoryApp::find(const std::string& label) const {
   std::lock_guard<std::mutex> g(windows_mutex_);
   for (auto& w : windows_)
-    if (w->label() == label) return w;
+    if (w->has_label(label)) return w;
   return nullptr;
 }
 

@@ -130,16 +130,19 @@ void MemoryPlatform::set_app_data_dir(std::filesystem::path dir) {
 void MemoryPlatform::fail(const std::string& label, const std::string& op, const std::string& text) {
   std::lock_guard<std::mutex> g(mutex_);
   failures_[{label, op}] = text;
+  any_failures_.store(true);
 }
 
 void MemoryPlatform::clear_failures() {
   std::lock_guard<std::mutex> g(mutex_);
   failures_.clear();
+  any_failures_.store(false);
 }
 
-std::optional<std::string> MemoryPlatform::failure(const std::string& label, const std::string& op) const {
+std::optional<std::string> MemoryPlatform::failure(std::string_view label, std::string_view op) const {
+  if (!any_failures_.load()) return std::nullopt;
   std::lock_guard<std::mutex> g(mutex_);
-  auto it = failures_.find({label, op});
+  auto it = failures_.find({std::string(label), std::string(op)});
   if (it == failures_.end()) return std::nullopt;
   return it->second;
 }

@@ -17,9 +17,10 @@ namespace plinkard::fw::memory {
 
 class MemoryWindow final : public Window, public std::enable_shared_from_this<MemoryWindow> {
  public:
-  MemoryWindow(MemoryApp& app, WindowState state) : app_(app), state_(std::move(state)) {}
+  MemoryWindow(MemoryApp& app, WindowState state) : app_(app), label_(state.options.label), state_(std::move(state)) {}
 
-  std::string label() const override { return state_.options.label; }
+  std::string label() const override { return label_; }
+  bool has_label(std::string_view label) const { return label_ == label; }
 
   WindowState snapshot() const {
     std::lock_guard<std::mutex> g(mutex_);
@@ -35,7 +36,7 @@ class MemoryWindow final : public Window, public std::enable_shared_from_this<Me
   template <class T>
   Result<T> query(const char* op, T (*read)(const WindowState&)) const {
     if (destroyed()) return error("The window no longer exists.");
-    if (auto f = app_.platform_.failure(label(), op)) return error(*f);
+    if (auto f = app_.platform_.failure(label_, op)) return error(*f);
     std::lock_guard<std::mutex> g(mutex_);
     return read(state_);
   }
@@ -77,7 +78,7 @@ class MemoryWindow final : public Window, public std::enable_shared_from_this<Me
   }
   Result<std::optional<Monitor>> current_monitor() const override {
     if (destroyed()) return error("The window no longer exists.");
-    if (auto f = app_.platform_.failure(label(), "current_monitor")) return error(*f);
+    if (auto f = app_.platform_.failure(label_, "current_monitor")) return error(*f);
     WindowState s = snapshot();
     std::vector<Monitor> monitors;
     {
@@ -223,14 +224,14 @@ class MemoryWindow final : public Window, public std::enable_shared_from_this<Me
 
   Status emit(const std::string& event, const Json& payload) override {
     if (destroyed()) return error("The window no longer exists.");
-    if (auto f = app_.platform_.failure(label(), "emit")) return error(*f);
+    if (auto f = app_.platform_.failure(label_, "emit")) return error(*f);
     std::lock_guard<std::mutex> g(app_.platform_.mutex_);
     app_.platform_.emitted_.push_back({label(), event, payload, payload.dump()});
     return {};
   }
   Status emit_text(const std::string& event, const CheckedJson& payload) override {
     if (destroyed()) return error("The window no longer exists.");
-    if (auto f = app_.platform_.failure(label(), "emit")) return error(*f);
+    if (auto f = app_.platform_.failure(label_, "emit")) return error(*f);
     Json parsed = parse_json_limited(payload.text()).value_or(Json());
     std::lock_guard<std::mutex> g(app_.platform_.mutex_);
     app_.platform_.emitted_.push_back({label(), event, std::move(parsed), payload.text()});
@@ -238,18 +239,19 @@ class MemoryWindow final : public Window, public std::enable_shared_from_this<Me
   }
   Status post_checked_message(const CheckedJson& message) override {
     if (destroyed()) return error("The window no longer exists.");
-    if (auto f = app_.platform_.failure(label(), "post_message")) return error(*f);
+    if (auto f = app_.platform_.failure(label_, "post_message")) return error(*f);
     {
       std::lock_guard<std::mutex> g(mutex_);
       if (!state_.page_accepts_messages) return error("The page cannot take messages.");
     }
     std::lock_guard<std::mutex> g(app_.platform_.mutex_);
-    app_.platform_.posted_.push_back({label(), message.text()});
+    app_.platform_.posted_.push_back({label_, message.text()});
     return {};
   }
 
  private:
   MemoryApp& app_;
+  const std::string label_;  // a window keeps its label
   mutable std::mutex mutex_;
   WindowState state_;
   std::atomic<bool> destroyed_{false};

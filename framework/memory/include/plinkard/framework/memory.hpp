@@ -153,7 +153,7 @@ class MemoryPlatform final : public Platform {
   friend class MemoryTray;
 
   std::shared_ptr<MemoryApp> impl() const;
-  std::optional<std::string> failure(const std::string& label, const std::string& op) const;
+  std::optional<std::string> failure(std::string_view label, std::string_view op) const;
   void log(const std::string& label, const std::string& op, Json arg = nullptr);
 
   mutable std::mutex mutex_;
@@ -163,6 +163,8 @@ class MemoryPlatform final : public Platform {
   std::filesystem::path app_data_dir_;
   std::filesystem::path owned_dir_;  // the temporary folder made at construction
   std::map<std::pair<std::string, std::string>, std::string> failures_;
+  // Whether any failure is set: most runs set none, and every window query asks.
+  std::atomic<bool> any_failures_{false};
   std::vector<Call> calls_;
   std::vector<Emitted> emitted_;
   std::vector<Posted> posted_;
