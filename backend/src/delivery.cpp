@@ -169,7 +169,7 @@ void emit_state_to_surface(fw::AppHandle& app, const std::string& label, const s
   auto d = fw::CheckedJson::of(data);
   auto r = fw::CheckedJson::of(revision);
   auto payload =
-      d && r ? fw::CheckedJson::object({{"sessionId", &sid}, {"data", &*d}, {"revision", &*r}}) : std::nullopt;
+      d && r ? fw::CheckedJson::object({{"sessionId", sid}, {"data", *d}, {"revision", *r}}) : std::nullopt;
   if (payload) (void)w->emit_text(event, *payload);  // a window closing meanwhile is not an error
 }
 
@@ -219,29 +219,34 @@ void deliver_snapshot(fw::AppHandle& app, const Json& state, bool restarted) {
   }
 }
 
-std::optional<fw::CheckedJson> frame_payload(const fw::CheckedJson& session_id, const fw::CheckedJson& frame) {
-  return fw::CheckedJson::object({{"sessionId", &session_id}, {"frame", &frame}});
+std::optional<fw::CheckedJson> frame_payload(fw::CheckedText session_id, fw::CheckedText frame) {
+  return fw::CheckedJson::object({{"sessionId", session_id}, {"frame", frame}});
+}
+
+bool frame_payload(fw::CheckedText session_id, fw::CheckedText frame, fw::CheckedJson& payload) {
+  return payload.assign_object({{"sessionId", session_id}, {"frame", frame}});
 }
 
 void default_post_webview_message(fw::Window& window, std::string_view kind, const fw::CheckedJson& payload) {
   auto visible = window.is_visible();
   auto minimized = window.is_minimized();
   if (!visible.ok() || !minimized.ok() || !*visible || *minimized) return;
-  static const auto kFrame = fw::CheckedJson::string("controller-frame");
-  static const auto kFrameMini = fw::CheckedJson::string("controller-frame-mini");
   std::optional<fw::CheckedJson> other;
-  const fw::CheckedJson* name = kind == "controller-frame"        ? &kFrame
-                                : kind == "controller-frame-mini" ? &kFrameMini
-                                                                  : &other.emplace(fw::CheckedJson::string(kind));
-  auto message = fw::CheckedJson::object({{"plinkard", name}, {"payload", &payload}});
-  if (message && window.post_checked_message(*message)) return;
+  fw::CheckedText name = kind == "controller-frame"        ? fw::CheckedText{R"("controller-frame")"}
+                         : kind == "controller-frame-mini" ? fw::CheckedText{R"("controller-frame-mini")"}
+                                                           : other.emplace(fw::CheckedJson::string(kind));
+  thread_local fw::CheckedJson message;  // frames come many times a second: its storage is kept
+  if (message.assign_object({{"plinkard", name}, {"payload", payload}}) && window.post_checked_message(message)) return;
   (void)window.emit_text(std::string(kind), payload);
 }
 
 void forward_frame_payload(fw::AppHandle& app, fw::Window& window, const fw::CheckedJson& payload) {
+  forward_frame_payload(app.state<Backend>(), window, payload);
+}
+
+void forward_frame_payload(Backend& b, fw::Window& window, const fw::CheckedJson& payload) {
   const char* event = frame_event_name(window.label());
   if (!event) return;
-  Backend& b = app.state<Backend>();
   if (b.hooks.post_webview_message) b.hooks.post_webview_message(window, event, payload);
   else default_post_webview_message(window, event, payload);
 }

@@ -59,19 +59,19 @@ bool shows_frames(fw::Window& w) {
 }
 
 // To the windows that show frames: one payload, around the frame's own text.
-void forward_frame(ReaderContext& ctx, const fw::CheckedJson& frame) {
+void forward_frame(ReaderContext& ctx, fw::CheckedText frame) {
   fw::AppHandle& app = *ctx.app;
-  std::optional<fw::CheckedJson> payload;
+  bool built = false;
   for (const char* label : {"main", "mini"}) {
     if (label[1] == 'i' && !ctx.backend->hooks.mini_wants_frames(app)) continue;
     auto w = app.get_window(label);
     if (!w || !shows_frames(*w)) continue;
-    if (!payload) {
+    if (!built) {
       if (!ctx.session_text) ctx.session_text = fw::CheckedJson::string(ctx.session_id);
-      payload = frame_payload(*ctx.session_text, frame);
-      if (!payload) return;  // too deep to send
+      if (!frame_payload(*ctx.session_text, frame, ctx.frame_payload)) return;  // too deep to send
+      built = true;
     }
-    forward_frame_payload(app, *w, *payload);
+    forward_frame_payload(*ctx.backend, *w, ctx.frame_payload);
   }
 }
 
@@ -158,7 +158,7 @@ bool handle_service_line(ReaderContext& ctx, const std::string& line) {
     case Route::Broken: return false;
     case Route::Ignored: return true;
     case Route::Frame:
-      forward_frame(ctx, frame ? fw::CheckedJson::of(*frame) : *fw::CheckedJson::of(Json()));
+      forward_frame(ctx, frame ? fw::CheckedText::of(*frame) : fw::CheckedText{"null"});
       return true;
     case Route::Parse: break;
   }

@@ -50,11 +50,17 @@ std::string_view message_kind_name(MessageKind kind) {
   return "controller-frame";
 }
 
-std::optional<fw::CheckedJson> webview_message(MessageKind kind, const fw::CheckedJson& payload) {
+bool webview_message(MessageKind kind, const fw::CheckedJson& payload, fw::CheckedJson& message) {
   static const auto kFrame = fw::CheckedJson::string(message_kind_name(MessageKind::ControllerFrame));
   static const auto kFrameMini = fw::CheckedJson::string(message_kind_name(MessageKind::ControllerFrameMini));
-  return fw::CheckedJson::object(
-      {{"plinkard", kind == MessageKind::ControllerFrame ? &kFrame : &kFrameMini}, {"payload", &payload}});
+  return message.assign_object(
+      {{"plinkard", kind == MessageKind::ControllerFrame ? kFrame : kFrameMini}, {"payload", payload}});
+}
+
+std::optional<fw::CheckedJson> webview_message(MessageKind kind, const fw::CheckedJson& payload) {
+  fw::CheckedJson message;
+  if (!webview_message(kind, payload, message)) return std::nullopt;
+  return message;
 }
 
 bool is_app_main_page(std::string_view url, std::string_view local_origin) {
@@ -71,8 +77,8 @@ void post_webview_message(fw::AppHandle& app, fw::Window& window, MessageKind ki
   if (!visible || !minimized || !*visible || *minimized) return;
   auto url = window.url();
   if (!url || !is_app_main_page(*url, app.local_origin())) return;
-  auto message = webview_message(kind, payload);
-  if (message && window.post_checked_message(*message)) return;
+  thread_local fw::CheckedJson message;  // frames come many times a second: its storage is kept
+  if (webview_message(kind, payload, message) && window.post_checked_message(message)) return;
   // The slower road carries the same data.
   (void)window.emit_text(std::string(message_kind_name(kind)), payload);
 }

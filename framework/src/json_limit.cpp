@@ -1,8 +1,11 @@
 #include "plinkard/framework/json_limit.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 
 namespace plinkard::fw {
 
@@ -12,50 +15,51 @@ namespace {
 // nesting limit accepts (its UTF-8, escape, number and byte-order-mark rules
 // included) and builds nothing. One difference: the library ends its input at
 // a NUL byte outside a text and ignores what follows; here that is refused.
+// Every step takes the position and answers the position past what it read,
+// or null when the text is not JSON there; the position lives in registers,
+// since a frame line is scanned on every read.
 class Scanner {
  public:
-  Scanner(std::string_view s, std::vector<JsonMemberText>* members) : s_(s), members_(members) {}
+  Scanner(std::string_view s, std::vector<JsonMemberText>* members)
+      : end_(s.data() + s.size()), begin_(s.data()), members_(members) {}
 
   bool run() {
-    if (!s_.empty() && u(0) == 0xEF) {
-      if (s_.size() < 3 || u(1) != 0xBB || u(2) != 0xBF) return false;
-      i_ = 3;
+    const char* p = begin_;
+    if (p != end_ && u(*p) == 0xEF) {
+      if (end_ - p < 3 || u(p[1]) != 0xBB || u(p[2]) != 0xBF) return false;
+      p += 3;
     }
-    space();
-    if (!value()) return false;
-    space();
-    return i_ == s_.size();
+    p = value(space(p));
+    return p && space(p) == end_;
   }
+
+  std::size_t deepest() const { return deepest_; }
 
  private:
-  unsigned char u(std::size_t k) const { return static_cast<unsigned char>(s_[k]); }
-  bool more() const { return i_ < s_.size(); }
+  static unsigned char u(char c) { return static_cast<unsigned char>(c); }
+  static bool digit(char c) { return c >= '0' && c <= '9'; }
 
-  void space() {
-    while (more()) {
-      char c = s_[i_];
-      if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return;
-      ++i_;
+  const char* space(const char* p) const {
+    while (p != end_ && u(*p) <= ' ' && (*p == ' ' || *p == '\n' || *p == '\t' || *p == '\r')) ++p;
+    return p;
+  }
+
+  const char* value(const char* p) {
+    if (p == end_) return nullptr;
+    switch (*p) {
+      case '{': return object(p);
+      case '[': return array(p);
+      case '"': return string(p);
+      case 't': return word(p, "true");
+      case 'f': return word(p, "false");
+      case 'n': return word(p, "null");
+      default: return number(p);
     }
   }
 
-  bool value() {
-    if (!more()) return false;
-    switch (s_[i_]) {
-      case '{': return object();
-      case '[': return array();
-      case '"': return string();
-      case 't': return word("true");
-      case 'f': return word("false");
-      case 'n': return word("null");
-      default: return number();
-    }
-  }
-
-  bool word(std::string_view w) {
-    if (s_.compare(i_, w.size(), w) != 0) return false;
-    i_ += w.size();
-    return true;
+  const char* word(const char* p, std::string_view w) const {
+    if (std::size_t(end_ - p) < w.size() || std::string_view(p, w.size()) != w) return nullptr;
+    return p + w.size();
   }
 
   bool enter() {
@@ -65,95 +69,90 @@ class Scanner {
     return true;
   }
 
-  // Past the comma or the closing bracket after a member or an element.
-  bool after_item(char close, bool& done) {
-    space();
-    if (!more()) return false;
-    if (s_[i_] == ',') {
-      ++i_;
-      space();
-      return true;
-    }
-    if (s_[i_] != close) return false;
-    ++i_;
-    --depth_;
-    done = true;
-    return true;
-  }
-
-  bool object() {
-    if (!enter()) return false;
+  const char* object(const char* p) {
+    if (!enter()) return nullptr;
     const bool outermost = depth_ == 1;
-    ++i_;
-    space();
-    if (more() && s_[i_] == '}') return ++i_, --depth_, true;
+    p = space(p + 1);
+    if (p != end_ && *p == '}') return --depth_, p + 1;
     for (;;) {
-      if (!more() || s_[i_] != '"') return false;
-      std::size_t key = i_;
-      if (!string()) return false;
-      std::size_t key_end = i_;
-      space();
-      if (!more() || s_[i_] != ':') return false;
-      ++i_;
-      space();
-      std::size_t start = i_;
+      if (p == end_ || *p != '"') return nullptr;
+      const char* key = p;
+      if (!(p = string(p))) return nullptr;
+      const char* key_end = p;
+      p = space(p);
+      if (p == end_ || *p != ':') return nullptr;
+      const char* start = p = space(p + 1);
       if (outermost) peak_ = depth_;
-      if (!value()) return false;
+      if (!(p = value(p))) return nullptr;
       if (outermost && members_)
-        members_->push_back({s_.substr(key + 1, key_end - key - 2), s_.substr(start, i_ - start), peak_ - depth_});
-      bool done = false;
-      if (!after_item('}', done)) return false;
-      if (done) return true;
+        members_->push_back({std::string_view(key + 1, std::size_t(key_end - key - 2)),
+                             std::string_view(start, std::size_t(p - start)), peak_ - depth_});
+      p = space(p);
+      if (p == end_) return nullptr;
+      if (*p == ',') {
+        p = space(p + 1);
+        continue;
+      }
+      if (*p != '}') return nullptr;
+      return --depth_, p + 1;
     }
   }
 
-  bool array() {
-    if (!enter()) return false;
-    ++i_;
-    space();
-    if (more() && s_[i_] == ']') return ++i_, --depth_, true;
+  const char* array(const char* p) {
+    if (!enter()) return nullptr;
+    p = space(p + 1);
+    if (p != end_ && *p == ']') return --depth_, p + 1;
     for (;;) {
-      if (!value()) return false;
-      bool done = false;
-      if (!after_item(']', done)) return false;
-      if (done) return true;
+      // Numbers, the items of a frame's lists, skip the general dispatch.
+      p = p != end_ && (digit(*p) || *p == '-') ? number(p) : value(p);
+      if (!p) return nullptr;
+      p = space(p);
+      if (p == end_) return nullptr;
+      if (*p == ',') {
+        p = space(p + 1);
+        continue;
+      }
+      if (*p != ']') return nullptr;
+      return --depth_, p + 1;
     }
   }
 
-  bool hex4(unsigned& code) {
-    if (s_.size() - i_ < 4) return false;
+  // Four hex digits at p into `code`; null when they are not there.
+  const char* hex4(const char* p, unsigned& code) const {
+    if (end_ - p < 4) return nullptr;
     code = 0;
-    for (int k = 0; k < 4; ++k) {
-      char c = s_[i_++];
+    for (const char* e = p + 4; p != e; ++p) {
+      char c = *p;
       unsigned d;
       if (c >= '0' && c <= '9') d = unsigned(c - '0');
       else if (c >= 'a' && c <= 'f') d = unsigned(c - 'a' + 10);
       else if (c >= 'A' && c <= 'F') d = unsigned(c - 'A' + 10);
-      else return false;
+      else return nullptr;
       code = code * 16 + d;
     }
-    return true;
+    return p;
   }
 
-  bool escape() {
-    if (!more()) return false;
-    char c = s_[i_++];
-    if (c == '"' || c == '\\' || c == '/' || c == 'b' || c == 'f' || c == 'n' || c == 'r' || c == 't') return true;
-    if (c != 'u') return false;
+  // p is past the backslash.
+  const char* escape(const char* p) const {
+    if (p == end_) return nullptr;
+    char c = *p++;
+    if (c == '"' || c == '\\' || c == '/' || c == 'b' || c == 'f' || c == 'n' || c == 'r' || c == 't') return p;
+    if (c != 'u') return nullptr;
     unsigned code;
-    if (!hex4(code)) return false;
-    if (code >= 0xDC00 && code <= 0xDFFF) return false;  // a low surrogate alone
-    if (code < 0xD800 || code > 0xDBFF) return true;
+    if (!(p = hex4(p, code))) return nullptr;
+    if (code >= 0xDC00 && code <= 0xDFFF) return nullptr;  // a low surrogate alone
+    if (code < 0xD800 || code > 0xDBFF) return p;
     // A high surrogate must be followed by an escaped low one.
-    if (s_.size() - i_ < 2 || s_[i_] != '\\' || s_[i_ + 1] != 'u') return false;
-    i_ += 2;
-    return hex4(code) && code >= 0xDC00 && code <= 0xDFFF;
+    if (end_ - p < 2 || p[0] != '\\' || p[1] != 'u') return nullptr;
+    if (!(p = hex4(p + 2, code))) return nullptr;
+    return code >= 0xDC00 && code <= 0xDFFF ? p : nullptr;
   }
 
-  // Past the well-formed UTF-8 sequence of more than one byte at i_.
-  bool multibyte() {
-    unsigned char c = u(i_);
-    std::size_t n;
+  // Past the well-formed UTF-8 sequence of more than one byte at p.
+  const char* multibyte(const char* p) const {
+    unsigned char c = u(*p);
+    std::ptrdiff_t n;
     unsigned char lo = 0x80, hi = 0xBF;
     if (c >= 0xC2 && c <= 0xDF) n = 2;
     else if (c == 0xE0) n = 3, lo = 0xA0;
@@ -162,91 +161,120 @@ class Scanner {
     else if (c == 0xF0) n = 4, lo = 0x90;
     else if (c >= 0xF1 && c <= 0xF3) n = 4;
     else if (c == 0xF4) n = 4, hi = 0x8F;
-    else return false;
-    if (s_.size() - i_ < n) return false;
-    if (u(i_ + 1) < lo || u(i_ + 1) > hi) return false;
-    for (std::size_t k = 2; k < n; ++k)
-      if (u(i_ + k) < 0x80 || u(i_ + k) > 0xBF) return false;
-    i_ += n;
-    return true;
+    else return nullptr;
+    if (end_ - p < n) return nullptr;
+    if (u(p[1]) < lo || u(p[1]) > hi) return nullptr;
+    for (std::ptrdiff_t k = 2; k < n; ++k)
+      if (u(p[k]) < 0x80 || u(p[k]) > 0xBF) return nullptr;
+    return p + n;
   }
 
-  bool string() {
-    ++i_;
-    while (more()) {
-      unsigned char c = u(i_);
-      if (c == '"') return ++i_, true;
-      if (c == '\\') {
-        ++i_;
-        if (!escape()) return false;
-      } else if (c >= 0x80) {
-        if (!multibyte()) return false;
-      } else if (c < 0x20) {
-        return false;
-      } else {
-        ++i_;
+  // Printable ASCII other than the quote and the backslash: nothing to look at.
+  static bool plain(char c) { return u(c) >= 0x20 && u(c) < 0x80 && c != '"' && c != '\\'; }
+
+  const char* string(const char* p) const {
+    ++p;
+    for (;;) {
+      while (p != end_ && plain(*p)) ++p;
+      if (p == end_) return nullptr;
+      unsigned char c = u(*p);
+      if (c == '"') return p + 1;
+      if (c == '\\') p = escape(p + 1);
+      else if (c >= 0x80) p = multibyte(p);
+      else return nullptr;  // a control character
+      if (!p) return nullptr;
+    }
+  }
+
+  // Past the run of digits at p, eight bytes at a time where the text allows.
+  const char* digits(const char* p) const {
+    if constexpr (std::endian::native == std::endian::little) {
+      while (end_ - p >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        // A byte is a digit when its high half is 3 and adding 6 keeps it so;
+        // a carry out of a byte only follows a byte that is no digit.
+        constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0, kThree = 0x3030303030303030;
+        std::uint64_t other = ((w & kHigh) ^ kThree) | (((w + 0x0606060606060606) & kHigh) ^ kThree);
+        if (other) return p + (std::countr_zero(other) >> 3);
+        p += 8;
       }
     }
-    return false;
+    while (p != end_ && digit(*p)) ++p;
+    return p;
   }
 
-  static bool digit(char c) { return c >= '0' && c <= '9'; }
+  // The parser refuses a number whose value is not finite as a double. Most
+  // numbers have no exponent and fewer than 309 digits before the point, so
+  // they are far below the largest double; the others are measured.
+  const char* number(const char* p) const {
+    const char* start = p;
+    if (*p == '-') ++p;
+    if (p == end_ || !digit(*p)) return nullptr;
+    const char* whole = p;
+    p = *p == '0' ? p + 1 : digits(p);
+    const std::ptrdiff_t whole_digits = p - whole;
+    if (p != end_ && *p == '.') {
+      ++p;
+      if (p == end_ || !digit(*p)) return nullptr;
+      p = digits(p);
+    }
+    if ((p == end_ || (*p != 'e' && *p != 'E')) && whole_digits <= 308) return p;
+    return measured_number(start);
+  }
 
-  // The parser refuses a number whose value is not finite as a double.
-  bool number() {
-    const std::size_t start = i_;
-    if (s_[i_] == '-') ++i_;
-    if (!more() || !digit(s_[i_])) return false;
-    // Decimal exponent of the first digit that is not zero, to know the value's size.
+  // The same grammar, with the decimal exponent of the first digit that is
+  // not zero, to know the value's size.
+  const char* measured_number(const char* p) const {
+    const char* start = p;
+    if (*p == '-') ++p;
     std::int64_t lead = 0;
     bool nonzero = false;
-    if (s_[i_] == '0') {
-      ++i_;
+    if (*p == '0') {
+      ++p;
     } else {
+      const char* first = p;
+      p = digits(p);
+      lead = (p - first) - 1;
       nonzero = true;
-      while (more() && digit(s_[i_])) ++i_, ++lead;
-      --lead;
     }
-    if (more() && s_[i_] == '.') {
-      ++i_;
-      if (!more() || !digit(s_[i_])) return false;
-      for (; more() && digit(s_[i_]); ++i_)
-        if (!nonzero) {
-          --lead;
-          nonzero = s_[i_] != '0';
+    if (p != end_ && *p == '.') {
+      ++p;
+      if (!nonzero) {
+        const char* zeros = p;
+        while (p != end_ && *p == '0') ++p;
+        if (p != end_ && digit(*p)) {
+          nonzero = true;
+          lead = -(p - zeros) - 1;
         }
+      }
+      p = digits(p);
     }
     std::int64_t exp = 0;
-    if (more() && (s_[i_] == 'e' || s_[i_] == 'E')) {
-      ++i_;
+    if (p != end_ && (*p == 'e' || *p == 'E')) {
+      ++p;
       bool negative = false;
-      if (more() && (s_[i_] == '+' || s_[i_] == '-')) negative = s_[i_++] == '-';
-      if (!more() || !digit(s_[i_])) return false;
-      for (; more() && digit(s_[i_]); ++i_)
-        if (exp < 1000000000000000) exp = exp * 10 + (s_[i_] - '0');
+      if (p != end_ && (*p == '+' || *p == '-')) negative = *p++ == '-';
+      if (p == end_ || !digit(*p)) return nullptr;
+      for (; p != end_ && digit(*p); ++p)
+        if (exp < 1000000000000000) exp = exp * 10 + (*p - '0');
       if (negative) exp = -exp;
     }
-    if (!nonzero) return true;  // zero, however written
+    if (!nonzero) return p;  // zero, however written
     std::int64_t magnitude = lead + exp;
-    if (magnitude < 308) return true;
-    if (magnitude > 308) return false;
+    if (magnitude < 308) return p;
+    if (magnitude > 308) return nullptr;
     // Near the largest double only the rounded value tells.
     double d;
-    const char* first = s_.data() + start;
-    auto r = std::from_chars(first, s_.data() + i_, d);
-    return r.ec == std::errc();
+    auto r = std::from_chars(start, p, d);
+    return r.ec == std::errc() ? p : nullptr;
   }
 
-  std::string_view s_;
+  const char* const end_;
+  const char* const begin_;
   std::vector<JsonMemberText>* members_;
-  std::size_t i_ = 0;
   std::size_t depth_ = 0;
   std::size_t peak_ = 0;  // the deepest point since the current member began
-
- public:
-  std::size_t deepest() const { return deepest_; }
-
- private:
   std::size_t deepest_ = 0;
 };
 
@@ -290,7 +318,9 @@ std::optional<CheckedJson> CheckedJson::of(const nlohmann::json& value) {
 namespace {
 // Printable ASCII with nothing to escape: such a text is its own JSON body.
 bool plain_text(std::string_view s) {
-  return std::all_of(s.begin(), s.end(), [](char c) { return c >= 0x20 && c != '"' && c != '\\' && c != 0x7F; });
+  for (char c : s)
+    if (c < 0x20 || c == '"' || c == '\\' || c == 0x7F) return false;
+  return true;
 }
 }  // namespace
 
@@ -306,31 +336,57 @@ CheckedJson CheckedJson::string(std::string_view text) {
   return CheckedJson(nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), 0);
 }
 
-std::optional<CheckedJson> CheckedJson::object(
-    std::initializer_list<std::pair<std::string_view, const CheckedJson*>> members) {
-  std::size_t size = 2, depth = 0;
+std::optional<CheckedJson> CheckedJson::object(std::initializer_list<std::pair<std::string_view, CheckedText>> members) {
+  CheckedJson value;
+  if (!value.assign_object(members)) return std::nullopt;
+  return value;
+}
+
+bool CheckedJson::assign_object(std::initializer_list<std::pair<std::string_view, CheckedText>> members) {
+  // Keys with nothing to escape (all of the program's own) are written as they are.
+  auto key_text = [](std::string_view key, std::string& escaped) {
+    if (plain_text(key)) return false;
+    escaped = string(key).text_;
+    return true;
+  };
+  std::string escaped;
+  std::size_t size = members.size() ? 1 : 2, depth = 0;
   for (auto& [key, value] : members) {
-    size += key.size() + value->text_.size() + 4;
-    depth = std::max(depth, value->depth_);
+    size += (key_text(key, escaped) ? escaped.size() : key.size() + 2) + value.text.size() + 2;
+    depth = std::max(depth, value.depth);
   }
-  if (depth + 1 > kJsonNestingLimit) return std::nullopt;
-  std::string text;
-  text.reserve(size);
-  text += '{';
+  if (depth + 1 > kJsonNestingLimit) return false;
+  // A member that is this value's own text is read before it is overwritten.
+  const char* own = text_.data();
+  bool inside = std::any_of(members.begin(), members.end(), [&](auto& m) {
+    return !m.second.text.empty() && std::less_equal<>()(own, m.second.text.data()) &&
+           std::less<>()(m.second.text.data(), own + text_.capacity());
+  });
+  std::string fresh;
+  std::string& text = inside ? fresh : text_;
+  text.resize(size);
+  char* out = text.data();
+  auto put = [&out](std::string_view part) {
+    if (!part.empty()) std::memcpy(out, part.data(), part.size());
+    out += part.size();
+  };
+  *out++ = '{';
   for (auto& [key, value] : members) {
-    if (text.size() > 1) text += ',';
-    if (plain_text(key)) {
-      text += '"';
-      text += key;
-      text += '"';
+    if (out != text.data() + 1) *out++ = ',';
+    if (key_text(key, escaped)) {
+      put(escaped);
     } else {
-      text += string(key).text_;
+      *out++ = '"';
+      put(key);
+      *out++ = '"';
     }
-    text += ':';
-    text += value->text_;
+    *out++ = ':';
+    put(value.text);
   }
-  text += '}';
-  return CheckedJson(std::move(text), depth + 1);
+  *out++ = '}';
+  if (inside) text_.swap(fresh);
+  depth_ = depth + 1;
+  return true;
 }
 
 }  // namespace plinkard::fw

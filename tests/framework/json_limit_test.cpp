@@ -160,3 +160,47 @@ TEST(JsonLimit, TheOutermostMembersAsWritten) {
   }
   EXPECT_FALSE(fw::scan_json_limited(R"({"a":1,"b":)", members));
 }
+
+// The check takes short cuts for the numbers and lists of a frame line; every
+// cut of such a line, and every one-byte change of it, must still be judged
+// as the parser judges it.
+TEST(JsonLimit, TheCheckAgreesWithTheParserAroundAFrameLine) {
+  const std::string line =
+      R"({"v":1,"event":"frame","data":{"bands":[0,0.5,-0.125,1,0.001,12345678901234567,1e-3,2E+5,-0.0e99999],)"
+      R"("n":[1.7976931348623158e308,0.00001e312,)" + std::string("1") +
+      std::string(308, '0') + R"(],"s":"a\u00e9\ud83d\ude00\n\"é","t":[true,false,null,{},[]]}})" + "\n";
+  ASSERT_TRUE(fw::accept_json_limited(line));
+  auto agree = [](const std::string& text) {
+    return fw::accept_json_limited(text) == fw::parse_json_limited(text).has_value();
+  };
+  for (std::size_t n = 0; n < line.size(); ++n) EXPECT_TRUE(agree(line.substr(0, n))) << line.substr(0, n);
+  const std::string swaps = "09-+.eE,]}[ \"x\x01";
+  for (std::size_t at = 0; at < line.size(); ++at) {
+    for (char c : swaps) {
+      std::string changed = line;
+      changed[at] = c;
+      EXPECT_TRUE(agree(changed)) << changed;
+    }
+    std::string dropped = line;
+    dropped.erase(at, 1);
+    EXPECT_TRUE(agree(dropped)) << dropped;
+  }
+}
+
+TEST(JsonLimit, AnObjectIsWrittenOverTheValueItReplaces) {
+  fw::CheckedJson value;
+  EXPECT_EQ(value.text(), "null");
+  const auto inner = fw::CheckedJson::check(R"({"b":[1,2]})");
+  ASSERT_TRUE(value.assign_object({{"a", *inner}, {"k\"ey", fw::CheckedText{"7"}}}));
+  EXPECT_EQ(value.text(), R"({"a":{"b":[1,2]},"k\"ey":7})");
+  EXPECT_EQ(value.depth(), 3u);
+  ASSERT_TRUE(value.assign_object({}));
+  EXPECT_EQ(value.text(), "{}");
+  // Its own text as a member is read before it is overwritten.
+  ASSERT_TRUE(value.assign_object({{"x", value}, {"y", value}}));
+  EXPECT_EQ(value.text(), R"({"x":{},"y":{}})");
+  // Past the limit nothing changes.
+  const auto deep = fw::CheckedJson::check(nested(fw::kJsonNestingLimit));
+  EXPECT_FALSE(value.assign_object({{"deep", *deep}}));
+  EXPECT_EQ(value.text(), R"({"x":{},"y":{}})");
+}

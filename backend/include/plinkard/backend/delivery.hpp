@@ -10,6 +10,8 @@ namespace plinkard::backend {
 
 using fw::Json;
 
+class Backend;
+
 enum class StatusKind { Status, Restarted };
 
 bool valid_state_snapshot(const Json& state, bool require_session);
@@ -34,10 +36,13 @@ void deliver_snapshot(fw::AppHandle& app, const Json& state, bool restarted);
 
 // {"sessionId","frame"}, the page message's payload, in that order; none
 // when the frame nests too deep to be sent.
-std::optional<fw::CheckedJson> frame_payload(const fw::CheckedJson& session_id, const fw::CheckedJson& frame);
+std::optional<fw::CheckedJson> frame_payload(fw::CheckedText session_id, fw::CheckedText frame);
+// The same into `payload`; false when the frame nests too deep.
+bool frame_payload(fw::CheckedText session_id, fw::CheckedText frame, fw::CheckedJson& payload);
 void forward_backend_frame(fw::AppHandle& app, fw::Window& window, const std::string& session_id, const Json& frame);
 // The same with the payload already built (shared by both windows).
 void forward_frame_payload(fw::AppHandle& app, fw::Window& window, const fw::CheckedJson& payload);
+void forward_frame_payload(Backend& backend, fw::Window& window, const fw::CheckedJson& payload);
 
 // The route without the core's page test: {"plinkard": kind, "payload":
 // payload} to a visible, unminimized window's page, else the event.

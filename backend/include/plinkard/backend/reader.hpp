@@ -30,6 +30,7 @@ struct ReaderContext {
   // The outermost members of the line being handled (kept to reuse its storage).
   std::vector<fw::JsonMemberText> members;
   std::optional<fw::CheckedJson> session_text;  // the session identifier as JSON, made once
+  fw::CheckedJson frame_payload;                // the last frame's payload (its storage kept)
 };
 
 // Handles one line of the service's output; false when the line breaks the

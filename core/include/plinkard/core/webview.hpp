@@ -15,6 +15,8 @@ std::string_view message_kind_name(MessageKind kind);
 // {"plinkard":"<kind>","payload":<payload>} with no spaces, the payload's text
 // verbatim; none when it would nest past the limit.
 std::optional<fw::CheckedJson> webview_message(MessageKind kind, const fw::CheckedJson& payload);
+// The same into `message`, whose storage is used again; false past the nesting limit.
+bool webview_message(MessageKind kind, const fw::CheckedJson& payload, fw::CheckedJson& message);
 
 // True only for the program's own page: the local origin's scheme (or https for
 // an http origin) and host exactly, no port, path "/" or "/index.html".

@@ -95,11 +95,20 @@ struct JsonMemberText {
 // order written (duplicates included).
 bool scan_json_limited(std::string_view text, std::vector<JsonMemberText>& members);
 
+// Checked JSON text that someone else holds: a CheckedJson, or a member's
+// value as scan_json_limited found it (checked with the whole text).
+struct CheckedText {
+  std::string_view text;
+  std::size_t depth = 0;
+  static CheckedText of(const JsonMemberText& member) { return {member.value, member.depth}; }
+};
+
 // JSON text known to be one value within the nesting limit: checked once
 // where it is made, so what it is handed to never reads it again. Objects
 // are put together from checked values with their members in the order given.
 class CheckedJson {
  public:
+  CheckedJson() : text_("null"), depth_(0) {}
   static std::optional<CheckedJson> check(std::string text);
   // A member's value as scan_json_limited found it.
   static CheckedJson of(const JsonMemberText& member);
@@ -107,11 +116,15 @@ class CheckedJson {
   static std::optional<CheckedJson> of(const nlohmann::json& value);
   static CheckedJson string(std::string_view text);
   // {"key": value, ...}; none when it would nest past the limit.
-  static std::optional<CheckedJson> object(
-      std::initializer_list<std::pair<std::string_view, const CheckedJson*>> members);
+  static std::optional<CheckedJson> object(std::initializer_list<std::pair<std::string_view, CheckedText>> members);
+  // The same written over this value, whose storage is used again (what is
+  // made many times a second needs no new memory each time); false, and this
+  // value unchanged, when it would nest past the limit.
+  bool assign_object(std::initializer_list<std::pair<std::string_view, CheckedText>> members);
 
   const std::string& text() const { return text_; }
   std::size_t depth() const { return depth_; }
+  operator CheckedText() const { return {text_, depth_}; }
 
  private:
   CheckedJson(std::string text, std::size_t depth) : text_(std::move(text)), depth_(depth) {}
