@@ -127,6 +127,9 @@ double handling_only_us(fw::AppHandle& app, backend::Backend& b, bool waveform) 
 int main(int argc, char** argv) {
   double seconds = argc > 1 ? std::atof(argv[1]) : 10;
   fw::memory::MemoryPlatform platform;
+  // A page lets each message go once it has it; kept, thousands of texts
+  // would charge the reader with fresh memory a real window never asks for.
+  platform.keep_posted_texts(false);
   auto backend = backend::new_backend({});
   backend->hooks.mini_allowed = [](fw::AppHandle&) { return true; };
   backend->hooks.mini_wants_frames = [](fw::AppHandle&) { return true; };
@@ -137,27 +140,28 @@ int main(int argc, char** argv) {
   ctx.windows.push_back(fw::WindowOptions{"mini"});
   auto app = builder.build(ctx, {}, "/");
   if (!app.ok()) return 1;
+  constexpr int kRounds = 10;
   std::printf(
       "bench_frames: 60 frames/s for %.0f s to \"main\" and \"mini\": the reader thread's CPU per frame, "
       "medians of %d rounds\n",
-      seconds, 5);
+      seconds, kRounds);
   std::printf("%-24s %10s %10s %8s %8s %10s %12s\n", "frame", "floor us", "shell us", "ratio", "target", "delivered",
               "hot line us");
   bool met = true;
   // Floor and shell take turns in short rounds, so a busy machine weighs on both.
-  constexpr int kRounds = 5;
   auto median = [](std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
   };
   for (bool waveform : {false, true}) {
-    std::vector<double> floors, shells;
+    std::vector<double> floors, shells, ratios;
     std::size_t delivered = 0;
     int frames = 0;
     for (int k = 0; k < kRounds; ++k) {
       floors.push_back(bare_read_us(seconds / kRounds, waveform));
       Run r = run(platform, app.value()->handle(), *backend, seconds / kRounds, waveform);
       shells.push_back(r.cpu_us_per_frame);
+      ratios.push_back(r.cpu_us_per_frame / floors.back());
       delivered += r.delivered;
       frames += r.frames;
     }
@@ -165,14 +169,17 @@ int main(int argc, char** argv) {
     double hot = handling_only_us(app.value()->handle(), *backend, waveform);
     double floor = median(floors), shell = median(shells);
     double target = waveform ? 2.0 : 1.5;
-    double ratio = shell / floor;
+    // Each round against the floor measured just before it, so a change of
+    // load between rounds weighs on both sides of a ratio.
+    double ratio = median(ratios);
     bool both = delivered == std::size_t(frames) * 2;
     met = met && ratio <= target && both;
     std::printf("%-24s %10.1f %10.1f %8.2f %8s %5zu/%-4d %12.1f\n", waveform ? "64 bands + 256 waveform" : "64 bands",
                 floor, shell, ratio, waveform ? "<= 2.00" : "<= 1.50", delivered, frames * 2, hot);
   }
   std::printf(
-      "floor: a bare thread reading the same lines; delivered: page messages of both windows; "
+      "floor: a bare thread reading the same lines; ratio: the median of the rounds' ratios; delivered: page "
+      "messages of both windows; "
       "hot line: one line handled again and again\n%s\n",
       met ? "targets met" : "targets NOT met");
   return 0;

@@ -106,14 +106,15 @@ class Scanner {
       // Numbers, the items of a frame's lists, skip the general dispatch.
       p = p != end_ && (digit(*p) || *p == '-') ? number(p) : value(p);
       if (!p) return nullptr;
-      p = space(p);
-      if (p == end_) return nullptr;
-      if (*p == ',') {
-        p = space(p + 1);
-        continue;
+      if (p != end_ && *p == ',') {  // no space around the comma, as the service writes
+        if (++p != end_ && u(*p) > ' ') continue;
+      } else {
+        p = space(p);
+        if (p == end_) return nullptr;
+        if (*p != ',') return *p == ']' ? (--depth_, p + 1) : nullptr;
+        ++p;
       }
-      if (*p != ']') return nullptr;
-      return --depth_, p + 1;
+      p = space(p);
     }
   }
 
@@ -209,7 +210,7 @@ class Scanner {
   // they are far below the largest double; the others are measured.
   const char* number(const char* p) const {
     const char* start = p;
-    if (*p == '-') ++p;
+    p += *p == '-';
     if (p == end_ || !digit(*p)) return nullptr;
     const char* whole = p;
     p = *p == '0' ? p + 1 : digits(p);
@@ -364,26 +365,22 @@ bool CheckedJson::assign_object(std::initializer_list<std::pair<std::string_view
   });
   std::string fresh;
   std::string& text = inside ? fresh : text_;
-  text.resize(size);
-  char* out = text.data();
-  auto put = [&out](std::string_view part) {
-    if (!part.empty()) std::memcpy(out, part.data(), part.size());
-    out += part.size();
-  };
-  *out++ = '{';
+  text.clear();
+  text.reserve(size);
+  text += '{';
   for (auto& [key, value] : members) {
-    if (out != text.data() + 1) *out++ = ',';
+    if (text.size() > 1) text += ',';
     if (key_text(key, escaped)) {
-      put(escaped);
+      text += escaped;
     } else {
-      *out++ = '"';
-      put(key);
-      *out++ = '"';
+      text += '"';
+      text += key;
+      text += '"';
     }
-    *out++ = ':';
-    put(value.text);
+    text += ':';
+    text += value.text;
   }
-  *out++ = '}';
+  text += '}';
   if (inside) text_.swap(fresh);
   depth_ = depth + 1;
   return true;

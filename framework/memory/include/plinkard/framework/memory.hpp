@@ -113,6 +113,10 @@ class MemoryPlatform final : public Platform {
   // "create_window", "create_menu", "create_tray", "message_box").
   void fail(const std::string& label, const std::string& op, const std::string& text);
   void clear_failures();
+  // Whether posted messages keep their text (the default). A run that posts
+  // thousands, as a benchmark does, may keep only their windows: each text is
+  // still copied, as a page takes it, and then let go.
+  void keep_posted_texts(bool keep);
 
   // Events as the window system would raise them (posted to the main thread).
   void user_event(const std::string& label, WindowEvent event);
@@ -165,6 +169,7 @@ class MemoryPlatform final : public Platform {
   std::map<std::pair<std::string, std::string>, std::string> failures_;
   // Whether any failure is set: most runs set none, and every window query asks.
   std::atomic<bool> any_failures_{false};
+  std::atomic<bool> keep_posted_texts_{true};
   std::vector<Call> calls_;
   std::vector<Emitted> emitted_;
   std::vector<Posted> posted_;
