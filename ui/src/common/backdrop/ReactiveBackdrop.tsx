@@ -95,8 +95,13 @@ export function ReactiveBackdrop({ surface, accent: given, room, suspended = fal
         const shown = el.dataset.palette;
         const fading = shown !== colours;
         colours = shown;
-        // The music paused, the lights down and their colours settled: no frames until the store changes.
+        // The music paused, the lights down and their colours settled: they go out, and no frames are asked for
+        // until the store changes.
         if (s.snapshot().playing || fading || !lightsAtRest(engine.state)) id = requestAnimationFrame(tick);
+        else {
+          engine.reset();
+          paint();
+        }
       };
       const wake = () => { if (!id) id = requestAnimationFrame(tick); };
       wake();

@@ -54,12 +54,12 @@ export interface LightState {
   reaction: Reaction | null;
 }
 
-/** One backdrop step: the reaction, release-smoothed levels, the phase and the cycled colours. */
-/** Whether the lights show nothing that another frame could change: every level and the pulse read 0.000. */
+/** Whether the lights are as good as down: no level or pulse that would show (the last steps of a release are not seen). */
 export function lightsAtRest(state: LightState): boolean {
-  return state.levels.every((v) => v < 0.0005) && (state.reaction?.pulse ?? 0) < 0.0005;
+  return state.levels.every((v) => v < 0.004) && (state.reaction?.pulse ?? 0) < 0.004;
 }
 
+/** One backdrop step: the reaction, release-smoothed levels, the phase and the cycled colours. */
 export class LightEngine {
   private readonly beats = new BeatDetector();
   private readonly onsets = new OnsetDetector();
