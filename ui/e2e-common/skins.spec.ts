@@ -144,3 +144,29 @@ for (const [skin, name, selector] of OWN_FACES) {
     expect(faces.filter((c) => c !== "rgba(0, 0, 0, 0)")).toEqual([]);
   });
 }
+
+// Every control of a skin's home room can be reached by the pointer: none lies under another part of the room
+// (the xp desktop's windows cover its icons by design).
+for (const skin of ["modern", ...SKINS]) {
+  test(`the ${skin} home room covers none of its controls`, async ({ page, origin }) => {
+    await open(page, origin, skin);
+    await goTo(page, "home");
+    await page.evaluate(() => document.querySelector(".theme-deck, .home-deck")?.scrollIntoView({ block: "start" }));
+    await page.waitForTimeout(600);
+    const covered = await page.evaluate(() => {
+      // What the page's scroll box shows, below the top bar.
+      const bar = document.querySelector(".topbar")?.getBoundingClientRect().bottom ?? 0;
+      const foot = Math.min(innerHeight, document.querySelector(".workspace main, main")?.getBoundingClientRect().bottom ?? innerHeight);
+      return [...document.querySelectorAll(".home-page :is(button, input, select, [role=slider])")].flatMap((el) => {
+        const r = el.getBoundingClientRect();
+        if (r.width < 2 || r.height < 2 || r.top < bar || r.bottom > foot || el.closest("[inert], [hidden]")) return [];
+        if (getComputedStyle(el).visibility === "hidden") return [];
+        const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+        if (!hit || el.contains(hit) || hit.contains(el) || el.closest("label")?.contains(hit)) return [];
+        if (hit.closest(".xp-pane") && !el.closest(".xp-pane")) return [];
+        return [`${el.getAttribute("aria-label") ?? el.textContent?.trim()} under ${hit.tagName.toLowerCase()}.${hit.className}`];
+      });
+    });
+    expect(covered).toEqual([]);
+  });
+}
