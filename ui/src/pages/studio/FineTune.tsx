@@ -1,6 +1,6 @@
 // The tuner dock: the style browser and the Sound, Shape, Color and Render
 // tabs. Every change is merged into the draft.
-import { useId, useRef, useState, type KeyboardEvent } from "react";
+import { useEffect, useId, useRef, useState, type KeyboardEvent } from "react";
 import { ChevronDown, RotateCcw } from "lucide-react";
 import {
   STYLES, artworkColoursOnly, isHaloLike, isSceneStyle, styleName, tuningOf, type Preset, type Style, type Tuning,
@@ -92,7 +92,20 @@ export function FineTune({ preset, update, onReset }: { preset: Preset; update(p
   const [tab, setTab] = useState<Tab>("Sound");
   const [browsing, setBrowsing] = useState(false);
   const tabs = useRef<(HTMLButtonElement | null)[]>([]);
+  const toggle = useRef<HTMLButtonElement>(null);
+  const list = useRef<HTMLUListElement>(null);
   const id = useId();
+  // The list takes focus at the style in use, so arrows and Tab start there.
+  useEffect(() => {
+    if (browsing) list.current?.querySelector<HTMLButtonElement>("[aria-pressed='true']")?.focus();
+  }, [browsing]);
+  const onBrowserKey = (e: KeyboardEvent<HTMLDivElement>) => {
+    if (e.key !== "Escape" || !browsing) return;
+    e.preventDefault();
+    e.stopPropagation();
+    setBrowsing(false);
+    toggle.current?.focus();
+  };
   const setTuning = (patch: Partial<Tuning>) => update({ tuning: { ...(preset.tuning ?? {}), ...patch } });
   const onTabKey = (e: KeyboardEvent<HTMLButtonElement>) => {
     const at = TABS.indexOf(tab);
@@ -113,15 +126,15 @@ export function FineTune({ preset, update, onReset }: { preset: Preset; update(p
           <RotateCcw size={15} aria-hidden="true" />
         </button>
       </header>
-      <div className="studio-style-browser">
-        <button type="button" className="studio-style-toggle" aria-expanded={browsing} aria-controls={`${id}-styles`}
+      <div className="studio-style-browser" onKeyDown={onBrowserKey}>
+        <button ref={toggle} type="button" className="studio-style-toggle" aria-expanded={browsing} aria-controls={`${id}-styles`}
           onClick={() => setBrowsing(!browsing)}>
           <small>VISUAL STYLE</small>
           <strong>{styleName(preset.style)}</strong>
           <ChevronDown size={15} aria-hidden="true" />
         </button>
         {browsing && (
-          <ul id={`${id}-styles`} className="studio-style-list" aria-label="Choose a visual style">
+          <ul ref={list} id={`${id}-styles`} className="studio-style-list" aria-label="Choose a visual style">
             {STYLES.map((style) => (
               <li key={style}>
                 <button type="button" aria-pressed={preset.style === style} onClick={() => update({ style })}>

@@ -235,6 +235,26 @@ describe("A/B comparison", () => {
   });
 });
 
+describe("the style browser", () => {
+  it("opens on the style in use, picks another, and closes with Escape back onto its toggle", () => {
+    const toggle = view.host.querySelector<HTMLButtonElement>(".studio-style-toggle")!;
+    const list = () => view.host.querySelector(".studio-style-list");
+    click(toggle);
+    expect(toggle.getAttribute("aria-expanded")).toBe("true");
+    const inUse = list()!.querySelector("[aria-pressed='true']");
+    expect(inUse?.textContent).toContain(toggle.querySelector("strong")!.textContent!);
+    expect(document.activeElement).toBe(inUse);
+
+    const other = list()!.querySelector<HTMLButtonElement>("[aria-pressed='false']")!;
+    click(other);
+    other.focus();
+    expect(other.getAttribute("aria-pressed")).toBe("true");
+    act(() => void other.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true, cancelable: true })));
+    expect(list()).toBeNull();
+    expect(document.activeElement).toBe(toggle);
+  });
+});
+
 describe("taking the look into a layout", () => {
   it("previews the composed layout full screen and hands it to Player Studio", () => {
     click(byText("Expand visualizer"));
