@@ -1,6 +1,6 @@
 // The aero instrument's aquarium editor: add, identify and remove fish, or
 // restore the default school; every change goes to the lagoon's roster.
-import { useRef, useState, type FocusEvent, type KeyboardEvent } from "react";
+import { useEffect, useRef, useState, type FocusEvent, type KeyboardEvent } from "react";
 import {
   DEFAULT_ROSTER, KINDS, ROSTER_LIMIT, readRoster, saveRoster, type FishKind, type RosterRow,
 } from "../../../common/lagoon/roster";
@@ -19,6 +19,11 @@ export function Aquarium({ newId = () => crypto.randomUUID() }: AquariumProps) {
   const [chosen, setChosen] = useState<string>("");
   const [alert, setAlert] = useState("");
   const toggle = useRef<HTMLButtonElement>(null);
+  const stock = useRef<HTMLElement>(null);
+  // Opening hands focus to the first control that works (the select once the tank is full).
+  useEffect(() => {
+    if (open) stock.current?.querySelector<HTMLElement>("button:not(:disabled), select")?.focus();
+  }, [open]);
 
   const commit = (next: RosterRow[], identify: string | null) => {
     setRows(next);
@@ -46,7 +51,7 @@ export function Aquarium({ newId = () => crypto.randomUUID() }: AquariumProps) {
     <div className="aquarium">
       <button ref={toggle} type="button" aria-expanded={open} onClick={() => (open ? close(false) : setOpen(true))}>Fish</button>
       {open ? (
-        <section className="aquarium-stock" aria-label="Aquarium stock" onKeyDown={onKeyDown} onBlur={onBlur}>
+        <section ref={stock} className="aquarium-stock" aria-label="Aquarium stock" onKeyDown={onKeyDown} onBlur={onBlur}>
           <p aria-live="polite">{`Aquarium · ${rows.length} / ${ROSTER_LIMIT}`}</p>
           <div className="aquarium-add">
             {KIND_ORDER.map((kind) => (

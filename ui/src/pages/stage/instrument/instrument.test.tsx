@@ -136,13 +136,14 @@ describe("deck drawer", () => {
 describe("aquarium editor", () => {
   const view = mountTestRoot();
   const button = (name: string) => [...view.host.querySelectorAll("button")].find((b) => b.textContent?.endsWith(name));
-  test("adding a fish stores it identified, the list names it, Escape closes and returns to Fish; at ten fish adding stops", () => {
+  test("opening focuses the first add button; adding a fish stores it identified, the list names it, Escape closes and returns to Fish; at ten fish adding stops", () => {
     const seen: unknown[] = [];
     const listen = (e: Event) => seen.push((e as CustomEvent).detail);
     window.addEventListener(AQUARIUM_EVENT, listen);
     let n = 0;
     view.render(<Aquarium newId={() => `new-${(n += 1)}`} />);
     act(() => button("Fish")!.click());
+    expect(document.activeElement).toBe(button("+ Copperband"));
     act(() => button("+ Sunset veil")!.click());
     expect(JSON.parse(localStorage.getItem(ROSTER_KEY)!)).toHaveLength(6);
     expect(seen.at(-1)).toMatchObject({ identify: "new-1" });
