@@ -114,12 +114,22 @@ describe("Player Studio", () => {
     expect(layouts.snapshot().draft.name).toBe("Cinema (1)");
   });
 
-  test("removing a saved layout asks first and keeps the draft", () => {
+  test("removing a saved layout asks first and keeps the draft; Escape cancels back onto the asking button", () => {
     mount();
     type(field("Layout name") as HTMLInputElement, "Keep me");
     act(() => button("Save layout").click());
-    act(() => button("Remove saved layout").click());
-    expect(view.host.querySelector("[role='alertdialog']")!.textContent).toContain("Remove Keep me from your library? Keep the current draft.");
+    const ask = button("Remove saved layout");
+    ask.focus();
+    act(() => ask.click());
+    const confirm = () => view.host.querySelector("[role='alertdialog']");
+    expect(confirm()!.textContent).toContain("Remove Keep me from your library? Keep the current draft.");
+    expect(document.activeElement).toBe(button("Cancel"));
+    press(button("Cancel"), "Escape");
+    expect(confirm()).toBeNull();
+    expect(document.activeElement).toBe(ask);
+    expect(layouts.snapshot().library.map((l) => l.name)).toEqual(["Keep me"]);
+
+    act(() => ask.click());
     act(() => button("Remove layout").click());
     expect(layouts.snapshot().library).toEqual([]);
     expect(layouts.snapshot().draft.name).toBe("Keep me");

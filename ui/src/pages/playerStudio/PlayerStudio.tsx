@@ -17,6 +17,7 @@ import {
 import { ExchangeDialog } from "./ExchangeDialog";
 import { Inspector } from "./Inspector";
 import { LibraryPanel } from "./LibraryPanel";
+import { RemoveConfirm } from "./RemoveConfirm";
 import type { ShownTrack } from "../player/Scene";
 import { useComparison } from "../studio/comparison";
 import { ComparisonPanel } from "../studio/ComparisonPanel";
@@ -422,15 +423,7 @@ export function PlayerStudio(props: PlayerStudioProps) {
         <span>{line}</span>
         <span>{library.length} / 30 saved</span>
       </p>
-      {confirmRemove ? (
-        <div className="ps-confirm" role="alertdialog" aria-label="Remove saved layout">
-          <p>Remove {draft.name} from your library? Keep the current draft.</p>
-          <div className="ps-buttons">
-            <button type="button" onClick={() => setConfirmRemove(false)}>Cancel</button>
-            <button type="button" className="ps-danger" onClick={remove}>Remove layout</button>
-          </div>
-        </div>
-      ) : null}
+      {confirmRemove ? <RemoveConfirm name={draft.name} onCancel={() => setConfirmRemove(false)} onRemove={remove} /> : null}
       {dialog ? (
         <ExchangeDialog mode={dialog} text={dialogText} fileName={downloadName(draft.name)} status={dialogStatus}
           onText={setDialogText} onImport={doImport} onClose={() => setDialog("")} onStatus={setDialogStatus} />
