@@ -128,10 +128,14 @@ export function TutorialHost({ load = defaultLoad }: TutorialHostProps) {
     return () => window.removeEventListener(OPEN_TUTORIAL_EVENT, onOpen);
   }, [apply]);
 
-  useLayoutEffect(() => {
-    if (!focusHeading.current || !cardVisible) return;
+  // The card stays invisible until it is placed, and an invisible heading cannot take focus.
+  const focusIfAsked = useCallback(() => {
+    if (!focusHeading.current || cardRef.current?.dataset.placed !== "true") return;
     focusHeading.current = false;
     headingRef.current?.focus();
+  }, []);
+  useLayoutEffect(() => {
+    if (cardVisible) focusIfAsked();
   });
 
   if (!cardVisible || !Panel || screen === null) return null;
@@ -141,6 +145,6 @@ export function TutorialHost({ load = defaultLoad }: TutorialHostProps) {
     <Panel screen={panelScreen} steps={steps} page={ws.page} navigate={ws.navigate}
       text={panelScreen === "welcome" ? "" : stepText(panelScreen, steps, choices)}
       sessionOnly={!saved && tutorial.progress() !== null} headingRef={headingRef} cardRef={cardRef}
-      onAction={onAction} />
+      onAction={onAction} onPlaced={focusIfAsked} />
   );
 }

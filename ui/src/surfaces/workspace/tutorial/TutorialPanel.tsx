@@ -20,6 +20,8 @@ export interface TutorialPanelProps {
   cardRef: RefObject<HTMLElement | null>;
   onAction(action: "start" | "skip" | "next" | "back" | "pause"): void;
   navigate(page: Page): void;
+  /** The card has its place on screen (and so can show and take focus). */
+  onPlaced?(): void;
 }
 
 const ATTRIBUTES = ["inert", "open", "hidden", "disabled", "aria-pressed", "aria-checked"];
@@ -92,6 +94,12 @@ export default function TutorialPanel(props: TutorialPanelProps) {
       return same ? was : { found, blocked, card: place, outline };
     });
   }, [tick, screen, page, welcome, cardRef]);
+
+  const placed = layout.card !== null;
+  const { onPlaced } = props;
+  useLayoutEffect(() => {
+    if (placed) onPlaced?.();
+  }, [placed, onPlaced]);
 
   // Size changes of the card or the target.
   const target = layout.found.element;
