@@ -149,6 +149,7 @@ export function ListeningStudio({ track, clean, suspended, scope, song, controls
   const printRef = useRef<SVGSVGElement>(null);
   const plinth = useRef<HTMLDivElement>(null);
   const pull = useRef<HTMLButtonElement>(null);
+  const box = useRef<HTMLDivElement>(null);
   const motionAllowed = useMotionAllowed();
   const finish = useFinish("risograph");
   const allowed = motionAllowed && finish.fx && (stage?.motion ?? true);
@@ -160,6 +161,10 @@ export function ListeningStudio({ track, clean, suspended, scope, song, controls
   const identity = `${track.title}\n${track.artist}\n${track.album}`;
   useEffect(() => { setRecent((r) => withRecent(r, track)); }, [identity]); // eslint-disable-line react-hooks/exhaustive-deps
   useEffect(() => { if (!room || !active) setOpen(false); }, [room, active]);
+  // The opened drawer takes focus at its open file.
+  useEffect(() => {
+    if (open) box.current?.querySelector<HTMLElement>(".studio-files [aria-pressed='true']")?.focus();
+  }, [open]);
   useEffect(() => {
     if (open) { setCrateShown(true); return; }
     const timer = setTimeout(() => setCrateShown(false), CRATE_LINGER_MS);
@@ -221,7 +226,7 @@ export function ListeningStudio({ track, clean, suspended, scope, song, controls
           <button ref={pull} type="button" className="studio-pull" aria-label={open ? "Recent sleeves: Close" : "Recent sleeves"} aria-expanded={open} onClick={() => setOpen(!open)}>
             {open ? "Close" : "Sleeves"}
           </button>
-          <div className="studio-box" data-open={open ? "true" : "false"}>
+          <div ref={box} className="studio-box" data-open={open ? "true" : "false"}>
             {open || crateShown ? <Drawer recent={recent} onClose={() => setOpen(false)} pull={pull} /> : null}
           </div>
         </div>

@@ -286,8 +286,9 @@ describe("listening studio sleeves", () => {
     expect(JSON.parse(storageLayer().read(SHELF_KEY)!)).toHaveLength(1);
   });
 
-  it("Escape closes the drawer and gives focus back to the pull", () => {
+  it("the opened drawer takes focus at its open file; Escape closes it and gives focus back to the pull", () => {
     drawer();
+    expect(document.activeElement).toBe(button("Recent"));
     const crates = view.host.querySelector(".studio-crates")!;
     act(() => { crates.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true })); });
     expect(button("Recent sleeves").getAttribute("aria-expanded")).toBe("false");
