@@ -41,9 +41,21 @@ function OptionalFeatures() {
     if (!readable && active?.closest?.(".settings-optional") && active.disabled) (retry.current ?? heading.current)?.focus();
   }, [readable]);
 
+  // The confirmation takes focus at its safe answer; keeping hands it back to the button that asked.
+  const ask = useRef<HTMLButtonElement>(null);
+  const keep = useRef<HTMLButtonElement>(null);
+  const keepChoices = () => {
+    setConfirming(false);
+    ask.current?.focus();
+  };
   useEffect(() => {
     if (!confirming) return undefined;
-    const onKey = (e: KeyboardEvent) => { if (e.key === "Escape") { e.preventDefault(); setConfirming(false); } };
+    keep.current?.focus();
+    const onKey = (e: KeyboardEvent) => {
+      if (e.key !== "Escape") return;
+      e.preventDefault();
+      keepChoices();
+    };
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
   }, [confirming]);
@@ -59,14 +71,14 @@ function OptionalFeatures() {
           <p>{status === "invalid" ? "Plinkard cannot recognize these saved choices." : "Plinkard cannot read these settings right now."} Your saved data is unchanged.</p>
           <button ref={retry} type="button" className="settings-button" onClick={() => refreshChoices()}>Retry loading choices</button>
           {status === "invalid" && (
-            <button type="button" className="settings-button" onClick={() => setConfirming(true)}>Reset optional choices…</button>
+            <button ref={ask} type="button" className="settings-button" onClick={() => setConfirming(true)}>Reset optional choices…</button>
           )}
         </div>
       )}
       {confirming && (
         <div className="settings-confirm" role="group" aria-label="Reset optional choices">
           <p>Reset the saved list and enable all features and themes? Your layouts, theme settings and other preferences will stay intact.</p>
-          <button type="button" className="settings-button" onClick={() => setConfirming(false)}>Keep saved choices</button>
+          <button ref={keep} type="button" className="settings-button" onClick={keepChoices}>Keep saved choices</button>
           <button type="button" className="settings-button" onClick={() => {
             const op = resetInvalid();
             setResetText(op ? op() : "");

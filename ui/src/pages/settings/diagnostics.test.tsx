@@ -47,13 +47,18 @@ describe("optional features", () => {
     expect($("XP").checked).toBe(false);
   });
 
-  test("an invalid record disables every switch until the confirmed reset enables all", () => {
+  test("an invalid record disables every switch until the confirmed reset enables all; the confirmation holds focus until kept", () => {
     localStorage.setItem(CHOICES_KEY, JSON.stringify({ playerStudio: true, extra: 1 }));
     startChoices();
     view = mount(<DiagnosticsSection live={false} store={store} />);
     const switches = () => [...view.host.querySelectorAll<HTMLInputElement>(".settings-optional input[role=switch]")];
     expect(switches().every((s) => s.disabled)).toBe(true);
     expect(alerts()[0]).toContain("Plinkard cannot recognize these saved choices. Your saved data is unchanged.");
+    click($("Reset optional choices…"));
+    expect(document.activeElement).toBe($("Keep saved choices"));
+    act(() => void window.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", cancelable: true })));
+    expect(view.host.querySelector("[aria-label='Reset optional choices']")).toBeNull();
+    expect(document.activeElement).toBe($("Reset optional choices…"));
     click($("Reset optional choices…"));
     click($("Keep saved choices"));
     expect(localStorage.getItem(CHOICES_KEY)).not.toBeNull();
