@@ -12,14 +12,87 @@ declare global {
   }
 }
 
-/** What each surface opens from a control and Escape closes: [opener, what shows]. */
-const OPENERS: Record<string, [string, string][]> = {
-  home: [[".quick-nav-trigger", "[aria-label='Quick navigation']"], [".page-heading .open-player", "[role='dialog'][aria-label='Fullscreen player']"]],
-  settings: [[".quick-nav-trigger", "[aria-label='Quick navigation']"]],
-  studio: [["button:text-is('Import looks')", ".studio-dialog[role='dialog']"], ["button:text-is('Export looks')", ".studio-dialog[role='dialog']"]],
-  player: [["button:text-is('Import')", ".ps-dialog[role='dialog']"], ["button:text-is('Export')", ".ps-dialog[role='dialog']"]],
+/**
+ * One step towards what Escape closes: the control pressed with Enter, what it
+ * shows, and, when not the control itself, where Escape hands focus back
+ * (`back`). A step that `stays` is only a way in (a notice to read, a layout
+ * to save first) and is left as it is.
+ */
+type Step = [opener: string, shows: string, how?: { back?: string; stays?: true }];
+/** Steps taken in turn (a menu inside a dialog), in every skin or in the `skins` named. */
+type Opening = Step | { steps: Step[]; skins?: string[] };
+
+const FULLSCREEN: Step = [".page-heading .open-player", "[role='dialog'][aria-label='Fullscreen player']"];
+const QUICK_NAV: Step = [".quick-nav-trigger", "[aria-label='Quick navigation']"];
+
+/** What each surface opens from a control and Escape closes. */
+const OPENERS: Record<string, Opening[]> = {
+  home: [
+    QUICK_NAV,
+    FULLSCREEN,
+    { steps: [FULLSCREEN, [".fs-tool[aria-haspopup='dialog']", "[role='dialog'][aria-label='Choose player layout']"]] },
+    [".quit-button", ".quit-dialog[role='dialog']"],
+    { skins: ["aero"], steps: [["button:text-is('Fish')", "[aria-label='Aquarium stock']"]] },
+    { skins: ["y2k", "myspace"], steps: [[".deck-extra-trigger", ".deck-extra-panel:not([hidden])"]] },
+    // The aquarium inside the full-screen player too: Escape closes the fish list, not the player.
+    { skins: ["aero"], steps: [FULLSCREEN, [`${FULLSCREEN[1]} button:text-is('Fish')`, `${FULLSCREEN[1]} [aria-label='Aquarium stock']`]] },
+    // Last: the room stays switched on.
+    { skins: ["risograph"], steps: [[".studio-mode[aria-checked='false']", ".studio-pull", { stays: true }],
+      [".studio-pull", "[aria-label='Sleeves in this room']"]] },
+  ],
+  settings: [
+    QUICK_NAV,
+    ["button[data-tutorial-launch]", ".tutorial-card:not([hidden])"],
+    { steps: [[".settings-rail-button:has-text('Notifications')", "button:text-is('Test notification')", { stays: true }],
+      ["button:text-is('Test notification')", ".toast-region .toast-card", { stays: true }],
+      [".toast-region .toast-icon", ".notice-reader[role='dialog']"]] },
+  ],
+  appearance: [[".ap-guide-box > summary", ".ap-guide-box[open]"]],
+  studio: [
+    ["button:text-is('Import looks')", ".studio-dialog[role='dialog']"],
+    ["button:text-is('Export looks')", ".studio-dialog[role='dialog']"],
+    [".studio-style-toggle", ".studio-style-list"],
+    { steps: [["button:text-is('Pin B as A')", "button:text-is('Update A')", { stays: true }],
+      ["button:text-is('Update A')", "[role='group'][aria-label='Replace A with B?']", { back: "button.studio-side:has-text('Draft')" }]] },
+  ],
+  player: [
+    ["button:text-is('Import')", ".ps-dialog[role='dialog']"],
+    ["button:text-is('Export')", ".ps-dialog[role='dialog']"],
+    ["button[aria-label='Expand editor']", "[role='dialog'][aria-label='Expanded Player Studio']"],
+    { steps: [["button.ps-primary", "button:text-is('Remove saved layout')", { stays: true }],
+      ["button:text-is('Remove saved layout')", "[role='alertdialog'][aria-label='Remove saved layout']"]] },
+  ],
   "mini player": [["button[aria-expanded]", ".mini-sheet[role='dialog']"]],
 };
+
+/** The steps of `opening` that apply in `skin`. */
+function stepsOf(opening: Opening, skin: string): Step[] {
+  if (Array.isArray(opening)) return [opening];
+  return !opening.skins || opening.skins.includes(skin) ? opening.steps : [];
+}
+
+/**
+ * Opens each step with Enter (what shows takes the focus), then Escape closes
+ * them from the last back to the first step that stays, each handing focus
+ * back to its opener.
+ */
+async function escapeThrough(page: Page, steps: Step[]): Promise<void> {
+  for (const [opener, shown, how] of steps) {
+    await page.locator(opener).first().focus();
+    await page.keyboard.press("Enter");
+    await expect(page.locator(shown).first(), `${opener} opens ${shown}`).toBeVisible();
+    await page.waitForTimeout(400); // what opened takes the focus
+    if (how?.stays) continue;
+    const inside = await page.locator(shown).first().evaluate((el) => el.contains(document.activeElement));
+    expect(inside, `${shown} takes the focus`).toBe(true);
+  }
+  const closing = steps.slice(steps.findLastIndex(([, , how]) => how?.stays) + 1).reverse();
+  for (const [opener, shown, how] of closing) {
+    await page.keyboard.press("Escape");
+    await expect(page.locator(shown), `Escape closes ${shown}`).toHaveCount(0);
+    await expect(page.locator(how?.back ?? opener).first(), `focus returns to ${how?.back ?? opener}`).toBeFocused();
+  }
+}
 
 /**
  * Installs the walk's helpers: `tag` numbers the controls Tab should reach in
@@ -101,7 +174,7 @@ async function walk(page: Page, count: number) {
   return stops;
 }
 
-eachSurface(SURFACES, async (page, _skin, { name }, info) => {
+eachSurface(SURFACES, async (page, skin, { name }, info) => {
   info.setTimeout(120_000); // the studios have a few hundred stops
   await install(page);
   const count = await page.evaluate(() => window.kw.tag());
@@ -117,13 +190,5 @@ eachSurface(SURFACES, async (page, _skin, { name }, info) => {
   expect(outOfOrder.map((i) => stops.find((s) => s.index === i)?.name), "stops out of document order").toEqual([]);
   expect(stops.filter((s) => !s.ring).map((s) => s.name), "stops without a visible 2 px ring").toEqual([]);
 
-  for (const [opener, shown] of OPENERS[name] ?? []) {
-    await page.locator(opener).first().focus();
-    await page.keyboard.press("Enter");
-    await expect(page.locator(shown).first(), `${opener} opens ${shown}`).toBeVisible();
-    await page.waitForTimeout(400); // what opened takes the focus
-    await page.keyboard.press("Escape");
-    await expect(page.locator(shown), `Escape closes ${shown}`).toHaveCount(0);
-    await expect(page.locator(opener).first(), `focus returns to ${opener}`).toBeFocused();
-  }
+  for (const opening of OPENERS[name] ?? []) await escapeThrough(page, stepsOf(opening, skin));
 });
