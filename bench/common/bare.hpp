@@ -11,6 +11,7 @@
 
 #include "plinkard/app/assets.hpp"
 #include "plinkard/app/context.hpp"
+#include "view.hpp"
 
 namespace plinkard::bench {
 
@@ -57,15 +58,7 @@ inline WebKitWebView* bare_window(WebKitUserContentManager* content, const char*
   webkit_security_manager_register_uri_scheme_as_secure(security, "plinkard");
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "plinkard");
   webkit_web_context_register_uri_scheme(context, "plinkard", bare_serve, nullptr, nullptr);
-  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_default_size(GTK_WINDOW(window), 1440, 940);
-  gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
-                                            content ? content : webkit_user_content_manager_new(), nullptr));
-  GdkRGBA bg{14 / 255.0, 16 / 255.0, 21 / 255.0, 1};
-  webkit_web_view_set_background_color(view, &bg);
-  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
-  gtk_widget_show_all(window);
+  WebKitWebView* view = floor_window(kMainWidth, kMainHeight, context, content);
   webkit_web_view_load_uri(view, (std::string("plinkard://localhost/") + path).c_str());
   return view;
 }

@@ -14,7 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "plinkard/framework/gtk.hpp"
+#include "../common/view.hpp"
 #include "usage.hpp"
 
 namespace {
@@ -142,16 +142,7 @@ int main(int argc, char** argv) {
   auto* f = new Floor;
   f->mode = argv[3];
   f->seconds = argc > 4 ? std::atof(argv[4]) : 60;
-  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_default_size(GTK_WINDOW(window), std::atoi(argv[1]), std::atoi(argv[2]));
-  gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
-  // The same rendering mode as the program's windows, so that the ratio is the page's own cost.
-  WebKitSettings* settings = webkit_settings_new();
-  if (plinkard::fw::gtk::software_rendering())
-    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-  f->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "settings", settings, nullptr));
-  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(f->view));
-  gtk_widget_show_all(window);
+  f->view = plinkard::bench::floor_window(std::atoi(argv[1]), std::atoi(argv[2]));
   webkit_web_view_load_html(f->view, f->mode == "bars" ? kBars : kStill, "about:blank");
   if (!start_service(*f, argv[0])) return 1;
   // Three seconds to settle, as the program's runs, then the measured span.

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "../common/measure.hpp"
+#include "../common/view.hpp"
 
 namespace {
 
@@ -70,11 +71,7 @@ int main(int argc, char** argv) {
   }
   int seconds_at = url ? 3 : 4;
   auto* run = new Run{nullptr, argc > seconds_at ? std::atof(argv[seconds_at]) : 4, 0};
-  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_default_size(GTK_WINDOW(window), 1440, 940);
-  run->view = WEBKIT_WEB_VIEW(webkit_web_view_new());
-  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(run->view));
-  gtk_widget_show_all(window);
+  run->view = plinkard::bench::floor_window(plinkard::bench::kMainWidth, plinkard::bench::kMainHeight);
   if (url) webkit_web_view_load_uri(run->view, argv[2]);
   else
     webkit_web_view_load_html(run->view, page(std::atoi(argv[1]), std::atoi(argv[2]), std::atoi(argv[3])).c_str(),

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "../common/measure.hpp"
-#include "plinkard/framework/gtk.hpp"
+#include "../common/view.hpp"
 
 using namespace plinkard;
 
@@ -50,18 +50,7 @@ int main(int argc, char** argv) {
   const int w = argc > 1 ? std::atoi(argv[1]) : 600;
   const int h = argc > 2 ? std::atoi(argv[2]) : 96;
   const int fps = argc > 3 ? std::atoi(argv[3]) : 30;
-  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_default_size(GTK_WINDOW(window), 1440, 940);
-  gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
-  // The same rendering mode as the program's windows: without a GPU they paint in software, and
-  // GL compositing on the CPU would make the floor's frames dearer than the program's.
-  WebKitSettings* settings = webkit_settings_new();
-  if (fw::gtk::software_rendering())
-    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "settings", settings, nullptr));
-  g_object_unref(settings);
-  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
-  gtk_widget_show_all(window);
+  WebKitWebView* view = bench::floor_window(bench::kMainWidth, bench::kMainHeight);
   webkit_web_view_load_html(view, page(w, h, fps).c_str(), "about:blank");
   // Warm up for a second, then count paints and CPU over the same window as the program.
   g_timeout_add(
