@@ -4,9 +4,10 @@
 1. The real main window: every skin's meters on the home page; painted frames a
    second and web-process CPU, the same page without a theme meter, and the
    paints while the window is hidden or the meter is off (both must be 0).
-2. Each meter alone in a bare WebKitGTK window (the meter look page) beside the
-   floor, the same window painting a plain 36-bar canvas of the same size at the
-   same rate: web-process CPU per painted frame and the ratio (target <= 2).
+2. Each meter alone in a bare WebKitGTK window (the meter look page) at the size
+   it has in the main window, beside the floor, the same window painting a plain
+   36-bar canvas of the same size at the same rate: web-process CPU per painted
+   frame and the ratio (target <= 2). Both windows are made as the program's.
 
 Usage: drive.py <build folder> [seconds per meter]   (on a display)
 """
@@ -22,6 +23,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from drive import all_fields  # noqa: E402
 
 TARGET = 2.0
+DEFAULT_SIZE = (543, 180)  # a meter the main window does not show is measured at this size
 HERE = os.path.dirname(os.path.abspath(__file__))
 UI = os.path.join(HERE, "..", "..", "ui")
 
@@ -80,29 +82,31 @@ def main():
     )
     server = serve(os.path.join(UI, "e2e-common", "meters", "dist"))
     origin = "http://127.0.0.1:%d" % server.server_address[1]
-    w, h = 543, 180
     print()
     print(
-        "2. each meter alone at %dx%d in a bare WebKitGTK window; floor: a plain 36-bar canvas, same size and rate"
-        % (w, h)
+        "2. each meter alone in a bare WebKitGTK window at its size in the main window (%dx%d where it shows none);"
+        % DEFAULT_SIZE
     )
-    print("%-14s %7s %11s %11s %7s %8s" % ("meter", "fps", "ms/frame", "floor ms", "ratio", "target"))
+    print("   floor: a plain 36-bar canvas, same size and rate; both in the program's rendering mode")
+    print("%-14s %9s %7s %11s %11s %7s %8s" % ("meter", "size", "fps", "ms/frame", "floor ms", "ratio", "target"))
     worst = 0.0
     floors = {}
     for m in meters:
         skin, variant = m["meter"].split(":")
+        w, h = (int(x) for x in m["size"].split("x")) if "x" in m["size"] else DEFAULT_SIZE
         alone = all_fields(
             [floor, "--url", "%s/?bench&skin=%s&variant=%s&w=%d&h=%d" % (origin, skin, variant, w, h), seconds], 120
         )[0]
         fps = max(1, round(float(alone["fps"])))
-        if fps not in floors:
-            floors[fps] = all_fields([floor, str(w), str(h), str(fps), seconds], 120)[0]
-        f = float(floors[fps]["cpu_ms_per_frame"])
+        if (w, h, fps) not in floors:
+            floors[w, h, fps] = all_fields([floor, str(w), str(h), str(fps), seconds], 120)[0]
+        f = float(floors[w, h, fps]["cpu_ms_per_frame"])
         p = float(alone["cpu_ms_per_frame"])
         ratio = p / f if f else 0
         worst = max(worst, ratio)
         print(
-            "%-14s %7.1f %11.2f %11.2f %7.2f %8s" % (m["meter"], float(alone["fps"]), p, f, ratio, "<= %.1f" % TARGET)
+            "%-14s %9s %7.1f %11.2f %11.2f %7.2f %8s"
+            % (m["meter"], "%dx%d" % (w, h), float(alone["fps"]), p, f, ratio, "<= %.1f" % TARGET)
         )
     server.shutdown()
     print("worst ratio %.2f (target <= %.1f)" % (worst, TARGET))
