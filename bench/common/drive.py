@@ -102,7 +102,8 @@ def main():
     for key in keys:
         f = statistics.median(s.get(key, 0) for s in samples["floor"])
         p = statistics.median(s.get(key, 0) for s in samples["program"])
-        ratio = "%.2f" % (p / f) if f else "-"
+        # A floor of nothing (a page that draws nothing idles at 0 ms) sets any cost at all against it.
+        ratio = "%.2f" % (p / f) if f else ("inf" if p else "-")
         target = TARGETS[kind].get(key)
         print("%-44s %12.1f %12.1f %8s %8s" % (LABELS[key], f, p, ratio, "<= %.2f" % target if target else ""))
     for name, procs in processes.items():
