@@ -8,7 +8,8 @@
 // "room:ascii", ...), PLINKARD_BENCH_SECONDS (per state, default 60),
 // PLINKARD_BENCH_STATES (default "playing,paused,hidden"), and
 // PLINKARD_BENCH_EVERY (seconds): a sample of every figure that often instead
-// of one per state (the soak run). PLINKARD_BENCH_PROBES names a file of
+// of one per state (the soak run), with PLINKARD_BENCH_EACH a script run in the
+// page before each sample (what it returns goes to stderr). PLINKARD_BENCH_PROBES names a file of
 // scripts parted by lines "---": each is run in turn in the page while it
 // plays (PLINKARD_BENCH_PROBE_STATE: paused or hidden) and then measured, to
 // find what costs by switching parts off; what a script returns goes to stderr.
@@ -246,8 +247,15 @@ int main(int argc, char** argv) {
       if (state == "hidden") (void)w.hide();
       std::this_thread::sleep_for(3s);  // motion settles, the shell hears of the change
       if (every > 0) {
-        for (double t = 0; t < seconds; t += every)
+        // A script before each sample, e.g. to tell uncollected garbage from kept memory.
+        const std::string each = env_or("PLINKARD_BENCH_EACH", "");
+        for (double t = 0; t < seconds; t += every) {
+          if (!each.empty()) {
+            auto said = bench::page(w, each, 30s);
+            std::fprintf(stderr, "each at=%s: %s\n", fmt(t).c_str(), said ? said->dump().c_str() : "-");
+          }
           bench::report(where + " state=" + state + " at=" + fmt(t + every) + measure(w, every));
+        }
       } else {
         bench::report(where + " state=" + state + measure(w, seconds));
       }
