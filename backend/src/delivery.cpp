@@ -168,8 +168,7 @@ void emit_state_to_surface(fw::AppHandle& app, const std::string& label, const s
   const auto sid = fw::CheckedJson::string(session_id);
   auto d = fw::CheckedJson::of(data);
   auto r = fw::CheckedJson::of(revision);
-  auto payload =
-      d && r ? fw::CheckedJson::object({{"sessionId", sid}, {"data", *d}, {"revision", *r}}) : std::nullopt;
+  auto payload = d && r ? fw::CheckedJson::object({{"sessionId", sid}, {"data", *d}, {"revision", *r}}) : std::nullopt;
   if (payload) (void)w->emit_text(event, *payload);  // a window closing meanwhile is not an error
 }
 

@@ -157,9 +157,7 @@ bool handle_service_line(ReaderContext& ctx, const std::string& line) {
   switch (route_from_text(line, ctx.members, frame)) {
     case Route::Broken: return false;
     case Route::Ignored: return true;
-    case Route::Frame:
-      forward_frame(ctx, frame ? fw::CheckedText::of(*frame) : fw::CheckedText{"null"});
-      return true;
+    case Route::Frame: forward_frame(ctx, frame ? fw::CheckedText::of(*frame) : fw::CheckedText{"null"}); return true;
     case Route::Parse: break;
   }
   auto parsed = fw::parse_json_limited<Json>(line);

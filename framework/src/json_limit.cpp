@@ -337,7 +337,8 @@ CheckedJson CheckedJson::string(std::string_view text) {
   return CheckedJson(nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), 0);
 }
 
-std::optional<CheckedJson> CheckedJson::object(std::initializer_list<std::pair<std::string_view, CheckedText>> members) {
+std::optional<CheckedJson> CheckedJson::object(
+    std::initializer_list<std::pair<std::string_view, CheckedText>> members) {
   CheckedJson value;
   if (!value.assign_object(members)) return std::nullopt;
   return value;

@@ -167,8 +167,9 @@ TEST(JsonLimit, TheOutermostMembersAsWritten) {
 TEST(JsonLimit, TheCheckAgreesWithTheParserAroundAFrameLine) {
   const std::string line =
       R"({"v":1,"event":"frame","data":{"bands":[0,0.5,-0.125,1,0.001,12345678901234567,1e-3,2E+5,-0.0e99999],)"
-      R"("n":[1.7976931348623158e308,0.00001e312,)" + std::string("1") +
-      std::string(308, '0') + R"(],"s":"a\u00e9\ud83d\ude00\n\"é","t":[true,false,null,{},[]]}})" + "\n";
+      R"("n":[1.7976931348623158e308,0.00001e312,)" +
+      std::string("1") + std::string(308, '0') + R"(],"s":"a\u00e9\ud83d\ude00\n\"é","t":[true,false,null,{},[]]}})" +
+      "\n";
   ASSERT_TRUE(fw::accept_json_limited(line));
   auto agree = [](const std::string& text) {
     return fw::accept_json_limited(text) == fw::parse_json_limited(text).has_value();

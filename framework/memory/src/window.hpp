@@ -244,7 +244,7 @@ class MemoryWindow final : public Window, public std::enable_shared_from_this<Me
       std::lock_guard<std::mutex> g(mutex_);
       if (!state_.page_accepts_messages) return error("The page cannot take messages.");
     }
-    std::string text = message.text();  // the page's own copy
+    std::string text = message.text();                                        // the page's own copy
     if (!app_.platform_.keep_posted_texts_.load()) std::string().swap(text);  // its memory let go
     std::lock_guard<std::mutex> g(app_.platform_.mutex_);
     app_.platform_.posted_.push_back({label_, std::move(text)});
