@@ -82,3 +82,11 @@ test.describe("under reduced motion", () => {
     expect(names).toEqual(["none"]);
   });
 });
+
+// The mini player's plain-button reset must not strip a device's own faces.
+test("risograph: the seek disc keeps its grooves around the cover label", async ({ page, origin }) => {
+  await mini(page, origin, "risograph");
+  const disc = page.getByRole("button", { name: "Turn record to seek" });
+  await expect(disc).toBeVisible();
+  expect(await disc.evaluate((el) => getComputedStyle(el).backgroundImage)).toContain("repeating-radial-gradient");
+});
