@@ -1,10 +1,71 @@
-import { useSyncExternalStore } from "react";
+import { useCallback, useSyncExternalStore } from "react";
+import { onWindowShown, WINDOW_HIDDEN_ATTRIBUTE, windowHidden } from "../render/hidden";
+import { callEach } from "./listeners";
 import type { ControllerState, ControllerStore } from "./types";
 
+/**
+ * One subscription to a store for all of a document's hooks: changes are told
+ * while the window is in sight; those made while it is hidden (the position
+ * moves on every second while playing) are told once, as soon as it is back,
+ * so a hidden page renders nothing and a shown one the newest state.
+ */
+class ShownGate {
+  private readonly listeners = new Set<() => void>();
+  private held = false;
+  private stops: (() => void)[] = [];
+
+  constructor(
+    private readonly store: ControllerStore,
+    private readonly doc: Document,
+  ) {}
+
+  add(listener: () => void): () => void {
+    this.listeners.add(listener);
+    if (this.listeners.size === 1) this.start();
+    return () => {
+      if (!this.listeners.delete(listener) || this.listeners.size > 0) return;
+      for (const stop of this.stops.splice(0)) stop();
+      this.held = false;
+    };
+  }
+
+  private start(): void {
+    const changed = () => {
+      if (windowHidden(this.doc)) this.held = true;
+      else this.tell();
+    };
+    const shown = () => {
+      if (this.held && !windowHidden(this.doc)) this.tell();
+    };
+    this.stops.push(this.store.subscribe(changed), onWindowShown(shown, this.doc));
+    // The shell's mark may go without the restored event (a page that never saw itself hidden).
+    if (typeof MutationObserver !== "undefined") {
+      const marks = new MutationObserver(shown);
+      marks.observe(this.doc.documentElement, { attributes: true, attributeFilter: [WINDOW_HIDDEN_ATTRIBUTE] });
+      this.stops.push(() => marks.disconnect());
+    }
+  }
+
+  private tell(): void {
+    this.held = false;
+    callEach(this.listeners);
+  }
+}
+
+const gates = new WeakMap<Document, WeakMap<ControllerStore, ShownGate>>();
+
+/** Calls `listener` on the store's changes while the window is in sight, and once on coming back when it missed any. */
+export function subscribeWhileShown(store: ControllerStore, listener: () => void, doc: Document = document): () => void {
+  let ofDoc = gates.get(doc);
+  if (!ofDoc) gates.set(doc, (ofDoc = new WeakMap()));
+  let gate = ofDoc.get(store);
+  if (!gate) ofDoc.set(store, (gate = new ShownGate(store, doc)));
+  return gate.add(listener);
+}
+
 export function useControllerState(store: ControllerStore): ControllerState {
-  return useSyncExternalStore(
-    (listener) => store.subscribe(listener),
-    () => store.snapshot(),
-    () => store.snapshot(),
-  );
+  // A steady subscribe: a new one each render would resubscribe on every change.
+  const subscribe = useCallback((listener: () => void) => subscribeWhileShown(store, listener), [store]);
+  const snapshot = useCallback(() => store.snapshot(), [store]);
+  return useSyncExternalStore(subscribe, snapshot, snapshot);
 }

@@ -206,6 +206,27 @@ describe("playback", () => {
     stop();
   });
 
+  // The page shows whole seconds: two seconds after a resume, a seek or a new
+  // track must read two seconds on, wherever the old ticks fell.
+  test.each([
+    { name: "resume", before: [{ type: "playPause" }], act: { type: "playPause" }, from: 3 },
+    { name: "seek", before: [], act: { type: "seek", seconds: 40 }, from: 40 },
+    { name: "new track", before: [], act: { type: "next" }, from: 0 },
+  ] as { name: string; before: ControllerAction[]; act: ControllerAction; from: number }[])("the position runs on whole seconds from a $name", async ({ before, act, from }) => {
+    const s = setup();
+    await s.store.initialize();
+    const stop = s.store.subscribe(() => undefined);
+    vi.advanceTimersByTime(3000);
+    for (const action of before) await s.run(action);
+    vi.advanceTimersByTime(600);
+    await s.run(act);
+    vi.advanceTimersByTime(2000);
+    expect(s.store.snapshot().media!.positionSeconds).toBe(from + 2);
+    vi.advanceTimersByTime(999);
+    expect(s.store.snapshot().media!.positionSeconds, "no tick before the next whole second").toBe(from + 2);
+    stop();
+  });
+
   test("next wraps to the first track and previous to the third", async () => {
     const s = setup();
     for (let i = 0; i < 3; i++) await s.run({ type: "next" });

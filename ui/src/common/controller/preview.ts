@@ -231,6 +231,14 @@ export class PreviewStore implements ControllerStore {
     this.ticker = null;
   }
 
+  /** The position runs on from here: its ticks fall on whole seconds from now, not where the old ones fell. */
+  private restartTicker(): void {
+    this.lastTick = this.now();
+    if (!this.ticker) return;
+    this.stopTicker();
+    this.startTicker();
+  }
+
   /** Moves the position on by the time since the last tick; true when it changed. */
   private advance(): boolean {
     const now = this.now();
@@ -493,6 +501,7 @@ export class PreviewStore implements ControllerStore {
       case "playPause":
         this.advance();
         this.set({ playing: !this.state.playing });
+        if (this.state.playing) this.restartTicker();
         notice = {
           key: "media",
           title: this.state.playing ? "Playback resumed" : "Playback paused",
@@ -508,13 +517,14 @@ export class PreviewStore implements ControllerStore {
         this.advance();
         const media = this.state.media ?? this.mediaFor(this.state.track, 0);
         this.set({ media: { ...media, positionSeconds: clamp(action.seconds, 0, media.durationSeconds) } });
+        this.restartTicker();
         break;
       }
       case "next":
       case "previous": {
         const count = SAMPLE_TRACKS.length;
         const track = (this.state.track + (action.type === "next" ? 1 : count - 1)) % count;
-        this.lastTick = this.now();
+        this.restartTicker();
         this.set({ track, media: this.mediaFor(track, 0), artwork: SAMPLE_TRACKS[track].artwork });
         notice = { key: "media", title: "Track changed", detail: SAMPLE_TRACKS[track].title, category: "media", kind: "info" };
         break;

@@ -1,0 +1,127 @@
+import { act } from "react";
+import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
+import { WINDOW_HIDDEN_ATTRIBUTE, WINDOW_RESTORED_EVENT } from "../render/hidden";
+import { mountTestRoot } from "../testing/root";
+import { useControllerState } from "./hooks";
+import { createPreviewStore } from "./preview";
+import type { ControllerStore } from "./types";
+
+// Hooks of this file first: the root is unmounted before the clock goes back.
+beforeEach(() => {
+  vi.useFakeTimers();
+  vi.setSystemTime(1_000_000);
+});
+afterEach(() => {
+  vi.useRealTimers();
+  document.documentElement.removeAttribute(WINDOW_HIDDEN_ATTRIBUTE);
+});
+const root = mountTestRoot();
+
+const memory = () => {
+  const data = new Map<string, string>();
+  return { read: (k: string) => data.get(k) ?? null, write: (k: string, v: string) => (data.set(k, v), true) };
+};
+
+/** A page showing the whole seconds of the position, over the preview store on the fake clock. */
+async function setup() {
+  const store = createPreviewStore({ storage: memory() });
+  await store.initialize();
+  const subscribe = vi.spyOn(store, "subscribe");
+  let renders = 0;
+  function Position({ id }: { id: string }) {
+    const state = useControllerState(store);
+    renders += 1;
+    return <p id={id}>{Math.floor(state.media?.positionSeconds ?? -1)}</p>;
+  }
+  root.render(
+    <>
+      <Position id="a" />
+      <Position id="b" />
+    </>,
+  );
+  const shown = () => root.host.querySelector("#a")!.textContent;
+  const run = (ms: number) => act(() => void vi.advanceTimersByTime(ms));
+  const dispatch = (action: Parameters<ControllerStore["dispatch"]>[0]) => act(async () => { await store.dispatch(action); });
+  return { store, subscribe, shown, run, dispatch, renders: () => renders };
+}
+
+const hide = () => act(() => document.documentElement.setAttribute(WINDOW_HIDDEN_ATTRIBUTE, ""));
+
+describe("the position on the page", () => {
+  test("moves on every second, and two seconds after a resume reads two seconds on", async () => {
+    const s = await setup();
+    await s.run(3000);
+    expect(s.shown()).toBe("3");
+    await s.dispatch({ type: "playPause" });
+    await s.run(600);
+    await s.dispatch({ type: "playPause" });
+    await s.run(1000);
+    expect(s.shown()).toBe("4");
+    await s.run(1000);
+    expect(s.shown(), "the second tick after the resume").toBe("5");
+  });
+
+  test("every hook of the page shares one subscription, kept across renders", async () => {
+    const s = await setup();
+    await s.run(5000);
+    expect(s.shown()).toBe("5");
+    expect(s.subscribe).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe("a hidden window", () => {
+  // Each way the page learns it is back in sight.
+  const comeBack = {
+    "the mark goes": async () => {
+      document.documentElement.removeAttribute(WINDOW_HIDDEN_ATTRIBUTE);
+      await Promise.resolve(); // the observer's microtask
+    },
+    "the mark goes and the restored event follows": async () => {
+      document.documentElement.removeAttribute(WINDOW_HIDDEN_ATTRIBUTE);
+      document.dispatchEvent(new Event(WINDOW_RESTORED_EVENT));
+    },
+  };
+
+  test.each(Object.entries(comeBack))("renders nothing while hidden; once %s it shows the newest position at once, then every tick", async (_, back) => {
+    const s = await setup();
+    await s.run(2000);
+    expect(s.shown()).toBe("2");
+    await hide();
+    const before = s.renders();
+    await s.run(5000);
+    expect(s.renders(), "renders while hidden").toBe(before);
+
+    await act(back);
+    expect(s.shown(), "at once on coming back").toBe("7");
+    expect(s.renders() - before, "one render of each hook").toBe(2);
+    await s.run(1000);
+    expect(s.shown(), "the next tick").toBe("8");
+    await s.run(1000);
+    expect(s.shown()).toBe("9");
+  });
+
+  test("a hidden document holds as the mark does, and coming back with nothing missed renders nothing", async () => {
+    const s = await setup();
+    await s.dispatch({ type: "playPause" });
+    const visibility = vi.spyOn(document, "visibilityState", "get").mockReturnValue("hidden");
+    await s.dispatch({ type: "playPause" });
+    await s.run(3000);
+    const before = s.renders();
+    visibility.mockReturnValue("visible");
+    await act(() => void document.dispatchEvent(new Event("visibilitychange")));
+    expect(s.shown()).toBe("3");
+    expect(s.renders() - before).toBe(2);
+
+    // Hidden and back with the store still: nothing is owed.
+    await s.dispatch({ type: "playPause" });
+    await hide();
+    const still = s.renders();
+    await act(async () => {
+      document.documentElement.removeAttribute(WINDOW_HIDDEN_ATTRIBUTE);
+      document.dispatchEvent(new Event(WINDOW_RESTORED_EVENT));
+      await Promise.resolve();
+    });
+    expect(s.renders()).toBe(still);
+    visibility.mockRestore();
+  });
+});
