@@ -38,8 +38,8 @@ struct ShellOptions {
   // refused while it is gone). Without it no idle thread runs, so the only
   // threads that wait on the fake clock are the ones a test starts.
   bool idle = false;
-  std::optional<std::string> product;                    // the context's product name
-  std::function<void(core::CommandBodies&)> extra = {};  // further command bodies
+  std::optional<std::string> product;                        // the context's product name
+  std::function<void(commands::CommandBodies&)> extra = {};  // further command bodies
 };
 
 struct Shell {
@@ -53,11 +53,11 @@ struct Shell {
         .manage(new_deadlines())
         .manage(new_owner())
         .manage(new_mini());
-    auto bodies = std::make_shared<core::CommandBodies>();
+    auto bodies = std::make_shared<commands::CommandBodies>();
     install_surface_commands(*bodies);
     if (options_.launch) install_launch_commands(*bodies);
     if (options_.extra) options_.extra(*bodies);
-    std::shared_ptr<const core::CommandBodies> cb = bodies;
+    std::shared_ptr<const commands::CommandBodies> cb = bodies;
     b.invoke_handler([cb](fw::AppHandle& app, fw::Invocation& call) { return core::dispatch_command(app, call, cb); });
     if (options_.idle) {
       b.setup([](fw::AppHandle& app) -> fw::Status {

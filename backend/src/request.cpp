@@ -221,7 +221,7 @@ const char* kAbnormalEnd = "The controller request ended abnormally.";
 
 }  // namespace
 
-void controller_request_command(AppHandle& app, core::ControllerRequestArgs args, const fw::Answer& answer) {
+void controller_request_command(AppHandle& app, commands::ControllerRequestArgs args, const fw::Answer& answer) {
   Backend& backend = app.state<Backend>();
   Json params = to_sorted_json(args.params);
   if (!is_allowed_method(args.method, params)) return void(answer.reject(text::kUnsupported));
@@ -279,7 +279,7 @@ void controller_restart_command(AppHandle& app, const fw::Answer& answer) {
   });
 }
 
-void install_backend_commands(core::CommandBodies& bodies) {
+void install_backend_commands(commands::CommandBodies& bodies) {
   bodies.controller_request = controller_request_command;
   bodies.controller_restart = controller_restart_command;
 }

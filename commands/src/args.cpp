@@ -2,7 +2,7 @@
 
 #include <vector>
 
-namespace plinkard::core {
+namespace plinkard::commands {
 
 namespace {
 
@@ -177,4 +177,4 @@ std::string invalid_args_text(const std::string& command, const std::string& key
   return "invalid args `" + key + "` for command `" + command + "`: " + description;
 }
 
-}  // namespace plinkard::core
+}  // namespace plinkard::commands

@@ -1,6 +1,6 @@
 #include "plinkard/commands/records.hpp"
 
-namespace plinkard::core {
+namespace plinkard::commands {
 
 namespace {
 
@@ -171,4 +171,4 @@ OJson cancel_request_json(const CancelRequest& r) {
 
 std::string write_cancel_request(const CancelRequest& r) { return cancel_request_json(r).dump(); }
 
-}  // namespace plinkard::core
+}  // namespace plinkard::commands

@@ -5,6 +5,20 @@
 
 namespace plinkard::core {
 
+using commands::ArgReader;
+using commands::CommandBodies;
+using commands::ControllerRequestArgs;
+using commands::invalid_args_text;
+using commands::kUnavailableFromWindow;
+using commands::MiniShape;
+using commands::read_mini_shape;
+using commands::read_workspace;
+using commands::SurfaceWindowArgs;
+using commands::Workspace;
+using fw::Answer;
+using fw::AppHandle;
+using fw::Json;
+
 namespace {
 
 constexpr const char* kNotBuilt = "This part of Plinkard is not available in this build.";

@@ -18,8 +18,8 @@
 
 namespace plinkard::core {
 
-std::shared_ptr<CommandBodies> make_command_bodies() {
-  auto bodies = std::make_shared<CommandBodies>();
+std::shared_ptr<commands::CommandBodies> make_command_bodies() {
+  auto bodies = std::make_shared<commands::CommandBodies>();
   backend::install_backend_commands(*bodies);
   surfaces::install_fullscreen_command(*bodies);
   surfaces::install_surface_commands(*bodies);
@@ -84,7 +84,7 @@ int run_main(fw::Platform& platform, const std::vector<std::string>& args, const
       .manage(surfaces::new_deadlines())
       .manage(surfaces::new_owner())
       .manage(surfaces::new_mini());
-  std::shared_ptr<const CommandBodies> bodies = make_command_bodies();
+  std::shared_ptr<const commands::CommandBodies> bodies = make_command_bodies();
   builder.invoke_handler(
       [bodies](fw::AppHandle& app, fw::Invocation& call) { return dispatch_command(app, call, bodies); });
   // Window events carry no application; they reach the handler once it is built.

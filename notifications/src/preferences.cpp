@@ -13,7 +13,7 @@ namespace plinkard::notifications {
 
 namespace {
 
-using core::OJson;
+using commands::OJson;
 
 constexpr const char* kFields[8] = {"enabled",    "desktop", "durationMs", "position",
                                     "categories", "motion",  "motionMs",   "distance"};
@@ -21,7 +21,7 @@ constexpr const char* kFields[8] = {"enabled",    "desktop", "durationMs", "posi
 bool known_category(std::string_view c) { return c == "media" || c == "actions" || c == "volume" || c == "system"; }
 
 std::string type_error(const OJson& v, const std::string& expected) {
-  return "invalid type: " + core::describe_unexpected(v) + ", expected " + expected;
+  return "invalid type: " + commands::describe_unexpected(v) + ", expected " + expected;
 }
 
 fw::Result<bool> read_bool(const OJson& v) {
@@ -141,7 +141,7 @@ fw::Result<Preferences> read_preferences(const OJson& v) {
 }
 
 fw::Result<Preferences> parse_preferences(const std::string& text) {
-  core::CheckedJson parsed = core::parse_checked(text);
+  commands::CheckedJson parsed = commands::parse_checked(text);
   if (parsed.syntax_error) return fw::error(*parsed.syntax_error);
   if (!parsed.duplicates.empty()) return fw::error("duplicate field `" + parsed.duplicates.begin()->second + "`");
   return read_preferences(parsed.value);
@@ -227,7 +227,7 @@ fw::Status save_preferences(AppHandle& app, const Preferences& p, std::uint64_t 
 void notification_preferences_command(AppHandle& app, const std::string& label, const OJson& settings,
                                       const fw::Answer& answer) {
   auto p = read_preferences(settings);
-  if (!p) return void(answer.reject(core::invalid_args_text("notification_preferences", "settings", p.error())));
+  if (!p) return void(answer.reject(commands::invalid_args_text("notification_preferences", "settings", p.error())));
   if (label != "main" || !validate_preferences(*p)) return void(answer.reject(kInvalidPreferences));
   auto& n = app.state<Notifications>();
   std::uint64_t revision = n.revision.fetch_add(1) + 1;

@@ -39,13 +39,13 @@ void mini_policy_command(AppHandle& app, const std::string& label, std::optional
     return on_pool(app, std::move(answer), [a, on, pinned] { return set_policy(*a, on, pinned); });
   }
   if (pinned || enabled || (label != "main" && label != "mini" && label != "tray"))
-    return void(answer.reject(core::kUnavailableFromWindow));
+    return void(answer.reject(commands::kUnavailableFromWindow));
   answer_with(answer, read_policy(app));
 }
 
-void surface_window_command(AppHandle& app, core::SurfaceWindowArgs args, fw::Answer answer) {
+void surface_window_command(AppHandle& app, commands::SurfaceWindowArgs args, fw::Answer answer) {
   const std::string& l = args.label;
-  if (l != "main" && l != "mini" && l != "tray") return void(answer.reject(core::kUnavailableFromWindow));
+  if (l != "main" && l != "mini" && l != "tray") return void(answer.reject(commands::kUnavailableFromWindow));
   AppHandle* a = &app;
   if (args.action == "mini" && (l == "main" || l == "tray")) {
     auto revision = policy_revision_if_enabled(app);
@@ -59,13 +59,13 @@ void surface_window_command(AppHandle& app, core::SurfaceWindowArgs args, fw::An
   on_pool(app, std::move(answer), [a, args = std::move(args)] { return surface_window_action(*a, args); });
 }
 
-void install_surface_commands(core::CommandBodies& bodies) {
+void install_surface_commands(commands::CommandBodies& bodies) {
   bodies.main_ready = [](AppHandle& app) { return main_ready_command(app); };
   bodies.main_opened = [](AppHandle& app, std::uint64_t id) -> Status {
     main_opened_command(app, id);
     return {};
   };
-  bodies.main_checkpoint = [](AppHandle& app, std::uint64_t id, std::optional<core::Workspace> ws) -> Status {
+  bodies.main_checkpoint = [](AppHandle& app, std::uint64_t id, std::optional<commands::Workspace> ws) -> Status {
     main_checkpoint_command(app, id, ws);
     return {};
   };
@@ -75,7 +75,7 @@ void install_surface_commands(core::CommandBodies& bodies) {
   bodies.mini_policy = [](AppHandle& app, const std::string& label, std::optional<bool> enabled,
                           std::optional<bool> pinned,
                           fw::Answer answer) { mini_policy_command(app, label, enabled, pinned, std::move(answer)); };
-  bodies.surface_window = [](AppHandle& app, core::SurfaceWindowArgs args, fw::Answer answer) {
+  bodies.surface_window = [](AppHandle& app, commands::SurfaceWindowArgs args, fw::Answer answer) {
     surface_window_command(app, std::move(args), std::move(answer));
   };
 }

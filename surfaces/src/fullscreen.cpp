@@ -140,6 +140,8 @@ void player_fullscreen_command(AppHandle& app, bool enabled, const fw::Answer& a
   });
 }
 
-void install_fullscreen_command(core::CommandBodies& bodies) { bodies.player_fullscreen = player_fullscreen_command; }
+void install_fullscreen_command(commands::CommandBodies& bodies) {
+  bodies.player_fullscreen = player_fullscreen_command;
+}
 
 }  // namespace plinkard::surfaces

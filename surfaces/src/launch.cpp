@@ -273,7 +273,7 @@ void controller_exit(AppHandle& app, bool animated) {
   run_quit_sequence(app, animated);
 }
 
-void install_launch_commands(core::CommandBodies& bodies) {
+void install_launch_commands(commands::CommandBodies& bodies) {
   bodies.launch_card = [](AppHandle& app, bool animate) { return launch_card(app, animate); };
   bodies.controller_exit = [](AppHandle& app, bool animated) { controller_exit(app, animated); };
   bodies.launch_reveal = [](AppHandle& app, bool skip, const fw::Answer& answer) {

@@ -29,10 +29,10 @@ std::string errno_text(const std::string& what) { return what + ": " + std::stre
 // or [1, b]; anything else is invalid.
 std::optional<bool> parse_policy(const std::string& text) {
   if (text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF) return std::nullopt;  // no BOM
-  core::CheckedJson j = core::parse_checked(text);
+  commands::CheckedJson j = commands::parse_checked(text);
   if (j.syntax_error || !j.duplicates.empty()) return std::nullopt;
-  const core::OJson& v = j.value;
-  auto version_ok = [](const core::OJson& x) {
+  const commands::OJson& v = j.value;
+  auto version_ok = [](const commands::OJson& x) {
     return (x.is_number_unsigned() || x.is_number_integer()) && x.get<std::int64_t>() == 1;
   };
   if (v.is_object()) {

@@ -61,7 +61,7 @@ std::vector<fw::PhysicalPosition> rounded_outline(std::uint32_t width, std::uint
   return out;
 }
 
-fw::Result<std::array<CornerRadii, 4>> mini_corner_pixels(const core::MiniShape& s, std::uint32_t cw,
+fw::Result<std::array<CornerRadii, 4>> mini_corner_pixels(const commands::MiniShape& s, std::uint32_t cw,
                                                           std::uint32_t ch) {
   bool valid = std::isfinite(s.width) && std::isfinite(s.height) && s.width > 0 && s.height > 0;
   for (const auto& corner : s.radii)
@@ -92,7 +92,7 @@ fw::Result<PageArea> page_area(fw::Window& window) {
                    fw::saturate_i32(std::int64_t(inner_pos->y) - outer_pos->y)}};
 }
 
-fw::Status apply_mini_shape(AppHandle&, fw::Window& window, const core::MiniShape& shape) {
+fw::Status apply_mini_shape(AppHandle&, fw::Window& window, const commands::MiniShape& shape) {
   // The shape is checked before the window is looked at.
   if (auto valid = mini_corner_pixels(shape, 1, 1); !valid) return fw::error(valid.error());
   auto area = page_area(window);

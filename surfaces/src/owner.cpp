@@ -29,27 +29,27 @@ std::optional<std::uint8_t> destination_number(const std::string& name) {
   return std::nullopt;
 }
 
-core::OpenRequest open_request(const OwnerState& s) {
-  core::OpenRequest r;
+commands::OpenRequest open_request(const OwnerState& s) {
+  commands::OpenRequest r;
   r.id = s.request_id;
-  r.destination = core::MenuDestination(s.destination);
-  if (s.request_workspace.page != core::kNoPage)
-    r.workspace = core::Workspace{core::Page(s.request_workspace.page), s.request_workspace.scroll_top};
+  r.destination = commands::MenuDestination(s.destination);
+  if (s.request_workspace.page != commands::kNoPage)
+    r.workspace = commands::Workspace{commands::Page(s.request_workspace.page), s.request_workspace.scroll_top};
   return r;
 }
 
-Json to_json(const core::OJson& v) { return Json::parse(v.dump()); }
+Json to_json(const commands::OJson& v) { return Json::parse(v.dump()); }
 
 void finish_request(AppHandle& app, OwnerState& s) {
   s.destination = kNoDestination;
-  s.saved_workspace.page = core::kNoPage;
+  s.saved_workspace.page = commands::kNoPage;
   s.requested_at.reset();
   cancel_slot(app, kSlotWatchdog);
 }
 
 bool checkpoint_complete(AppHandle& app, const OwnerState& s) {
   return s.checkpoint_token && s.ready == kReadyLoaded && s.destination == kNoDestination &&
-         app.clock().now() - s.checkpoint_started_at >= kSaverLimit && s.checkpoint_page != core::kNoPage;
+         app.clock().now() - s.checkpoint_started_at >= kSaverLimit && s.checkpoint_page != commands::kNoPage;
 }
 
 bool launch_revealed(AppHandle& app) { return app.state<Launch>().phase.load() == kPhaseRevealed; }
@@ -73,7 +73,7 @@ void show_step(AppHandle& app, const fw::WindowPtr& window, std::uint64_t token)
   owner.keep_running.store(false);
   (void)window->set_focus();
   (void)window->emit("main-visibility", true);
-  std::optional<core::OpenRequest> announce;
+  std::optional<commands::OpenRequest> announce;
   {
     auto g = lock_state(app);
     if (!g) return;
@@ -85,7 +85,7 @@ void show_step(AppHandle& app, const fw::WindowPtr& window, std::uint64_t token)
     }
     if (s.destination == kNoDestination) cancel_slot(app, kSlotWatchdog);
   }
-  if (announce) (void)window->emit("main-open", to_json(core::open_request_json(*announce)));
+  if (announce) (void)window->emit("main-open", to_json(commands::open_request_json(*announce)));
 }
 
 // On the blocking pool: rebuild the window when the memory saver unloaded it,
@@ -153,7 +153,7 @@ void warning_closed(AppHandle& app, bool quit_confirmed) {
 void warn(AppHandle& app, std::uint8_t destination) {
   if (app.state<Owner>().quitting.load()) return warning_closed(app, false);
   const std::string title = detail::product_name(app);
-  const bool quit = destination == std::uint8_t(core::MenuDestination::Quit);
+  const bool quit = destination == std::uint8_t(commands::MenuDestination::Quit);
   const char* text = quit ? "The main window did not respond. Quit Plinkard and stop its global shortcuts?"
                           : "The main window did not respond. Try Open again from the tray, or choose Quit.";
   const auto buttons = quit ? fw::MessageButtons::YesNo : fw::MessageButtons::Ok;
@@ -188,7 +188,7 @@ void unresponsive(AppHandle& app, std::uint64_t token) {
     cancel_id = ++s.counter;
     s.destination = kNoDestination;
   }
-  detail::emit_to(app, "main", "main-checkpoint", to_json(core::cancel_request_json({cancel_id, true})));
+  detail::emit_to(app, "main", "main-checkpoint", to_json(commands::cancel_request_json({cancel_id, true})));
   AppHandle* a = &app;
   app.spawn_blocking([a, destination] { warn(*a, destination); });
 }
@@ -213,8 +213,8 @@ void request_main(AppHandle& app, const std::string& name) {
     if (!g) return;
     OwnerState& s = **g;
     s.checkpoint_token.reset();
-    const std::uint8_t restore = std::uint8_t(core::MenuDestination::Restore);
-    const std::uint8_t quit = std::uint8_t(core::MenuDestination::Quit);
+    const std::uint8_t restore = std::uint8_t(commands::MenuDestination::Restore);
+    const std::uint8_t quit = std::uint8_t(commands::MenuDestination::Quit);
     if (s.destination == kNoDestination || (*destination != restore && s.destination != quit)) {
       s.request_id = ++s.counter;
       s.request_workspace = s.saved_workspace;
@@ -258,11 +258,11 @@ void hide_main(AppHandle& app, bool consider_memory_saver) {
     if (!g) return;
     OwnerState& s = **g;
     id = ++s.counter;
-    kept = s.ready == kReadyLoaded && s.destination == kNoDestination && s.saved_workspace.page == core::kNoPage &&
+    kept = s.ready == kReadyLoaded && s.destination == kNoDestination && s.saved_workspace.page == commands::kNoPage &&
            token && !token->empty();
     s.checkpoint_token = kept ? token : std::nullopt;
     s.checkpoint_started_at = app.clock().now();
-    s.checkpoint_page = core::kNoPage;
+    s.checkpoint_page = commands::kNoPage;
     s.checkpoint_id = id;
     s.destination = kNoDestination;
     s.requested_at.reset();
@@ -271,7 +271,7 @@ void hide_main(AppHandle& app, bool consider_memory_saver) {
   cancel_slot(app, kSlotWatchdog);
   (void)window->emit("main-visibility", false);
   if (owner.hooks.cancel_capture_when_hidden) owner.hooks.cancel_capture_when_hidden(app);
-  (void)window->emit("main-checkpoint", to_json(core::cancel_request_json({id, !kept})));
+  (void)window->emit("main-checkpoint", to_json(commands::cancel_request_json({id, !kept})));
 }
 
 void mini_hidden(AppHandle& app) {
@@ -331,8 +331,8 @@ bool mini_showing(AppHandle& app) {
 }
 
 Result<Json> main_ready_command(AppHandle& app) {
-  if (is_quitting(app)) return fw::error(core::kUnavailableFromWindow);
-  std::optional<core::OpenRequest> pending;
+  if (is_quitting(app)) return fw::error(commands::kUnavailableFromWindow);
+  std::optional<commands::OpenRequest> pending;
   {
     auto g = lock_state(app);
     if (!g) return fw::error("Main window unavailable");
@@ -344,7 +344,7 @@ Result<Json> main_ready_command(AppHandle& app) {
     pending = open_request(s);
   }
   show_task(app);
-  return to_json(core::open_request_json(*pending));
+  return to_json(commands::open_request_json(*pending));
 }
 
 void main_opened_command(AppHandle& app, std::uint64_t id) {
@@ -356,17 +356,18 @@ void main_opened_command(AppHandle& app, std::uint64_t id) {
   if (s.shown) finish_request(app, s);
 }
 
-void main_checkpoint_command(AppHandle& app, std::uint64_t id, const std::optional<core::Workspace>& workspace) {
+void main_checkpoint_command(AppHandle& app, std::uint64_t id, const std::optional<commands::Workspace>& workspace) {
   std::optional<fw::Clock::duration> arm;
   {
     auto g = lock_state(app);
     if (!g) return;
     OwnerState& s = **g;
     if (!s.checkpoint_token || id != s.checkpoint_id) return;
-    if (s.checkpoint_page == core::kNoPage) {
+    if (s.checkpoint_page == commands::kNoPage) {
       const auto elapsed = detail::whole_seconds(app.clock().now() - s.checkpoint_started_at);
-      const bool page_ok = workspace && (workspace->page == core::Page::Home || workspace->page == core::Page::Volume ||
-                                         workspace->page == core::Page::Hotkeys);
+      const bool page_ok =
+          workspace && (workspace->page == commands::Page::Home || workspace->page == commands::Page::Volume ||
+                        workspace->page == commands::Page::Hotkeys);
       const bool scroll_ok = workspace && workspace->scroll_top >= 0 && workspace->scroll_top <= 10'000'000;
       if (workspace && elapsed <= kReportLimit && page_ok && scroll_ok) {
         s.checkpoint_scroll_top = workspace->scroll_top;
@@ -432,8 +433,8 @@ void run_memory_saver(AppHandle& app) {
   if (auto g = lock_state(app)) {
     OwnerState& s = **g;
     if (s.ready == kReadyCommitted) s.ready = kReadyLoaded;
-    s.saved_workspace.page = core::kNoPage;
-    if (s.destination != kNoDestination) s.request_workspace.page = core::kNoPage;
+    s.saved_workspace.page = commands::kNoPage;
+    if (s.destination != kNoDestination) s.request_workspace.page = commands::kNoPage;
   }
   show_task(app);
 }
@@ -455,7 +456,7 @@ Status enable_transitions(AppHandle& app, fw::Window& window) {
 }
 
 Result<bool> mini_memory_saver_command(AppHandle& app, std::optional<bool> enabled) {
-  if (is_quitting(app)) return fw::error(core::kUnavailableFromWindow);
+  if (is_quitting(app)) return fw::error(commands::kUnavailableFromWindow);
   if (enabled && !reset_checkpoint_if_alive(app)) return fw::error("Main window unavailable");
   return memory_saver_setting(app, enabled);
 }

@@ -301,10 +301,10 @@ std::optional<Instant> tray_focus_loss(AppHandle& app) {
   return g ? **g : std::nullopt;
 }
 
-Result<Json> surface_window_action(AppHandle& app, const core::SurfaceWindowArgs& a) {
+Result<Json> surface_window_action(AppHandle& app, const commands::SurfaceWindowArgs& a) {
   const std::string& caller = a.label;
   const bool from_mini = caller == "mini", from_tray = caller == "tray";
-  if (caller != "main" && !from_mini && !from_tray) return fw::error(core::kUnavailableFromWindow);
+  if (caller != "main" && !from_mini && !from_tray) return fw::error(commands::kUnavailableFromWindow);
 
   // The mini player's own actions are ordered with opening and retiring, and
   // only the current instance may act.

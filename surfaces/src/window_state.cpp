@@ -50,7 +50,7 @@ bool contains(const fw::Monitor& m, double x, double y) {
 bool usable(const Geometry& g) { return g.width >= 720 && g.width <= 10000 && g.height >= 600 && g.height <= 10000; }
 
 std::string write_geometry(const Geometry& g) {
-  core::OJson j = core::OJson::object();
+  commands::OJson j = commands::OJson::object();
   j["width"] = g.width;
   j["height"] = g.height;
   j["x"] = g.x;
@@ -58,8 +58,8 @@ std::string write_geometry(const Geometry& g) {
   j["maximized"] = g.maximized;
   // A monitor without a usable scale is no monitor to come back to.
   if (g.display && std::isfinite(g.display->scale) && g.display->scale > 0) {
-    core::OJson d = core::OJson::object();
-    d["name"] = g.display->name ? core::OJson(*g.display->name) : core::OJson(nullptr);
+    commands::OJson d = commands::OJson::object();
+    d["name"] = g.display->name ? commands::OJson(*g.display->name) : commands::OJson(nullptr);
     d["x"] = g.display->x;
     d["y"] = g.display->y;
     d["scale"] = g.display->scale;
@@ -71,10 +71,10 @@ std::string write_geometry(const Geometry& g) {
 }
 
 std::optional<Geometry> read_geometry(const std::string& text) {
-  auto parsed = core::parse_checked(text);
+  auto parsed = commands::parse_checked(text);
   if (parsed.syntax_error || !parsed.duplicates.empty() || !parsed.value.is_object()) return std::nullopt;
   const auto& v = parsed.value;
-  auto i32 = [](const core::OJson& n, std::int32_t& out) {
+  auto i32 = [](const commands::OJson& n, std::int32_t& out) {
     if (!n.is_number_integer()) return false;
     auto i = n.get<std::int64_t>();
     if (i < std::numeric_limits<std::int32_t>::min() || i > std::numeric_limits<std::int32_t>::max()) return false;

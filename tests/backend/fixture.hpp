@@ -30,9 +30,9 @@ class Shell : public ::testing::Test {
     configure(*backend);
     fw::Builder builder(platform);
     builder.manage(backend);
-    auto bodies = std::make_shared<core::CommandBodies>();
+    auto bodies = std::make_shared<commands::CommandBodies>();
     install_backend_commands(*bodies);
-    std::shared_ptr<const core::CommandBodies> b = bodies;
+    std::shared_ptr<const commands::CommandBodies> b = bodies;
     builder.invoke_handler([b](fw::AppHandle& app, fw::Invocation& c) { return core::dispatch_command(app, c, b); });
     fw::Context ctx;
     ctx.identifier = "test.backend";

@@ -79,7 +79,7 @@ TEST(Pipe, RequestLineIsSortedCompactAndLimited) {
   EXPECT_EQ(*line,
             "{\"id\":\"0000\",\"method\":\"m.x\",\"params\":{\"a\":\"é\",\"b\":{\"y\":[true,null],\"z\":1}},\"token\":"
             "\"tok\",\"v\":1}\n");
-  core::OJson page = core::OJson::parse(R"({"z":18446744073709551615,"a":-1,"m":1.5})");
+  commands::OJson page = commands::OJson::parse(R"({"z":18446744073709551615,"a":-1,"m":1.5})");
   EXPECT_EQ(to_sorted_json(page).dump(), R"({"a":-1,"m":1.5,"z":18446744073709551615})");
 }
 

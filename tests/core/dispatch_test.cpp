@@ -7,7 +7,7 @@
 #include "plinkard/framework/memory.hpp"
 
 using namespace plinkard;
-using core::CommandBodies;
+using commands::CommandBodies;
 using fw::Json;
 
 namespace {
@@ -17,7 +17,9 @@ std::shared_ptr<CommandBodies> fake_bodies() {
   auto b = std::make_shared<CommandBodies>();
   b->main_ready = [](fw::AppHandle&) -> fw::Result<Json> { return Json("ready"); };
   b->main_opened = [](fw::AppHandle&, std::uint64_t) -> fw::Status { return {}; };
-  b->main_checkpoint = [](fw::AppHandle&, std::uint64_t, std::optional<core::Workspace>) -> fw::Status { return {}; };
+  b->main_checkpoint = [](fw::AppHandle&, std::uint64_t, std::optional<commands::Workspace>) -> fw::Status {
+    return {};
+  };
   b->mini_memory_saver = [](fw::AppHandle&, std::optional<bool>) -> fw::Result<bool> { return true; };
   b->launch_card = [](fw::AppHandle&, bool) { return true; };
   b->controller_exit = [](fw::AppHandle&, bool) {};
@@ -25,15 +27,17 @@ std::shared_ptr<CommandBodies> fake_bodies() {
   b->remember_monitor = [](fw::AppHandle&, std::optional<bool>) -> fw::Result<bool> { return true; };
   b->notification_test = [](fw::AppHandle&, bool) -> fw::Status { return {}; };
   b->notification_ready = [](fw::AppHandle&) { return Json("pending toast"); };
-  b->controller_request = [](fw::AppHandle&, core::ControllerRequestArgs, fw::Answer a) { a.resolve("ran"); };
+  b->controller_request = [](fw::AppHandle&, commands::ControllerRequestArgs, fw::Answer a) { a.resolve("ran"); };
   b->controller_restart = [](fw::AppHandle&, fw::Answer a) { a.resolve("ran"); };
   b->mini_policy = [](fw::AppHandle&, std::string, std::optional<bool>, std::optional<bool>, fw::Answer a) {
     a.resolve("ran");
   };
-  b->surface_window = [](fw::AppHandle&, core::SurfaceWindowArgs, fw::Answer a) { a.resolve("ran"); };
+  b->surface_window = [](fw::AppHandle&, commands::SurfaceWindowArgs, fw::Answer a) { a.resolve("ran"); };
   b->player_fullscreen = [](fw::AppHandle&, bool, fw::Answer a) { a.resolve("ran"); };
   b->launch_reveal = [](fw::AppHandle&, bool, fw::Answer a) { a.resolve("ran"); };
-  b->notification_preferences = [](fw::AppHandle&, std::string, const core::OJson&, fw::Answer a) { a.resolve("ran"); };
+  b->notification_preferences = [](fw::AppHandle&, std::string, const commands::OJson&, fw::Answer a) {
+    a.resolve("ran");
+  };
   return b;
 }
 

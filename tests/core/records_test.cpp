@@ -2,7 +2,7 @@
 
 #include "plinkard/commands/records.hpp"
 
-using namespace plinkard::core;
+using namespace plinkard::commands;
 
 namespace {
 

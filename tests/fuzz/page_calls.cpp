@@ -36,12 +36,12 @@ constexpr std::array<const char*, 17> kCommands = {"main_ready",
                                                    "notification_preferences"};
 constexpr std::array<const char*, 5> kLabels = {"main", "mini", "tray", "toast", "other"};
 
-std::shared_ptr<core::CommandBodies> bodies() {
-  auto b = std::make_shared<core::CommandBodies>();
+std::shared_ptr<commands::CommandBodies> bodies() {
+  auto b = std::make_shared<commands::CommandBodies>();
   b->main_ready = [](fw::AppHandle&) -> fw::Result<Json> { return Json(nullptr); };
   b->main_opened = [](fw::AppHandle&, std::uint64_t) -> fw::Status { return {}; };
-  b->main_checkpoint = [](fw::AppHandle&, std::uint64_t, std::optional<core::Workspace> w) -> fw::Status {
-    if (w) (void)core::write_workspace(*w);
+  b->main_checkpoint = [](fw::AppHandle&, std::uint64_t, std::optional<commands::Workspace> w) -> fw::Status {
+    if (w) (void)commands::write_workspace(*w);
     return {};
   };
   b->mini_memory_saver = [](fw::AppHandle&, std::optional<bool> e) -> fw::Result<bool> { return e.value_or(false); };
@@ -51,7 +51,7 @@ std::shared_ptr<core::CommandBodies> bodies() {
   b->remember_monitor = [](fw::AppHandle&, std::optional<bool> e) -> fw::Result<bool> { return e.value_or(true); };
   b->notification_test = [](fw::AppHandle&, bool) -> fw::Status { return {}; };
   b->notification_ready = [](fw::AppHandle&) { return Json(nullptr); };
-  b->controller_request = [](fw::AppHandle&, core::ControllerRequestArgs a, fw::Answer answer) {
+  b->controller_request = [](fw::AppHandle&, commands::ControllerRequestArgs a, fw::Answer answer) {
     // What the request path does with the page's parameters before the service sees them.
     Json params = backend::to_sorted_json(a.params);
     (void)backend::is_allowed_method(a.method, params);
@@ -64,12 +64,12 @@ std::shared_ptr<core::CommandBodies> bodies() {
   b->mini_policy = [](fw::AppHandle&, std::string, std::optional<bool>, std::optional<bool>, fw::Answer a) {
     a.resolve(nullptr);
   };
-  b->surface_window = [](fw::AppHandle&, core::SurfaceWindowArgs a, fw::Answer answer) {
+  b->surface_window = [](fw::AppHandle&, commands::SurfaceWindowArgs a, fw::Answer answer) {
     answer.resolve(a.shape ? Json::array({a.shape->width, a.shape->height, a.shape->radii[0][0]}) : Json(a.action));
   };
   b->player_fullscreen = [](fw::AppHandle&, bool, fw::Answer a) { a.resolve(nullptr); };
   b->launch_reveal = [](fw::AppHandle&, bool, fw::Answer a) { a.resolve(nullptr); };
-  b->notification_preferences = [](fw::AppHandle&, std::string, const core::OJson& settings, fw::Answer a) {
+  b->notification_preferences = [](fw::AppHandle&, std::string, const commands::OJson& settings, fw::Answer a) {
     auto p = notifications::read_preferences(settings);
     if (p) a.resolve(Json::parse(notifications::encode_preferences(*p)));
     else a.reject(p.error());
@@ -80,7 +80,7 @@ std::shared_ptr<core::CommandBodies> bodies() {
 struct Shell {
   Shell() {
     fw::Builder builder(platform);
-    std::shared_ptr<const core::CommandBodies> b = bodies();
+    std::shared_ptr<const commands::CommandBodies> b = bodies();
     builder.invoke_handler([b](fw::AppHandle& app, fw::Invocation& c) { return core::dispatch_command(app, c, b); });
     fw::Context ctx;
     ctx.identifier = "fuzz.page-calls";

@@ -22,9 +22,9 @@ struct Env {
   explicit Env(bool main_visible = true) {
     fw::Builder b(platform);
     b.manage(notifications::new_notifications());
-    auto bodies = std::make_shared<core::CommandBodies>();
+    auto bodies = std::make_shared<commands::CommandBodies>();
     notifications::install_notification_commands(*bodies);
-    std::shared_ptr<const core::CommandBodies> cb = bodies;
+    std::shared_ptr<const commands::CommandBodies> cb = bodies;
     b.invoke_handler([cb](fw::AppHandle& a, fw::Invocation& c) { return core::dispatch_command(a, c, cb); });
     fw::Context c;
     c.identifier = "test.notifications";

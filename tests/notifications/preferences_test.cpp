@@ -16,8 +16,8 @@ const std::string kDefaults =
 
 // The defaults with one member replaced by `member` (its raw JSON text).
 std::string with(const std::string& key, const std::string& raw) {
-  auto j = core::OJson::parse(kDefaults);
-  j[key] = core::OJson::parse(raw);
+  auto j = commands::OJson::parse(kDefaults);
+  j[key] = commands::OJson::parse(raw);
   return j.dump();
 }
 

@@ -152,7 +152,7 @@ TEST(PlayerFullscreen, EnteringEndsTheIntroCard) {
 }
 
 TEST(PlayerFullscreen, TheCommandAnswersFromTheBlockingPool) {
-  Shell s([](core::CommandBodies& b) { surfaces::install_fullscreen_command(b); });
+  Shell s([](commands::CommandBodies& b) { surfaces::install_fullscreen_command(b); });
   shown(s, false);
   auto [ok, answer] = s.drive([&] { return s.platform.invoke("main", "player_fullscreen", R"({"enabled":true})"); },
                               surfaces::kSettlePoll, settling(s));

@@ -8,8 +8,8 @@ namespace {
 
 using Points = std::vector<fw::PhysicalPosition>;
 
-core::MiniShape box(double w, double h, double r) {
-  core::MiniShape s;
+commands::MiniShape box(double w, double h, double r) {
+  commands::MiniShape s;
   s.width = w;
   s.height = h;
   for (auto& c : s.radii) c = {r, r};
@@ -43,7 +43,7 @@ TEST(MiniOutline, StaircaseOfAPixelBoxWithRoundCorners) {
 }
 
 TEST(MiniOutline, RadiiThatDoNotFitAreScaledTogether) {
-  core::MiniShape s = box(100, 50, 10);
+  commands::MiniShape s = box(100, 50, 10);
   s.radii[0] = {80, 10};  // top-left and top-right ask for 160 of 100 horizontal pixels
   s.radii[1] = {80, 10};
   auto px = mini_corner_pixels(s, 200, 100);  // two device pixels per logical pixel
@@ -63,9 +63,9 @@ TEST(MiniShapeAction, InvalidShapesAndUnmeasurableWindowsAreRefused) {
   Shell s;
   auto mini = mini_window(s);
   const double nan = std::nan(""), inf = INFINITY;
-  core::MiniShape negative = box(200, 100, 10);
+  commands::MiniShape negative = box(200, 100, 10);
   negative.radii[2][1] = -1;
-  core::MiniShape nan_radius = box(200, 100, 10);
+  commands::MiniShape nan_radius = box(200, 100, 10);
   nan_radius.radii[3][0] = nan;
   for (const auto& shape :
        {box(0, 100, 10), box(200, -1, 10), box(nan, 100, 0), box(200, inf, 0), negative, nan_radius})

@@ -19,7 +19,7 @@ using namespace plinkard::surfaces;
 
 struct Shell : plinkard::testing::Shell {
   // `extra` installs further command bodies.
-  explicit Shell(const std::function<void(core::CommandBodies&)>& extra = {})
+  explicit Shell(const std::function<void(commands::CommandBodies&)>& extra = {})
       : plinkard::testing::Shell({.launch = true, .extra = extra}) {}
 };
 

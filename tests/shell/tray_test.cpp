@@ -96,7 +96,7 @@ TEST(TrayClicks, PanelThatCannotOpenFallsBackToTheSettingsPage) {
   toggle_quick_controls(*s.app, 10, 10);
   EXPECT_EQ(log_without_times(::testing::internal::GetCapturedStderr()),
             "warn surfaces: Quick controls unavailable: No more windows.\n");
-  EXPECT_EQ(pending_destination(s), std::uint8_t(core::MenuDestination::Settings));
+  EXPECT_EQ(pending_destination(s), std::uint8_t(commands::MenuDestination::Settings));
 }
 
 TEST(TrayMenu, ChoicesReachTheMainWindowOwner) {
@@ -104,8 +104,8 @@ TEST(TrayMenu, ChoicesReachTheMainWindowOwner) {
     const char* id;
     std::uint8_t destination;
   } cases[] = {
-      {"show", std::uint8_t(core::MenuDestination::Restore)},
-      {"quit", std::uint8_t(core::MenuDestination::Quit)},
+      {"show", std::uint8_t(commands::MenuDestination::Restore)},
+      {"quit", std::uint8_t(commands::MenuDestination::Quit)},
       {"settings", kNoDestination},  // not a menu item
       {"", kNoDestination},
   };

@@ -273,7 +273,7 @@ TEST(MemorySaver, UnloadsAfterTwelveIdleSecondsAndRebuildsWithTheCheckpoint) {
   ASSERT_TRUE(s.until([&] { return main_visible(s) && !s.events("main", "main-open").empty(); }));
   EXPECT_FALSE(s.owner().keep_running.load());
   s.ok("main", "main_opened", std::string(R"({"id":)") + answer["id"].dump() + "}");
-  EXPECT_EQ(owner_state(s).saved_workspace.page, core::kNoPage) << "the checkpoint is used once";
+  EXPECT_EQ(owner_state(s).saved_workspace.page, commands::kNoPage) << "the checkpoint is used once";
 }
 
 TEST(MemorySaver, ABusySessionRetriesAfterTwoFourAndEightSeconds) {
@@ -362,7 +362,7 @@ TEST(MemorySaver, AFailedDestroyKeepsThePageAlive) {
   ASSERT_TRUE(s.until([&] { return f.quiescent_calls.load() == 1 && owner_state(s).ready == kReadyLoaded; }));
   EXPECT_TRUE(s.exists("main"));
   EXPECT_FALSE(s.owner().keep_running.load());
-  EXPECT_EQ(owner_state(s).saved_workspace.page, core::kNoPage) << "no stale checkpoint for the next open";
+  EXPECT_EQ(owner_state(s).saved_workspace.page, commands::kNoPage) << "no stale checkpoint for the next open";
 }
 
 TEST(MemorySaver, ARebuildThatFailsWarnsAtOnce) {

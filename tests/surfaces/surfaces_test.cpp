@@ -81,12 +81,12 @@ TEST(SurfaceWindow, RoutesToTheMainWindowWithTheCallersDestination) {
     const char* name;
     std::uint8_t destination;
   } cases[] = {
-      {"mini", "open", std::uint8_t(core::MenuDestination::MiniHome)},
-      {"mini", "settings", std::uint8_t(core::MenuDestination::MiniSettings)},
-      {"mini", "player", std::uint8_t(core::MenuDestination::Player)},
-      {"tray", "open", std::uint8_t(core::MenuDestination::Home)},
-      {"tray", "quit", std::uint8_t(core::MenuDestination::Quit)},
-      {"main", "settings", std::uint8_t(core::MenuDestination::Settings)},
+      {"mini", "open", std::uint8_t(commands::MenuDestination::MiniHome)},
+      {"mini", "settings", std::uint8_t(commands::MenuDestination::MiniSettings)},
+      {"mini", "player", std::uint8_t(commands::MenuDestination::Player)},
+      {"tray", "open", std::uint8_t(commands::MenuDestination::Home)},
+      {"tray", "quit", std::uint8_t(commands::MenuDestination::Quit)},
+      {"main", "settings", std::uint8_t(commands::MenuDestination::Settings)},
   };
   for (const auto& c : cases) {
     WithMini f;

@@ -157,6 +157,6 @@ Reply send_controller_request(ServiceSession& session, const std::string& method
 bool wait_child_exit_until(os::ChildControl& child, fw::Clock& clock, fw::Clock::time_point deadline);
 Status ensure_previous_backend_exited(os::ChildControl& child, fw::Clock& clock, fw::Clock::time_point deadline);
 
-void install_backend_commands(core::CommandBodies& bodies);
+void install_backend_commands(commands::CommandBodies& bodies);
 
 }  // namespace plinkard::backend

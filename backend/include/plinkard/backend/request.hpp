@@ -34,7 +34,7 @@ Reply run_page_request(AppHandle& app, const PageRequest& request);
 void cancel_capture_when_hidden(AppHandle& app);
 
 // The task bodies of "controller_request" and "controller_restart".
-void controller_request_command(AppHandle& app, core::ControllerRequestArgs args, const fw::Answer& answer);
+void controller_request_command(AppHandle& app, commands::ControllerRequestArgs args, const fw::Answer& answer);
 void controller_restart_command(AppHandle& app, const fw::Answer& answer);
 
 }  // namespace plinkard::backend

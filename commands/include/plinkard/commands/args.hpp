@@ -12,7 +12,7 @@
 #include "plinkard/framework/json_limit.hpp"
 #include "plinkard/framework/result.hpp"
 
-namespace plinkard::core {
+namespace plinkard::commands {
 
 using OJson = nlohmann::ordered_json;  // keeps the page's member order
 
@@ -103,4 +103,4 @@ std::optional<std::optional<T>> ArgReader::optional_record(const std::string& ke
 // The refusal text of an argument that cannot be read.
 std::string invalid_args_text(const std::string& command, const std::string& key, const std::string& description);
 
-}  // namespace plinkard::core
+}  // namespace plinkard::commands

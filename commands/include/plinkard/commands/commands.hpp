@@ -12,7 +12,7 @@
 #include "plinkard/commands/records.hpp"
 #include "plinkard/framework/framework.hpp"
 
-namespace plinkard::core {
+namespace plinkard::commands {
 
 using fw::Answer;
 using fw::AppHandle;
@@ -63,4 +63,4 @@ struct CommandBodies {
 
 inline constexpr const char* kUnavailableFromWindow = "Unavailable from this window";
 
-}  // namespace plinkard::core
+}  // namespace plinkard::commands

@@ -9,7 +9,7 @@
 #include "plinkard/commands/args.hpp"
 #include "plinkard/framework/result.hpp"
 
-namespace plinkard::core {
+namespace plinkard::commands {
 
 // Workspace pages; held as a number, 255 for no page.
 enum class Page : std::uint8_t { Home = 0, Studio, Volume, Player, Appearance, Hotkeys, Settings };
@@ -52,4 +52,4 @@ struct CancelRequest {
 OJson cancel_request_json(const CancelRequest& r);
 std::string write_cancel_request(const CancelRequest& r);
 
-}  // namespace plinkard::core
+}  // namespace plinkard::commands

@@ -17,7 +17,7 @@ int run_main(fw::Platform& platform, const std::vector<std::string>& args, const
              const ContextFactory& build_context, bool quit_on_signals = false);
 
 // The pieces run_main registers, exposed for tests.
-std::shared_ptr<CommandBodies> make_command_bodies();
+std::shared_ptr<commands::CommandBodies> make_command_bodies();
 fw::Status setup_app(fw::AppHandle& app);
 void on_window_event(fw::AppHandle& app, fw::Window& window, fw::WindowEvent& event);
 void on_run_event(fw::AppHandle& app, fw::RunEvent& event);

@@ -8,6 +8,7 @@
 
 namespace plinkard::core {
 
-bool dispatch_command(AppHandle& app, fw::Invocation& call, const std::shared_ptr<const CommandBodies>& bodies);
+bool dispatch_command(fw::AppHandle& app, fw::Invocation& call,
+                      const std::shared_ptr<const commands::CommandBodies>& bodies);
 
 }  // namespace plinkard::core

@@ -54,12 +54,12 @@ bool validate_preferences(const Preferences& p);
 // Reads the JSON form (an object with the eight keys, or an array of the eight
 // values); the error is the JSON reader's description of the problem. Range
 // rules are `validate_preferences`'s.
-fw::Result<Preferences> read_preferences(const core::OJson& value);
+fw::Result<Preferences> read_preferences(const commands::OJson& value);
 // A whole document: duplicate keys and trailing content are refused too.
 fw::Result<Preferences> parse_preferences(const std::string& text);
 // The compact stored form, keys in field order.
 std::string encode_preferences(const Preferences& p);
-core::OJson preferences_json(const Preferences& p);
+commands::OJson preferences_json(const Preferences& p);
 
 // ---- notices and toasts --------------------------------------------------------
 
@@ -145,10 +145,10 @@ void toast_retirement_job(AppHandle& app);
 // Command bodies.
 Json notification_ready(AppHandle& app, const std::string& label);
 fw::Status notification_test(AppHandle& app, const std::string& label, bool desktop);
-void notification_preferences_command(AppHandle& app, const std::string& label, const core::OJson& settings,
+void notification_preferences_command(AppHandle& app, const std::string& label, const commands::OJson& settings,
                                       const fw::Answer& answer);
 
-void install_notification_commands(core::CommandBodies& bodies);
+void install_notification_commands(commands::CommandBodies& bodies);
 
 // Puts the hooks on the surfaces' deadlines (slots 3 and 4), their closing of
 // windows and the owner's quitting flag, and gives the deadlines our two jobs.

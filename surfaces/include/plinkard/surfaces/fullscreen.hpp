@@ -34,6 +34,6 @@ fw::Status player_fullscreen(AppHandle& app, fw::Window& main, bool enabled);
 // The command body: runs on the blocking pool and answers null or the text.
 void player_fullscreen_command(AppHandle& app, bool enabled, const fw::Answer& answer);
 // Installs "player_fullscreen".
-void install_fullscreen_command(core::CommandBodies& bodies);
+void install_fullscreen_command(commands::CommandBodies& bodies);
 
 }  // namespace plinkard::surfaces

@@ -99,6 +99,6 @@ void controller_exit(AppHandle& app, bool animated);
 void run_quit_sequence(AppHandle& app, bool animated);
 
 // Installs "launch_card", "launch_reveal" and "controller_exit".
-void install_launch_commands(core::CommandBodies& bodies);
+void install_launch_commands(commands::CommandBodies& bodies);
 
 }  // namespace plinkard::surfaces

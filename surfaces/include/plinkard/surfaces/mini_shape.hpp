@@ -43,11 +43,11 @@ fw::Result<PageArea> page_area(fw::Window& window);
 
 // The pixel radii of `shape` on a client area of cw x ch, scaled down together
 // when the radii do not fit the box. Fails with "Invalid mini player shape".
-fw::Result<std::array<CornerRadii, 4>> mini_corner_pixels(const core::MiniShape& shape, std::uint32_t cw,
+fw::Result<std::array<CornerRadii, 4>> mini_corner_pixels(const commands::MiniShape& shape, std::uint32_t cw,
                                                           std::uint32_t ch);
 
 // The "shape" action: cuts the window to the page's outline.
-fw::Status apply_mini_shape(AppHandle& app, fw::Window& window, const core::MiniShape& shape);
+fw::Status apply_mini_shape(AppHandle& app, fw::Window& window, const commands::MiniShape& shape);
 // The "shade" action: collapses to the 104-pixel strip or restores the size.
 fw::Status set_mini_shade(AppHandle& app, fw::Window& window, bool on);
 // For a new mini window: removes the native border on the main thread; a

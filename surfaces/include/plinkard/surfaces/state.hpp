@@ -76,7 +76,7 @@ struct SurfaceHooks {
   // The "shade" action: collapse to the 104-pixel strip or restore.
   std::function<fw::Status(AppHandle&, fw::Window& mini, bool on)> set_mini_shade;
   // The "shape" action: the window region that follows the page's outline.
-  std::function<fw::Status(AppHandle&, fw::Window& mini, const core::MiniShape&)> apply_mini_shape;
+  std::function<fw::Status(AppHandle&, fw::Window& mini, const commands::MiniShape&)> apply_mini_shape;
   // Called for every new mini window before it is first shown.
   std::function<void(AppHandle&, const fw::WindowPtr& mini)> install_borderless_subclass;
 };
@@ -149,14 +149,14 @@ inline constexpr std::uint8_t kReadyDestroyed = 3;
 
 struct WorkspaceSlot {
   double scroll_top = 0;
-  std::uint8_t page = core::kNoPage;
+  std::uint8_t page = commands::kNoPage;
 };
 
 struct OwnerState {
   std::optional<std::string> checkpoint_token;  // the controller session of a running checkpoint
   Instant checkpoint_started_at{};
   double checkpoint_scroll_top = 0;
-  std::uint8_t checkpoint_page = core::kNoPage;
+  std::uint8_t checkpoint_page = commands::kNoPage;
   std::uint64_t checkpoint_id = 0;
   std::optional<Instant> requested_at;
   WorkspaceSlot saved_workspace;
@@ -231,6 +231,6 @@ std::shared_ptr<Deadlines> new_deadlines();
 std::shared_ptr<Owner> new_owner();
 std::shared_ptr<Mini> new_mini();
 
-void install_surface_commands(core::CommandBodies& bodies);
+void install_surface_commands(commands::CommandBodies& bodies);
 
 }  // namespace plinkard::surfaces

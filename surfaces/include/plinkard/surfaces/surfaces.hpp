@@ -59,7 +59,7 @@ void seed_pin_state(AppHandle& app, bool pinned);
 void record_tray_focus_loss(AppHandle& app);
 std::optional<Instant> tray_focus_loss(AppHandle& app);
 // The body of "surface_window" after the two opening actions.
-Result<Json> surface_window_action(AppHandle& app, const core::SurfaceWindowArgs& args);
+Result<Json> surface_window_action(AppHandle& app, const commands::SurfaceWindowArgs& args);
 
 // ---- the main-window owner ---------------------------------------------------------
 
@@ -86,7 +86,7 @@ Status enable_transitions(AppHandle& app, fw::Window& window);
 
 Result<Json> main_ready_command(AppHandle& app);
 void main_opened_command(AppHandle& app, std::uint64_t id);
-void main_checkpoint_command(AppHandle& app, std::uint64_t id, const std::optional<core::Workspace>& workspace);
+void main_checkpoint_command(AppHandle& app, std::uint64_t id, const std::optional<commands::Workspace>& workspace);
 Result<bool> mini_memory_saver_command(AppHandle& app, std::optional<bool> enabled);
 
 // Slot jobs of the owner (run by the deadlines on the blocking pool).
@@ -127,6 +127,6 @@ Result<bool> memory_saver_setting(AppHandle& app, std::optional<bool> new_value)
 
 void mini_policy_command(AppHandle& app, const std::string& label, std::optional<bool> enabled,
                          std::optional<bool> pinned, fw::Answer answer);
-void surface_window_command(AppHandle& app, core::SurfaceWindowArgs args, fw::Answer answer);
+void surface_window_command(AppHandle& app, commands::SurfaceWindowArgs args, fw::Answer answer);
 
 }  // namespace plinkard::surfaces
