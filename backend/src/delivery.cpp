@@ -1,6 +1,7 @@
 #include "plinkard/backend/delivery.hpp"
 
 #include "plinkard/backend/backend.hpp"
+#include "plinkard/backend/page_message.hpp"
 #include "plinkard/backend/texts.hpp"
 #include "plinkard/framework/json_limit.hpp"
 
@@ -144,12 +145,6 @@ const char* status_event_name(const std::string& l, StatusKind kind) {
   return nullptr;
 }
 
-const char* frame_event_name(const std::string& l) {
-  if (l == "main") return "controller-frame";
-  if (l == "mini") return "controller-frame-mini";
-  return nullptr;
-}
-
 namespace {
 void emit_to(fw::AppHandle& app, const std::string& label, const char* event, const Json& payload) {
   if (!event) return;
@@ -226,28 +221,11 @@ bool frame_payload(fw::CheckedText session_id, fw::CheckedText frame, fw::Checke
   return payload.assign_object({{"sessionId", session_id}, {"frame", frame}});
 }
 
-void default_post_webview_message(fw::Window& window, std::string_view kind, const fw::CheckedJson& payload) {
-  auto visible = window.is_visible();
-  auto minimized = window.is_minimized();
-  if (!visible.ok() || !minimized.ok() || !*visible || *minimized) return;
-  std::optional<fw::CheckedJson> other;
-  fw::CheckedText name = kind == "controller-frame"        ? fw::CheckedText{R"("controller-frame")"}
-                         : kind == "controller-frame-mini" ? fw::CheckedText{R"("controller-frame-mini")"}
-                                                           : other.emplace(fw::CheckedJson::string(kind));
-  thread_local fw::CheckedJson message;  // frames come many times a second: its storage is kept
-  if (message.assign_object({{"plinkard", name}, {"payload", payload}}) && window.post_checked_message(message)) return;
-  (void)window.emit_text(std::string(kind), payload);
-}
-
 void forward_frame_payload(fw::AppHandle& app, fw::Window& window, const fw::CheckedJson& payload) {
-  forward_frame_payload(app.state<Backend>(), window, payload);
-}
-
-void forward_frame_payload(Backend& b, fw::Window& window, const fw::CheckedJson& payload) {
-  const char* event = frame_event_name(window.label());
-  if (!event) return;
-  if (b.hooks.post_webview_message) b.hooks.post_webview_message(window, event, payload);
-  else default_post_webview_message(window, event, payload);
+  auto kind = frame_message_kind(window.label());
+  if (!kind) return;
+  thread_local fw::CheckedJson message;  // frames come many times a second: its storage is kept
+  post_to_shown_window(window, app.local_origin(), *kind, payload, message);
 }
 
 void forward_backend_frame(fw::AppHandle& app, fw::Window& window, const std::string& session_id, const Json& frame) {

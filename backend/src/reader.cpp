@@ -7,6 +7,7 @@
 
 #include "plinkard/backend/backend.hpp"
 #include "plinkard/backend/delivery.hpp"
+#include "plinkard/backend/page_message.hpp"
 #include "plinkard/backend/texts.hpp"
 
 namespace plinkard::backend {
@@ -58,20 +59,26 @@ bool shows_frames(fw::Window& w) {
   return visible.ok() && minimized.ok() && *visible && !*minimized;
 }
 
-// To the windows that show frames: one payload, around the frame's own text.
+// To the windows that show frames: one payload around the frame's own text,
+// each window asked once whether it shows.
 void forward_frame(ReaderContext& ctx, fw::CheckedText frame) {
+  static const std::string kLabels[] = {"main", "mini"};
   fw::AppHandle& app = *ctx.app;
   bool built = false;
-  for (const char* label : {"main", "mini"}) {
-    if (label[1] == 'i' && !ctx.backend->hooks.mini_wants_frames(app)) continue;
-    auto w = app.get_window(label);
+  for (MessageKind kind : {MessageKind::ControllerFrame, MessageKind::ControllerFrameMini}) {
+    const bool main = kind == MessageKind::ControllerFrame;
+    if (!main && !ctx.backend->hooks.mini_wants_frames(app)) continue;
+    auto w = app.get_window(kLabels[main ? 0 : 1]);
     if (!w || !shows_frames(*w)) continue;
     if (!built) {
-      if (!ctx.session_text) ctx.session_text = fw::CheckedJson::string(ctx.session_id);
+      if (!ctx.session_text) {
+        ctx.session_text = fw::CheckedJson::string(ctx.session_id);
+        ctx.local_origin = app.local_origin();
+      }
       if (!frame_payload(*ctx.session_text, frame, ctx.frame_payload)) return;  // too deep to send
       built = true;
     }
-    forward_frame_payload(*ctx.backend, *w, ctx.frame_payload);
+    post_to_shown_window(*w, ctx.local_origin, kind, ctx.frame_payload, ctx.message);
   }
 }
 

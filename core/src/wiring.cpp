@@ -4,7 +4,6 @@
 #include "plinkard/backend/pipe.hpp"
 #include "plinkard/backend/request.hpp"
 #include "plinkard/core/app.hpp"
-#include "plinkard/core/webview.hpp"
 #include "plinkard/notifications/notifications.hpp"
 #include "plinkard/surfaces/mini_shape.hpp"
 #include "plinkard/surfaces/surfaces.hpp"
@@ -22,13 +21,6 @@ void wire_subsystems(fw::AppHandle& app) {
   b.session_started = notifications::session_started;
   b.notification = notifications::forward_controller_notification;
   b.hide_if_started_minimised = hide_if_started_minimised;
-  fw::AppHandle* handle = &app;
-  b.post_webview_message = [handle](fw::Window& window, std::string_view kind, const fw::CheckedJson& payload) {
-    // Only the two frame kinds are ever posted; anything else is dropped.
-    if (kind == "controller-frame") post_webview_message(*handle, window, MessageKind::ControllerFrame, payload);
-    else if (kind == "controller-frame-mini")
-      post_webview_message(*handle, window, MessageKind::ControllerFrameMini, payload);
-  };
   backend::install_frame_demand(backend);
 
   auto& owner = app.state<surfaces::Owner>().hooks;

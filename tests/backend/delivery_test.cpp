@@ -206,6 +206,13 @@ TEST_F(Delivery, ReaderRoutesFramesOnlyToWindowsThatShowThem) {
          platform.fail("mini", "is_minimized", "no answer");
        },
        {"main"}},
+      {"mini on another site, main's address unreadable",
+       [&] {
+         platform.clear_failures();
+         platform.edit_window("mini", [](auto& s) { s.url = "https://example.com/index.html"; });
+         platform.fail("main", "url", "no answer");
+       },
+       {}},
       {"mini policy off",
        [&] {
          platform.clear_failures();

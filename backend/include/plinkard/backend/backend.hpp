@@ -53,9 +53,6 @@ struct BackendHooks {
   // Runs on the main thread for the first state of a session while the
   // process was started at logon. Default: take the flag, hide "main".
   std::function<void(AppHandle&, bool start_minimised)> hide_if_started_minimised;
-  // The page-message route: {"plinkard": kind, "payload": payload} to the
-  // window's page, else the event `kind` with the same payload.
-  std::function<void(fw::Window&, std::string_view kind, const fw::CheckedJson& payload)> post_webview_message;
   // Starts the "frame-demand" watcher for a session; false when it could not.
   std::function<bool(AppHandle&, std::weak_ptr<ServiceSession>)> start_frame_demand =
       [](AppHandle&, const std::weak_ptr<ServiceSession>&) { return false; };

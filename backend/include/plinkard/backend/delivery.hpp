@@ -22,7 +22,6 @@ bool has_session_id(const Json& value);
 // The event name of a flow for a window label, or null for other labels.
 const char* state_event_name(const std::string& label);
 const char* status_event_name(const std::string& label, StatusKind kind);
-const char* frame_event_name(const std::string& label);
 
 // {"sessionId","data","revision"} in that order.
 void emit_state_to_surface(fw::AppHandle& app, const std::string& label, const std::string& session_id,
@@ -39,13 +38,10 @@ void deliver_snapshot(fw::AppHandle& app, const Json& state, bool restarted);
 std::optional<fw::CheckedJson> frame_payload(fw::CheckedText session_id, fw::CheckedText frame);
 // The same into `payload`; false when the frame nests too deep.
 bool frame_payload(fw::CheckedText session_id, fw::CheckedText frame, fw::CheckedJson& payload);
+// To a window its caller has found visible and not minimised ("main" and
+// "mini"; others show no frames).
 void forward_backend_frame(fw::AppHandle& app, fw::Window& window, const std::string& session_id, const Json& frame);
 // The same with the payload already built (shared by both windows).
 void forward_frame_payload(fw::AppHandle& app, fw::Window& window, const fw::CheckedJson& payload);
-void forward_frame_payload(Backend& backend, fw::Window& window, const fw::CheckedJson& payload);
-
-// The route without the core's page test: {"plinkard": kind, "payload":
-// payload} to a visible, unminimized window's page, else the event.
-void default_post_webview_message(fw::Window& window, std::string_view kind, const fw::CheckedJson& payload);
 
 }  // namespace plinkard::backend

@@ -30,7 +30,9 @@ struct ReaderContext {
   // The outermost members of the line being handled (kept to reuse its storage).
   std::vector<fw::JsonMemberText> members;
   std::optional<fw::CheckedJson> session_text;  // the session identifier as JSON, made once
+  std::string local_origin;                     // the app's, read with it
   fw::CheckedJson frame_payload;                // the last frame's payload (its storage kept)
+  fw::CheckedJson message;                      // the last page message (its storage kept)
 };
 
 // Handles one line of the service's output; false when the line breaks the

@@ -1,29 +1,30 @@
 #include <gtest/gtest.h>
 
-#include "plinkard/core/webview.hpp"
+#include "plinkard/backend/page_message.hpp"
 #include "plinkard/framework/memory.hpp"
 
 using namespace plinkard;
-using core::MessageKind;
+using backend::MessageKind;
 
 namespace {
 
 fw::CheckedJson checked(const char* text) { return *fw::CheckedJson::check(text); }
 
-TEST(Webview, MessageText) {
-  EXPECT_EQ(core::webview_message(MessageKind::ControllerFrame, checked(R"({"sessionId":"s","frame":{"bands":[1]}})"))
-                ->text(),
-            R"({"plinkard":"controller-frame","payload":{"sessionId":"s","frame":{"bands":[1]}}})");
-  EXPECT_EQ(core::webview_message(MessageKind::ControllerFrameMini, checked("null"))->text(),
+TEST(PageMessage, MessageText) {
+  EXPECT_EQ(
+      backend::webview_message(MessageKind::ControllerFrame, checked(R"({"sessionId":"s","frame":{"bands":[1]}})"))
+          ->text(),
+      R"({"plinkard":"controller-frame","payload":{"sessionId":"s","frame":{"bands":[1]}}})");
+  EXPECT_EQ(backend::webview_message(MessageKind::ControllerFrameMini, checked("null"))->text(),
             R"({"plinkard":"controller-frame-mini","payload":null})");
   // The message is one level around the payload; past the limit there is none.
   const std::size_t deepest = fw::kJsonNestingLimit - 1;
   auto nest = [](std::size_t n) { return std::string(n, '[') + std::string(n, ']'); };
-  EXPECT_TRUE(core::webview_message(MessageKind::ControllerFrame, checked(nest(deepest).c_str())));
-  EXPECT_FALSE(core::webview_message(MessageKind::ControllerFrame, checked(nest(deepest + 1).c_str())));
+  EXPECT_TRUE(backend::webview_message(MessageKind::ControllerFrame, checked(nest(deepest).c_str())));
+  EXPECT_FALSE(backend::webview_message(MessageKind::ControllerFrame, checked(nest(deepest + 1).c_str())));
 }
 
-TEST(Webview, OnlyTheAppsOwnPage) {
+TEST(PageMessage, OnlyTheAppsOwnPage) {
   struct Case {
     const char* url;
     const char* origin;
@@ -45,7 +46,7 @@ TEST(Webview, OnlyTheAppsOwnPage) {
       {"http://TAURI.localhost/", "http://tauri.localhost", false},
       {"not a url", "plinkard://localhost", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(core::is_app_main_page(c.url, c.origin), c.ok) << c.url;
+  for (const auto& c : cases) EXPECT_EQ(backend::is_app_main_page(c.url, c.origin), c.ok) << c.url;
 }
 
 struct Fixture {
@@ -61,22 +62,22 @@ struct Fixture {
   std::unique_ptr<fw::App> app;
 };
 
-TEST(Webview, PostsToAVisibleWindowAndFallsBackToTheEvent) {
+TEST(PageMessage, PostsToAVisibleWindowAndFallsBackToTheEvent) {
   Fixture f;
   auto& app = f.app->handle();
   auto main = app.get_window("main");
-  core::post_webview_message(app, *main, MessageKind::ControllerFrame, checked(R"({"sessionId":"a","frame":1})"));
+  backend::post_webview_message(app, *main, MessageKind::ControllerFrame, checked(R"({"sessionId":"a","frame":1})"));
   ASSERT_EQ(f.platform.posted().size(), 1u);
   EXPECT_EQ(f.platform.posted()[0].text, R"({"plinkard":"controller-frame","payload":{"sessionId":"a","frame":1}})");
 
   f.platform.edit_window("main", [](auto& s) { s.page_accepts_messages = false; });
-  core::post_webview_message(app, *main, MessageKind::ControllerFrame, checked(R"({"sessionId":"b","frame":2})"));
+  backend::post_webview_message(app, *main, MessageKind::ControllerFrame, checked(R"({"sessionId":"b","frame":2})"));
   ASSERT_EQ(f.platform.emitted("main").size(), 1u);
   EXPECT_EQ(f.platform.emitted("main")[0].event, "controller-frame");
   EXPECT_EQ(f.platform.emitted("main")[0].text, R"({"sessionId":"b","frame":2})");  // as written, not re-sorted
 }
 
-TEST(Webview, HiddenMinimisedOrForeignPagesGetNothing) {
+TEST(PageMessage, HiddenMinimisedOrForeignPagesGetNothing) {
   Fixture f;
   auto& app = f.app->handle();
   auto main = app.get_window("main");
@@ -84,10 +85,10 @@ TEST(Webview, HiddenMinimisedOrForeignPagesGetNothing) {
            [](auto& s) { s.visible = false; }, [](auto& s) { s.visible = true, s.minimized = true; },
            [](auto& s) { s.minimized = false, s.url = "https://example.com/index.html"; }}) {
     f.platform.edit_window("main", edit);
-    core::post_webview_message(app, *main, MessageKind::ControllerFrame, checked("{}"));
+    backend::post_webview_message(app, *main, MessageKind::ControllerFrame, checked("{}"));
   }
   f.platform.fail("main", "is_visible", "gone");
-  core::post_webview_message(app, *main, MessageKind::ControllerFrame, checked("{}"));
+  backend::post_webview_message(app, *main, MessageKind::ControllerFrame, checked("{}"));
   EXPECT_TRUE(f.platform.posted().empty());
   EXPECT_TRUE(f.platform.emitted().empty());
 }

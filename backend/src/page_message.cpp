@@ -1,8 +1,6 @@
-#include "plinkard/core/webview.hpp"
+#include "plinkard/backend/page_message.hpp"
 
-#include "plinkard/framework/json_limit.hpp"
-
-namespace plinkard::core {
+namespace plinkard::backend {
 
 namespace {
 
@@ -50,14 +48,21 @@ std::string_view message_kind_name(MessageKind kind) {
   return "controller-frame";
 }
 
-bool webview_message(MessageKind kind, const fw::CheckedJson& payload, fw::CheckedJson& message) {
+std::optional<MessageKind> frame_message_kind(std::string_view label) {
+  if (label == "main") return MessageKind::ControllerFrame;
+  if (label == "mini") return MessageKind::ControllerFrameMini;
+  return std::nullopt;
+}
+
+bool webview_message(MessageKind kind, fw::CheckedText payload, fw::CheckedJson& message) {
+  // The kinds are fixed names of letters and hyphens: nothing to escape.
   static const auto kFrame = fw::CheckedJson::string(message_kind_name(MessageKind::ControllerFrame));
   static const auto kFrameMini = fw::CheckedJson::string(message_kind_name(MessageKind::ControllerFrameMini));
   return message.assign_object(
       {{"plinkard", kind == MessageKind::ControllerFrame ? kFrame : kFrameMini}, {"payload", payload}});
 }
 
-std::optional<fw::CheckedJson> webview_message(MessageKind kind, const fw::CheckedJson& payload) {
+std::optional<fw::CheckedJson> webview_message(MessageKind kind, fw::CheckedText payload) {
   fw::CheckedJson message;
   if (!webview_message(kind, payload, message)) return std::nullopt;
   return message;
@@ -75,12 +80,17 @@ void post_webview_message(fw::AppHandle& app, fw::Window& window, MessageKind ki
   auto visible = window.is_visible();
   auto minimized = window.is_minimized();
   if (!visible || !minimized || !*visible || *minimized) return;
-  auto url = window.url();
-  if (!url || !is_app_main_page(*url, app.local_origin())) return;
-  thread_local fw::CheckedJson message;  // frames come many times a second: its storage is kept
+  fw::CheckedJson message;
+  post_to_shown_window(window, app.local_origin(), kind, payload, message);
+}
+
+void post_to_shown_window(fw::Window& window, std::string_view local_origin, MessageKind kind,
+                          const fw::CheckedJson& payload, fw::CheckedJson& message) {
+  auto ours = window.test_url([local_origin](std::string_view url) { return is_app_main_page(url, local_origin); });
+  if (!ours || !*ours) return;
   if (webview_message(kind, payload, message) && window.post_checked_message(message)) return;
   // The slower road carries the same data.
   (void)window.emit_text(std::string(message_kind_name(kind)), payload);
 }
 
-}  // namespace plinkard::core
+}  // namespace plinkard::backend
