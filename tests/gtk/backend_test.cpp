@@ -364,6 +364,38 @@ TEST(GtkBackend, EventsAndPageMessagesReachOnlyTheirWindow) {
   });
 }
 
+TEST(GtkBackend, EveryTextReachesThePageAsItWasSent) {
+  // Texts that would end a script's string or line, or break it, if they were ever spliced into one.
+  const std::string texts[] = {
+      R"(q"b\s");window.injected=true;//)",
+      "</script>\xE2\x80\xA8\xE2\x80\xA9\xE2\x82\xAC\xF0\x9F\x98\x80",
+      std::string("\x01\x1f\n\r\t\x7f", 6),
+      "${window.injected=true}`'",
+      "",
+  };
+  AppRun run;
+  run_app(run, [&](AppRun& r) {
+    auto main = r.app->get_window("main");
+    ASSERT_TRUE(page_until(*main, kLoaded));
+    ASSERT_TRUE(page(*main,
+                     "await __PLINKARD__.listen('ping', (p) => got.events.push(p));"
+                     "__PLINKARD__.messages.addEventListener('message', (e) => got.messages.push(e.data.payload));"
+                     "return true;"));
+    Json sent = Json::array();
+    for (const auto& text : texts) {
+      ASSERT_TRUE(main->post_message(Json{{"plinkard", "controller-frame"}, {"payload", text}}.dump()));
+      ASSERT_TRUE(main->emit("ping", text));                            // from a value
+      ASSERT_TRUE(main->emit_text("ping", CheckedJson::string(text)));  // from a checked text
+      sent.push_back(text);
+    }
+    ASSERT_TRUE(page_until(*main, "return got.events.length === " + std::to_string(2 * sent.size()) + ";"));
+    EXPECT_EQ(*page(*main, "return got.messages;"), sent);
+    EXPECT_EQ(*page(*main, "return got.events.filter((_, i) => i % 2 === 0);"), sent);
+    EXPECT_EQ(*page(*main, "return got.events.filter((_, i) => i % 2 === 1);"), sent);
+    EXPECT_EQ(*page(*main, "return window.injected === undefined;"), true);
+  });
+}
+
 TEST(GtkBackend, NavigationAwayAndNewWindowsAreRefused) {
   AppRun run;
   run_app(run, [](AppRun& r) {

@@ -77,36 +77,12 @@ TEST(Channel, CallsSplitAtTheFirstLineEnd) {
   EXPECT_FALSE(split_call("\n{}"));
 }
 
-TEST(Channel, RepliesAndEventScriptsStayValidWithHostileText) {
+TEST(Channel, RepliesAndTheChannelScriptStayValidWithHostileText) {
   Json back = Json::parse(reply_text(false, "Command x not found"));
   EXPECT_EQ(back, (Json{{"ok", false}, {"value", "Command x not found"}}));
   // Invalid UTF-8 must not throw or break the script.
   EXPECT_NO_THROW(reply_text(true, std::string("\xff\xfe")));
-  std::string script = event_script("ev\");alert(1);//", Json{{"t", "</script>\xE2\x80\xA8"}});
-  EXPECT_NE(script.find("(\"ev\\\");alert(1);//\","), std::string::npos) << script;
-  EXPECT_NE(script.find("\\u2028"), std::string::npos);
   EXPECT_NE(channel_script("mi\"ni", false).find("\"mi\\\"ni\""), std::string::npos);
-}
-
-TEST(Channel, AMessageTravelsAsOneTextLiteralThatGivesItBack) {
-  const std::string texts[] = {
-      R"({"a":"q\"b\\s"})",
-      "{\"t\":\"</script>\xE2\x80\xA8\xE2\x80\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\"}",
-      std::string("\"\x01\x1f\n\r\t\x7f\"", 9),
-      "x\xE2\x80\xA9",  // a separator at the very end
-      "",
-  };
-  const std::string head = "window.__PLINKARD__ && window.__PLINKARD__.__message(", tail = ");";
-  for (const auto& text : texts) {
-    SCOPED_TRACE(text);
-    std::string script = message_script(text);
-    ASSERT_EQ(script.rfind(head, 0), 0u);
-    ASSERT_EQ(script.substr(script.size() - tail.size()), tail);
-    std::string literal = script.substr(head.size(), script.size() - head.size() - tail.size());
-    EXPECT_EQ(Json::parse(literal), Json(text));
-    for (const char* line_end : {"\n", "\r", "\xE2\x80\xA8", "\xE2\x80\xA9"})
-      EXPECT_EQ(literal.find(line_end), std::string::npos);
-  }
 }
 
 TEST(Shapes, PolygonsBecomeTheirFillingRectangles) {

@@ -20,37 +20,6 @@ std::string lower(std::string_view s) {
   return out;
 }
 
-// A JSON text literal of `text` for a script: quotes, backslashes and control
-// characters escaped, and the two line separators that older parsers reject.
-// `text` is valid UTF-8 (a checked JSON text or a dumped value).
-std::string script_string(std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(text.size() + text.size() / 16 + 16);
-  out += '"';
-  std::size_t run = 0;  // start of the bytes not yet copied
-  auto put = [&](std::size_t i, std::size_t skip, std::string_view with) {
-    out.append(text.data() + run, i - run);
-    out += with;
-    run = i + skip;
-  };
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c != '"' && c != '\\' && c != 0xE2) continue;
-    if (c == '"') put(i, 1, "\\\"");
-    else if (c == '\\') put(i, 1, "\\\\");
-    else if (c == '\n') put(i, 1, "\\n");
-    else if (c == '\r') put(i, 1, "\\r");
-    else if (c == '\t') put(i, 1, "\\t");
-    else if (c < 0x20) put(i, 1, std::string{'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]});
-    else if (text.compare(i, 3, "\xE2\x80\xA8") == 0) put(i, 3, "\\u2028"), i += 2;
-    else if (text.compare(i, 3, "\xE2\x80\xA9") == 0) put(i, 3, "\\u2029"), i += 2;
-  }
-  out.append(text.data() + run, text.size() - run);
-  out += '"';
-  return out;
-}
-
 // JSON text that is safe to place in a script: invalid UTF-8 is replaced, and
 // the two line separators that older parsers reject are escaped.
 std::string script_json(const Json& value) {
@@ -224,21 +193,6 @@ std::string channel_script(const std::string& label, bool software) {
          "  Object.freeze(channel);\n"
          "  Object.defineProperty(window, '__PLINKARD__', hidden(channel));\n"
          "})();\n";
-}
-
-std::string event_script(const std::string& event, const Json& payload) {
-  return event_text_script(event, payload.dump(-1, ' ', false, Json::error_handler_t::replace));
-}
-
-std::string event_text_script(const std::string& event, const std::string& json_text) {
-  return "window.__PLINKARD__ && window.__PLINKARD__.__event(" + script_json(event) + "," + script_string(json_text) +
-         ");";
-}
-
-std::string message_script(const std::string& json_text) {
-  // The caller has checked that the text is one JSON value; it travels as a
-  // string, so nothing in it is ever read as script.
-  return "window.__PLINKARD__ && window.__PLINKARD__.__message(" + script_string(json_text) + ");";
 }
 
 std::vector<PhysicalRect> polygon_rects(const std::vector<PhysicalPosition>& polygon) {

@@ -42,12 +42,6 @@ std::string reply_text(bool ok, const Json& value);
 // tells the page that there is no GPU, so that it can choose what to draw with.
 std::string channel_script(const std::string& label, bool software);
 
-// Scripts that hand an event or a page message to the page.
-std::string event_script(const std::string& event, const Json& payload);
-// The same with the payload's JSON text as given.
-std::string event_text_script(const std::string& event, const std::string& json_text);
-std::string message_script(const std::string& json_text);
-
 // A polygon as the rectangles that fill it (even-odd), rows with the same
 // spans merged. The window shape is cut from these.
 std::vector<PhysicalRect> polygon_rects(const std::vector<PhysicalPosition>& polygon);

@@ -45,19 +45,38 @@ void GtkWin::build_view() {
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(&GtkWin::on_crashed), this);
 }
 
-Status GtkWin::run_script(std::string script) {
-  if (app_.is_main_thread()) {
-    if (destroyed_.load()) return error(kGone);
-    webkit_web_view_evaluate_javascript(view_, script.data(), gssize(script.size()), nullptr, nullptr, nullptr, nullptr,
-                                        nullptr);
-    return {};
+namespace {
+
+// Events and messages come many times a second. Each goes as the arguments of
+// one constant function body: the page compiles nothing new for it, and the
+// text is handed over as a string, never read as script.
+constexpr const char* kEventBody = "window.__PLINKARD__ && window.__PLINKARD__.__event(event, text);";
+constexpr const char* kMessageBody = "window.__PLINKARD__ && window.__PLINKARD__.__message(text);";
+
+GVariant* string_arguments(std::initializer_list<std::pair<const char*, std::string_view>> arguments) {
+  GVariantBuilder b;
+  g_variant_builder_init(&b, G_VARIANT_TYPE_VARDICT);
+  for (auto& [name, value] : arguments) {
+    // A GVariant text must be valid UTF-8; checked JSON and dumped values are.
+    gchar* valid = g_utf8_make_valid(value.data(), gssize(value.size()));
+    g_variant_builder_add(&b, "{sv}", name, g_variant_new_take_string(valid));
   }
-  auto self = shared_from_this();
-  return app_.post_to_main([self, script = std::move(script)] {
+  return g_variant_ref_sink(g_variant_builder_end(&b));
+}
+
+}  // namespace
+
+Status GtkWin::call_in_page(const char* body, std::initializer_list<std::pair<const char*, std::string_view>> args) {
+  if (destroyed_.load()) return error(kGone);
+  std::shared_ptr<GVariant> arguments(string_arguments(args), g_variant_unref);
+  auto call = [self = shared_from_this(), body, arguments] {
     if (self->destroyed_.load()) return;
-    webkit_web_view_evaluate_javascript(self->view_, script.data(), gssize(script.size()), nullptr, nullptr, nullptr,
-                                        nullptr, nullptr);
-  });
+    webkit_web_view_call_async_javascript_function(self->view_, body, -1, arguments.get(), nullptr, nullptr, nullptr,
+                                                   nullptr, nullptr);
+  };
+  if (!app_.is_main_thread()) return app_.post_to_main(std::move(call));
+  call();
+  return {};
 }
 
 Status GtkWin::emit(const std::string& event, const Json& payload) {
@@ -66,7 +85,8 @@ Status GtkWin::emit(const std::string& event, const Json& payload) {
     std::lock_guard<std::mutex> g(mutex_);
     if (!listeners_.count(event)) return {};  // nobody on the page listens
   }
-  return run_script(event_script(event, payload));
+  return call_in_page(kEventBody,
+                      {{"event", event}, {"text", payload.dump(-1, ' ', false, Json::error_handler_t::replace)}});
 }
 
 Status GtkWin::emit_text(const std::string& event, const CheckedJson& payload) {
@@ -75,7 +95,7 @@ Status GtkWin::emit_text(const std::string& event, const CheckedJson& payload) {
     std::lock_guard<std::mutex> g(mutex_);
     if (!listeners_.count(event)) return {};  // nobody on the page listens
   }
-  return run_script(event_text_script(event, payload.text()));
+  return call_in_page(kEventBody, {{"event", event}, {"text", payload.text()}});
 }
 
 Status GtkWin::post_checked_message(const CheckedJson& message) {
@@ -84,7 +104,7 @@ Status GtkWin::post_checked_message(const CheckedJson& message) {
     std::lock_guard<std::mutex> g(mutex_);
     if (!cache_.page_ready || !is_app_url(cache_.url)) return error(kNoMessages);
   }
-  return run_script(message_script(message.text()));
+  return call_in_page(kMessageBody, {{"text", message.text()}});
 }
 
 void GtkWin::evaluate(const std::string& body, std::function<void(bool, std::string)> done) {

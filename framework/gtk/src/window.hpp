@@ -156,7 +156,8 @@ class GtkWin final : public Window, public std::enable_shared_from_this<GtkWin> 
  private:
   // Runs `f` on the main thread (inline when there) unless the window is gone.
   Status change(std::function<Status(GtkWin&)> f);
-  Status run_script(std::string script);
+  // Calls the constant `body` in the page with these texts as its named arguments.
+  Status call_in_page(const char* body, std::initializer_list<std::pair<const char*, std::string_view>> args);
   void build_view();  // main thread: the view, its channel and its signals
   void refresh_geometry(bool raise_events);
   void apply_shapes();
