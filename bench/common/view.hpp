@@ -6,6 +6,8 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <string>
+
 #include "plinkard/framework/gtk.hpp"
 
 namespace plinkard::bench {
@@ -42,6 +44,18 @@ inline WebKitWebView* floor_window(int width, int height, WebKitWebContext* cont
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   gtk_widget_show_all(window);
   return view;
+}
+
+// Hands `text` (valid UTF-8) to the page as the shell hands its events and
+// messages: the constant function `body` with the text as its argument `text`.
+inline void call_with_text(WebKitWebView* view, const char* body, const std::string& text) {
+  GVariantBuilder b;
+  g_variant_builder_init(&b, G_VARIANT_TYPE_VARDICT);
+  g_variant_builder_add(&b, "{sv}", "text", g_variant_new_string(text.c_str()));
+  GVariant* arguments = g_variant_ref_sink(g_variant_builder_end(&b));
+  webkit_web_view_call_async_javascript_function(view, body, -1, arguments, nullptr, nullptr, nullptr, nullptr,
+                                                 nullptr);
+  g_variant_unref(arguments);
 }
 
 }  // namespace plinkard::bench

@@ -62,7 +62,7 @@ void send(Floor& f, const std::string& method, const Json& params) {
   g_io_channel_flush(f.to_service, nullptr);
 }
 
-// Each frame event goes to the page as one script, as the shell posts a page message.
+// Each frame event goes to the page as the shell posts a page message.
 gboolean on_service(GIOChannel* channel, GIOCondition, gpointer data) {
   auto& f = *static_cast<Floor*>(data);
   gchar* text = nullptr;
@@ -75,9 +75,7 @@ gboolean on_service(GIOChannel* channel, GIOCondition, gpointer data) {
   if (!f.frames() || line.find("\"event\":\"frame\"") == std::string::npos) return G_SOURCE_CONTINUE;
   Json message = Json::parse(line, nullptr, false);
   if (!message.is_object() || !message.contains("data")) return G_SOURCE_CONTINUE;
-  std::string script = "window.__frame && window.__frame(" + Json(message["data"].dump()).dump() + ");";
-  webkit_web_view_evaluate_javascript(f.view, script.data(), gssize(script.size()), nullptr, nullptr, nullptr, nullptr,
-                                      nullptr);
+  plinkard::bench::call_with_text(f.view, "window.__frame && window.__frame(text);", message["data"].dump());
   return G_SOURCE_CONTINUE;
 }
 

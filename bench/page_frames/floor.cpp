@@ -1,6 +1,6 @@
 // The floor of the page-frame benchmark: a bare WebKitGTK page that is given
-// the same message text as a script's string and parses it, with nothing of
-// the shell around it.
+// the same message text as the shell hands it over and parses it, with nothing
+// of the shell around it.
 #include "../common/bare.hpp"
 #include "frames.hpp"
 
@@ -10,7 +10,7 @@ namespace {
 
 struct Run {
   WebKitWebView* view = nullptr;
-  std::string script;
+  std::string message;
   double idle0 = 0, t_idle = 0, idle_rate = 0, c0 = 0, t0 = 0, o0 = 0;
   bool started = false;
 };
@@ -43,9 +43,7 @@ gboolean burst(gpointer) {
   run.c0 = bench::shell_and_page_cpu_ms();
   run.o0 = bench::own_cpu_ms();
   run.t0 = bench::epoch_ms();
-  for (int i = 0; i < bench::kPageFrames; ++i)
-    webkit_web_view_evaluate_javascript(run.view, run.script.data(), gssize(run.script.size()), nullptr, nullptr,
-                                        nullptr, nullptr, nullptr);
+  for (int i = 0; i < bench::kPageFrames; ++i) bench::call_with_text(run.view, "window.__bare(text);", run.message);
   poll();
   return G_SOURCE_REMOVE;
 }
@@ -70,8 +68,7 @@ void loaded(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
 
 int main(int argc, char** argv) {
   gtk_init(&argc, &argv);
-  const std::string message = "{\"plinkard\":\"controller-frame\",\"payload\":" + bench::page_frame_payload() + "}";
-  run.script = "window.__bare(" + nlohmann::json(message).dump() + ");";
+  run.message = "{\"plinkard\":\"controller-frame\",\"payload\":" + bench::page_frame_payload() + "}";
   const std::string receiver = std::string(
                                    "window.__benchFrames = 0;"
                                    "window.__bare = (text) => {"
