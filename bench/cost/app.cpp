@@ -250,6 +250,8 @@ int main(int argc, char** argv) {
         // A script before each sample, e.g. to tell uncollected garbage from kept memory.
         const std::string each = env_or("PLINKARD_BENCH_EACH", "");
         for (double t = 0; t < seconds; t += every) {
+          // The stand-in's track ends after eight minutes; a soak while playing starts it again.
+          if (state == "playing") (void)set_playing(w, true);
           if (!each.empty()) {
             auto said = bench::page(w, each, 30s);
             std::fprintf(stderr, "each at=%s: %s\n", fmt(t).c_str(), said ? said->dump().c_str() : "-");

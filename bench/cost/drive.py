@@ -5,7 +5,7 @@ time, while playing, paused and hidden; beside the floors measured in the same
 run (a bare WebKitGTK window of the same size with the same stand-in service:
 drawing 64 bars for each of its frame events, taking them and drawing nothing,
 and asking for none and drawing nothing); then the soak: the heaviest target for a long span with the
-web processes' PSS every so often.
+web processes' PSS every so often, beside the 64-bar floor soaked at the same time.
 
 Usage: drive.py <build folder> [--seconds S] [--only T,T...] [--soak-seconds S]
                 [--every S] [--soak TARGET]                 (on a display)
@@ -18,6 +18,7 @@ import os
 import re
 import subprocess
 import sys
+import threading
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
 from drive import bench_lines  # noqa: E402
@@ -119,31 +120,51 @@ def row(target, state, fields, floor_name, floor, bound):
     ), ratio <= bound and not verdict
 
 
-def soak(build, target, seconds, every):
+def growth(lines, seconds):
+    """The web PSS growth from minute 2 to the end (from a fifth of the span when it is shorter than ten
+    minutes): the sample it starts from, the last one, and the MB between them."""
+    start_at = 120 if seconds >= 600 else seconds / 5
+    base = next((f for f in lines if float(f["at"]) >= start_at), lines[0])
+    return base, lines[-1], int(lines[-1]["web_pss_end"]) - int(base["web_pss_end"])
+
+
+def soak(build, target, seconds, every, size):
+    """The target for `seconds` with a sample every `every`, beside the 64-bar floor soaked as long on a
+    display of its own at the same time."""
     program = os.path.join(build, "bench", "cost", "bench_cost_app")
+    floor_program = os.path.join(build, "bench", "cost", "bench_cost_floor")
     env = {
         "PLINKARD_BENCH_TARGET": target,
         "PLINKARD_BENCH_SECONDS": str(seconds),
         "PLINKARD_BENCH_EVERY": str(every),
         "PLINKARD_BENCH_STATES": "playing",
     }
+    floor_out = {}
+    display = os.path.join(HERE, "..", "..", "tests", "gtk", "with-display.sh")
+    floor_args = [display, floor_program, size[0], size[1], "bars", str(seconds), str(every)]
+    beside = threading.Thread(target=lambda: floor_out.update(r=run(floor_args, {}, seconds + 240)))
+    beside.start()
     lines, err = run([program], env, seconds + 240)
+    beside.join()
+    floor_lines = [f for f in floor_out["r"][0] if "at" in f]
     print()
-    print("soak: %s playing for %d s, a sample every %d s" % (target, seconds, every))
+    print("soak: %s playing for %d s, a sample every %d s, beside the bars floor" % (target, seconds, every))
     if not lines:
         print("  no figures: %s" % err)
         return False
-    print("  %8s %8s %12s" % ("at s", "total %", "web PSS MB"))
-    for f in lines:
-        print("  %8s %8s %12s" % (f["at"], f["total"], f["web_pss_end"]))
-    # Growth from minute 2 to the end (from a fifth of the span when it is shorter than ten minutes).
-    start_at = 120 if seconds >= 600 else seconds / 5
-    base = next((f for f in lines if float(f["at"]) >= start_at), lines[0])
-    growth = int(lines[-1]["web_pss_end"]) - int(base["web_pss_end"])
-    ok = growth <= PSS_GROWTH_MB
+    print("  %8s %8s %12s | %14s" % ("at s", "total %", "web PSS MB", "floor PSS MB"))
+    for i, f in enumerate(lines):
+        floor_pss = floor_lines[i]["web_pss_end"] if i < len(floor_lines) else "-"
+        print("  %8s %8s %12s | %14s" % (f["at"], f["total"], f["web_pss_end"], floor_pss))
+    base, last, grown = growth(lines, seconds)
+    ok = grown <= PSS_GROWTH_MB
+    floor_text = "no floor figures"
+    if floor_lines:
+        fb, fl, fg = growth(floor_lines, seconds)
+        floor_text = "floor %d MB from %s s to %s s" % (fg, fb["at"], fl["at"])
     print(
-        "  web PSS growth from %s s to %s s: %d MB (bound <= %d MB)%s"
-        % (base["at"], lines[-1]["at"], growth, PSS_GROWTH_MB, "" if ok else "  OVER")
+        "  web PSS growth from %s s to %s s: %d MB (bound <= %d MB; %s)%s"
+        % (base["at"], last["at"], grown, PSS_GROWTH_MB, floor_text, "" if ok else "  OVER")
     )
     return ok
 
@@ -193,7 +214,8 @@ def main():
                 % (name, size[0], size[1], cpu(f), f["frames"], f["web_pss_end"])
             )
     if a.soak_seconds > 0 and (a.soak or heaviest):
-        ok = soak(build, a.soak or heaviest, a.soak_seconds, a.every) and ok
+        size = next(iter(floor_of), ("1440", "940"))
+        ok = soak(build, a.soak or heaviest, a.soak_seconds, a.every, size) and ok
     print("cost benchmark: %s" % ("every figure within its bound" if ok else "some figures over their bound"))
     return 0
 

@@ -2,14 +2,16 @@
 // size, with the same stand-in service beside it, whose frame events reach the
 // page as the shell hands its page messages: "bars" draws 64 bars on one canvas
 // for each, "still" pauses playback and takes them drawing nothing, "blank" asks the service for
-// no frames and draws nothing. Prints the figures of the program's runs.
-// Usage: bench_cost_floor <width> <height> bars|still|blank [seconds (default 60)]
+// no frames and draws nothing. Prints the figures of the program's runs; with
+// `every`, a line that often (the soak beside the program's).
+// Usage: bench_cost_floor <width> <height> bars|still|blank [seconds (default 60)] [every]
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -46,6 +48,8 @@ struct Floor {
   std::string mode;
   bool frames() const { return mode != "blank"; }
   double seconds = 60;
+  double every = 0;
+  double started_ms = 0;
   plinkard::bench::Usage before;
   std::string line;
 };
@@ -116,17 +120,47 @@ std::string fmt(double v) {
   return buf;
 }
 
-void finish(Floor& f, double frames) {
+// The figures since the last line, which start the next span.
+void sample(Floor& f, double frames) {
   auto after = plinkard::bench::usage(getpid());
   const double s = (after.at_ms - f.before.at_ms) / 1000;
   std::string out = "floor=" + f.mode;
+  if (f.every > 0) out += " at=" + fmt((after.at_ms - f.started_ms) / 1000);
   for (auto& [kind, ms] : after.cpu_ms) out += " " + kind + "=" + fmt((ms - f.before.cpu_ms[kind]) / s / 10);
   out += " total=" + fmt((after.total_ms() - f.before.total_ms()) / s / 10);
   out += " web_pss_start=" + std::to_string(f.before.web_pss_kb / 1024) +
          " web_pss_end=" + std::to_string(after.web_pss_kb / 1024) + " frames=" + fmt(frames / s);
   plinkard::bench::report(out);
   std::fflush(nullptr);
+  f.before = after;
+}
+
+// Asks the page for its frame count (and resets it), then `next(floor, frames)`.
+void count_frames(Floor& f, void (*next)(Floor&, double)) {
+  struct Ask {
+    Floor* floor;
+    void (*next)(Floor&, double);
+  };
+  webkit_web_view_evaluate_javascript(
+      f.view, "(() => { const n = window.__frames; window.__frames = 0; return n; })()", -1, nullptr, nullptr, nullptr,
+      +[](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Ask> ask(static_cast<Ask*>(data));
+        JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+        ask->next(*ask->floor, value ? jsc_value_to_double(value) : 0);
+        if (value) g_object_unref(value);
+      },
+      new Ask{&f, next});
+}
+
+void finish(Floor& f, double frames) {
+  sample(f, frames);
   _exit(0);
+}
+
+// A soak's line; the last one ends the run.
+void step(Floor& f, double frames) {
+  if (plinkard::bench::epoch_ms() - f.started_ms >= f.seconds * 1000 - 500) finish(f, frames);
+  sample(f, frames);
 }
 
 }  // namespace
@@ -134,7 +168,7 @@ void finish(Floor& f, double frames) {
 int main(int argc, char** argv) {
   gtk_init(&argc, &argv);
   if (argc < 4) {
-    std::fprintf(stderr, "usage: bench_cost_floor <width> <height> bars|still|blank [seconds]\n");
+    std::fprintf(stderr, "usage: bench_cost_floor <width> <height> bars|still|blank [seconds] [every]\n");
     return 2;
   }
   auto* f = new Floor;
@@ -143,6 +177,7 @@ int main(int argc, char** argv) {
   f->view = plinkard::bench::floor_window(std::atoi(argv[1]), std::atoi(argv[2]));
   webkit_web_view_load_html(f->view, f->mode == "bars" ? kBars : kStill, "about:blank");
   if (!start_service(*f, argv[0])) return 1;
+  f->every = argc > 5 ? std::atof(argv[5]) : 0;
   // Three seconds to settle, as the program's runs, then the measured span.
   g_timeout_add(
       3000,
@@ -151,19 +186,14 @@ int main(int argc, char** argv) {
         webkit_web_view_evaluate_javascript(f->view, "window.__frames = 0; 0", -1, nullptr, nullptr, nullptr, nullptr,
                                             nullptr);
         f->before = plinkard::bench::usage(getpid());
+        f->started_ms = f->before.at_ms;
+        const bool soak = f->every > 0;
         g_timeout_add(
-            guint(f->seconds * 1000),
+            guint((soak ? f->every : f->seconds) * 1000),
             +[](gpointer data) -> gboolean {
               auto* f = static_cast<Floor*>(data);
-              webkit_web_view_evaluate_javascript(
-                  f->view, "window.__frames", -1, nullptr, nullptr, nullptr,
-                  +[](GObject* source, GAsyncResult* result, gpointer data) {
-                    JSCValue* value =
-                        webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
-                    finish(*static_cast<Floor*>(data), value ? jsc_value_to_double(value) : 0);
-                  },
-                  f);
-              return G_SOURCE_REMOVE;
+              count_frames(*f, f->every > 0 ? step : finish);
+              return G_SOURCE_CONTINUE;
             },
             f);
         return G_SOURCE_REMOVE;
