@@ -1,9 +1,10 @@
 // Every skin's theme meters side by side on simulated audio, for looking at in a browser.
 // ?skins=aero,orbital narrows the skins; &large makes them bigger; &small adds a 60 px high copy.
+// &still=WxH paints each meter once from fixed levels at that size (for comparing pictures); &light=0..1 sets the lagoon's light.
 import { useEffect, useRef } from "react";
 import { createRoot } from "react-dom/client";
 import { createPreviewStore } from "../../src/common/controller";
-import { LEVELS, METER_NAMES, ThemeMeter, paintTheme, type MeterContext } from "../../src/common/meters";
+import { LEVELS, METER_NAMES, ThemeMeter, createPlay, paintTheme, type MeterContext } from "../../src/common/meters";
 import { THEME_IDS, type ThemeId } from "../../src/common/theme/themes";
 
 const store = createPreviewStore();
@@ -12,6 +13,8 @@ const query = new URLSearchParams(location.search);
 const wanted = query.get("skins")?.split(",");
 const skins = (THEME_IDS as readonly ThemeId[]).filter((s) => !wanted || wanted.includes(s));
 const grid = document.getElementById("grid")!;
+const light = query.get("light");
+if (light !== null) localStorage.setItem("qrv2.lagoon.light.v1", light);
 if (query.has("large")) grid.dataset.large = "";
 
 /** The anime figure held at each stage of a strike: coil, contact, release, rest. */
@@ -26,6 +29,30 @@ function Pose({ since }: { since: number }) {
     canvas.dataset.painted = "300x170";
   }, [since]);
   return <div className="cell"><div>anime at {since} ms</div><canvas ref={ref} /></div>;
+}
+
+/** One meter painted from fixed levels, waveform and phase, again once its pictures have loaded. */
+function Still({ skin, variant, w, h }: { skin: ThemeId; variant: number; w: number; h: number }) {
+  const ref = useRef<HTMLCanvasElement>(null);
+  useEffect(() => {
+    const canvas = ref.current!;
+    canvas.width = w;
+    canvas.height = h;
+    canvas.style.width = `${w}px`;
+    canvas.style.height = `${h}px`;
+    const levels = Array.from({ length: LEVELS }, (_, i) => 0.25 + 0.5 * Math.abs(Math.sin(i * 0.7)) * (1 - i / 60));
+    const waveform = Array.from({ length: 256 }, (_, i) => 0.3 * Math.sin(i * 0.11) + 0.1 * Math.sin(i * 0.37));
+    const play = createPlay(skin);
+    play?.resize(w, h);
+    const paint = () => {
+      paintTheme(canvas.getContext("2d") as unknown as MeterContext, w, h, skin, variant, levels, waveform, 1.3, 0.4, null, play?.view);
+      canvas.dataset.painted = `${w}x${h}`;
+    };
+    paint();
+    const again = setTimeout(paint, 1500);
+    return () => clearTimeout(again);
+  }, [skin, variant, w, h]);
+  return <div className="cell"><div>{skin} · {METER_NAMES[skin][variant]}</div><canvas ref={ref} /></div>;
 }
 
 /** One meter alone at a given size, its paints counted in window.__paints (for the benchmark). */
@@ -49,6 +76,13 @@ function Bench() {
 
 function App() {
   if (query.has("bench")) return <Bench />;
+  const still = query.get("still")?.match(/^(\d+)x(\d+)$/);
+  if (still) {
+    grid.dataset.still = "";
+    return <>{skins.flatMap((skin) => METER_NAMES[skin].map((_, i) => (
+      <Still key={`${skin}-${i}`} skin={skin} variant={i} w={Number(still[1])} h={Number(still[2])} />
+    )))}</>;
+  }
   if (query.has("poses")) return <>{[30, 100, 250, 2000].map((since) => <Pose key={since} since={since} />)}</>;
   return (
     <>

@@ -62,9 +62,9 @@ function quality(): { quality: MeterQuality; resolution: MeterQuality; cap?: num
   return { quality: q, resolution: r, cap: p.cap };
 }
 
-function motionAllowed(override: boolean | undefined): boolean {
-  if (!currentExperience().motion.enabled || prefersReducedMotion()) return false;
-  return override ?? document.documentElement.dataset.fx !== "off";
+function motionAllowed(override: boolean | undefined, reduced: boolean): boolean {
+  if (!currentExperience().motion.enabled || reduced) return false;
+  return override ?? document.documentElement.getAttribute("data-fx") !== "off";
 }
 
 export function createMeter(painter: Painter, extras: MeterExtras = {}): ComponentType<MeterProps> {
@@ -96,6 +96,10 @@ export function createMeter(painter: Painter, extras: MeterExtras = {}): Compone
       const request = () => { if (!raf && !disposed) raf = requestAnimationFrame(tick); };
       const wake = () => { resting = false; request(); };
       let bitmap = { w: 0, h: 0 };
+      // Asking the media query and the policy costs more than a small meter's frame: both are kept and renewed on change.
+      let reduced = prefersReducedMotion();
+      let q = quality();
+      let painted = "";
       const measure = () => {
         let w = el.clientWidth;
         let h = el.clientHeight;
@@ -113,7 +117,7 @@ export function createMeter(painter: Painter, extras: MeterExtras = {}): Compone
           }
         }
         size = { w, h };
-        const q = quality();
+        painted = `${Math.round(w)}x${Math.round(h)}`;
         const b = bitmapSize(w, h, window.devicePixelRatio, METER_QUALITY[q.resolution]);
         el.width = b.width;
         el.height = b.height;
@@ -127,10 +131,9 @@ export function createMeter(painter: Painter, extras: MeterExtras = {}): Compone
         if (hidden()) return;
         measure();
         const p = live.current;
-        const motion = motionAllowed(p.motion);
+        const motion = motionAllowed(p.motion, reduced);
         const still = !!p.suspended || !!p.freeze;
         if (still && !state.dirty) return;
-        const q = quality();
         const due = state.dirty || pacer.ready(now, meterRate(q.quality, q.cap, motion));
         if (due && size.w > 0 && size.h > 0) {
           const dt = last < 0 ? 0 : now - last;
@@ -149,7 +152,7 @@ export function createMeter(painter: Painter, extras: MeterExtras = {}): Compone
             });
             painter(ctx, size.w, size.h, p.skin, variant, state.drawn, state.waveform, state.phase, state.pulse, ink, play?.view);
             play?.overlay(ctx, size.w, size.h);
-            el.dataset.painted = `${Math.round(size.w)}x${Math.round(size.h)}`;
+            el.dataset.painted = painted;
           }
           const moving = attach?.(el, p.skin, variant, state.drawn, motion, now) ?? false;
           // Settled in silence with the music paused: no more frames until the store or an input changes.
@@ -161,8 +164,9 @@ export function createMeter(painter: Painter, extras: MeterExtras = {}): Compone
       kick.current = invalidate;
       const observer = typeof ResizeObserver !== "undefined" ? new ResizeObserver(invalidate) : null;
       observer?.observe(el);
-      const stops = [renderPolicy.subscribe(() => { size = { w: -1, h: -1 }; invalidate(); }),
-        experience().subscribe(invalidate), onReducedMotionChange(invalidate), themeStore().onFinish(invalidate),
+      const stops = [renderPolicy.subscribe(() => { q = quality(); size = { w: -1, h: -1 }; invalidate(); }),
+        experience().subscribe(invalidate), onReducedMotionChange(() => { reduced = prefersReducedMotion(); invalidate(); }),
+        themeStore().onFinish(invalidate),
         store.subscribe(wake)];
       document.addEventListener("visibilitychange", invalidate);
       document.addEventListener(MAIN_RESTORED_EVENT, invalidate);
