@@ -70,12 +70,13 @@ describe("paintCompact", () => {
     }
   });
 
-  it("album wave fills its bars and their caps as two paths, however many columns", () => {
+  it("album wave draws a gradient bar and a cap for each of its columns", () => {
     const ctx = recordingContext();
     paintCompact(ctx, 600, 80, "modern", 0, levels(0.5), new Array(96).fill(0.1), 0, 0.5, null);
-    expect(ctx.calls.filter((c) => c[0] === "rect")).toHaveLength(100);
+    const bars = ctx.calls.filter((c) => c[0] === "fillRect" && typeof c[5] === "object" && (c[5] as { kind: string }).kind === "linear");
+    // The backdrop's wash is one of them.
+    expect(bars).toHaveLength(101);
     expect(ctx.calls.filter((c) => c[0] === "arc")).toHaveLength(100);
-    expect(ctx.calls.filter((c) => c[0] === "fill" || c[0] === "fillRect")).toHaveLength(4);
   });
 
   it("liquid crystal lights nine segments per column at full peak", () => {

@@ -1,7 +1,8 @@
 // The compact painter: the meters of "modern" and "y2k".
 import type { ThemeId } from "../theme/themes";
 import type { Ink } from "./ink";
-import { meterFrame, type MeterContext, type MeterTools } from "./tools";
+import { masked } from "./layers";
+import { meterFrame, type Backdrop, type Column, type MeterContext, type MeterTools } from "./tools";
 
 export type Painter = (ctx: MeterContext, w: number, h: number, skin: ThemeId, variant: number, levels: ArrayLike<number>,
   waveform: ArrayLike<number>, phase: number, pulse: number, ink: Ink | null, play?: unknown) => void;
@@ -42,55 +43,83 @@ function roundBar(ctx: MeterContext, x: number, y: number, w: number, h: number,
   ctx.fill();
 }
 
+/** The "modern" backdrop: a soft vertical wash over the background. */
+const MODERN_BACKDROP: Backdrop = {
+  key: "modern",
+  paint(t) {
+    const [bg, a, , d] = t.ink;
+    t.box(0, 0, t.w, t.h, t.vertical(alpha(d, 0.09), bg, alpha(a, 0.09)));
+  },
+};
+
 function modern(t: MeterTools, variant: number, pulse: number) {
   const { ctx, w, h, ink: [bg, a, b, d] } = t;
-  t.box(0, 0, w, h, t.vertical(alpha(d, 0.09), bg, alpha(a, 0.09)));
-  const g = ctx.createLinearGradient(0, 0, w, 0);
-  g.addColorStop(0, alpha(b, 0.53));
-  g.addColorStop(0.5, alpha(a, 0.53));
-  g.addColorStop(1, alpha(d, 0.53));
+  // The bars and spokes share one gradient across the width, laid once over their solid mask.
+  const across = (c: MeterContext) => {
+    const g = c.createLinearGradient(0, 0, w, 0);
+    g.addColorStop(0, alpha(b, 0.53));
+    g.addColorStop(0.5, alpha(a, 0.53));
+    g.addColorStop(1, alpha(d, 0.53));
+    return g;
+  };
+  const key = `${a}${b}${d}`;
   if (variant === 0) {
-    // Up to 128 bars and their caps, each set one path filled once: a fill per shape costs far more than its pixels.
     const n = albumColumns(w);
-    const caps: number[] = [];
+    const half = (c: Column) => albumHalf(h, (c.i + 0.5) / n, c.peak, t.signal((c.i + 0.5) / n));
+    masked(ctx, w, h, "bars", key, across, (m, paint) => {
+      m.fillStyle = paint;
+      t.columns(n, (c) => {
+        const bw = c.w * 0.61;
+        const hh = half(c);
+        m.fillRect(c.x - bw / 2, t.cy - hh, bw, hh * 2);
+      });
+    });
+    // One path for all caps: a fill per cap costs more than the rows they share.
     ctx.beginPath();
     t.columns(n, (c) => {
-      const p = (c.i + 0.5) / n;
-      const half = albumHalf(h, p, c.peak, t.signal(p));
-      const bw = c.w * 0.61;
-      ctx.rect(c.x - bw / 2, t.cy - half, bw, half * 2);
-      caps.push(c.x, t.cy - half, bw / 2);
+      const r = (c.w * 0.61) / 2;
+      const y = t.cy - half(c);
+      ctx.moveTo(c.x + r, y);
+      ctx.arc(c.x, y, r, 0, Math.PI * 2);
     });
-    ctx.fillStyle = g;
-    ctx.fill();
-    ctx.beginPath();
-    for (let i = 0; i < caps.length; i += 3) {
-      ctx.moveTo(caps[i] + caps[i + 2], caps[i + 1]);
-      ctx.arc(caps[i], caps[i + 1], caps[i + 2], 0, Math.PI * 2);
-    }
     ctx.fillStyle = b;
     ctx.fill();
     t.line(0, t.cy, w, t.cy, b, t.pen, 0.53);
   } else if (variant === 1) {
     const bottom = 0.82 * h;
+    masked(ctx, w, h, "bars", key, across, (m, paint) => {
+      m.fillStyle = paint;
+      t.columns(36, (c) => {
+        const top = skylineTop(h, c.peak);
+        const bw = c.w * 0.66;
+        roundBar(m, c.x - bw / 2, top, bw, Math.max(0, bottom - top), Math.min(c.w / 3, 0.03 * h));
+      });
+    });
     t.columns(36, (c) => {
       const top = skylineTop(h, c.peak);
       const bw = c.w * 0.66;
-      ctx.fillStyle = g;
-      roundBar(ctx, c.x - bw / 2, top, bw, Math.max(0, bottom - top), Math.min(c.w / 3, 0.03 * h));
       t.circle(c.x, top - bw * 0.6, bw * 0.28, b);
       t.box(c.x - bw / 2, bottom + 1, bw, (bottom - top) * 0.2, a, 0.2);
     });
   } else {
     const ring = haloRing(t.s, t.bass);
-    ctx.strokeStyle = g;
-    ctx.lineWidth = t.pen;
-    for (let i = 0; i < 96; i += 1) {
+    masked(ctx, w, h, "spokes", key, across, (m, paint) => {
+      m.strokeStyle = paint;
+      m.lineWidth = t.pen;
+      m.beginPath();
+      for (let i = 0; i < 96; i += 1) {
+        const angle = (i / 96) * Math.PI * 2 - Math.PI / 2;
+        const reach = ring + haloSpoke(t.s, t.level(i / 95));
+        const [cos, sin] = [Math.cos(angle), Math.sin(angle)];
+        m.moveTo(t.cx + cos * ring, t.cy + sin * ring);
+        m.lineTo(t.cx + cos * reach, t.cy + sin * reach);
+      }
+      m.stroke();
+    });
+    for (let i = 0; i < 96; i += 3) {
       const angle = (i / 96) * Math.PI * 2 - Math.PI / 2;
       const reach = ring + haloSpoke(t.s, t.level(i / 95));
-      const [cos, sin] = [Math.cos(angle), Math.sin(angle)];
-      t.line(t.cx + cos * ring, t.cy + sin * ring, t.cx + cos * reach, t.cy + sin * reach, g);
-      if (i % 3 === 0) t.circle(t.cx + cos * reach, t.cy + sin * reach, t.pen, b);
+      t.circle(t.cx + Math.cos(angle) * reach, t.cy + Math.sin(angle) * reach, t.pen, b);
     }
     t.circle(t.cx, t.cy, ring, alpha(b, 0.53), true);
     t.circle(t.cx, t.cy, t.s * 0.065 * (1 + pulse), a);
@@ -158,7 +187,7 @@ function y2k(t: MeterTools, variant: number, phase: number, amber: boolean) {
 
 /** Draws one frame of a "modern" or "y2k" meter in CSS pixels. */
 export const paintCompact: Painter = (ctx, w, h, skin, variant, levels, waveform, phase, pulse, ink) => {
-  const t = meterFrame(ctx, w, h, skin, levels, waveform, ink);
+  const t = meterFrame(ctx, w, h, skin, levels, waveform, ink, skin === "y2k" ? undefined : MODERN_BACKDROP);
   if (skin === "y2k") y2k(t, variant, phase, ink?.[0] === "#ffcc51");
   else modern(t, variant, pulse);
 };

@@ -2,6 +2,7 @@
 // shares. Drawing goes through the small `MeterContext` so tests can record it.
 import { BASE_INK, type Ink } from "./ink";
 import { sampleAt, TRACE_POINTS } from "./engine";
+import { backdrop } from "./layers";
 import type { ThemeId } from "../theme/themes";
 
 export type MeterGradient = { addColorStop(offset: number, colour: string): void };
@@ -74,15 +75,32 @@ export interface MeterTools {
   glyph(text: string, x: number, y: number, size: number, colour: MeterFill): void;
 }
 
-/** Prepares a frame: picks colours, clears ("ascii") or fills (all but "orbital") and offers the tools. */
+/** What a painter lays over the background that changes only with its key, the colours and the size. */
+export interface Backdrop { key: string; paint(t: MeterTools): void }
+
+/**
+ * Prepares a frame: picks colours, clears ("ascii") or fills (all but "orbital") and offers the tools. A
+ * backdrop is painted over the fill once and copied in on later frames.
+ */
 export function meterFrame(ctx: MeterContext, w: number, h: number, skin: ThemeId, levels: ArrayLike<number>,
-  waveform: ArrayLike<number>, ink?: Ink | null): MeterTools {
+  waveform: ArrayLike<number>, ink?: Ink | null, under?: Backdrop): MeterTools {
   const colours = ink ?? BASE_INK[skin];
+  const fill = (c: MeterContext) => {
+    c.fillStyle = colours[0];
+    c.fillRect(0, 0, w, h);
+  };
   if (skin === "ascii") ctx.clearRect(0, 0, w, h);
-  else if (skin !== "orbital") {
-    ctx.fillStyle = colours[0];
-    ctx.fillRect(0, 0, w, h);
-  }
+  else if (under && skin !== "orbital") {
+    backdrop(ctx, w, h, `${under.key}:${colours.join()}`, (c) => {
+      fill(c);
+      under.paint(frameTools(c, w, h, colours, levels, waveform));
+    });
+  } else if (skin !== "orbital") fill(ctx);
+  return frameTools(ctx, w, h, colours, levels, waveform);
+}
+
+function frameTools(ctx: MeterContext, w: number, h: number, colours: Ink, levels: ArrayLike<number>,
+  waveform: ArrayLike<number>): MeterTools {
   const s = Math.min(w, h);
   const level = (f: number) => sampleAt(levels, f);
   const peak = (i: number, n: number) => peakOf(levels, i, n);

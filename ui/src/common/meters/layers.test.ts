@@ -1,0 +1,81 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { backdrop, masked } from "./layers";
+import { recordingContext, type MeterContext } from "./tools";
+
+type Recorded = ReturnType<typeof recordingContext> & { canvas?: HTMLCanvasElement; globalCompositeOperation: string };
+
+/** A recording context that draws into a real canvas element and can copy bitmaps. */
+function contextFor(canvas: HTMLCanvasElement): Recorded {
+  const ctx = recordingContext() as Recorded;
+  ctx.canvas = canvas;
+  ctx.globalCompositeOperation = "source-over";
+  return Object.assign(ctx, {
+    getTransform: () => ({ a: 2, b: 0, c: 0, d: 2, e: 0, f: 0 }),
+    setTransform: (...m: number[]) => { ctx.calls.push(["setTransform", ...m]); },
+    drawImage(image: unknown) { ctx.calls.push(["drawImage", image, ctx.globalCompositeOperation]); },
+  });
+}
+
+describe("meter layers", () => {
+  const made: Recorded[] = [];
+  let main: Recorded;
+
+  beforeEach(() => {
+    made.length = 0;
+    vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockImplementation(function (this: HTMLCanvasElement) {
+      const ctx = contextFor(this);
+      made.push(ctx);
+      return ctx as unknown as CanvasRenderingContext2D;
+    });
+    const canvas = document.createElement("canvas");
+    canvas.width = 200;
+    canvas.height = 100;
+    main = contextFor(canvas);
+  });
+  afterEach(() => { vi.restoreAllMocks(); });
+
+  it("paints a backdrop once, copies it after, and paints again for a new key or size", () => {
+    const paint = vi.fn((c: MeterContext) => c.fillRect(0, 0, 100, 50));
+    backdrop(main, 100, 50, "a", paint);
+    backdrop(main, 100, 50, "a", paint);
+    expect(paint).toHaveBeenCalledTimes(1);
+    // Drawn in CSS pixels on a bitmap of the canvas's size, then copied untransformed.
+    expect(made[0].calls).toContainEqual(["setTransform", 2, 0, 0, 2, 0, 0]);
+    expect(main.calls.filter((c) => c[0] === "drawImage")).toHaveLength(2);
+    expect(main.calls.filter((c) => c[0] === "fillRect")).toHaveLength(0);
+
+    backdrop(main, 100, 50, "b", paint);
+    expect(paint).toHaveBeenCalledTimes(2);
+    main.canvas!.width = 300;
+    backdrop(main, 150, 50, "b", paint);
+    expect(paint).toHaveBeenCalledTimes(3);
+    expect(paint.mock.calls[2][0]).not.toBe(main);
+  });
+
+  it("fills masked shapes with the gradient through the mask every frame", () => {
+    const shapes = vi.fn((c: MeterContext, paint: unknown) => { c.fillStyle = paint; c.fillRect(1, 2, 3, 4); });
+    const fill = vi.fn((c: MeterContext) => c.createLinearGradient(0, 0, 100, 0));
+    masked(main, 100, 50, "bars", "k", fill, shapes);
+    masked(main, 100, 50, "bars", "k", fill, shapes);
+    expect(fill).toHaveBeenCalledTimes(1);
+    expect(shapes).toHaveBeenCalledTimes(2);
+    expect(shapes.mock.calls[0][1]).toBe("#ffffff");
+    const mask = made.find((c) => c.calls.some((k) => k[0] === "fillRect" && k[5] === "#ffffff"))!;
+    // The second frame starts on a cleared mask, and the gradient lands only where the shapes are.
+    expect(mask.calls.filter((c) => c[0] === "clearRect")).toHaveLength(1);
+    expect(mask.calls.filter((c) => c[0] === "drawImage").map((c) => c[2])).toEqual(["source-in", "source-in"]);
+    expect(mask.globalCompositeOperation).toBe("source-over");
+  });
+
+  it("draws straight onto a context without a canvas", () => {
+    const ctx = recordingContext();
+    backdrop(ctx, 100, 50, "a", (c) => c.fillRect(0, 0, 100, 50));
+    masked(ctx, 100, 50, "bars", "k", (c) => c.createLinearGradient(0, 0, 100, 0), (c, paint) => {
+      c.fillStyle = paint;
+      c.fillRect(1, 2, 3, 4);
+    });
+    const rects = ctx.calls.filter((c) => c[0] === "fillRect");
+    expect(rects).toHaveLength(2);
+    expect((rects[1][5] as { kind: string }).kind).toBe("linear");
+  });
+});

@@ -1,0 +1,96 @@
+// Bitmaps kept beside a meter canvas. WebKit's software canvas charges every
+// gradient draw and every path by the rows it covers, while copying a bitmap
+// of the canvas's size costs little: parts that rarely change are painted once
+// and copied in each frame, and many shapes sharing one gradient are drawn
+// solid into a mask that the gradient fills once.
+import type { MeterContext, MeterFill } from "./tools";
+
+interface Matrix { a: number; b: number; c: number; d: number; e: number; f: number }
+
+/** What a real 2D context adds to `MeterContext` for layers. */
+export interface LayerContext extends MeterContext {
+  canvas?: unknown;
+  globalCompositeOperation?: string;
+  getTransform?(): Matrix;
+  setTransform?(a: number, b: number, c: number, d: number, e: number, f: number): void;
+  drawImage?(image: CanvasImageSource, dx: number, dy: number): void;
+}
+
+interface Layer { el: HTMLCanvasElement; ctx: LayerContext; key: string; w: number; h: number; bw: number; bh: number }
+
+const layers = new WeakMap<object, Map<string, Layer | null>>();
+
+function canvasOf(ctx: LayerContext): HTMLCanvasElement | null {
+  const c = ctx.canvas;
+  return typeof HTMLCanvasElement !== "undefined" && c instanceof HTMLCanvasElement && ctx.getTransform && ctx.drawImage ? c : null;
+}
+
+/**
+ * The bitmap `slot` of the canvas behind `ctx`, the canvas's size and drawn in its CSS pixels; `paint` runs
+ * again only when `key` or the size changes (every time with `fresh`, on a cleared bitmap). Null when the
+ * context has no canvas to match (a recording in tests) or no second canvas can be made.
+ */
+export function layer(ctx: MeterContext, w: number, h: number, slot: string, key: string,
+  paint: (layer: MeterContext) => void, fresh = false): HTMLCanvasElement | null {
+  const own = ctx as LayerContext;
+  const canvas = canvasOf(own);
+  if (!canvas) return null;
+  let slots = layers.get(canvas);
+  if (!slots) layers.set(canvas, (slots = new Map()));
+  let found = slots.get(slot);
+  if (found === null) return null;
+  const bw = canvas.width;
+  const bh = canvas.height;
+  if (!found || found.bw !== bw || found.bh !== bh) {
+    const el = found?.el ?? canvas.ownerDocument.createElement("canvas");
+    el.width = bw;
+    el.height = bh;
+    const made = el.getContext("2d") as unknown as LayerContext | null;
+    if (!made?.setTransform) { slots.set(slot, null); return null; }
+    found = { el, ctx: made, key: "", w: -1, h: -1, bw, bh };
+    slots.set(slot, found);
+  } else if (!fresh && found.key === key && found.w === w && found.h === h) return found.el;
+  else found.ctx.clearRect(0, 0, w, h);
+  const m = own.getTransform!();
+  found.ctx.setTransform!(m.a, m.b, m.c, m.d, m.e, m.f);
+  found.key = key;
+  found.w = w;
+  found.h = h;
+  paint(found.ctx);
+  return found.el;
+}
+
+/** Copies a bitmap of the canvas's size onto it pixel for pixel. */
+export function blit(ctx: MeterContext, el: HTMLCanvasElement): void {
+  const own = ctx as LayerContext;
+  own.save();
+  own.setTransform!(1, 0, 0, 1, 0, 0);
+  own.drawImage!(el, 0, 0);
+  own.restore();
+}
+
+/** Paints what changes only with `key` (and the size) once, then copies it in; without a layer it paints directly. */
+export function backdrop(ctx: MeterContext, w: number, h: number, key: string, paint: (layer: MeterContext) => void): void {
+  const el = layer(ctx, w, h, "backdrop", key, paint);
+  if (el) blit(ctx, el);
+  else paint(ctx);
+}
+
+/**
+ * Shapes filled or stroked with one gradient: `shapes` draws them in the paint it is given, which is solid
+ * white on a mask that the gradient (made by `fill`, kept while `key` holds) then fills in one draw. Without
+ * layers the shapes get the gradient itself. The shapes must not overlap where the gradient is translucent.
+ */
+export function masked(ctx: MeterContext, w: number, h: number, slot: string, key: string,
+  fill: (layer: MeterContext) => MeterFill, shapes: (target: MeterContext, paint: MeterFill) => void): void {
+  const sheet = layer(ctx, w, h, `${slot}:fill`, key, (c) => { c.fillStyle = fill(c); c.fillRect(0, 0, w, h); });
+  const mask = sheet && layer(ctx, w, h, `${slot}:mask`, key, (c) => {
+    shapes(c, "#ffffff");
+    const own = c as LayerContext;
+    own.globalCompositeOperation = "source-in";
+    blit(c, sheet);
+    own.globalCompositeOperation = "source-over";
+  }, true);
+  if (mask) blit(ctx, mask);
+  else shapes(ctx, fill(ctx));
+}
