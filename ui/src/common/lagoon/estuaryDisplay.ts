@@ -35,8 +35,9 @@ function ellipse(ctx: EstuaryContext, x: number, y: number, rx: number, ry: numb
   ctx.restore();
 }
 
-/** Draws the ornament centred at (x, y) in units of `scale`. */
-export function estuary(context: MeterContext, x: number, y: number, scale: number, night: number, phase: number): void {
+/** Draws the ornament centred at (x, y) in units of `scale`; without `ripples` the moving ripple bars are left out. */
+export function estuary(context: MeterContext, x: number, y: number, scale: number, night: number, phase: number,
+  ripples = true): void {
   const ctx = context as EstuaryContext;
   ctx.save();
   ctx.translate(x, y);
@@ -90,6 +91,15 @@ export function estuary(context: MeterContext, x: number, y: number, scale: numb
   ctx.beginPath();
   ellipse(ctx, 0, -2, 98, 4, 0);
   ctx.fill();
+  ctx.restore();
+  if (ripples) estuaryRipples(context, x, y, scale, phase);
+}
+
+/** The ornament's eight ripple bars below its water, the only part that moves. */
+export function estuaryRipples(ctx: MeterContext, x: number, y: number, scale: number, phase: number): void {
+  ctx.save();
+  ctx.translate(x, y);
+  ctx.scale(scale, scale);
   for (let k = 0; k < 8; k += 1) {
     const half = 72 - 7 * k;
     ctx.fillStyle = k % 2 ? "#45d4ef" : "rgba(224, 255, 255, 0.8)";

@@ -4,7 +4,7 @@ import { mix } from "../media/colour";
 import { paintCompact, type Painter } from "./compact";
 import { beatPhase, strikePose, type StrikePose } from "./play/beat";
 import { LagoonPlay } from "./play/lagoon/lagoon";
-import { paintLagoon } from "./play/lagoon/scene";
+import { lagoonBackdrop, paintLagoon } from "./play/lagoon/scene";
 import { paintSky } from "./play/orbital/paint";
 import { SkyPlay } from "./play/orbital/sky";
 import { meterFrame, type MeterTools } from "./tools";
@@ -268,10 +268,7 @@ function retro(t: MeterTools, variant: number, inked: boolean) {
 let stillLagoon: LagoonPlay | null = null;
 let stillSky: SkyPlay | null = null;
 
-function aero(t: MeterTools, variant: number, phase: number, play: unknown) {
-  const lagoon = play instanceof LagoonPlay ? play : (stillLagoon ??= new LagoonPlay());
-  paintLagoon(t, variant, phase, lagoon, lagoon.time);
-}
+const lagoonOf = (play: unknown) => (play instanceof LagoonPlay ? play : (stillLagoon ??= new LagoonPlay()));
 
 /** A "Pixel hearts" heart: rows 54, 127, 127, 62, 28, 8 over seven bits. */
 export const HEART_ROWS = [54, 127, 127, 62, 28, 8];
@@ -352,14 +349,14 @@ export interface MeterPlay extends CatPlay {
 /** Draws one frame of any skin's meter in CSS pixels. */
 export const paintTheme: Painter = (ctx, w, h, skin, variant, levels, waveform, phase, pulse, ink, play) => {
   if (skin === "modern" || skin === "y2k") { paintCompact(ctx, w, h, skin, variant, levels, waveform, phase, pulse, ink); return; }
-  const t = meterFrame(ctx, w, h, skin, levels, waveform, ink);
+  const t = meterFrame(ctx, w, h, skin, levels, waveform, ink, skin === "aero" ? lagoonBackdrop(lagoonOf(play)) : undefined);
   const p = (play ?? {}) as MeterPlay;
   switch (skin) {
     case "ascii": ascii(t, variant, phase, pulse, p); break;
     case "cyberpunk": cyberpunk(t, phase, p); break;
     case "anime": anime(t, phase, p); break;
     case "retro": retro(t, variant, ink !== null); break;
-    case "aero": aero(t, variant, phase, play); break;
+    case "aero": { const lagoon = lagoonOf(play); paintLagoon(t, variant, phase, lagoon, lagoon.time); break; }
     case "myspace": myspace(t, variant); break;
     case "xp": xp(t); break;
     case "risograph": risograph(t, variant, phase); break;

@@ -69,6 +69,8 @@ export interface MeterTools {
   box(x: number, y: number, w: number, h: number, fill: MeterFill, alpha?: number): void;
   line(x0: number, y0: number, x1: number, y1: number, stroke: MeterFill, width?: number, alpha?: number): void;
   circle(x: number, y: number, r: number, paint: MeterFill, stroke?: boolean, width?: number): void;
+  /** Discs given as x, y, r triples, filled as one path (each draw call costs more than a small disc's pixels). */
+  discs(xyr: ArrayLike<number>, paint: MeterFill): void;
   vertical(...colours: string[]): MeterGradient;
   trace(y: (f: number) => number, paint: MeterFill, filled?: boolean, width?: number): void;
   columns(n: number, draw: (c: Column) => void): void;
@@ -131,6 +133,16 @@ function frameTools(ctx: MeterContext, w: number, h: number, colours: Ink, level
       ctx.arc(x, y, Math.max(0, r), 0, Math.PI * 2);
       if (stroke) { ctx.strokeStyle = paint; ctx.lineWidth = width; ctx.stroke(); }
       else { ctx.fillStyle = paint; ctx.fill(); }
+    },
+    discs(xyr, paint) {
+      ctx.beginPath();
+      for (let i = 0; i + 2 < xyr.length; i += 3) {
+        const r = Math.max(0, xyr[i + 2]);
+        ctx.moveTo(xyr[i] + r, xyr[i + 1]);
+        ctx.arc(xyr[i], xyr[i + 1], r, 0, Math.PI * 2);
+      }
+      ctx.fillStyle = paint;
+      ctx.fill();
     },
     vertical(...stops) {
       const g = ctx.createLinearGradient(0, 0, 0, h);

@@ -1,8 +1,8 @@
 // Drawing the lagoon: sky, water surface, school and the three aero meters.
 import { amber } from "../../../lagoon/daylight";
-import { estuary } from "../../../lagoon/estuaryDisplay";
+import { estuary, estuaryRipples } from "../../../lagoon/estuaryDisplay";
 import { mix } from "../../../media/colour";
-import type { MeterContext, MeterTools } from "../../tools";
+import type { Backdrop, MeterContext, MeterTools } from "../../tools";
 import type { LagoonPlay } from "./lagoon";
 import { turnScale, turnVariant, type Fish } from "./school";
 import { sunX, sunY, TURBINE } from "./sky";
@@ -23,10 +23,23 @@ const ellipse = (ctx: SceneContext, x: number, y: number, rx: number, ry: number
 /** A pseudo-random but fixed value per index, for stars, trees and plankton. */
 const fixed = (i: number, k = 1) => { const v = Math.sin(i * 12.9898 + k * 78.233) * 43758.5453; return v - Math.floor(v); };
 
-function paintSky(t: MeterTools, lagoon: LagoonPlay, time: number) {
+const estuaryScale = (s: number) => Math.max(0.05, s / 1100);
+
+/** The lagoon's parts that change only with its light: water, sky, sun, hills, trees, shore and the domes. */
+export const lagoonBackdrop = (lagoon: LagoonPlay): Backdrop => ({ key: `aero:${lagoon.sky.phase}`, paint: (t) => paintStill(t, lagoon) });
+
+function paintStill(t: MeterTools, lagoon: LagoonPlay) {
   const { ctx, w, h, s } = t;
-  const sky = lagoon.sky;
-  const p = sky.phase;
+  const p = lagoon.sky.phase;
+  const water = ctx.createLinearGradient(0, 0, 0, h);
+  ["#009acb", "#85f5fe", "#e0fff4", "#29bedd", "#0066a8", "#024087"].forEach((c, i) => water.addColorStop(i / 5, c));
+  t.box(0, 0, w, h, water);
+  if (p > 0) {
+    const dark = ctx.createLinearGradient(0, 0, 0, h);
+    dark.addColorStop(0, "#0a2a55");
+    dark.addColorStop(1, "#010a24");
+    t.box(0, 0, w, h, dark, p * 0.85);
+  }
   const dusk = amber(p);
   const horizon = HORIZON * h;
   const top = mix(mix("#2a9df4", "#071438", p), "#ff7b54", dusk * 0.5);
@@ -70,7 +83,15 @@ function paintSky(t: MeterTools, lagoon: LagoonPlay, time: number) {
     t.circle(x, y, Math.max(1.5, s * 0.016), mix("#2f8f50", "#0f3344", p));
   }
   t.box(0, horizon - 2, w, 3, mix("#f5e3a8", "#3b4a5c", p));
-  estuary(ctx, w * 0.8, horizon - 1, Math.max(0.05, s / 1100), p, time * 0.002);
+  estuary(ctx, w * 0.8, horizon - 1, estuaryScale(s), p, 0, false);
+}
+
+function paintSky(t: MeterTools, lagoon: LagoonPlay, time: number) {
+  const { ctx, w, h, s } = t;
+  const sky = lagoon.sky;
+  const p = sky.phase;
+  const horizon = HORIZON * h;
+  estuaryRipples(ctx, w * 0.8, horizon - 1, estuaryScale(s), time * 0.002);
   // Turbine and glider.
   const tx = TURBINE.x * w;
   const ty = TURBINE.y * h;
@@ -117,9 +138,11 @@ function paintSky(t: MeterTools, lagoon: LagoonPlay, time: number) {
   const cx = sky.cloud.x * w;
   const cy = sky.cloud.y * h;
   const cloud = mix(sky.rain > 0 ? "#c8d6e2" : "#ffffff", "#5d6f8c", p);
+  const puffs: number[] = [];
   for (const [dx, dy, k] of [[-0.055, 0.008, 0.03], [0, -0.01, 0.042], [0.05, 0.006, 0.032], [0.02, 0.014, 0.03]] as const) {
-    t.circle(cx + dx * w, cy + dy * h, k * Math.max(w, h * 1.6) * 0.5, cloud);
+    puffs.push(cx + dx * w, cy + dy * h, k * Math.max(w, h * 1.6) * 0.5);
   }
+  t.discs(puffs, cloud);
 }
 
 function paintFish(t: MeterTools, lagoon: LagoonPlay, f: Fish, index: number) {
@@ -181,19 +204,10 @@ function paintFish(t: MeterTools, lagoon: LagoonPlay, f: Fish, index: number) {
   }
 }
 
-/** The whole lagoon under the water gradient, then the meter of `variant`. */
+/** The lagoon over its backdrop (`lagoonBackdrop`, already laid), then the meter of `variant`. */
 export function paintLagoon(t: MeterTools, variant: number, phase: number, lagoon: LagoonPlay, time: number) {
   const { ctx, w, h, s, ink: [, a, b, d] } = t;
   const night = lagoon.sky.phase;
-  const water = ctx.createLinearGradient(0, 0, 0, h);
-  ["#009acb", "#85f5fe", "#e0fff4", "#29bedd", "#0066a8", "#024087"].forEach((c, i) => water.addColorStop(i / 5, c));
-  t.box(0, 0, w, h, water);
-  if (night > 0) {
-    const dark = ctx.createLinearGradient(0, 0, 0, h);
-    dark.addColorStop(0, "#0a2a55");
-    dark.addColorStop(1, "#010a24");
-    t.box(0, 0, w, h, dark, night * 0.85);
-  }
   paintSky(t, lagoon, time);
   const base = HORIZON * h;
   const surface = (f: number) => base + h * (0.012 * Math.sin(f * 9 + phase * 2) + 0.6 * lagoon.water.sample(f) - 0.03 * t.bass);
@@ -215,23 +229,28 @@ export function paintLagoon(t: MeterTools, variant: number, phase: number, lagoo
   }
   for (let k = 0; k < 3; k += 1) t.trace((f) => surface(f) + k * Math.max(2, h * 0.012), b, false, Math.max(1, 2 - k * 0.5));
   if (night > 0.5) {
+    const plankton: number[] = [];
     for (let i = 0; i < 32; i += 1) {
       const lv = t.levels[i % 36] ?? 0;
-      t.circle(fixed(i, 11) * w, (HORIZON + 0.08 + 0.6 * fixed(i, 12)) * h, 0.8 + 3 * lv, "#9ffcff");
+      plankton.push(fixed(i, 11) * w, (HORIZON + 0.08 + 0.6 * fixed(i, 12)) * h, 0.8 + 3 * lv);
     }
+    t.discs(plankton, "#9ffcff");
   }
+  // Reeds and pearls each as one path.
+  ctx.beginPath();
   for (let i = 0; i < 14; i += 1) {
     const x = i < 7 ? (i / 7) * w * 0.12 + 3 : w - ((i - 7) / 7) * w * 0.12 - 3;
     const sway = Math.sin(phase * 1.5 + i) * s * 0.03;
-    ctx.strokeStyle = mix(d, "#0f6b4a", 0.3);
-    ctx.lineWidth = Math.max(1.2, s * 0.008);
-    ctx.beginPath();
     ctx.moveTo(x, h);
     ctx.quadraticCurveTo(x, h * 0.82, x + sway, h * (0.66 + 0.04 * (i % 3)));
-    ctx.stroke();
   }
+  ctx.strokeStyle = mix(d, "#0f6b4a", 0.3);
+  ctx.lineWidth = Math.max(1.2, s * 0.008);
+  ctx.stroke();
   const pearls = Math.max(6, Math.min(26, Math.floor(w / 24)));
-  for (let i = 0; i < pearls; i += 1) t.circle(((i + 0.5) / pearls) * w, h * 0.955, Math.max(1.5, s * 0.014), "#f4fbff");
+  const bed: number[] = [];
+  for (let i = 0; i < pearls; i += 1) bed.push(((i + 0.5) / pearls) * w, h * 0.955, Math.max(1.5, s * 0.014));
+  t.discs(bed, "#f4fbff");
   const school = lagoon.school;
   for (const c of school.crumbs) if (c.life > 0) t.circle(c.x * w, c.y * h, Math.max(1.2, s * 0.008), "#ffd27a");
   for (const seed of school.seeds) {
@@ -245,25 +264,35 @@ export function paintLagoon(t: MeterTools, variant: number, phase: number, lagoo
       t.trace((f) => h * (0.5 + 0.12 * k) - t.level(f) * h * 0.14 * Math.sin(f * 7 + phase + k), k === 1 ? d : a, false, Math.max(1, t.pen));
     }
   } else if (variant === 1) {
+    // The pearls lie apart, so all of them and then all their highlights make two paths.
+    const chain: number[] = [];
+    const shine: number[] = [];
     t.columns(14, (c) => {
       const y = surface(c.x / w) + Math.sin(phase * 2 + c.i) * Math.max(1, h * 0.01);
-      t.circle(c.x, y, s * (0.012 + 0.04 * c.peak), "#ffffff");
-      t.circle(c.x - s * 0.006, y - s * 0.006, s * 0.006, "#e6f8ff");
+      chain.push(c.x, y, s * (0.012 + 0.04 * c.peak));
+      shine.push(c.x - s * 0.006, y - s * 0.006, s * 0.006);
     });
+    t.discs(chain, "#ffffff");
+    t.discs(shine, "#e6f8ff");
   } else {
-    t.columns(6, (c) => {
-      const y = h * (0.62 + 0.06 * (c.i % 2));
-      for (let k = 1; k <= 3; k += 1) {
-        ctx.strokeStyle = b;
-        ctx.lineWidth = Math.max(1, t.pen);
-        ctx.globalAlpha = 1 - k * 0.22;
-        ctx.beginPath();
-        ellipse(ctx as SceneContext, c.x, y, s * (0.03 * k + 0.1 * c.peak), s * (0.01 * k + 0.03 * c.peak));
-        ctx.stroke();
-      }
-      ctx.globalAlpha = 1;
-      t.circle(c.x, y, s * 0.018, "#ffffff");
-    });
+    // Rings of one size in every column make one path; the sets lie apart.
+    const y = (i: number) => h * (0.62 + 0.06 * (i % 2));
+    ctx.strokeStyle = b;
+    ctx.lineWidth = Math.max(1, t.pen);
+    for (let k = 1; k <= 3; k += 1) {
+      ctx.globalAlpha = 1 - k * 0.22;
+      ctx.beginPath();
+      t.columns(6, (c) => {
+        const rx = s * (0.03 * k + 0.1 * c.peak);
+        ctx.moveTo(c.x + rx, y(c.i));
+        ellipse(ctx as SceneContext, c.x, y(c.i), rx, s * (0.01 * k + 0.03 * c.peak));
+      });
+      ctx.stroke();
+    }
+    ctx.globalAlpha = 1;
+    const centres: number[] = [];
+    t.columns(6, (c) => { centres.push(c.x, y(c.i), s * 0.018); });
+    t.discs(centres, "#ffffff");
   }
   if (lagoon.sky.night) {
     const veil = ctx.createLinearGradient(0, h * 0.45, 0, h);
