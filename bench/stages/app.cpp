@@ -1,6 +1,12 @@
 // The stages in the real main window: for each room, painted frames per
 // second and web-process CPU per painted frame while it plays, and the paints
 // while the window is hidden; and the home page's web CPU while paused.
+//   PLINKARD_STAGE_SHOTS=<folder> keeps a screenshot of every room while it plays;
+//   PLINKARD_STAGES="y2k,orbital" measures only those rooms.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
 #include "../common/measure.hpp"
 #include "../common/shell.hpp"
 #include "stages.hpp"
@@ -33,7 +39,10 @@ bool show_room(fw::Window& main, const std::string& room) {
 int main(int argc, char** argv) {
   return bench::run_on_main(argc, argv, [](fw::AppHandle&, fw::Window& main) {
     std::string fields;
+    const char* shots = std::getenv("PLINKARD_STAGE_SHOTS");
+    const char* only = std::getenv("PLINKARD_STAGES");
     for (const auto& skin : bench::stage_rooms()) {
+      if (only && (std::string(",") + only + ",").find("," + skin + ",") == std::string::npos) continue;
       if (!show_room(main, skin)) return 1;
       std::this_thread::sleep_for(kSettle);
       if (skin == "home") {
@@ -53,6 +62,11 @@ int main(int argc, char** argv) {
                         "=== 'Play playback');"
                         "if (b) b.click(); return true;");
       std::this_thread::sleep_for(std::chrono::seconds(1));
+      if (shots) {
+        std::string file = std::string(shots) + "/" + skin + ".png";
+        if (std::system(("import -window root '" + file + "' 2>/dev/null").c_str()) != 0)
+          std::fprintf(stderr, "no screenshot %s\n", file.c_str());
+      }
       if (!bench::page(main, bench::kPaintCounter)) return 1;
       double cpu0 = bench::web_cpu_ms(getpid());
       std::this_thread::sleep_for(std::chrono::duration<double>(kMeasureS));
