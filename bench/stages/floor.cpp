@@ -25,6 +25,7 @@ struct Floor {
   const char* self = nullptr;
   double idle_load = -1;  // web CPU per second of the page that draws nothing, measured first
   double cpu0 = 0;
+  void (*done)(Floor&) = nullptr;  // what ends the running span
 };
 
 void evaluate(WebKitWebView* view, const char* body, GAsyncReadyCallback done, gpointer data) {
@@ -43,29 +44,35 @@ void report(Floor& f, double paints) {
   _exit(0);
 }
 
+// Starts a measured span of kMeasureS; `done` runs when it ends.
+void span(Floor& f, void (*done)(Floor&)) {
+  f.cpu0 = bench::web_cpu_ms(getpid());
+  f.done = done;
+  g_timeout_add(
+      guint(kMeasureS * 1000),
+      +[](gpointer data) -> gboolean {
+        auto& f = *static_cast<Floor*>(data);
+        f.done(f);
+        return G_SOURCE_REMOVE;
+      },
+      &f);
+}
+
 // The bars, once settled: the paint counter, then the measured span.
 gboolean measure_bars(gpointer data) {
-  auto& f = *static_cast<Floor*>(data);
   evaluate(
-      f.feed.view, bench::kPaintCounter,
+      static_cast<Floor*>(data)->feed.view, bench::kPaintCounter,
       +[](GObject*, GAsyncResult*, gpointer data) {
-        auto& f = *static_cast<Floor*>(data);
-        f.cpu0 = bench::web_cpu_ms(getpid());
-        g_timeout_add(
-            guint(kMeasureS * 1000),
-            +[](gpointer data) -> gboolean {
-              auto& f = *static_cast<Floor*>(data);
-              evaluate(
-                  f.feed.view, "return window.__benchPaints();",
-                  +[](GObject* source, GAsyncResult* result, gpointer data) {
-                    JSCValue* value =
-                        webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
-                    report(*static_cast<Floor*>(data), value ? jsc_value_to_double(value) : 0);
-                  },
-                  data);
-              return G_SOURCE_REMOVE;
-            },
-            data);
+        span(*static_cast<Floor*>(data), [](Floor& f) {
+          evaluate(
+              f.feed.view, "return window.__benchPaints();",
+              +[](GObject* source, GAsyncResult* result, gpointer data) {
+                JSCValue* value =
+                    webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+                report(*static_cast<Floor*>(data), value ? jsc_value_to_double(value) : 0);
+              },
+              &f);
+        });
       },
       data);
   return G_SOURCE_REMOVE;
@@ -73,18 +80,11 @@ gboolean measure_bars(gpointer data) {
 
 // The blank page, once settled: its idle cost; then the bars page and the service's frames.
 gboolean measure_idle(gpointer data) {
-  auto& f = *static_cast<Floor*>(data);
-  f.cpu0 = bench::web_cpu_ms(getpid());
-  g_timeout_add(
-      guint(kMeasureS * 1000),
-      +[](gpointer data) -> gboolean {
-        auto& f = *static_cast<Floor*>(data);
-        f.idle_load = (bench::web_cpu_ms(getpid()) - f.cpu0) / kMeasureS;
-        webkit_web_view_load_html(f.feed.view, bench::kBarsPage, "about:blank");
-        if (!bench::feed_start(f.feed, f.self, true, false)) _exit(1);
-        return G_SOURCE_REMOVE;
-      },
-      data);
+  span(*static_cast<Floor*>(data), [](Floor& f) {
+    f.idle_load = (bench::web_cpu_ms(getpid()) - f.cpu0) / kMeasureS;
+    webkit_web_view_load_html(f.feed.view, bench::kBarsPage, "about:blank");
+    if (!bench::feed_start(f.feed, f.self, true, false)) _exit(1);
+  });
   return G_SOURCE_REMOVE;
 }
 
