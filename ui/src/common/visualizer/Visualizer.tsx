@@ -58,6 +58,18 @@ export function badgePicture(preset: Preset, artwork: string | undefined): strin
   return null;
 }
 
+/** Writes a data attribute only when it changes: the style sheets read them, and even a same-text write costs the page. */
+function mark(el: HTMLElement, key: string, value: string): void {
+  if (el.dataset[key] !== value) el.dataset[key] = value;
+}
+
+/** The badge's size on the parent, written only when it changes. */
+function disc(canvas: HTMLCanvasElement, px: number): void {
+  const parent = canvas.parentElement;
+  const value = `${px.toFixed(1)}px`;
+  if (parent && parent.style.getPropertyValue("--halo-disc") !== value) parent.style.setProperty("--halo-disc", value);
+}
+
 /** Reduced motion, or motion switched off in the settings: 5 frames a second and no time-driven motion. */
 const stillness = () => !motionAllowed();
 
@@ -144,10 +156,10 @@ export function Visualizer({ preset, paused: held = false, suspended = false, co
         else if (isSceneStyle(p.style)) {
           const f = sceneFrame(sceneState, sampler, s, { preset: p, palette: colours, w, h, paused: frozen, reduced });
           painter.scene(f, p.glow, w, h, px);
-          Object.assign(canvas.dataset, f.attrs);
-          if (isHaloLike(p.style)) canvas.parentElement?.style.setProperty("--halo-disc", `${(f.center * Math.min(w, h)).toFixed(1)}px`);
-          canvas.dataset.quality = p.quality;
-          canvas.dataset.fpsCeiling = String(frameRate(budget(p).fps, p.cap, reduced));
+          for (const [key, value] of Object.entries(f.attrs)) mark(canvas, key, value);
+          if (isHaloLike(p.style)) disc(canvas, f.center * Math.min(w, h));
+          mark(canvas, "quality", p.quality);
+          mark(canvas, "fpsCeiling", String(frameRate(budget(p).fps, p.cap, reduced)));
           if (frozen || now - readoutAt >= READOUT_INTERVAL) {
             readoutAt = now;
             updateReadouts(canvas.parentElement, canvas.dataset.color ?? p.color, sceneOf(p).atmosphere, s.reaction);
@@ -158,20 +170,20 @@ export function Visualizer({ preset, paused: held = false, suspended = false, co
             preset: p, w, h, bands: s.frame.bands, waveform: s.frame.waveform, energy: s.frame.energy,
             reaction: s.reaction, colours: colour, time: s.time, reduced, hollow: artworkColoursOnly(p),
           }, px);
-          canvas.dataset.color = colour.color;
-          canvas.dataset.colorBurst = colour.burst > 0 ? "on" : "off";
+          mark(canvas, "color", colour.color);
+          mark(canvas, "colorBurst", colour.burst > 0 ? "on" : "off");
           if (isHaloLike(p.style)) {
-            canvas.dataset.beats = String(s.reaction.count);
-            canvas.dataset.pulse = s.reaction.pulse.toFixed(3);
-            canvas.dataset.haloPeak = (out.haloPeak ?? 0).toFixed(3);
-            canvas.parentElement?.style.setProperty("--halo-disc", `${(out.disc ?? 0).toFixed(1)}px`);
+            mark(canvas, "beats", String(s.reaction.count));
+            mark(canvas, "pulse", s.reaction.pulse.toFixed(3));
+            mark(canvas, "haloPeak", (out.haloPeak ?? 0).toFixed(3));
+            disc(canvas, out.disc ?? 0);
           }
         }
       } catch {
         if (painter.gpu) { loop.dispose(); fail(); }
         return;
       }
-      canvas.dataset.renderer = rendererName;
+      mark(canvas, "renderer", rendererName);
       notePaint(canvas, now, w, h);
     });
     loopRef.current = loop;

@@ -73,16 +73,14 @@ export function paintCanvas(ctx: Draw, p: PaintInput, surfaces?: Surfaces): Pain
   if (kind === "centre") result = paintCentre(ctx, p, second, t, surfaces);
   else if (kind === "halo") result = paintHalo(ctx, p, t);
   else if (kind === "bars") {
-    const list = bars(p.bands, w, h, preset.intensity, preset.style === "mirrored");
-    for (const b of list) {
-      if (preset.style === "capsule") {
-        ctx.beginPath();
-        ctx.roundRect(b.x, b.y, b.width, b.height, Math.min(b.width / 2, b.height / 2));
-        ctx.fill();
-      } else if (preset.style === "segmented") {
-        for (const [y, hh] of segments(b, h)) ctx.fillRect(b.x, y, b.width, hh);
-      } else ctx.fillRect(b.x, b.y, b.width, b.height);
+    // One path and one fill: the canvas blurs a shadowed fill once, where a fill per bar blurs 48 times.
+    ctx.beginPath();
+    for (const b of bars(p.bands, w, h, preset.intensity, preset.style === "mirrored")) {
+      if (preset.style === "capsule") ctx.roundRect(b.x, b.y, b.width, b.height, Math.min(b.width / 2, b.height / 2));
+      else if (preset.style === "segmented") for (const [y, hh] of segments(b, h)) ctx.rect(b.x, y, b.width, hh);
+      else ctx.rect(b.x, b.y, b.width, b.height);
     }
+    ctx.fill();
   } else if (kind === "ambient") {
     const a = Math.min(1, Math.max(0, p.energy * preset.intensity));
     const g = ctx.createRadialGradient(w / 2, h / 2, 0, w / 2, h / 2, Math.max(w, h) / 2);
@@ -95,13 +93,28 @@ export function paintCanvas(ctx: Draw, p: PaintInput, surfaces?: Surfaces): Pain
     polyline(ctx, waveLine(p.waveform, w, h, preset.intensity));
     ctx.stroke();
   } else {
+    // The four lines go to a layer unshadowed and reach the canvas with one glow: a shadowed stroke each blurs four times.
+    const blur = preset.glow * 18;
+    const box = blur > 0 && surfaces ? { x: 0, y: 0, w: Math.max(1, Math.round(w * surfaces.ratio)), h: Math.max(1, Math.round(h * surfaces.ratio)) } : null;
+    const layer = box && surfaces ? openLayer(surfaces, box) : null;
+    const pen = layer ? layer.ctx : ctx;
+    if (layer) {
+      pen.translate(w / 2, h / 2);
+      pen.scale(tuning.scale, tuning.scale);
+      pen.translate(-w / 2, -h / 2);
+      pen.strokeStyle = grad;
+    }
     neonLines(p.bands, w, h, preset.intensity, t).forEach((line, a) => {
-      ctx.globalAlpha = a === 0 ? 1 : 0.14;
-      ctx.lineWidth = a === 0 ? 1.5 * tuning.stroke : tuning.stroke;
-      polyline(ctx, line);
-      ctx.stroke();
+      pen.globalAlpha = a === 0 ? 1 : 0.14;
+      pen.lineWidth = a === 0 ? 1.5 * tuning.stroke : tuning.stroke;
+      polyline(pen, line);
+      pen.stroke();
     });
-    ctx.globalAlpha = 1;
+    pen.globalAlpha = 1;
+    if (layer && box && surfaces) {
+      pen.restore();
+      drawGlowing(ctx, layer, surfaces, box, blur, colours.color);
+    }
   }
   ctx.restore();
   if (kind !== "centre" && kind !== "halo") edgeFade(ctx, w, h, 0.08, 0.12);

@@ -104,6 +104,18 @@ describe("centrepiece glow", () => {
     },
   );
 
+  it.each([[0.5, 1], [0, 0]] as const)("neon with glow %s strokes its lines on a layer and composites %i glow", (glow, layers) => {
+    const { main, surfaces, log } = contexts();
+    paintCanvas(main, input(preset("neon", { glow }), 668, 96), surfaces(1));
+    const strokes = log.filter((c) => c.name === "stroke");
+    expect(strokes).toHaveLength(4);
+    expect(strokes.every((c) => c.ctx === (layers ? "layer" : "main"))).toBe(true);
+    if (layers) expect(strokes.every((c) => c.state.shadowBlur === 0)).toBe(true);
+    const composite = log.filter((c) => c.ctx === "main" && c.name === "drawImage");
+    expect(composite).toHaveLength(layers);
+    if (layers) expect(composite[0].state.shadowBlur).toBe(glow * 18);
+  });
+
   it.each([1, 2.85, 3.9])("the copies for blur %s weigh like a shadow's Gaussian (sigma = blur / 2)", (blur) => {
     const taps = gaussianTaps(blur);
     const r = (taps.length - 1) / 2;

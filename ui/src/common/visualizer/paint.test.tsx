@@ -42,11 +42,18 @@ describe("canvas painter", () => {
     expect(r.calls.some((c) => c === "stroke" || c === "fill" || c === "fillRect")).toBe(true);
   });
   it.each([
-    ["spectrum", "fillRect", 48 + 2], ["capsule", "roundRect", 48], ["orbit", "lineTo", 96],
+    ["spectrum", "rect", 48], ["mirrored", "rect", 48], ["capsule", "roundRect", 48], ["orbit", "lineTo", 96],
   ] as const)("%s issues %s %i times", (style, call, n) => {
     const r = recorder();
     paintCanvas(r.ctx, input(preset(style, { halo: { particles: 0 } })));
     expect(r.calls.filter((c) => c === call).length).toBe(n);
+  });
+  // A shadowed fill per bar made the canvas blur 48 times a frame.
+  it.each(["spectrum", "mirrored", "capsule", "segmented"] as const)("%s fills its bars with one shadowed fill", (style) => {
+    const r = recorder();
+    paintCanvas(r.ctx, input(preset(style)));
+    expect(r.calls.filter((c) => c === "fill").length).toBe(1);
+    expect(r.props.shadowBlur?.[0]).toBeGreaterThan(0);
   });
   it("edge-fades the classic styles but not the centrepieces", () => {
     const bars = recorder();
