@@ -22,14 +22,19 @@ const countFrames = () => {
   };
 };
 
-/** What still moves over half a second: endless animations by name and target, and frames asked for. */
+/**
+ * What still moves over half a second: endless animations by name and target (running, or held and stepped on by
+ * hand), and frames asked for.
+ */
 function moving(page: Page) {
   return page.evaluate(async () => {
     const w = window as unknown as { __frames: number };
     const before = w.__frames;
+    const at = new Map(document.getAnimations().map((a) => [a, Number(a.currentTime)]));
     await new Promise((r) => setTimeout(r, 500));
     const endless = document.getAnimations()
-      .filter((a) => a.playState === "running" && a.effect?.getComputedTiming().iterations === Infinity)
+      .filter((a) => a.effect?.getComputedTiming().iterations === Infinity)
+      .filter((a) => a.playState === "running" || (at.has(a) && Number(a.currentTime) !== at.get(a)))
       .map((a) => {
         const t = (a.effect as KeyframeEffect | null)?.target as Element | null;
         const name = a instanceof CSSAnimation ? a.animationName : a.id || "script";

@@ -2,6 +2,7 @@
 // bottom block. Each drawing is 200 × 120; its pieces start their animation
 // 0.71 s apart so they never move in step. The ASCII theme's cat can be petted.
 import { useEffect, useRef, useState, type CSSProperties, type ReactNode } from "react";
+import { stepAnimations } from "../../common/motion/stepped";
 import { useTheme, type ThemeId } from "../../common/theme";
 import { EditionArt } from "../../common/art";
 import { TraceGroup } from "../../pages/stage/deck/TraceMemory";
@@ -87,8 +88,13 @@ function drawing(theme: ThemeId): ReactNode {
 
 export function SidebarStrip({ paused }: { paused: boolean }) {
   const theme = useTheme();
+  const root = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    const el = root.current;
+    return el && !paused ? stepAnimations(el) : undefined;
+  }, [paused, theme]);
   return (
-    <div className="sidebar-strip" data-strip={theme} data-paused={paused ? "true" : undefined}>
+    <div ref={root} className="sidebar-strip" data-strip={theme} data-paused={paused ? "true" : undefined}>
       {theme === "ascii" ? <PetCat /> : (
         <>
           {(theme === "aero" || theme === "xp") && <div className="strip-art" aria-hidden="true"><EditionArt skin={theme} /></div>}
