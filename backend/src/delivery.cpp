@@ -224,8 +224,8 @@ bool frame_payload(fw::CheckedText session_id, fw::CheckedText frame, fw::Checke
 void forward_frame_payload(fw::AppHandle& app, fw::Window& window, const fw::CheckedJson& payload) {
   auto kind = frame_message_kind(window.label());
   if (!kind) return;
-  thread_local fw::CheckedJson message;  // frames come many times a second: its storage is kept
-  post_to_shown_window(window, app.local_origin(), *kind, payload, message);
+  thread_local PageRoute route;  // frames come many times a second: what it keeps is kept
+  post_to_shown_window(window, app.local_origin(), *kind, payload, route);
 }
 
 void forward_backend_frame(fw::AppHandle& app, fw::Window& window, const std::string& session_id, const Json& frame) {

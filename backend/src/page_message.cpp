@@ -80,15 +80,24 @@ void post_webview_message(fw::AppHandle& app, fw::Window& window, MessageKind ki
   auto visible = window.is_visible();
   auto minimized = window.is_minimized();
   if (!visible || !minimized || !*visible || *minimized) return;
-  fw::CheckedJson message;
-  post_to_shown_window(window, app.local_origin(), kind, payload, message);
+  PageRoute route;
+  post_to_shown_window(window, app.local_origin(), kind, payload, route);
 }
 
 void post_to_shown_window(fw::Window& window, std::string_view local_origin, MessageKind kind,
-                          const fw::CheckedJson& payload, fw::CheckedJson& message) {
-  auto ours = window.test_url([local_origin](std::string_view url) { return is_app_main_page(url, local_origin); });
+                          const fw::CheckedJson& payload, PageRoute& route) {
+  // A page keeps its address for many frames: the answer for the last one is kept.
+  auto ours = window.test_url([&route, &local_origin](std::string_view url) {
+    if (!route.tested || url != route.url || local_origin != route.origin) {
+      route.url.assign(url);
+      route.origin.assign(local_origin);
+      route.ours = is_app_main_page(url, local_origin);
+      route.tested = true;
+    }
+    return route.ours;
+  });
   if (!ours || !*ours) return;
-  if (webview_message(kind, payload, message) && window.post_checked_message(message)) return;
+  if (webview_message(kind, payload, route.message) && window.post_checked_message(route.message)) return;
   // The slower road carries the same data.
   (void)window.emit_text(std::string(message_kind_name(kind)), payload);
 }

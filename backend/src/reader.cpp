@@ -78,7 +78,7 @@ void forward_frame(ReaderContext& ctx, fw::CheckedText frame) {
       if (!frame_payload(*ctx.session_text, frame, ctx.frame_payload)) return;  // too deep to send
       built = true;
     }
-    post_to_shown_window(*w, ctx.local_origin, kind, ctx.frame_payload, ctx.message);
+    post_to_shown_window(*w, ctx.local_origin, kind, ctx.frame_payload, ctx.routes[main ? 0 : 1]);
   }
 }
 

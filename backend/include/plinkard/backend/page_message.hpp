@@ -1,6 +1,7 @@
 #pragma once
 // Page messages: the fast road from the shell into one page, which frames take.
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "plinkard/framework/framework.hpp"
@@ -28,9 +29,18 @@ bool is_app_main_page(std::string_view url, std::string_view local_origin);
 // the page cannot take the message, the same kind and payload go as an event.
 // Every other failure drops the message.
 void post_webview_message(fw::AppHandle& app, fw::Window& window, MessageKind kind, const fw::CheckedJson& payload);
+
+// What the route keeps for one window between its frames: the last address
+// and origin tested with the answer, and the message's storage.
+struct PageRoute {
+  std::string url, origin;
+  bool tested = false;
+  bool ours = false;
+  fw::CheckedJson message;
+};
 // The same for a window its caller has just found visible and not minimised
-// (a frame's route), with the message built in `message`.
+// (a frame's route).
 void post_to_shown_window(fw::Window& window, std::string_view local_origin, MessageKind kind,
-                          const fw::CheckedJson& payload, fw::CheckedJson& message);
+                          const fw::CheckedJson& payload, PageRoute& route);
 
 }  // namespace plinkard::backend

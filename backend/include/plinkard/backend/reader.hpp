@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "plinkard/backend/page_message.hpp"
 #include "plinkard/backend/pipe.hpp"
 #include "plinkard/framework/framework.hpp"
 #include "plinkard/framework/json_limit.hpp"
@@ -32,7 +33,7 @@ struct ReaderContext {
   std::optional<fw::CheckedJson> session_text;  // the session identifier as JSON, made once
   std::string local_origin;                     // the app's, read with it
   fw::CheckedJson frame_payload;                // the last frame's payload (its storage kept)
-  fw::CheckedJson message;                      // the last page message (its storage kept)
+  PageRoute routes[2];                          // of "main" and "mini"
 };
 
 // Handles one line of the service's output; false when the line breaks the
