@@ -2,6 +2,7 @@
 // shares. Drawing goes through the small `MeterContext` so tests can record it.
 import { BASE_INK, type Ink } from "./ink";
 import { sampleAt, TRACE_POINTS } from "./engine";
+import { drawGlyph } from "./glyphs";
 import { backdrop } from "./layers";
 import type { ThemeId } from "../theme/themes";
 
@@ -171,13 +172,7 @@ function frameTools(ctx: MeterContext, w: number, h: number, colours: Ink, level
       const cw = w / n;
       for (let i = 0; i < n; i += 1) draw({ x: (i + 0.5) * cw, w: cw, peak: peak(i, n), i });
     },
-    glyph(text, x, y, size, colour) {
-      ctx.font = `bold ${Math.max(1, Math.round(size))}px monospace`;
-      ctx.textAlign = "center";
-      ctx.textBaseline = "middle";
-      ctx.fillStyle = colour;
-      ctx.fillText(text, x, y);
-    },
+    glyph(text, x, y, size, colour) { drawGlyph(ctx, text, x, y, size, colour); },
   };
   return tools;
 }
