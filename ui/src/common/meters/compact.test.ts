@@ -83,7 +83,8 @@ describe("paintCompact", () => {
     const ctx = recordingContext();
     paintCompact(ctx, 260, 100, "y2k", 0, levels(1), [], 0, 0, null);
     const segments = ctx.calls.filter((c) => c[0] === "fillRect" && c[5] === "#082947");
-    expect(segments).toHaveLength(26 * 10);
+    // Every segment unlit under the backdrop, then nine lit over them in each column.
+    expect(segments).toHaveLength(26 * 10 + 26 * 9);
   });
 
   it("disc changer uses the amber stops with the amber ink", () => {

@@ -132,22 +132,47 @@ const AMBER_DISC = ["b", "#d48227", "#fff198", "#f99983", "b", "#d39239", "b"];
 const ICE_RIBBON = ["#64f8be", "#60faff", "#c3cfff", "#e788ff", "#fe97cf"];
 const AMBER_RIBBON = ["#ff6846", "#ffd546", "#fffacc", "#ff984b", "#ff6361"];
 
+/** Segment k (of 10) of a "Liquid crystal" column, in colour a; at `alpha` when given, else in the current fill. */
+function crystalSegment(t: MeterTools, c: Column, k: number, alpha?: number) {
+  const seg = (t.h * 0.8) / 10;
+  const y = t.h * 0.9 - (k + 1) * seg;
+  if (alpha === undefined) t.ctx.fillRect(c.x - c.w * 0.36, y + seg * 0.12, c.w * 0.72, seg * 0.76);
+  else t.box(c.x - c.w * 0.36, y + seg * 0.12, c.w * 0.72, seg * 0.76, t.ink[1], alpha);
+}
+
+/** The "y2k" backdrops: a glassy wash, and for "Chromatic sweep" a dark one under a faint grid. */
+const y2kBackdrop = (variant: number, amber: boolean): Backdrop => ({
+  key: `y2k:${variant}:${amber}`,
+  paint(t) {
+    const { w, h, ink: [bg] } = t;
+    if (variant !== 2) {
+      t.box(0, 0, w, h, amber ? t.vertical("#bd6711", bg, "#fff6ad", "#ee9c24") : t.vertical("#689dbe", bg, "#f5ffff", "#72c7ec"));
+      // Every segment unlit; a frame lights its own over them.
+      if (variant === 0) t.columns(26, (c) => { for (let k = 0; k < 10; k += 1) crystalSegment(t, c, k, 0.15); });
+      return;
+    }
+    t.box(0, 0, w, h, amber ? t.vertical("#532309", "#290e10", "#642c05") : t.vertical("#123663", "#091831", "#134a61"));
+    for (let i = 1; i < 15; i += 1) t.line((i / 15) * w, 0, (i / 15) * w, h, "#ffffff", 1, 0.06);
+    for (let i = 1; i < 7; i += 1) t.line(0, (i / 7) * h, w, (i / 7) * h, "#ffffff", 1, 0.06);
+  },
+});
+
 function y2k(t: MeterTools, variant: number, phase: number, amber: boolean) {
-  const { ctx, w, h, ink: [bg, a, b, d] } = t;
-  if (variant !== 2) {
-    t.box(0, 0, w, h, amber ? t.vertical("#bd6711", bg, "#fff6ad", "#ee9c24") : t.vertical("#689dbe", bg, "#f5ffff", "#72c7ec"));
-  }
+  const { ctx, w, h, ink: [, a, b, d] } = t;
   if (variant === 0) {
     const seg = (h * 0.8) / 10;
+    ctx.fillStyle = a;
+    t.columns(26, (c) => { for (let k = 0; k < crystalLit(c.peak); k += 1) crystalSegment(t, c, k); });
+    // The peak marks lie apart: one path.
+    ctx.beginPath();
     t.columns(26, (c) => {
-      const lit = crystalLit(c.peak);
-      for (let k = 0; k < 10; k += 1) {
-        const y = h * 0.9 - (k + 1) * seg;
-        t.box(c.x - c.w * 0.36, y + seg * 0.12, c.w * 0.72, seg * 0.76, a, k < lit ? 1 : 0.15);
-      }
       const py = h * 0.9 - 9 * c.peak * seg;
-      t.line(c.x - c.w * 0.4, py, c.x + c.w * 0.4, py, d);
+      ctx.moveTo(c.x - c.w * 0.4, py);
+      ctx.lineTo(c.x + c.w * 0.4, py);
     });
+    ctx.strokeStyle = d;
+    ctx.lineWidth = t.pen;
+    ctx.stroke();
   } else if (variant === 1) {
     t.columns(3, (c) => {
       const r = Math.min(0.43 * h, 0.46 * c.w);
@@ -160,9 +185,6 @@ function y2k(t: MeterTools, variant: number, phase: number, amber: boolean) {
       t.circle(c.x, t.cy, r * 0.12, a);
     });
   } else {
-    t.box(0, 0, w, h, amber ? t.vertical("#532309", "#290e10", "#642c05") : t.vertical("#123663", "#091831", "#134a61"));
-    for (let i = 1; i < 15; i += 1) t.line((i / 15) * w, 0, (i / 15) * w, h, "#ffffff", 1, 0.06);
-    for (let i = 1; i < 7; i += 1) t.line(0, (i / 7) * h, w, (i / 7) * h, "#ffffff", 1, 0.06);
     const g = ctx.createLinearGradient(0, 0, w, 0);
     const ribbon = amber ? AMBER_RIBBON : ICE_RIBBON;
     ribbon.forEach((c, i) => g.addColorStop(i / (ribbon.length - 1), c));
@@ -187,7 +209,8 @@ function y2k(t: MeterTools, variant: number, phase: number, amber: boolean) {
 
 /** Draws one frame of a "modern" or "y2k" meter in CSS pixels. */
 export const paintCompact: Painter = (ctx, w, h, skin, variant, levels, waveform, phase, pulse, ink) => {
-  const t = meterFrame(ctx, w, h, skin, levels, waveform, ink, skin === "y2k" ? undefined : MODERN_BACKDROP);
-  if (skin === "y2k") y2k(t, variant, phase, ink?.[0] === "#ffcc51");
+  const amber = ink?.[0] === "#ffcc51";
+  const t = meterFrame(ctx, w, h, skin, levels, waveform, ink, skin === "y2k" ? y2kBackdrop(variant, amber) : MODERN_BACKDROP);
+  if (skin === "y2k") y2k(t, variant, phase, amber);
   else modern(t, variant, pulse);
 };
