@@ -125,10 +125,7 @@ std::shared_ptr<ReplySlot> pipe_take_pending(CommandPipe& pipe, const std::strin
   return slot;
 }
 
-bool pipe_is_disconnected(CommandPipe& pipe) {
-  std::lock_guard<std::mutex> g(pipe.mutex);
-  return pipe.closed;
-}
+bool pipe_is_disconnected(CommandPipe& pipe) { return pipe.closed.load(); }
 
 bool pipe_is_idle(CommandPipe& pipe) {
   std::unique_lock<std::mutex> lock(pipe.mutex, std::try_to_lock);

@@ -61,7 +61,8 @@ class CommandPipe {
   std::condition_variable writer_cv;
   std::deque<OutgoingCommand> queue;
   std::unordered_map<std::string, std::shared_ptr<ReplySlot>> pending;
-  bool closed = false;
+  // Changed under the lock; the output reader reads it on every line without it.
+  std::atomic<bool> closed{false};
   std::optional<std::string> final_line;  // with its "\n"
   std::atomic<bool> status_sent{false};
 };
