@@ -7,7 +7,7 @@ import { LagoonPlay } from "./play/lagoon/lagoon";
 import { lagoonBackdrop, paintLagoon } from "./play/lagoon/scene";
 import { paintSky } from "./play/orbital/paint";
 import { SkyPlay } from "./play/orbital/sky";
-import { meterFrame, type MeterTools } from "./tools";
+import { meterFrame, type Backdrop, type MeterTools } from "./tools";
 
 /** A canvas under 80 px high draws the reduced versions. */
 export const isSmall = (h: number) => h < 80;
@@ -112,26 +112,52 @@ export function focusPoint(point?: { x: number; y: number } | null): { x: number
   return { x: Math.min(0.88, Math.max(0.12, p.x)), y: Math.min(0.8, Math.max(0.2, p.y)) };
 }
 
+/** The "Crosscurrent" sky: dark, with a glow around the focus; it changes only when the focus moves. */
+const crossSky = (play: { point?: { x: number; y: number } }): Backdrop => {
+  const f = focusPoint(play.point);
+  return {
+    key: `cyberpunk:${f.x}:${f.y}`,
+    paint(t) {
+      const { ctx, w, h } = t;
+      const fx = f.x * w;
+      const fy = f.y * h;
+      t.box(0, 0, w, h, "#0b0918");
+      const glow = ctx.createRadialGradient(fx, fy, 0, fx, fy, Math.max(w, h) * 0.7);
+      glow.addColorStop(0, "#ff8253");
+      glow.addColorStop(0.45, "#ac255e");
+      glow.addColorStop(1, "#0b0918");
+      t.box(0, 0, w, h, glow);
+    },
+  };
+};
+
 function cyberpunk(t: MeterTools, phase: number, play: { point?: { x: number; y: number }; pressed?: boolean }) {
   const { ctx, w, h } = t;
   const f = focusPoint(play.point);
   const fx = f.x * w;
   const fy = f.y * h;
-  t.box(0, 0, w, h, "#0b0918");
-  const glow = ctx.createRadialGradient(fx, fy, 0, fx, fy, Math.max(w, h) * 0.7);
-  glow.addColorStop(0, "#ff8253");
-  glow.addColorStop(0.45, "#ac255e");
-  glow.addColorStop(1, "#0b0918");
-  t.box(0, 0, w, h, glow);
   t.circle(fx, fy, t.s * (0.26 + 0.08 * t.peak(0, 1)), "#cbff35");
+  // The blocks of a row lie apart, so each row's blocks, edges and lights are drawn a kind at a time.
   ([[42, "#843057"], [30, "#43153b"], [18, "#0b0918"]] as const).forEach(([n, colour], row) => {
+    const tops: number[] = [];
     t.columns(n, (c) => {
       const near = 1 - Math.min(1, Math.abs(c.x - fx) / w);
-      const bh = h * (0.12 + 0.1 * row + 0.3 * c.peak) * (0.5 + 0.5 * near);
-      t.box(c.x - c.w / 2, h - bh, c.w * 0.9, bh, colour);
-      t.line(c.x - c.w / 2, h - bh, c.x + c.w * 0.4, h - bh, "#ff4a25", 1);
+      tops.push(h * (0.12 + 0.1 * row + 0.3 * c.peak) * (0.5 + 0.5 * near));
+    });
+    ctx.fillStyle = colour;
+    t.columns(n, (c) => ctx.fillRect(c.x - c.w / 2, h - tops[c.i], c.w * 0.9, tops[c.i]));
+    ctx.beginPath();
+    t.columns(n, (c) => {
+      ctx.moveTo(c.x - c.w / 2, h - tops[c.i]);
+      ctx.lineTo(c.x + c.w * 0.4, h - tops[c.i]);
+    });
+    ctx.strokeStyle = "#ff4a25";
+    ctx.lineWidth = 1;
+    ctx.stroke();
+    ctx.fillStyle = "#cbff35";
+    t.columns(n, (c) => {
       const lights = Math.round(c.peak * 4);
-      for (let k = 0; k < lights; k += 1) t.box(c.x - 1, h - bh + 4 + k * 6, 2, 2, "#cbff35");
+      for (let k = 0; k < lights; k += 1) ctx.fillRect(c.x - 1, h - tops[c.i] + 4 + k * 6, 2, 2);
     });
   });
   for (let i = 0; i < 6; i += 1) {
@@ -349,8 +375,9 @@ export interface MeterPlay extends CatPlay {
 /** Draws one frame of any skin's meter in CSS pixels. */
 export const paintTheme: Painter = (ctx, w, h, skin, variant, levels, waveform, phase, pulse, ink, play) => {
   if (skin === "modern" || skin === "y2k") { paintCompact(ctx, w, h, skin, variant, levels, waveform, phase, pulse, ink); return; }
-  const t = meterFrame(ctx, w, h, skin, levels, waveform, ink, skin === "aero" ? lagoonBackdrop(lagoonOf(play)) : undefined);
   const p = (play ?? {}) as MeterPlay;
+  const under = skin === "aero" ? lagoonBackdrop(lagoonOf(play)) : skin === "cyberpunk" ? crossSky(p) : undefined;
+  const t = meterFrame(ctx, w, h, skin, levels, waveform, ink, under);
   switch (skin) {
     case "ascii": ascii(t, variant, phase, pulse, p); break;
     case "cyberpunk": cyberpunk(t, phase, p); break;

@@ -108,12 +108,15 @@ export function paintSky(t: MeterTools, sky: SkyPlay, phase: number, time: numbe
   const [, a, b, d] = t.ink;
   // No backdrop of its own: in a scene the observatory sky lies behind it, in a room the scope's case.
   ctx.clearRect(0, 0, w, h);
+  ctx.fillStyle = b;
   for (let i = 0; i < 60; i += 1) {
     const v = Math.sin(i * 91.7) * 1e4;
     const x = (v - Math.floor(v)) * w;
     const u = Math.sin(i * 37.3) * 1e4;
-    t.box(x, (u - Math.floor(u)) * h, 1, 1, b, 0.25 + 0.2 * Math.sin(phase * 0.8 + i));
+    ctx.globalAlpha = 0.25 + 0.2 * Math.sin(phase * 0.8 + i);
+    ctx.fillRect(x, (u - Math.floor(u)) * h, 1, 1);
   }
+  ctx.globalAlpha = 1;
   for (const tr of sky.trails) t.circle(tr.x * w, tr.y * h, Math.max(1, s * 0.01) * (tr.life / tr.span), "#afe3ff");
   const linked = sky.objects.filter((o, i) => i >= 3 && o.linked && !isPlanet(o));
   if (linked.length > 1) {
@@ -181,26 +184,29 @@ function planet(t: MeterTools, ctx: SkyContext, sky: SkyPlay, o: Body, i: number
   t.circle(x, y, r * 1.6, halo);
   const ring = (front: boolean) => {
     if (!o.ring) return;
+    ctx.lineWidth = Math.max(0.6, r * 0.012);
     for (let k = 0; k < 25; k += 1) {
       const rr = r * (1.25 + (0.9 * k) / 24);
       ctx.globalAlpha = 0.18 + 0.3 * Math.sin((k / 24) * Math.PI);
       ctx.strokeStyle = k % 4 === 0 ? d : a;
-      ctx.lineWidth = Math.max(0.6, r * 0.012);
       ctx.beginPath();
       ellipse(ctx, x, y, rr, rr * 0.22, sky.tilt, front ? 0 : Math.PI, front ? Math.PI : Math.PI * 2);
       ctx.stroke();
     }
     ctx.globalAlpha = 1;
     if (sky.dust && front) {
+      const c = Math.cos(sky.tilt);
+      const sn = Math.sin(sky.tilt);
+      ctx.fillStyle = "#fff6ec";
+      ctx.globalAlpha = 0.6;
       for (let k = 0; k < 60; k += 1) {
         const ang = (k / 60) * Math.PI * 2 + phase * 0.2;
         const rr = r * (1.3 + 0.8 * ((k * 37) % 60) / 60);
         const ex = Math.cos(ang) * rr;
         const ey = Math.sin(ang) * rr * 0.22;
-        const c = Math.cos(sky.tilt);
-        const sn = Math.sin(sky.tilt);
-        t.box(x + ex * c - ey * sn, y + ex * sn + ey * c, 1, 1, "#fff6ec", 0.6);
+        ctx.fillRect(x + ex * c - ey * sn, y + ex * sn + ey * c, 1, 1);
       }
+      ctx.globalAlpha = 1;
     }
   };
   const moonAngle = phase * 0.9 + i;
