@@ -55,7 +55,11 @@ export function smoothFrame(frame: { bands?: readonly number[]; waveform?: reado
   return { bands, waveform, energy: sum / BANDS };
 }
 
-export interface FramePacer { ready(now: number, fps: number): boolean }
+export interface FramePacer {
+  ready(now: number, fps: number): boolean;
+  /** When the next frame falls due (-Infinity before the first). */
+  due(): number;
+}
 
 /** Answers whether a frame is due; a late frame never brings a burst of catch-up frames. */
 export function createPacer(): FramePacer {
@@ -69,5 +73,6 @@ export function createPacer(): FramePacer {
       due += interval;
       return true;
     },
+    due: () => due,
   };
 }

@@ -31,6 +31,8 @@ export function manualFrames(): ManualFrames {
     step(ms, every = 10) {
       for (let t = 0; t < ms; t += every) {
         clock += every;
+        // Faked timers run with the frames: loops that sleep between frames wake on time.
+        if (vi.isFakeTimers()) vi.advanceTimersByTime(every);
         run(clock);
       }
     },

@@ -144,6 +144,9 @@ export function Visualizer({ preset, paused: held = false, suspended = false, co
       cancel: (id) => cancelAnimationFrame(id),
       hidden: () => windowHidden(),
       reduced: stillness,
+      now: () => performance.now(),
+      later: (cb, ms) => setTimeout(cb, ms),
+      clear: (t) => clearTimeout(t as ReturnType<typeof setTimeout>),
     }, () => live.current.effective, ({ now }) => {
       const { effective: p, paused: frozen, palette: colours, store: source } = live.current;
       const w = loop.width;

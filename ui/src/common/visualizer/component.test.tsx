@@ -16,6 +16,8 @@ describe("Visualizer frame loop in the page", () => {
   const step = (ms: number) => frames.step(ms);
   beforeEach(() => {
     (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+    // The loop sleeps on a timer between paced frames: the timers run with the frames.
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
     frames = manualFrames();
     const gradient = { addColorStop: () => undefined };
     const ctx = new Proxy({}, {
@@ -26,7 +28,7 @@ describe("Visualizer frame loop in the page", () => {
     vi.spyOn(HTMLElement.prototype, "clientWidth", "get").mockReturnValue(320);
     vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(160);
   });
-  afterEach(() => { vi.restoreAllMocks(); vi.unstubAllGlobals(); });
+  afterEach(() => { vi.useRealTimers(); vi.restoreAllMocks(); vi.unstubAllGlobals(); });
 
   it("paints while running, holds while paused, and repaints once for a colour change when frozen", async () => {
     const host = document.createElement("div");

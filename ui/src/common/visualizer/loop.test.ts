@@ -94,6 +94,61 @@ describe("frame loop", () => {
   });
 });
 
+describe("frame loop with a timer", () => {
+  /** A 60 Hz display and a millisecond clock: timers fire at their time, animation frames at each vsync. */
+  function display() {
+    let now = 0;
+    let frames: Array<(t: number) => void> = [];
+    let timers: Array<{ cb: () => void; at: number }> = [];
+    const counts = { asked: 0 };
+    const api = {
+      raf: (cb: (t: number) => void) => { counts.asked += 1; frames.push(cb); return frames.length; },
+      cancel: () => { frames = []; },
+      hidden: () => false,
+      reduced: () => false,
+      now: () => now,
+      later: (cb: () => void, ms: number) => { const t = { cb, at: now + ms }; timers.push(t); return t; },
+      clear: (t: unknown) => { timers = timers.filter((x) => x !== t); },
+    };
+    const until = (end: number) => {
+      for (; now <= end; now += 1) {
+        const due = timers.filter((t) => t.at <= now);
+        timers = timers.filter((t) => t.at > now);
+        due.forEach((t) => t.cb());
+        if (now % (1000 / 60) < 1) { const q = frames; frames = []; q.forEach((cb) => cb(now)); }
+      }
+    };
+    return { api, until, counts, timers: () => timers.length };
+  }
+
+  it("at 30 fps on a 60 Hz display asks for about one animation frame per paint", () => {
+    const d = display();
+    const paints: number[] = [];
+    const loop = new FrameLoop(d.api, () => ({ quality: "balanced" }), (f) => paints.push(f.now));
+    loop.set({ width: 100, height: 100 });
+    d.until(1000);
+    expect(paints.length).toBeGreaterThanOrEqual(29);
+    expect(paints.length).toBeLessThanOrEqual(31);
+    expect(d.counts.asked).toBeLessThanOrEqual(paints.length + 2);
+    // Past the first (dirty) frame, never two paints in a row on the display's frames.
+    for (let i = 2; i < paints.length; i += 1) expect(paints[i] - paints[i - 1]).toBeGreaterThan(25);
+  });
+
+  it("a change while it sleeps is painted at the next animation frame, and dispose cancels the sleep", () => {
+    const d = display();
+    const paints: Array<{ now: number; dirty: boolean }> = [];
+    const loop = new FrameLoop(d.api, () => ({ quality: "balanced" }), (f) => paints.push(f));
+    loop.set({ width: 100, height: 100 });
+    d.until(40);
+    const before = paints.length;
+    loop.invalidate();
+    d.until(60);
+    expect(paints.slice(before).some((p) => p.dirty)).toBe(true);
+    loop.dispose();
+    expect(d.timers()).toBe(0);
+  });
+});
+
 describe("signal sampler", () => {
   const preset = { ...builtInPreset("Neon")!, smoothing: 0 } as Preset;
   const frame = (v: number, ts: number) => ({ source: "spotify", timestamp: ts, bands: new Array(64).fill(v), waveform: [] });

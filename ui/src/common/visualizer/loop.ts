@@ -11,13 +11,24 @@ export interface LoopHost {
   cancel(id: number): void;
   hidden(): boolean;
   reduced(): boolean;
+  /** A clock and a timer: with them the loop sleeps until a frame is nearly due instead of waking every frame. */
+  now?(): number;
+  later?(cb: () => void, ms: number): unknown;
+  clear?(timer: unknown): void;
 }
+
+/** The loop wakes this long before a frame is due and asks for the next animation frame. */
+export const WAKE_MS = 10;
 export interface PaintFrame { now: number; dirty: boolean }
 
 /** Paces paints to the budget; stops while blocked, paints only dirty frames while paused. */
 export class FrameLoop {
   private readonly pacer = createPacer();
   private id = 0;
+  private timer: unknown = null;
+  /** The last animation frame's time and the host clock then: the loop's clock runs on from the frame's. */
+  private frameAt = 0;
+  private clockAt: number | null = null;
   private dirty = true;
   private disposed = false;
   lost = false;
@@ -49,11 +60,35 @@ export class FrameLoop {
   request(): void {
     if (this.id || this.blocked()) return;
     if (this.paused && !this.dirty) return;
-    this.id = this.host.raf((now) => this.tick(now));
+    // Every animation frame asked for makes the page run its rendering steps; between paced frames the loop sleeps.
+    const { now, later } = this.host;
+    const wait = this.dirty || !now || this.clockAt === null ? 0
+      : this.pacer.due() - (this.frameAt + now() - this.clockAt) - WAKE_MS;
+    if (wait > 1 && later) {
+      this.timer ??= later(() => {
+        this.timer = null;
+        this.ask();
+      }, wait);
+      return;
+    }
+    this.ask();
+  }
+
+  private ask(): void {
+    this.stopTimer();
+    if (this.id || this.blocked() || (this.paused && !this.dirty)) return;
+    this.id = this.host.raf((t) => this.tick(t));
+  }
+
+  private stopTimer(): void {
+    if (this.timer !== null) this.host.clear?.(this.timer);
+    this.timer = null;
   }
 
   private tick(now: number): void {
     this.id = 0;
+    this.frameAt = now;
+    this.clockAt = this.host.now?.() ?? null;
     if (this.blocked()) return;
     const b = budget(this.preset());
     const fps = frameRate(b.fps, this.preset().cap, this.host.reduced());
@@ -69,6 +104,7 @@ export class FrameLoop {
     this.disposed = true;
     if (this.id) this.host.cancel(this.id);
     this.id = 0;
+    this.stopTimer();
   }
 }
 

@@ -129,7 +129,8 @@ describe("renderer choice, context loss and the hidden window", () => {
     step(1000);
     expect(calls.draws).toBe(before);
     expect(frames.pending()).toBe(0);
-    await act(async () => { vi.advanceTimersByTime(RECOVERY_MS - 100); canvas.dispatchEvent(new Event("webglcontextrestored")); });
+    // The second of frames above ran the timers for a second too.
+    await act(async () => { vi.advanceTimersByTime(RECOVERY_MS - 1100); canvas.dispatchEvent(new Event("webglcontextrestored")); });
     step(100);
     expect(canvas.dataset.renderer).toBe("webgl2");
     expect(calls.draws).toBeGreaterThan(before);
