@@ -116,11 +116,13 @@ function modern(t: MeterTools, variant: number, pulse: number) {
       }
       m.stroke();
     });
+    const tips: number[] = [];
     for (let i = 0; i < 96; i += 3) {
       const angle = (i / 96) * Math.PI * 2 - Math.PI / 2;
       const reach = ring + haloSpoke(t.s, t.level(i / 95));
-      t.circle(t.cx + Math.cos(angle) * reach, t.cy + Math.sin(angle) * reach, t.pen, b);
+      tips.push(t.cx + Math.cos(angle) * reach, t.cy + Math.sin(angle) * reach, t.pen);
     }
+    t.discs(tips, b);
     t.circle(t.cx, t.cy, ring, alpha(b, 0.53), true);
     t.circle(t.cx, t.cy, t.s * 0.065 * (1 + pulse), a);
     t.circle(t.cx, t.cy, t.s * 0.024, bg);

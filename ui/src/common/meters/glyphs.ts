@@ -1,7 +1,7 @@
 // Meter text from a cache of small bitmaps. Drawing text costs WebKit's
 // software canvas several times a bitmap copy, and the meters draw the same
 // few glyphs in the same few colours hundreds of times a second.
-import type { LayerContext } from "./layers";
+import type { LayerContext, Matrix } from "./layers";
 import type { MeterContext } from "./tools";
 
 interface Sprite { el: HTMLCanvasElement; ox: number; oy: number }
@@ -43,11 +43,21 @@ function sprite(ctx: LayerContext, text: string, font: string, colour: string, r
   return made;
 }
 
-/** Bold monospace text centred on (x, y), in the meters' one text style. */
-export function drawGlyph(ctx: MeterContext, text: string, x: number, y: number, size: number, colour: unknown): void {
+/** The context's transform when text can be copied onto it from bitmaps, else null. */
+export const glyphTransform = (ctx: MeterContext): Matrix | null => {
+  const own = ctx as LayerContext;
+  return own.canvas && own.getTransform && own.drawImage ? own.getTransform() : null;
+};
+
+/**
+ * Bold monospace text centred on (x, y), in the meters' one text style. `transform` is the context's
+ * (from `glyphTransform`, so that a frame asks once), or null to write the text.
+ */
+export function drawGlyph(ctx: MeterContext, text: string, x: number, y: number, size: number, colour: unknown,
+  transform = glyphTransform(ctx)): void {
   const own = ctx as LayerContext;
   const font = fontOf(size);
-  const m = typeof colour === "string" && own.canvas && own.getTransform && own.drawImage ? own.getTransform() : null;
+  const m = typeof colour === "string" ? transform : null;
   // Only an unturned, unskewed transform maps the bitmap onto whole pixels.
   const s = m && m.b === 0 && m.c === 0 && m.a === m.d && m.a > 0 ? sprite(own, text, font, colour as string, m.a) : null;
   if (!m || !s) {
@@ -58,8 +68,11 @@ export function drawGlyph(ctx: MeterContext, text: string, x: number, y: number,
     ctx.fillText(text, x, y);
     return;
   }
+  const dx = Math.round(m.a * x + m.e) - s.ox;
+  const dy = Math.round(m.d * y + m.f) - s.oy;
+  if (m.a === 1 && m.e === 0 && m.f === 0) { own.drawImage!(s.el, dx, dy); return; }
   own.save();
   own.setTransform!(1, 0, 0, 1, 0, 0);
-  own.drawImage!(s.el, Math.round(m.a * x + m.e) - s.ox, Math.round(m.d * y + m.f) - s.oy);
+  own.drawImage!(s.el, dx, dy);
   own.restore();
 }

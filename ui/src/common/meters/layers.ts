@@ -5,7 +5,7 @@
 // solid into a mask that the gradient fills once.
 import type { MeterContext, MeterFill } from "./tools";
 
-interface Matrix { a: number; b: number; c: number; d: number; e: number; f: number }
+export interface Matrix { a: number; b: number; c: number; d: number; e: number; f: number }
 
 /** What a real 2D context adds to `MeterContext` for layers. */
 export interface LayerContext extends MeterContext {

@@ -2,8 +2,8 @@
 // shares. Drawing goes through the small `MeterContext` so tests can record it.
 import { BASE_INK, type Ink } from "./ink";
 import { sampleAt, TRACE_POINTS } from "./engine";
-import { drawGlyph } from "./glyphs";
-import { backdrop } from "./layers";
+import { drawGlyph, glyphTransform } from "./glyphs";
+import { backdrop, type Matrix } from "./layers";
 import type { ThemeId } from "../theme/themes";
 
 export type MeterGradient = { addColorStop(offset: number, colour: string): void };
@@ -75,6 +75,7 @@ export interface MeterTools {
   vertical(...colours: string[]): MeterGradient;
   trace(y: (f: number) => number, paint: MeterFill, filled?: boolean, width?: number): void;
   columns(n: number, draw: (c: Column) => void): void;
+  /** Text at the frame's own transform (not inside a translate or scale). */
   glyph(text: string, x: number, y: number, size: number, colour: MeterFill): void;
 }
 
@@ -105,6 +106,8 @@ export function meterFrame(ctx: MeterContext, w: number, h: number, skin: ThemeI
 function frameTools(ctx: MeterContext, w: number, h: number, colours: Ink, levels: ArrayLike<number>,
   waveform: ArrayLike<number>): MeterTools {
   const s = Math.min(w, h);
+  // Asked at the first glyph; painters write text only under the frame's own transform.
+  let transform: Matrix | null | undefined;
   const level = (f: number) => sampleAt(levels, f);
   const peak = (i: number, n: number) => peakOf(levels, i, n);
   const tools: MeterTools = {
@@ -172,7 +175,10 @@ function frameTools(ctx: MeterContext, w: number, h: number, colours: Ink, level
       const cw = w / n;
       for (let i = 0; i < n; i += 1) draw({ x: (i + 0.5) * cw, w: cw, peak: peak(i, n), i });
     },
-    glyph(text, x, y, size, colour) { drawGlyph(ctx, text, x, y, size, colour); },
+    glyph(text, x, y, size, colour) {
+      if (transform === undefined) transform = glyphTransform(ctx);
+      drawGlyph(ctx, text, x, y, size, colour, transform);
+    },
   };
   return tools;
 }
