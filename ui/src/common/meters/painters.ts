@@ -238,18 +238,26 @@ function anime(t: MeterTools, phase: number, play: { point?: { x: number; y: num
   const stage = beatPhase(play.since ?? Infinity);
   t.box(0, 0, w, h, CREAM);
   const r = t.s * (0.18 + 0.14 * t.peak(0, 1));
+  // The speed lines part as they leave the sun: one translucent path.
+  const { ctx } = t;
+  ctx.beginPath();
   for (let i = 0; i < 65; i += 1) {
     const angle = (i / 65) * Math.PI * 2;
-    t.line(fx + Math.cos(angle) * r * 1.2, fy + Math.sin(angle) * r * 1.2, fx + Math.cos(angle) * w, fy + Math.sin(angle) * w,
-      "#151831", stage === "contact" ? 2.5 : 1, 0.35);
+    ctx.moveTo(fx + Math.cos(angle) * r * 1.2, fy + Math.sin(angle) * r * 1.2);
+    ctx.lineTo(fx + Math.cos(angle) * w, fy + Math.sin(angle) * w);
   }
+  ctx.globalAlpha = 0.35;
+  ctx.strokeStyle = "#151831";
+  ctx.lineWidth = stage === "contact" ? 2.5 : 1;
+  ctx.stroke();
+  ctx.globalAlpha = 1;
   t.circle(fx, fy, r, RED);
   figure(t, fx, fy + r * 0.15, r, strikePose(play.since ?? Infinity), phase);
+  const petals: number[] = [];
   for (let i = 0; i < 22; i += 1) {
-    const x = ((i * 0.137 + phase * 0.05) % 1) * w;
-    const y = ((i * 0.291 + phase * 0.08) % 1) * h;
-    t.circle(x, y, Math.max(1.5, t.s * 0.012), "#e59598");
+    petals.push(((i * 0.137 + phase * 0.05) % 1) * w, ((i * 0.291 + phase * 0.08) % 1) * h, Math.max(1.5, t.s * 0.012));
   }
+  t.discs(petals, "#e59598");
 }
 
 /** A VU needle angle for a peak over −0.84..0.84 rad. */

@@ -145,6 +145,32 @@ function paintSky(t: MeterTools, lagoon: LagoonPlay, time: number) {
   t.discs(puffs, cloud);
 }
 
+const FISH_SIZES = 48;
+const scaled = new WeakMap<HTMLImageElement, Map<string, HTMLCanvasElement>>();
+
+/**
+ * The picture already scaled to `width` × `height` bitmap pixels: shrinking a large picture costs far more
+ * in every frame than copying one of its drawn size. Null when no canvas can be made.
+ */
+function fishAt(picture: HTMLImageElement, width: number, height: number): HTMLCanvasElement | null {
+  const w = Math.max(1, Math.round(width));
+  const h = Math.max(1, Math.round(height));
+  let sizes = scaled.get(picture);
+  if (!sizes) scaled.set(picture, (sizes = new Map()));
+  const key = `${w}x${h}`;
+  const had = sizes.get(key);
+  if (had) return had;
+  if (sizes.size >= FISH_SIZES) sizes.clear();
+  const el = picture.ownerDocument.createElement("canvas");
+  el.width = w;
+  el.height = h;
+  const c = el.getContext("2d");
+  if (!c) return null;
+  c.drawImage(picture, 0, 0, w, h);
+  sizes.set(key, el);
+  return el;
+}
+
 function paintFish(t: MeterTools, lagoon: LagoonPlay, f: Fish, index: number) {
   const { w, h, s } = t;
   const ctx = t.ctx as SceneContext;
@@ -166,10 +192,13 @@ function paintFish(t: MeterTools, lagoon: LagoonPlay, f: Fish, index: number) {
   ctx.globalAlpha = 1 - 0.058 * (index % 5);
   ctx.translate(x, y);
   if (f.facing < 0) ctx.scale(-1, 1);
-  const picture = school.picture(f.kind, variant);
-  if (picture && ctx.drawImage && picture.naturalWidth > 0) {
-    const pw = picture.naturalWidth;
-    const ph = picture.naturalHeight;
+  const original = school.picture(f.kind, variant);
+  const canvas = (ctx as { canvas?: unknown }).canvas;
+  const ratio = typeof HTMLCanvasElement !== "undefined" && canvas instanceof HTMLCanvasElement ? canvas.width / w : 0;
+  const picture = original && original.naturalWidth > 0 && ratio > 0 ? fishAt(original, fw * ratio, fh * ratio) ?? original : original;
+  if (picture && original && ctx.drawImage && original.naturalWidth > 0) {
+    const pw = picture === original ? original.naturalWidth : picture.width;
+    const ph = picture === original ? original.naturalHeight : picture.height;
     if (variant === 0) {
       // The rear 18 % wags with the tail.
       const cut = pw * 0.18;
