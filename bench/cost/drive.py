@@ -122,10 +122,17 @@ def row(target, state, fields, floor_name, floor, bound):
 
 def growth(lines, seconds):
     """The web PSS growth from minute 2 to the end (from a fifth of the span when it is shorter than ten
-    minutes): the sample it starts from, the last one, and the MB between them."""
+    minutes), as the start and end times, the MB between the two samples, and the MB between the lowest
+    sample of the minute from the start and the lowest of the last minute. A collection's garbage swings
+    PSS by tens of MB from one sample to the next; the lowest of a minute is what the page keeps."""
     start_at = 120 if seconds >= 600 else seconds / 5
-    base = next((f for f in lines if float(f["at"]) >= start_at), lines[0])
-    return base, lines[-1], int(lines[-1]["web_pss_end"]) - int(base["web_pss_end"])
+    at = [float(f["at"]) for f in lines]
+    pss = [int(f["web_pss_end"]) for f in lines]
+    first = next((i for i, t in enumerate(at) if t >= start_at), 0)
+    span = min(60.0, (at[-1] - at[first]) / 2)
+    low_start = min(p for t, p in zip(at, pss, strict=True) if at[first] <= t <= at[first] + span)
+    low_end = min(p for t, p in zip(at, pss, strict=True) if t >= at[-1] - span)
+    return lines[first]["at"], lines[-1]["at"], pss[-1] - pss[first], low_end - low_start
 
 
 def soak(build, target, seconds, every, size):
@@ -153,19 +160,23 @@ def soak(build, target, seconds, every, size):
         print("  no figures: %s" % err)
         return False
     print("  %8s %8s %12s | %14s" % ("at s", "total %", "web PSS MB", "floor PSS MB"))
+    shown = max(1, round(30 / every))  # a row every 30 s
     for i, f in enumerate(lines):
+        if (i + 1) % shown and i + 1 != len(lines):
+            continue
         floor_pss = floor_lines[i]["web_pss_end"] if i < len(floor_lines) else "-"
         print("  %8s %8s %12s | %14s" % (f["at"], f["total"], f["web_pss_end"], floor_pss))
-    base, last, grown = growth(lines, seconds)
-    ok = grown <= PSS_GROWTH_MB
-    floor_text = "no floor figures"
-    if floor_lines:
-        fb, fl, fg = growth(floor_lines, seconds)
-        floor_text = "floor %d MB from %s s to %s s" % (fg, fb["at"], fl["at"])
+    start, end, grown, low = growth(lines, seconds)
+    ok = low <= PSS_GROWTH_MB
     print(
-        "  web PSS growth from %s s to %s s: %d MB (bound <= %d MB; %s)%s"
-        % (base["at"], last["at"], grown, PSS_GROWTH_MB, floor_text, "" if ok else "  OVER")
+        "  web PSS growth from %s s to %s s: %d MB lowest to lowest (bound <= %d MB), %d MB sample to sample%s"
+        % (start, end, low, PSS_GROWTH_MB, grown, "" if ok else "  OVER")
     )
+    if floor_lines:
+        start, end, grown, low = growth(floor_lines, seconds)
+        print(
+            "  the floor's from %s s to %s s: %d MB lowest to lowest, %d MB sample to sample" % (start, end, low, grown)
+        )
     return ok
 
 
@@ -176,7 +187,7 @@ def main():
     ap.add_argument("--only", default="", help="targets, comma-separated (default: all)")
     ap.add_argument("--soak", default="", help="the soak's target (default: the heaviest while playing)")
     ap.add_argument("--soak-seconds", type=float, default=600, help="0 skips the soak")
-    ap.add_argument("--every", type=float, default=30, help="seconds between the soak's samples")
+    ap.add_argument("--every", type=float, default=10, help="seconds between the soak's samples")
     a = ap.parse_args()
     build = os.path.abspath(a.build)
     program = os.path.join(build, "bench", "cost", "bench_cost_app")
