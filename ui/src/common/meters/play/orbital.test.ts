@@ -2,6 +2,7 @@ import { beforeEach, describe, expect, it } from "vitest";
 import { anyUnsaved } from "../../../shell/storage";
 import { freshStorage, refuseWrites } from "../../storage/testing";
 import { SKY_KEY, SKY_TEXTS, initialSky, readSky, toMap, validMap } from "./orbital/galaxy";
+import { bandedTexture, sphere } from "./orbital/paint";
 import { SkyPlay, WIPE_CONFIRM } from "./orbital/sky";
 
 beforeEach(freshStorage);
@@ -182,5 +183,14 @@ describe("sky play", () => {
     const play = new SkyPlay();
     play.resize(200, 400);
     expect(play.radius(play.objects[0])).toBeCloseTo(29.4, 6);
+  });
+});
+
+describe("planet surfaces", () => {
+  it("a sphere drawn over an earlier one of the same size is the sphere drawn afresh", () => {
+    const texture = bandedTexture(1);
+    const fresh = sphere(texture, 24, 0.4, 0.1);
+    expect(sphere(texture, 24, 0.4, 0.1, sphere(texture, 24, 2.1, -0.6))).toEqual(fresh);
+    expect(fresh[3]).toBe(0); // a corner, outside the disc
   });
 });

@@ -38,9 +38,17 @@ export function bandedTexture(k: number): Uint8ClampedArray {
   return out;
 }
 
-/** Projects a texture onto a sphere of `size` px lit from the upper left, turned by yaw and pitch. */
-export function sphere(texture: Uint8ClampedArray, size: number, yaw: number, pitch: number): Uint8ClampedArray {
-  const out = new Uint8ClampedArray(size * size * 4);
+/**
+ * Projects a texture onto a sphere of `size` px lit from the upper left, turned by yaw and pitch; into
+ * `out` when given (an earlier sphere's pixels of that size: the ones outside the disc stay clear).
+ */
+export function sphere(
+  texture: Uint8ClampedArray,
+  size: number,
+  yaw: number,
+  pitch: number,
+  out: Uint8ClampedArray<ArrayBuffer> = new Uint8ClampedArray(size * size * 4),
+): Uint8ClampedArray<ArrayBuffer> {
   const c = size / 2;
   const cp = Math.cos(pitch);
   const sp = Math.sin(pitch);
@@ -77,7 +85,8 @@ const texture = (k: number) => (textures[k] ??= bandedTexture(k));
 
 /** Rendered planet surfaces per object index, kept until the orientation or size changes. */
 export class SurfaceCache {
-  private entries = new Map<number, { key: string; canvas: HTMLCanvasElement }>();
+  // A turning planet is drawn anew each frame: its pixels are written over the last ones, not into new memory.
+  private entries = new Map<number, { key: string; canvas: HTMLCanvasElement; image: ImageData }>();
   get(index: number, b: Body, drawn: number, turning: boolean): HTMLCanvasElement | null {
     if (typeof document === "undefined") return null;
     const full = SIZES[Math.min(2, index)];
@@ -86,12 +95,16 @@ export class SurfaceCache {
     const had = this.entries.get(index);
     if (had?.key === key) return had.canvas;
     const canvas = had?.canvas ?? document.createElement("canvas");
-    canvas.width = size;
-    canvas.height = size;
+    if (canvas.width !== size || canvas.height !== size) {
+      canvas.width = size;
+      canvas.height = size;
+    }
     const ctx = canvas.getContext("2d");
     if (!ctx || typeof ImageData === "undefined") return null;
-    ctx.putImageData(new ImageData(sphere(texture(Math.min(2, index)), size, b.yaw, b.pitch) as Uint8ClampedArray<ArrayBuffer>, size, size), 0, 0);
-    this.entries.set(index, { key, canvas });
+    const image = had?.image.width === size ? had.image : new ImageData(size, size);
+    sphere(texture(Math.min(2, index)), size, b.yaw, b.pitch, image.data);
+    ctx.putImageData(image, 0, 0);
+    this.entries.set(index, { key, canvas, image });
     return canvas;
   }
 }
