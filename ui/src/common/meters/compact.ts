@@ -1,7 +1,7 @@
 // The compact painter: the meters of "modern" and "y2k".
 import type { ThemeId } from "../theme/themes";
 import type { Ink } from "./ink";
-import { masked } from "./layers";
+import { masked, stencil } from "./layers";
 import { meterFrame, type Backdrop, type Column, type MeterContext, type MeterTools } from "./tools";
 
 export type Painter = (ctx: MeterContext, w: number, h: number, skin: ThemeId, variant: number, levels: ArrayLike<number>,
@@ -103,19 +103,42 @@ function modern(t: MeterTools, variant: number, pulse: number) {
     });
   } else {
     const ring = haloRing(t.s, t.bass);
-    masked(ctx, w, h, "spokes", key, across, (m, paint) => {
-      m.strokeStyle = paint;
-      m.lineWidth = t.pen;
-      m.beginPath();
+    // Spokes at full reach are painted once; each frame keeps the part inside the ring of their tips.
+    const spoke = (i: number) => {
+      const angle = (i / 96) * Math.PI * 2 - Math.PI / 2;
+      return [Math.cos(angle), Math.sin(angle), ring + haloSpoke(t.s, t.level(i / 95))];
+    };
+    const spokes = (c: MeterContext, from: number, reach: (i: number) => number) => {
+      c.strokeStyle = across(c);
+      c.lineWidth = t.pen;
+      c.beginPath();
       for (let i = 0; i < 96; i += 1) {
-        const angle = (i / 96) * Math.PI * 2 - Math.PI / 2;
-        const reach = ring + haloSpoke(t.s, t.level(i / 95));
-        const [cos, sin] = [Math.cos(angle), Math.sin(angle)];
-        m.moveTo(t.cx + cos * ring, t.cy + sin * ring);
-        m.lineTo(t.cx + cos * reach, t.cy + sin * reach);
+        const [cos, sin] = spoke(i);
+        c.moveTo(t.cx + cos * from, t.cy + sin * from);
+        c.lineTo(t.cx + cos * reach(i), t.cy + sin * reach(i));
       }
-      m.stroke();
-    });
+      c.stroke();
+    };
+    const drawn = stencil(ctx, w, h, "spokes", key, (c) => spokes(c, haloRing(t.s, 0), () => haloRing(t.s, 1) + haloSpoke(t.s, 1)),
+      (m) => {
+        // Each spoke's end is a chord square to it, as its stroke would end.
+        const side = (0.45 * Math.PI * 2) / 96;
+        m.beginPath();
+        for (let i = 0; i < 96; i += 1) {
+          const angle = (i / 96) * Math.PI * 2 - Math.PI / 2;
+          const far = spoke(i)[2] / Math.cos(side);
+          for (const a of [angle - side, angle + side]) {
+            if (i === 0 && a < angle) m.moveTo(t.cx + Math.cos(a) * far, t.cy + Math.sin(a) * far);
+            else m.lineTo(t.cx + Math.cos(a) * far, t.cy + Math.sin(a) * far);
+          }
+        }
+        m.closePath();
+        m.moveTo(t.cx + ring, t.cy);
+        m.arc(t.cx, t.cy, ring, 0, Math.PI * 2, true);
+        m.fillStyle = "#ffffff";
+        m.fill();
+      });
+    if (!drawn) spokes(ctx, ring, (i) => spoke(i)[2]);
     const tips: number[] = [];
     for (let i = 0; i < 96; i += 3) {
       const angle = (i / 96) * Math.PI * 2 - Math.PI / 2;

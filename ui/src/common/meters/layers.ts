@@ -83,14 +83,24 @@ export function backdrop(ctx: MeterContext, w: number, h: number, key: string, p
  */
 export function masked(ctx: MeterContext, w: number, h: number, slot: string, key: string,
   fill: (layer: MeterContext) => MeterFill, shapes: (target: MeterContext, paint: MeterFill) => void): void {
-  const sheet = layer(ctx, w, h, `${slot}:fill`, key, (c) => { c.fillStyle = fill(c); c.fillRect(0, 0, w, h); });
-  const mask = sheet && layer(ctx, w, h, `${slot}:mask`, key, (c) => {
-    shapes(c, "#ffffff");
+  const done = stencil(ctx, w, h, slot, key, (c) => { c.fillStyle = fill(c); c.fillRect(0, 0, w, h); }, (c) => shapes(c, "#ffffff"));
+  if (!done) shapes(ctx, fill(ctx));
+}
+
+/**
+ * Copies onto the canvas the part of a picture (painted by `sheet` once while `key` holds) that this frame's
+ * `cover`, drawn in solid white on a cleared mask, covers. Answers false, drawing nothing, without layers.
+ */
+export function stencil(ctx: MeterContext, w: number, h: number, slot: string, key: string,
+  sheet: (layer: MeterContext) => void, cover: (mask: MeterContext) => void): boolean {
+  const picture = layer(ctx, w, h, `${slot}:fill`, key, sheet);
+  const mask = picture && layer(ctx, w, h, `${slot}:mask`, key, (c) => {
+    cover(c);
     const own = c as LayerContext;
     own.globalCompositeOperation = "source-in";
-    blit(c, sheet);
+    blit(c, picture);
     own.globalCompositeOperation = "source-over";
   }, true);
   if (mask) blit(ctx, mask);
-  else shapes(ctx, fill(ctx));
+  return !!mask;
 }
