@@ -13,7 +13,7 @@ import type { ThemeId } from "../theme/themes";
 import { METER_NAMES, meterVariant } from "./choice";
 import { paintCompact, type Painter } from "./compact";
 import { bitmapSize, METER_QUALITY, meterRate, type MeterQuality } from "./engine";
-import { meterInk } from "./ink";
+import { meterInk, type Ink, type InkOptions } from "./ink";
 import { MeterState } from "./state";
 import type { MeterContext } from "./tools";
 import { wirePlay, type Play } from "./play";
@@ -100,6 +100,15 @@ export function createMeter(painter: Painter, extras: MeterExtras = {}): Compone
       let reduced = prefersReducedMotion();
       let q = quality();
       let painted = "";
+      // The colours are worked out again only when one of their inputs changes.
+      let inked: { inputs: unknown[]; ink: Ink | null } | null = null;
+      const inkFor = (skin: ThemeId, finish: InkOptions["finish"], palette: readonly string[], p: MeterProps) => {
+        const inputs = [skin, finish, palette, p.lowLight, p.neutral, p.lens];
+        if (!inked || inputs.some((v, i) => v !== inked!.inputs[i])) {
+          inked = { inputs, ink: meterInk(skin, { finish, palette, lowLight: p.lowLight, neutral: p.neutral, lens: p.lens }) };
+        }
+        return inked.ink;
+      };
       const measure = () => {
         let w = el.clientWidth;
         let h = el.clientHeight;
@@ -146,10 +155,7 @@ export function createMeter(painter: Painter, extras: MeterExtras = {}): Compone
           const paint = state.advance(frame, now, dt, { motion, gain: p.gain, band: p.band, speed: p.speed, animating });
           const ctx = el.getContext("2d") as unknown as MeterContext | null;
           if (paint && ctx) {
-            const ink = meterInk(p.skin, {
-              finish: themeStore().finish(p.skin), palette: themeStore().artworkPalette(), lowLight: p.lowLight,
-              neutral: p.neutral, lens: p.lens,
-            });
+            const ink = inkFor(p.skin, themeStore().finish(p.skin), themeStore().artworkPalette(), p);
             painter(ctx, size.w, size.h, p.skin, variant, state.drawn, state.waveform, state.phase, state.pulse, ink, play?.view);
             play?.overlay(ctx, size.w, size.h);
             el.dataset.painted = painted;
