@@ -337,12 +337,20 @@ TEST(GtkBackend, EventsAndPageMessagesReachOnlyTheirWindow) {
     EXPECT_FALSE(main->post_message("1); window.injected = true; (2"));
     EXPECT_FALSE(main->post_message(""));
 
-    // After unlisten the page hears nothing more of that event.
-    EXPECT_EQ(*page(*main, "await __PLINKARD__.unlisten('ping', window.pingId); return true;"), true);
+    // After unlisten the page hears nothing more of that event; a message
+    // listener that was removed hears nothing more either.
+    EXPECT_EQ(*page(*main,
+                    "await __PLINKARD__.unlisten('ping', window.pingId);"
+                    "window.gone = 0; const gone = () => window.gone++;"
+                    "__PLINKARD__.messages.addEventListener('message', gone);"
+                    "__PLINKARD__.messages.removeEventListener('message', gone);"
+                    "return true;"),
+              true);
     ASSERT_TRUE(main->emit("ping", 3));
     ASSERT_TRUE(main->post_message("{\"after\":true}"));
     ASSERT_TRUE(page_until(*main, "return got.messages.length === 3;"));
-    EXPECT_EQ(*page(*main, "return [got.events.length, window.injected === undefined];"), Json::array({3, true}));
+    EXPECT_EQ(*page(*main, "return [got.events.length, window.injected === undefined, window.gone];"),
+              Json::array({3, true, 0}));
 
     // A page that has not loaded yet cannot take a message: the caller hears so (and falls back to an event).
     auto early = r.app->run_on_main([&]() -> std::pair<bool, std::string> {

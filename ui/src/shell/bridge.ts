@@ -25,8 +25,8 @@ export interface NativeChannel {
   invoke(command: string, args: Record<string, unknown>): Promise<unknown>;
   listen(event: string, handler: (payload: unknown) => void): Promise<number>;
   unlisten(event: string, id: number): Promise<void>;
-  /** Dispatches "message" events whose `data` is the posted JSON value. */
-  messages: EventTarget;
+  /** Calls its "message" listeners with an object whose `data` is the posted JSON value. */
+  messages: Pick<EventTarget, "addEventListener" | "removeEventListener">;
   /** No GPU: GL is emulated on the CPU. */
   softwareRendering?: boolean;
 }
