@@ -359,10 +359,13 @@ function risograph(t: MeterTools, variant: number, phase: number) {
     const colours = [b, a, d, b, a];
     for (let k = 0; k < 5; k += 1) t.trace((f) => h * (0.6 + 0.08 * k) - t.level(f) * h * 0.2 * (1 - k / 6), colours[k], true);
   } else {
+    // The dots lie apart: one path per colour.
     const colours = [b, d, a];
+    const inks: number[][] = [[], [], []];
     t.columns(14, (c) => {
-      for (let k = 0; k < 4; k += 1) t.circle(c.x, ((k + 0.5) / 4) * h, Math.min(c.w, h / 4) * 0.45 * (0.2 + 0.8 * c.peak), colours[(c.i + k) % 3]);
+      for (let k = 0; k < 4; k += 1) inks[(c.i + k) % 3].push(c.x, ((k + 0.5) / 4) * h, Math.min(c.w, h / 4) * 0.45 * (0.2 + 0.8 * c.peak));
     });
+    inks.forEach((dots, i) => t.discs(dots, colours[i]));
   }
 }
 

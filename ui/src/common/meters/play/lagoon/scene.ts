@@ -25,7 +25,7 @@ const fixed = (i: number, k = 1) => { const v = Math.sin(i * 12.9898 + k * 78.23
 
 const estuaryScale = (s: number) => Math.max(0.05, s / 1100);
 
-/** The lagoon's parts that change only with its light: water, sky, sun, hills, trees, shore and the domes. */
+/** The lagoon's parts that change only with its light: water, sky, sun, hills, trees, shore, domes and the turbine's mast. */
 export const lagoonBackdrop = (lagoon: LagoonPlay): Backdrop => ({ key: `aero:${lagoon.sky.phase}`, paint: (t) => paintStill(t, lagoon) });
 
 function paintStill(t: MeterTools, lagoon: LagoonPlay) {
@@ -84,6 +84,7 @@ function paintStill(t: MeterTools, lagoon: LagoonPlay) {
   }
   t.box(0, horizon - 2, w, 3, mix("#f5e3a8", "#3b4a5c", p));
   estuary(ctx, w * 0.8, horizon - 1, estuaryScale(s), p, 0, false);
+  t.line(TURBINE.x * w, TURBINE.y * h, TURBINE.x * w, horizon, "#f6fbff", Math.max(1, s * 0.006));
 }
 
 function paintSky(t: MeterTools, lagoon: LagoonPlay, time: number) {
@@ -96,11 +97,15 @@ function paintSky(t: MeterTools, lagoon: LagoonPlay, time: number) {
   const tx = TURBINE.x * w;
   const ty = TURBINE.y * h;
   const blade = s * 0.05;
-  t.line(tx, ty, tx, horizon, "#f6fbff", Math.max(1, s * 0.006));
+  ctx.beginPath();
   for (let k = 0; k < 3; k += 1) {
     const a = sky.turbine + (k * Math.PI * 2) / 3;
-    t.line(tx, ty, tx + Math.cos(a) * blade, ty + Math.sin(a) * blade, "#ffffff", Math.max(1, s * 0.008));
+    ctx.moveTo(tx, ty);
+    ctx.lineTo(tx + Math.cos(a) * blade, ty + Math.sin(a) * blade);
   }
+  ctx.strokeStyle = "#ffffff";
+  ctx.lineWidth = Math.max(1, s * 0.008);
+  ctx.stroke();
   if (sky.flight > 0) {
     const f = 1 - sky.flight / 7;
     const gx = (0.05 + 0.9 * f) * w;
