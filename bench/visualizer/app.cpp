@@ -18,6 +18,9 @@ using fw::Json;
 namespace {
 
 constexpr int kSeconds = 5;
+// A reload loads lazy chunks, pictures and fonts for a few seconds; the figures are the page at rest
+// afterwards, as a user sees it once it has opened.
+constexpr auto kSettle = std::chrono::seconds(4);
 
 struct Look {
   const char* family;
@@ -107,7 +110,7 @@ int main(int argc, char** argv) {
     {
       auto found = measure_page("localStorage.setItem('qrv2.home.visualizer.v1', 'false');");
       if (!found || !found->is_object() || found->contains("error")) return 7;
-      std::this_thread::sleep_for(std::chrono::seconds(1));
+      std::this_thread::sleep_for(kSettle);
       const double cpu0 = bench::web_cpu_ms(getpid());
       std::this_thread::sleep_for(std::chrono::seconds(kSeconds));
       const double cpu1 = bench::web_cpu_ms(getpid());
@@ -128,7 +131,7 @@ int main(int argc, char** argv) {
           std::fprintf(stderr, "visualizer bench: %s\n", found ? found->dump().c_str() : found.error().c_str());
           return 4;
         }
-        std::this_thread::sleep_for(std::chrono::seconds(1));
+        std::this_thread::sleep_for(kSettle);
         (void)bench::page(main, kTake);
         const double cpu0 = bench::web_cpu_ms(getpid());
         std::this_thread::sleep_for(std::chrono::seconds(kSeconds));

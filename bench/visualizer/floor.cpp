@@ -52,9 +52,9 @@ int main(int argc, char** argv) {
   const int fps = argc > 3 ? std::atoi(argv[3]) : 30;
   WebKitWebView* view = bench::floor_window(bench::kMainWidth, bench::kMainHeight);
   webkit_web_view_load_html(view, page(w, h, fps).c_str(), "about:blank");
-  // Warm up for a second, then count paints and CPU over the same window as the program.
+  // Settle as the program does, then count paints and CPU over the same window.
   g_timeout_add(
-      1500,
+      4000,
       +[](gpointer v) -> gboolean {
         run_js(WEBKIT_WEB_VIEW(v), "window.paints = 0; return 0;", nullptr);
         cpu0 = bench::web_cpu_ms(getpid());
