@@ -76,10 +76,14 @@ bool is_app_main_page(std::string_view url, std::string_view local_origin) {
   return scheme_ok && page.host == origin.host && !page.has_port && (page.path == "/" || page.path == "/index.html");
 }
 
-void post_webview_message(fw::AppHandle& app, fw::Window& window, MessageKind kind, const fw::CheckedJson& payload) {
+bool shows_page(fw::Window& window) {
   auto visible = window.is_visible();
   auto minimized = window.is_minimized();
-  if (!visible || !minimized || !*visible || *minimized) return;
+  return visible.ok() && minimized.ok() && *visible && !*minimized;
+}
+
+void post_webview_message(fw::AppHandle& app, fw::Window& window, MessageKind kind, const fw::CheckedJson& payload) {
+  if (!shows_page(window)) return;
   PageRoute route;
   post_to_shown_window(window, app.local_origin(), kind, payload, route);
 }

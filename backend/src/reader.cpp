@@ -53,12 +53,6 @@ void default_hide_if_started_minimised(fw::AppHandle& app, bool start_minimised)
     if (auto main = app.get_window("main")) (void)main->hide();
 }
 
-bool shows_frames(fw::Window& w) {
-  auto visible = w.is_visible();
-  auto minimized = w.is_minimized();
-  return visible.ok() && minimized.ok() && *visible && !*minimized;
-}
-
 // To the windows that show frames: one payload around the frame's own text,
 // each window asked once whether it shows.
 void forward_frame(ReaderContext& ctx, fw::CheckedText frame) {
@@ -69,7 +63,7 @@ void forward_frame(ReaderContext& ctx, fw::CheckedText frame) {
     const bool main = kind == MessageKind::ControllerFrame;
     if (!main && !ctx.backend->hooks.mini_wants_frames(app)) continue;
     auto w = app.get_window(kLabels[main ? 0 : 1]);
-    if (!w || !shows_frames(*w)) continue;
+    if (!w || !shows_page(*w)) continue;
     if (!built) {
       if (!ctx.session_text) {
         ctx.session_text = fw::CheckedJson::string(ctx.session_id);

@@ -25,6 +25,10 @@ std::optional<fw::CheckedJson> webview_message(MessageKind kind, fw::CheckedText
 // an http origin) and host exactly, no port, path "/" or "/index.html".
 bool is_app_main_page(std::string_view url, std::string_view local_origin);
 
+// True when the window is known to be visible and not minimised: the windows
+// that take page messages.
+bool shows_page(fw::Window& window);
+
 // Posts to a visible, not minimised window that shows the program's page; when
 // the page cannot take the message, the same kind and payload go as an event.
 // Every other failure drops the message.
