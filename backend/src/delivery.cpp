@@ -224,8 +224,13 @@ bool frame_payload(fw::CheckedText session_id, fw::CheckedText frame, fw::Checke
 void forward_frame_payload(fw::AppHandle& app, fw::Window& window, const fw::CheckedJson& payload) {
   auto kind = frame_message_kind(window.label());
   if (!kind) return;
-  thread_local PageRoute route;  // frames come many times a second: what it keeps is kept
-  post_to_shown_window(window, app.local_origin(), *kind, payload, route);
+  // Frames come many times a second: the message's storage is kept, and the
+  // page test's answer for each frame window.
+  thread_local fw::CheckedJson message;
+  thread_local fw::PageMemo pages[2];
+  std::optional<fw::CheckedText> text;
+  if (webview_message(*kind, payload, message)) text = message;
+  post_page_message(app, window, *kind, text, payload, pages[static_cast<std::size_t>(*kind)]);
 }
 
 void forward_backend_frame(fw::AppHandle& app, fw::Window& window, const std::string& session_id, const Json& frame) {

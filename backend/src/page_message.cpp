@@ -1,5 +1,7 @@
 #include "plinkard/backend/page_message.hpp"
 
+#include <algorithm>
+
 namespace plinkard::backend {
 
 namespace {
@@ -48,9 +50,15 @@ std::string_view message_kind_name(MessageKind kind) {
   return "controller-frame";
 }
 
+const std::array<FrameWindow, 2>& frame_windows() {
+  static const std::array<FrameWindow, 2> kWindows{
+      {{"main", MessageKind::ControllerFrame}, {"mini", MessageKind::ControllerFrameMini}}};
+  return kWindows;
+}
+
 std::optional<MessageKind> frame_message_kind(std::string_view label) {
-  if (label == "main") return MessageKind::ControllerFrame;
-  if (label == "mini") return MessageKind::ControllerFrameMini;
+  for (const auto& w : frame_windows())
+    if (w.label == label) return w.kind;
   return std::nullopt;
 }
 
@@ -83,27 +91,56 @@ bool shows_page(fw::Window& window) {
 }
 
 void post_webview_message(fw::AppHandle& app, fw::Window& window, MessageKind kind, const fw::CheckedJson& payload) {
-  if (!shows_page(window)) return;
-  PageRoute route;
-  post_to_shown_window(window, app.local_origin(), kind, payload, route);
+  fw::PageMemo memo;
+  post_page_message(app, window, kind, webview_message(kind, payload), payload, memo);
 }
 
-void post_to_shown_window(fw::Window& window, std::string_view local_origin, MessageKind kind,
-                          const fw::CheckedJson& payload, PageRoute& route) {
-  // A page keeps its address for many frames: the answer for the last one is kept.
-  auto ours = window.test_url([&route, &local_origin](std::string_view url) {
-    if (!route.tested || url != route.url || local_origin != route.origin) {
-      route.url.assign(url);
-      route.origin.assign(local_origin);
-      route.ours = is_app_main_page(url, local_origin);
-      route.tested = true;
-    }
-    return route.ours;
-  });
-  if (!ours || !*ours) return;
-  if (webview_message(kind, payload, route.message) && window.post_checked_message(route.message)) return;
+void post_page_message(fw::AppHandle& app, fw::Window& window, MessageKind kind,
+                       const std::optional<fw::CheckedText>& message, fw::CheckedText payload, fw::PageMemo& memo) {
+  if (message) {
+    if (window.post_to_shown_page(*message, memo, &is_app_main_page) != fw::PagePost::Refused) return;
+  } else {
+    // Too deep for a message: the event alone, to the same windows.
+    if (!shows_page(window)) return;
+    std::string origin = app.local_origin();
+    auto ours = window.test_url([&origin](std::string_view url) { return is_app_main_page(url, origin); });
+    if (!ours || !*ours) return;
+  }
   // The slower road carries the same data.
-  (void)window.emit_text(std::string(message_kind_name(kind)), payload);
+  (void)window.emit_text(std::string(message_kind_name(kind)), fw::CheckedJson::copy_of(payload));
+}
+
+namespace {
+// Both heads end where the payload begins; the main window's is the shorter.
+constexpr std::string_view kHeadMini = R"({"plinkard":"controller-frame-mini","payload":)";
+constexpr std::string_view kHeadMain = R"({"plinkard":"controller-frame","payload":)";
+constexpr std::size_t kMainAt = kHeadMini.size() - kHeadMain.size();
+}  // namespace
+
+bool FrameMessages::build(fw::CheckedText session_id, fw::CheckedText frame) {
+  std::size_t depth = std::max(session_id.depth, frame.depth) + 1;
+  if (depth > fw::kJsonNestingLimit) return false;
+  constexpr std::string_view kSession = R"({"sessionId":)", kFrame = R"(,"frame":)";
+  text_.clear();
+  text_.reserve(kHeadMini.size() + kSession.size() + session_id.text.size() + kFrame.size() + frame.text.size() + 2);
+  text_.append(kHeadMini).append(kSession).append(session_id.text).append(kFrame).append(frame.text);
+  text_.append("}}");
+  depth_ = depth;
+  return true;
+}
+
+std::optional<fw::CheckedText> FrameMessages::message(MessageKind kind) {
+  if (depth_ + 1 > fw::kJsonNestingLimit) return std::nullopt;
+  if (kind == MessageKind::ControllerFrameMini) {
+    text_.replace(0, kHeadMini.size(), kHeadMini);
+    return fw::CheckedText{text_, depth_ + 1};
+  }
+  text_.replace(kMainAt, kHeadMain.size(), kHeadMain);
+  return fw::CheckedText{std::string_view(text_).substr(kMainAt), depth_ + 1};
+}
+
+fw::CheckedText FrameMessages::payload() const {
+  return {std::string_view(text_).substr(kHeadMini.size(), text_.size() - kHeadMini.size() - 1), depth_};
 }
 
 }  // namespace plinkard::backend

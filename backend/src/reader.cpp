@@ -53,26 +53,23 @@ void default_hide_if_started_minimised(fw::AppHandle& app, bool start_minimised)
     if (auto main = app.get_window("main")) (void)main->hide();
 }
 
-// To the windows that show frames: one payload around the frame's own text,
-// each window asked once whether it shows.
+// To the windows that show frames: one text around the frame's own, each
+// window asked once, in one call, whether it shows our page.
 void forward_frame(ReaderContext& ctx, fw::CheckedText frame) {
-  static const std::string kLabels[] = {"main", "mini"};
   fw::AppHandle& app = *ctx.app;
   bool built = false;
-  for (MessageKind kind : {MessageKind::ControllerFrame, MessageKind::ControllerFrameMini}) {
-    const bool main = kind == MessageKind::ControllerFrame;
-    if (!main && !ctx.backend->hooks.mini_wants_frames(app)) continue;
-    auto w = app.get_window(kLabels[main ? 0 : 1]);
-    if (!w || !shows_page(*w)) continue;
+  const auto& windows = frame_windows();
+  for (std::size_t i = 0; i < windows.size(); ++i) {
+    const FrameWindow& target = windows[i];
+    if (target.kind == MessageKind::ControllerFrameMini && !ctx.backend->hooks.mini_wants_frames(app)) continue;
+    auto w = app.get_window(target.label);
+    if (!w) continue;
     if (!built) {
-      if (!ctx.session_text) {
-        ctx.session_text = fw::CheckedJson::string(ctx.session_id);
-        ctx.local_origin = app.local_origin();
-      }
-      if (!frame_payload(*ctx.session_text, frame, ctx.frame_payload)) return;  // too deep to send
+      if (!ctx.session_text) ctx.session_text = fw::CheckedJson::string(ctx.session_id);
+      if (!ctx.frames.build(*ctx.session_text, frame)) return;  // too deep to send
       built = true;
     }
-    post_to_shown_window(*w, ctx.local_origin, kind, ctx.frame_payload, ctx.routes[main ? 0 : 1]);
+    post_page_message(app, *w, target.kind, ctx.frames.message(target.kind), ctx.frames.payload(), ctx.pages[i]);
   }
 }
 

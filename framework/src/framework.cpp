@@ -110,6 +110,11 @@ void route_invocation(AppHandle& app, Invocation inv, const std::function<bool(A
   if (!handler || !handler(app, inv)) inv.answer.reject(not_found_text(inv.command));
 }
 
+std::uint64_t new_address_stamp() {
+  static std::atomic<std::uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 Status Window::post_message(std::string json_text) {
   auto checked = CheckedJson::check(std::move(json_text));
   if (!checked) return error("The page message is not valid JSON.");

@@ -352,6 +352,24 @@ TEST(GtkBackend, EventsAndPageMessagesReachOnlyTheirWindow) {
     EXPECT_EQ(*page(*main, "return [got.events.length, window.injected === undefined, window.gone];"),
               Json::array({3, true, 0}));
 
+    // The frames' road looks at the window in one call: a hidden window gets
+    // nothing, and the page test is asked once while the address stays.
+    static int asked = 0;
+    PageTest ours = [](std::string_view url, std::string_view origin) { return ++asked, url.rfind(origin, 0) == 0; };
+    const auto message = *CheckedJson::check(R"({"road":"shown"})");
+    PageMemo memo;
+    ASSERT_TRUE(main->hide());
+    EXPECT_EQ(main->post_to_shown_page(message, memo, ours), PagePost::Dropped);
+    ASSERT_TRUE(main->show());
+    EXPECT_EQ(main->post_to_shown_page(message, memo, ours), PagePost::Posted);
+    EXPECT_EQ(main->post_to_shown_page(message, memo, ours), PagePost::Posted);
+    EXPECT_EQ(asked, 1);
+    PageMemo other;
+    EXPECT_EQ(main->post_to_shown_page(message, other, [](std::string_view, std::string_view) { return false; }),
+              PagePost::Dropped);
+    ASSERT_TRUE(page_until(*main, "return got.messages.length === 5;"));
+    EXPECT_EQ(*page(*main, "return got.messages[4];"), Json::parse(R"({"road":"shown"})"));
+
     // A page that has not loaded yet cannot take a message: the caller hears so (and falls back to an event).
     auto early = r.app->run_on_main([&]() -> std::pair<bool, std::string> {
       WindowOptions o;

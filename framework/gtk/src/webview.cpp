@@ -1,4 +1,6 @@
 // The webview channel: page calls routed to the shell, events, page messages and scripts into the page.
+#include <cstring>
+
 #include "app.hpp"
 
 #include "plinkard/framework/gtk.hpp"
@@ -57,9 +59,15 @@ GVariant* string_arguments(std::initializer_list<std::pair<const char*, std::str
   GVariantBuilder b;
   g_variant_builder_init(&b, G_VARIANT_TYPE_VARDICT);
   for (auto& [name, value] : arguments) {
-    // A GVariant text must be valid UTF-8; checked JSON and dumped values are.
-    gchar* valid = g_utf8_make_valid(value.data(), gssize(value.size()));
-    g_variant_builder_add(&b, "{sv}", name, g_variant_new_take_string(valid));
+    // A GVariant text must be valid UTF-8. The texts handed here are checked
+    // JSON, dumped values or the program's own event names, all valid once
+    // made, so each is copied as it is and not read through again.
+    auto* copy = static_cast<char*>(g_malloc(value.size() + 1));
+    std::memcpy(copy, value.data(), value.size());
+    copy[value.size()] = '\0';
+    GBytes* bytes = g_bytes_new_take(copy, value.size() + 1);
+    g_variant_builder_add(&b, "{sv}", name, g_variant_new_from_bytes(G_VARIANT_TYPE_STRING, bytes, TRUE));
+    g_bytes_unref(bytes);
   }
   return g_variant_ref_sink(g_variant_builder_end(&b));
 }
@@ -102,9 +110,31 @@ Status GtkWin::post_checked_message(const CheckedJson& message) {
   if (destroyed_.load()) return error(kGone);
   {
     std::lock_guard<std::mutex> g(mutex_);
-    if (!cache_.page_ready || !is_app_url(cache_.url)) return error(kNoMessages);
+    if (!cache_.page_ready || !cache_.app_address) return error(kNoMessages);
   }
   return call_in_page(kMessageBody, {{"text", message.text()}});
+}
+
+PagePost GtkWin::post_to_shown_page(CheckedText message, PageMemo& memo, PageTest test) {
+  if (destroyed_.load()) return PagePost::Dropped;
+  {
+    std::lock_guard<std::mutex> g(mutex_);
+    if (!cache_.visible || cache_.minimized) return PagePost::Dropped;
+    if (memo.address != cache_.address) {
+      memo.ours = test(cache_.url, kOrigin);
+      memo.address = cache_.address;
+    }
+    if (!memo.ours) return PagePost::Dropped;
+    if (!cache_.page_ready || !cache_.app_address) return PagePost::Refused;
+  }
+  return call_in_page(kMessageBody, {{"text", message.text}}) ? PagePost::Posted : PagePost::Refused;
+}
+
+void GtkWin::set_url_locked(std::string_view url) {
+  if (cache_.address && url == cache_.url) return;
+  cache_.url.assign(url);
+  cache_.address = new_address_stamp();
+  cache_.app_address = is_app_url(url);
 }
 
 void GtkWin::evaluate(const std::string& body, std::function<void(bool, std::string)> done) {
@@ -181,14 +211,14 @@ void GtkWin::on_uri(GObject*, GParamSpec*, gpointer p) {
   auto* self = static_cast<GtkWin*>(p);
   const char* uri = webkit_web_view_get_uri(self->view_);
   std::lock_guard<std::mutex> g(self->mutex_);
-  self->cache_.url = uri ? uri : "";
+  self->set_url_locked(uri ? uri : "");
 }
 
 void GtkWin::on_load(WebKitWebView* view, WebKitLoadEvent event, gpointer p) {
   auto* self = static_cast<GtkWin*>(p);
   const char* uri = webkit_web_view_get_uri(view);
   std::lock_guard<std::mutex> g(self->mutex_);
-  if (uri) self->cache_.url = uri;
+  if (uri) self->set_url_locked(uri);
   if (event == WEBKIT_LOAD_STARTED) {
     // A new document: the old one's listeners are gone with it.
     self->cache_.page_ready = false;

@@ -76,7 +76,7 @@ Status GtkWin::build() {
   std::string url = std::string(kOrigin) + "/" + path;
   {
     std::lock_guard<std::mutex> g(mutex_);
-    cache_.url = url;
+    set_url_locked(url);
   }
   webkit_web_view_load_uri(view_, url.c_str());
   if (o.visible) gtk_widget_show(window_);

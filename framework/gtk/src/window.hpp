@@ -44,6 +44,8 @@ struct Cache {
   PhysicalPosition inner_pos;
   PhysicalPosition outer_pos;
   std::string url;
+  std::uint64_t address = 0;  // the stamp of `url`
+  bool app_address = false;   // `url` is of the app's own origin
   std::string title;
 };
 
@@ -130,6 +132,7 @@ class GtkWin final : public Window, public std::enable_shared_from_this<GtkWin> 
   Status emit(const std::string& event, const Json& payload) override;
   Status emit_text(const std::string& event, const CheckedJson& payload) override;
   Status post_checked_message(const CheckedJson& message) override;
+  PagePost post_to_shown_page(CheckedText message, PageMemo& memo, PageTest test) override;
 
   // main thread
   void close_request();
@@ -159,6 +162,7 @@ class GtkWin final : public Window, public std::enable_shared_from_this<GtkWin> 
   // Calls the constant `body` in the page with these texts as its named arguments.
   Status call_in_page(const char* body, std::initializer_list<std::pair<const char*, std::string_view>> args);
   void build_view();  // main thread: the view, its channel and its signals
+  void set_url_locked(std::string_view url);
   void refresh_geometry(bool raise_events);
   void apply_shapes();
   void apply_min_max();

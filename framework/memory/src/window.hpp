@@ -17,7 +17,8 @@ namespace plinkard::fw::memory {
 
 class MemoryWindow final : public Window, public std::enable_shared_from_this<MemoryWindow> {
  public:
-  MemoryWindow(MemoryApp& app, WindowState state) : app_(app), label_(state.options.label), state_(std::move(state)) {}
+  MemoryWindow(MemoryApp& app, WindowState state)
+      : app_(app), label_(state.options.label), state_(std::move(state)), address_(new_address_stamp()) {}
 
   std::string label() const override { return label_; }
   bool has_label(std::string_view label) const { return label_ == label; }
@@ -28,7 +29,9 @@ class MemoryWindow final : public Window, public std::enable_shared_from_this<Me
   }
   void edit(const std::function<void(WindowState&)>& f) {
     std::lock_guard<std::mutex> g(mutex_);
+    std::string url = state_.url;
     f(state_);
+    if (state_.url != url) address_ = new_address_stamp();
   }
   bool destroyed() const { return destroyed_.load(); }
   void mark_destroyed() { destroyed_.store(true); }
@@ -256,6 +259,31 @@ class MemoryWindow final : public Window, public std::enable_shared_from_this<Me
     app_.platform_.posted_.push_back({label_, std::move(text)});
     return {};
   }
+  PagePost post_to_shown_page(CheckedText message, PageMemo& memo, PageTest test) override {
+    if (destroyed()) return PagePost::Dropped;
+    bool refused = false;
+    if (app_.platform_.any_failures_.load()) {
+      // A query that fails drops the message; a post that fails is refused.
+      for (const char* op : {"is_visible", "is_minimized", "url"})
+        if (app_.platform_.failure(label_, op)) return PagePost::Dropped;
+      refused = app_.platform_.failure(label_, "post_message").has_value();
+    }
+    {
+      std::lock_guard<std::mutex> g(mutex_);
+      if (!state_.visible || state_.minimized) return PagePost::Dropped;
+      if (memo.address != address_) {
+        memo.ours = test(state_.url, app_.local_origin());
+        memo.address = address_;
+      }
+      if (!memo.ours) return PagePost::Dropped;
+      if (refused || !state_.page_accepts_messages) return PagePost::Refused;
+    }
+    std::string text(message.text);                                           // the page's own copy
+    if (!app_.platform_.keep_posted_texts_.load()) std::string().swap(text);  // its memory let go
+    std::lock_guard<std::mutex> g(app_.platform_.mutex_);
+    app_.platform_.posted_.push_back({label_, std::move(text)});
+    return PagePost::Posted;
+  }
 
  private:
   MemoryApp& app_;
@@ -263,6 +291,7 @@ class MemoryWindow final : public Window, public std::enable_shared_from_this<Me
   mutable std::mutex mutex_;
   WindowState state_;
   std::atomic<bool> destroyed_{false};
+  std::uint64_t address_;  // the stamp of state_.url, under mutex_
 };
 
 }  // namespace plinkard::fw::memory

@@ -1,5 +1,6 @@
 #pragma once
 // Page messages: the fast road from the shell into one page, which frames take.
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,7 +13,15 @@ namespace plinkard::backend {
 // The kinds of page message; nothing else is ever posted.
 enum class MessageKind { ControllerFrame, ControllerFrameMini };
 std::string_view message_kind_name(MessageKind kind);
-// The kind of a window's frames: "main" and "mini" show them, no other window.
+
+// The windows that show frames, each with the kind of its messages: "main"
+// and "mini", no other window.
+struct FrameWindow {
+  std::string label;
+  MessageKind kind;
+};
+const std::array<FrameWindow, 2>& frame_windows();
+// The kind of a window's frames, from that table.
 std::optional<MessageKind> frame_message_kind(std::string_view label);
 
 // {"plinkard":"<kind>","payload":<payload>} with no spaces, the payload's text
@@ -34,17 +43,28 @@ bool shows_page(fw::Window& window);
 // Every other failure drops the message.
 void post_webview_message(fw::AppHandle& app, fw::Window& window, MessageKind kind, const fw::CheckedJson& payload);
 
-// What the route keeps for one window between its frames: the last address
-// and origin tested with the answer, and the message's storage.
-struct PageRoute {
-  std::string url, origin;
-  bool tested = false;
-  bool ours = false;
-  fw::CheckedJson message;
+// The same with the message already made (none: it would nest too deep, and
+// only the event can carry the payload) and the page test's answer kept in
+// `memo` for the next message to this window.
+void post_page_message(fw::AppHandle& app, fw::Window& window, MessageKind kind,
+                       const std::optional<fw::CheckedText>& message, fw::CheckedText payload, fw::PageMemo& memo);
+
+// The page messages of one frame for every window that shows it: the text is
+// written once with its payload, and for each kind only the few bytes that
+// name it are written again.
+class FrameMessages {
+ public:
+  // {"sessionId":<session>,"frame":<frame>} as the payload; false when even
+  // that nests past the limit (nothing can carry it).
+  bool build(fw::CheckedText session_id, fw::CheckedText frame);
+  // The message of `kind`, valid until the next call; none when it would nest
+  // past the limit.
+  std::optional<fw::CheckedText> message(MessageKind kind);
+  fw::CheckedText payload() const;
+
+ private:
+  std::string text_;
+  std::size_t depth_ = 0;  // the payload's
 };
-// The same for a window its caller has just found visible and not minimised
-// (a frame's route).
-void post_to_shown_window(fw::Window& window, std::string_view local_origin, MessageKind kind,
-                          const fw::CheckedJson& payload, PageRoute& route);
 
 }  // namespace plinkard::backend

@@ -31,9 +31,8 @@ struct ReaderContext {
   // The outermost members of the line being handled (kept to reuse its storage).
   std::vector<fw::JsonMemberText> members;
   std::optional<fw::CheckedJson> session_text;  // the session identifier as JSON, made once
-  std::string local_origin;                     // the app's, read with it
-  fw::CheckedJson frame_payload;                // the last frame's payload (its storage kept)
-  PageRoute routes[2];                          // of "main" and "mini"
+  FrameMessages frames;                         // the last frame's messages (their storage kept)
+  fw::PageMemo pages[2];                        // of the frame windows, in their table's order
 };
 
 // Handles one line of the service's output; false when the line breaks the

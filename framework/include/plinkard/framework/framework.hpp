@@ -150,6 +150,26 @@ struct Invocation {
 
 // ---- windows ---------------------------------------------------------------
 
+// A stamp for a window's new address, unique in the process: an answer kept
+// for one stamp never stands for another window's address.
+std::uint64_t new_address_stamp();
+
+// Whether a caller posts to the page at `url` (the app's own origin given).
+using PageTest = bool (*)(std::string_view url, std::string_view local_origin);
+
+// What a caller keeps between its messages to one window: its test's answer
+// and the stamp of the address it was given for.
+struct PageMemo {
+  std::uint64_t address = 0;  // none tested
+  bool ours = false;
+};
+
+enum class PagePost {
+  Dropped,  // not visible, minimised, a query failed, or not the caller's page
+  Posted,
+  Refused,  // the page cannot take messages now
+};
+
 class Window {
  public:
   virtual ~Window() = default;
@@ -229,6 +249,11 @@ class Window {
   virtual Status post_checked_message(const CheckedJson& message) = 0;
   // The same for text not yet checked: one JSON value within the nesting limit.
   Status post_message(std::string json_text);
+  // For messages many times a second, in one call with one look at the
+  // window: `message` goes to the page when the window is visible, not
+  // minimised, and `test` passes its address (asked again only when the
+  // address changed since `memo`).
+  virtual PagePost post_to_shown_page(CheckedText message, PageMemo& memo, PageTest test) = 0;
 };
 
 using WindowPtr = std::shared_ptr<Window>;

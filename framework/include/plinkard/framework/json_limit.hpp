@@ -115,6 +115,8 @@ class CheckedJson {
   // A value's text (invalid UTF-8 in its texts replaced); none past the limit.
   static std::optional<CheckedJson> of(const nlohmann::json& value);
   static CheckedJson string(std::string_view text);
+  // A copy of text checked elsewhere.
+  static CheckedJson copy_of(CheckedText text) { return CheckedJson(std::string(text.text), text.depth); }
   // {"key": value, ...}; none when it would nest past the limit.
   static std::optional<CheckedJson> object(std::initializer_list<std::pair<std::string_view, CheckedText>> members);
   // The same written over this value, whose storage is used again (what is
