@@ -1,6 +1,7 @@
 // 60 frames a second for 10 seconds through the service's output reader to
-// "main" and "mini" (both shown): the reader thread's CPU time per frame,
-// beside a bare thread reading the same lines, as a ratio with its target.
+// "main" and "mini" (both shown, the mini player's policy on and its own
+// checks asked as the program asks them): the reader thread's CPU time per
+// frame, beside a bare thread reading the same lines, as a ratio with its target.
 // Usage: bench_frames [seconds] (default 10)
 #include <fcntl.h>
 #include <pthread.h>
@@ -20,6 +21,7 @@
 #include "plinkard/backend/backend.hpp"
 #include "plinkard/backend/reader.hpp"
 #include "plinkard/framework/memory.hpp"
+#include "plinkard/surfaces/surfaces.hpp"
 
 #include "../common/measure.hpp"
 
@@ -131,15 +133,26 @@ int main(int argc, char** argv) {
   // would charge the reader with fresh memory a real window never asks for.
   platform.keep_posted_texts(false);
   auto backend = backend::new_backend({});
-  backend->hooks.mini_allowed = [](fw::AppHandle&) { return true; };
-  backend->hooks.mini_wants_frames = [](fw::AppHandle&) { return true; };
   fw::Builder builder(platform);
-  builder.manage(backend);
+  builder.manage(backend)
+      .manage(surfaces::new_surfaces())
+      .manage(surfaces::new_deadlines())
+      .manage(surfaces::new_owner())
+      .manage(surfaces::new_mini());
   fw::Context ctx;
   ctx.windows.push_back(fw::WindowOptions{"main"});
   ctx.windows.push_back(fw::WindowOptions{"mini"});
   auto app = builder.build(ctx, {}, "/");
   if (!app.ok()) return 1;
+  // The mini player as the program has it, its policy on and its window
+  // claimed, and the program's own checks of it.
+  fw::AppHandle& handle = app.value()->handle();
+  (void)surfaces::set_policy(handle, true, std::nullopt);  // there is no tray menu to put it in
+  auto revision = surfaces::policy_revision_if_enabled(handle);
+  if (!revision || !surfaces::claim_instance(handle, *revision, true)) return 1;
+  backend->hooks.mini_allowed = [](fw::AppHandle& a) { return surfaces::mini_allowed(a); };
+  backend->hooks.mini_wants_frames = surfaces::mini_frames_check(handle);
+  if (!backend->hooks.mini_wants_frames(handle)) return 1;
   constexpr int kRounds = 10;
   std::printf(
       "bench_frames: 60 frames/s for %.0f s to \"main\" and \"mini\": the reader thread's CPU per frame, "
@@ -159,14 +172,14 @@ int main(int argc, char** argv) {
     int frames = 0;
     for (int k = 0; k < kRounds; ++k) {
       floors.push_back(bare_read_us(seconds / kRounds, waveform));
-      Run r = run(platform, app.value()->handle(), *backend, seconds / kRounds, waveform);
+      Run r = run(platform, handle, *backend, seconds / kRounds, waveform);
       shells.push_back(r.cpu_us_per_frame);
       ratios.push_back(r.cpu_us_per_frame / floors.back());
       delivered += r.delivered;
       frames += r.frames;
     }
     platform.clear_log();
-    double hot = handling_only_us(app.value()->handle(), *backend, waveform);
+    double hot = handling_only_us(handle, *backend, waveform);
     double floor = median(floors), shell = median(shells);
     double target = waveform ? 2.0 : 1.5;
     // Each round against the floor measured just before it, so a change of

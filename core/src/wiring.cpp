@@ -17,7 +17,7 @@ void wire_subsystems(fw::AppHandle& app) {
   b.reset_checkpoint_if_alive = surfaces::reset_checkpoint_if_alive;
   b.mini_current_generation = surfaces::current_generation;
   b.mini_allowed = surfaces::mini_allowed;
-  b.mini_wants_frames = surfaces::mini_wants_frames;
+  b.mini_wants_frames = surfaces::mini_frames_check(app);
   b.session_started = notifications::session_started;
   b.notification = notifications::forward_controller_notification;
   b.hide_if_started_minimised = hide_if_started_minimised;

@@ -257,10 +257,11 @@ bool allowed_locked(const MiniState& s) {
 }
 }  // namespace
 
-bool mini_allowed(AppHandle& app) {
-  if (is_quitting(app)) return false;
-  auto s = app.state<Mini>().state.lock();
-  return s && allowed_locked(**s);
+bool mini_allowed(AppHandle& app) { return mini_allowed_with(app.state<Owner>(), app.state<Mini>()); }
+
+bool mini_allowed_with(const Owner& owner, Mini& mini) {
+  if (owner.quitting.load()) return false;
+  return mini.state.read(allowed_locked).value_or(false);
 }
 
 Result<std::uint64_t> claim_instance(AppHandle& app, std::uint64_t revision, bool new_window) {

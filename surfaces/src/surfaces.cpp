@@ -280,11 +280,21 @@ void route_from_surface(AppHandle& app, const std::string& destination) {
   request_main(app, destination);
 }
 
+namespace {
+bool wants_frames(const Owner& owner, Mini& mini, Surfaces& surfaces) {
+  if (!mini_allowed_with(owner, mini)) return false;
+  // A shade that cannot be read does not keep the frames away.
+  return !surfaces.shade.read([](const Shade& s) { return s.shaded; }).value_or(false);
+}
+}  // namespace
+
 bool mini_wants_frames(AppHandle& app) {
-  bool allowed = mini_allowed(app);
-  auto g = app.state<Surfaces>().shade.lock();
-  if (!g) return allowed;
-  return allowed && !(*g)->shaded;
+  return wants_frames(app.state<Owner>(), app.state<Mini>(), app.state<Surfaces>());
+}
+
+std::function<bool(AppHandle&)> mini_frames_check(AppHandle& app) {
+  return [owner = app.shared_state<Owner>(), mini = app.shared_state<Mini>(),
+          surfaces = app.shared_state<Surfaces>()](AppHandle&) { return wants_frames(*owner, *mini, *surfaces); };
 }
 
 void seed_pin_state(AppHandle& app, bool pinned) {

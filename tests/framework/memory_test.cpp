@@ -133,9 +133,11 @@ TEST(PoisonableMutex, AnExceptionInsideTheSectionPoisonsIt) {
   EXPECT_TRUE(m.is_poisoned());
   EXPECT_FALSE(m.lock().has_value());
   EXPECT_EQ(*m.lock_ignoring_poison(), 2);
+  EXPECT_FALSE(m.read([](const int& v) { return v; }).has_value()) << "a reader finds it poisoned too";
   PoisonableMutex<int> clean;
   { auto g = clean.lock(); }
   EXPECT_FALSE(clean.is_poisoned());
+  EXPECT_EQ(clean.read([](const int& v) { return v + 1; }), 1);
 }
 
 }  // namespace

@@ -295,5 +295,26 @@ TEST(Surfaces, HidingTheMiniPlayerEndsTheMemorySaverCheckpoint) {
   EXPECT_TRUE(mini_wants_frames(*s.app)) << "hidden but allowed and not shaded";
 }
 
+TEST(Surfaces, TheOutputReadersFrameCheckAnswersAsTheSharedOne) {
+  WithMini f;
+  Shell& s = f.s;
+  auto check = mini_frames_check(*s.app);
+  auto both = [&] {
+    bool answer = check(*s.app);
+    EXPECT_EQ(answer, mini_wants_frames(*s.app));
+    return answer;
+  };
+  EXPECT_TRUE(both());
+  (*s.app->state<Surfaces>().shade.lock())->shaded = true;
+  EXPECT_FALSE(both()) << "shaded";
+  s.app->state<Surfaces>().shade.poison();
+  EXPECT_TRUE(both()) << "a shade that cannot be read keeps no frames away";
+  s.owner().quitting.store(true);
+  EXPECT_FALSE(both()) << "quitting";
+  s.owner().quitting.store(false);
+  s.app->state<Mini>().state.poison();
+  EXPECT_FALSE(both()) << "a policy that cannot be read";
+}
+
 }  // namespace
 }  // namespace plinkard::surfaces::testing

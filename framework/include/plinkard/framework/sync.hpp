@@ -5,6 +5,7 @@
 #include <exception>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 namespace plinkard::fw {
 
@@ -52,6 +53,15 @@ class PoisonableMutex {
     std::unique_lock<std::mutex> l(mutex_, std::try_to_lock);
     if (!l.owns_lock() || poisoned_.load()) return std::nullopt;
     return PoisonGuard<T>(*this, std::move(l));
+  }
+  // What `read` answers about the value, under the lock; empty when
+  // poisoned. For readers that change nothing, so an exception in them leaves
+  // nothing half-changed and needs no guard.
+  template <class F>
+  auto read(F read) -> std::optional<decltype(read(std::declval<const T&>()))> {
+    std::lock_guard<std::mutex> l(mutex_);
+    if (poisoned_.load()) return std::nullopt;
+    return read(static_cast<const T&>(value_));
   }
   // Takes the lock even when poisoned (for paths that use a stated default).
   PoisonGuard<T> lock_ignoring_poison() { return PoisonGuard<T>(*this, std::unique_lock<std::mutex>(mutex_)); }

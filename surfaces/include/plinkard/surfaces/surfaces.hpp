@@ -1,9 +1,11 @@
 #pragma once
 // Operations on the surfaces, the main-window owner, the mini player policy
-// and the retirement deadlines. Every function finds its state through `app`.
+// and the retirement deadlines. Every function finds its state through `app`
+// (or is handed the states it reads).
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -53,6 +55,9 @@ Status set_surface_visible(AppHandle& app, fw::Window& window, bool visible);
 void route_from_surface(AppHandle& app, const std::string& destination);
 // The frame-demand watcher and the frame delivery ask this for "mini".
 bool mini_wants_frames(AppHandle& app);
+// The same with the app's states found once, for the output reader, which
+// asks on every frame.
+std::function<bool(AppHandle&)> mini_frames_check(AppHandle& app);
 void seed_pin_state(AppHandle& app, bool pinned);
 // Records when the quick controls panel lost the focus (window-event handler)
 // and reads it back (tray icon toggle).
@@ -115,6 +120,7 @@ Result<Json> set_policy(AppHandle& app, bool enabled, std::optional<bool> pinned
 Result<Json> read_policy(AppHandle& app);
 Result<std::uint64_t> policy_revision_if_enabled(AppHandle& app);
 bool mini_allowed(AppHandle& app);
+bool mini_allowed_with(const Owner& owner, Mini& mini);
 Result<std::uint64_t> claim_instance(AppHandle& app, std::uint64_t revision, bool new_window);
 void release_instance(AppHandle& app);
 // For the bridge: the current mini player's generation, or why there is none.
