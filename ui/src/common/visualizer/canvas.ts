@@ -2,9 +2,9 @@
 import { haloOf, tuningOf, type Preset } from "../presets";
 import { hsvHex, mixHex, type ColourSample, type Reaction } from "../reaction";
 import {
-  bars, centreGeometry, haloRing, isCentreStyle, neonLines, particles, readRow, segments, squareCentre, waveLine,
+  bars, type Bar, centreGeometry, haloRing, isCentreStyle, neonLines, particles, readRow, segments, squareCentre, waveLine,
 } from "./geometry";
-import { centreBox, drawGlowing, openLayer, type Surfaces } from "./glow";
+import { centreBox, drawGlowing, openLayer, type Box, type Surfaces } from "./glow";
 
 /** The part of a 2D context the painters use; tests pass a recorder. */
 export type Draw = Pick<CanvasRenderingContext2D,
@@ -46,24 +46,88 @@ function polyline(ctx: Draw, pts: ArrayLike<number>): void {
   for (let i = 0; i + 1 < pts.length; i += 2) (i === 0 ? ctx.moveTo : ctx.lineTo).call(ctx, pts[i], pts[i + 1]);
 }
 
-/** Paints one frame; `surfaces` (scratch canvases) let the centrepieces composite their glow once. */
-export function paintCanvas(ctx: Draw, p: PaintInput, surfaces?: Surfaces): PaintResult {
+/**
+ * What a canvas painter keeps from frame to frame: the device-pixel box its last frame drew in (null: it may have
+ * drawn anywhere) and the gradients it can use again. The page repaints whatever part of the canvas a frame touches,
+ * so a frame clears and fades only where the drawing is.
+ */
+export interface CanvasMemo {
+  box: Box | null;
+  fill?: { key: string; style: CanvasGradient | string };
+  fade?: { key: string; x: CanvasGradient; y: CanvasGradient };
+}
+
+export const canvasMemo = (): CanvasMemo => ({ box: null });
+
+/** The whole canvas in device pixels, sized as the painter sizes it. */
+export function fullBox(w: number, h: number, ratio: number): Box {
+  return { x: 0, y: 0, w: Math.max(1, Math.round(w * ratio)), h: Math.max(1, Math.round(h * ratio)) };
+}
+
+/** Clears a device-pixel box whatever the context's transform. */
+function clearBox(ctx: Draw, box: Box): void {
+  ctx.save();
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  ctx.clearRect(box.x, box.y, box.w, box.h);
+  ctx.restore();
+}
+
+/**
+ * The device pixels the bars can touch: their rectangles scaled about the centre, grown by the shadow's reach
+ * (three sigmas of blur / 2, rounded up generously) and a pixel of smoothing, within the canvas.
+ */
+export function barsBox(list: readonly Bar[], w: number, h: number, scale: number, blur: number, ratio: number): Box {
+  const full = fullBox(w, h, ratio);
+  if (list.length === 0) return { x: 0, y: 0, w: 0, h: 0 };
+  let x0 = Infinity; let x1 = -Infinity; let y0 = Infinity; let y1 = -Infinity;
+  for (const b of list) {
+    x0 = Math.min(x0, b.x); x1 = Math.max(x1, b.x + b.width);
+    y0 = Math.min(y0, b.y); y1 = Math.max(y1, b.y + b.height);
+  }
+  const sx = (v: number) => (w / 2 + (v - w / 2) * scale) * ratio;
+  const sy = (v: number) => (h / 2 + (v - h / 2) * scale) * ratio;
+  const reach = 2 * blur + 2;
+  const left = Math.max(0, Math.floor(sx(x0) - reach));
+  const top = Math.max(0, Math.floor(sy(y0) - reach));
+  const right = Math.min(full.w, Math.ceil(sx(x1) + reach));
+  const bottom = Math.min(full.h, Math.ceil(sy(y1) + reach));
+  return { x: left, y: top, w: Math.max(0, right - left), h: Math.max(0, bottom - top) };
+}
+
+/** The fill of the classic styles: a left-to-right gradient, or the colour itself when both ends are one colour. */
+function classicFill(ctx: Draw, w: number, from: string, to: string, memo?: CanvasMemo): CanvasGradient | string {
+  if (from === to) return from;
+  const key = `${w}:${from}:${to}`;
+  if (memo?.fill?.key === key) return memo.fill.style;
+  const grad = ctx.createLinearGradient(0, 0, w, 0);
+  grad.addColorStop(0, from);
+  grad.addColorStop(1, to);
+  if (memo) memo.fill = { key, style: grad };
+  return grad;
+}
+
+/**
+ * Paints one frame; `surfaces` (scratch canvases) let the centrepieces composite their glow once, and `memo` lets
+ * the bar styles clear and fade only the part of the canvas they draw in.
+ */
+export function paintCanvas(ctx: Draw, p: PaintInput, surfaces?: Surfaces, memo?: CanvasMemo): PaintResult {
   const { w, h, preset, colours } = p;
   const tuning = tuningOf(preset);
   const kind = drawingOf(preset.style);
   const second = mixHex(colours.color, colours.color2, colours.gradient);
-  ctx.clearRect(0, 0, w, h);
+  const ratio = surfaces?.ratio ?? 1;
+  const full = fullBox(w, h, ratio);
+  clearBox(ctx, memo?.box ?? full);
+  let drawn = full;
   ctx.save();
   if (kind !== "centre" && kind !== "halo") {
     ctx.translate(w / 2, h / 2);
     ctx.scale(tuning.scale, tuning.scale);
     ctx.translate(-w / 2, -h / 2);
   }
-  const grad = ctx.createLinearGradient(0, 0, w, 0);
-  grad.addColorStop(0, colours.color);
-  grad.addColorStop(1, second);
-  ctx.fillStyle = grad;
-  ctx.strokeStyle = grad;
+  const fill = classicFill(ctx, w, colours.color, second, memo);
+  ctx.fillStyle = fill;
+  ctx.strokeStyle = fill;
   ctx.shadowColor = colours.color;
   ctx.shadowBlur = preset.glow * 18;
   ctx.lineWidth = 1.5 * tuning.stroke;
@@ -74,13 +138,15 @@ export function paintCanvas(ctx: Draw, p: PaintInput, surfaces?: Surfaces): Pain
   else if (kind === "halo") result = paintHalo(ctx, p, t);
   else if (kind === "bars") {
     // One path and one fill: the canvas blurs a shadowed fill once, where a fill per bar blurs 48 times.
+    const list = bars(p.bands, w, h, preset.intensity, preset.style === "mirrored");
     ctx.beginPath();
-    for (const b of bars(p.bands, w, h, preset.intensity, preset.style === "mirrored")) {
+    for (const b of list) {
       if (preset.style === "capsule") ctx.roundRect(b.x, b.y, b.width, b.height, Math.min(b.width / 2, b.height / 2));
       else if (preset.style === "segmented") for (const [y, hh] of segments(b, h)) ctx.rect(b.x, y, b.width, hh);
       else ctx.rect(b.x, b.y, b.width, b.height);
     }
     ctx.fill();
+    drawn = barsBox(list, w, h, tuning.scale, preset.glow * 18, ratio);
   } else if (kind === "ambient") {
     const a = Math.min(1, Math.max(0, p.energy * preset.intensity));
     const g = ctx.createRadialGradient(w / 2, h / 2, 0, w / 2, h / 2, Math.max(w, h) / 2);
@@ -102,7 +168,7 @@ export function paintCanvas(ctx: Draw, p: PaintInput, surfaces?: Surfaces): Pain
       pen.translate(w / 2, h / 2);
       pen.scale(tuning.scale, tuning.scale);
       pen.translate(-w / 2, -h / 2);
-      pen.strokeStyle = grad;
+      pen.strokeStyle = fill;
     }
     neonLines(p.bands, w, h, preset.intensity, t).forEach((line, a) => {
       pen.globalAlpha = a === 0 ? 1 : 0.14;
@@ -117,23 +183,62 @@ export function paintCanvas(ctx: Draw, p: PaintInput, surfaces?: Surfaces): Pain
     }
   }
   ctx.restore();
-  if (kind !== "centre" && kind !== "halo") edgeFade(ctx, w, h, 0.08, 0.12);
+  if (kind !== "centre" && kind !== "halo") edgeFade(ctx, w, h, 0.08, 0.12, ratio, drawn, memo);
+  if (memo) memo.box = drawn;
   return result;
 }
 
-/** Keeps the drawing through a horizontal and a vertical fade mask. */
-export function edgeFade(ctx: Draw, w: number, h: number, fx: number, fy: number): void {
+/** A strip along an edge that a fade darkens, in device pixels, with the mask it takes. */
+export interface FadeStrip extends Box { mask: "x" | "y" }
+
+/** The strips a fade darkens, cut to a box: the left and right ones (mask "x"), then the top and bottom ones. */
+export function fadeStrips(full: Box, fx: number, fy: number, box: Box): FadeStrip[] {
+  // Rounded outwards: beyond the fade's inner edge its mask is fully open, so taking a pixel more changes nothing.
+  const left = Math.ceil(fx * full.w);
+  const right = Math.floor((1 - fx) * full.w);
+  const top = Math.ceil(fy * full.h);
+  const bottom = Math.floor((1 - fy) * full.h);
+  const out: FadeStrip[] = [];
+  const cut = (mask: FadeStrip["mask"], x0: number, y0: number, x1: number, y1: number) => {
+    const l = Math.max(x0, box.x); const t = Math.max(y0, box.y);
+    const r = Math.min(x1, box.x + box.w); const b = Math.min(y1, box.y + box.h);
+    if (r > l && b > t) out.push({ x: l, y: t, w: r - l, h: b - t, mask });
+  };
+  cut("x", 0, 0, left, full.h);
+  cut("x", right, 0, full.w, full.h);
+  cut("y", 0, 0, full.w, top);
+  cut("y", 0, bottom, full.w, full.h);
+  return out;
+}
+
+/**
+ * Fades the drawing out towards the edges: transparent at the border, untouched from fx of the width and fy of the
+ * height inwards. Only the edge strips are darkened (destination-out of the inverse masks), and only within `box`,
+ * where the drawing is; the horizontal strips go first, so the corners get both masks as before.
+ */
+export function edgeFade(ctx: Draw, w: number, h: number, fx: number, fy: number, ratio = 1, box?: Box, memo?: CanvasMemo): void {
+  const full = fullBox(w, h, ratio);
+  const strips = fadeStrips(full, fx, fy, box ?? full);
+  if (strips.length === 0) return;
+  const key = `${full.w}x${full.h}:${fx}:${fy}`;
+  let masks = memo?.fade?.key === key ? memo.fade : undefined;
+  if (!masks) {
+    const x = ctx.createLinearGradient(0, 0, full.w, 0);
+    x.addColorStop(0, "#000"); x.addColorStop(fx, "rgba(0,0,0,0)"); x.addColorStop(1 - fx, "rgba(0,0,0,0)"); x.addColorStop(1, "#000");
+    const y = ctx.createLinearGradient(0, 0, 0, full.h);
+    y.addColorStop(0, "#000"); y.addColorStop(fy, "rgba(0,0,0,0)"); y.addColorStop(1 - fy, "rgba(0,0,0,0)"); y.addColorStop(1, "#000");
+    masks = { key, x, y };
+    if (memo) memo.fade = masks;
+  }
   ctx.save();
-  ctx.globalCompositeOperation = "destination-in";
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  ctx.globalCompositeOperation = "destination-out";
+  ctx.globalAlpha = 1;
   ctx.shadowBlur = 0;
-  const gx = ctx.createLinearGradient(0, 0, w, 0);
-  gx.addColorStop(0, "rgba(0,0,0,0)"); gx.addColorStop(fx, "#000"); gx.addColorStop(1 - fx, "#000"); gx.addColorStop(1, "rgba(0,0,0,0)");
-  ctx.fillStyle = gx;
-  ctx.fillRect(0, 0, w, h);
-  const gy = ctx.createLinearGradient(0, 0, 0, h);
-  gy.addColorStop(0, "rgba(0,0,0,0)"); gy.addColorStop(fy, "#000"); gy.addColorStop(1 - fy, "#000"); gy.addColorStop(1, "rgba(0,0,0,0)");
-  ctx.fillStyle = gy;
-  ctx.fillRect(0, 0, w, h);
+  for (const strip of strips) {
+    ctx.fillStyle = strip.mask === "x" ? masks.x : masks.y;
+    ctx.fillRect(strip.x, strip.y, strip.w, strip.h);
+  }
   ctx.restore();
 }
 

@@ -4,24 +4,34 @@ import { afterEach, describe, expect, it } from "vitest";
 import { createPreviewStore } from "../controller";
 import { STYLES, type Preset, type Style } from "../presets";
 import { emptyReaction } from "../reaction";
-import { paintCanvas, type Draw } from "./canvas";
+import { canvasMemo, fadeStrips, paintCanvas, type Draw } from "./canvas";
+import { bars } from "./geometry";
 import { paintScene, SceneState, sceneRecord } from "./scenePaint";
 import { SignalSampler } from "./loop";
 import { accessibleName, badgePicture, effectivePreset, Visualizer } from "./Visualizer";
 
-/** A 2D context that records calls and property writes. */
+/** A 2D context that records calls (with their arguments and the composite operation then) and property writes. */
 function recorder() {
   const calls: string[] = [];
+  const log: Array<{ call: string; args: number[]; op: string }> = [];
   const props: Record<string, unknown[]> = {};
   const gradient = { addColorStop: () => undefined };
+  let op = "source-over";
+  const ops: string[] = [];
   const ctx = new Proxy({} as Record<string, unknown>, {
     get(_t, key: string) {
       if (key === "createLinearGradient" || key === "createRadialGradient") return () => gradient;
-      return (...args: unknown[]) => { calls.push(key); void args; };
+      if (key === "save") return () => { calls.push(key); ops.push(op); };
+      if (key === "restore") return () => { calls.push(key); op = ops.pop() ?? op; };
+      return (...args: unknown[]) => { calls.push(key); log.push({ call: key, args: args as number[], op }); };
     },
-    set(_t, key: string, value) { (props[key] ??= []).push(value); return true; },
+    set(_t, key: string, value) {
+      if (key === "globalCompositeOperation") op = value as string;
+      (props[key] ??= []).push(value);
+      return true;
+    },
   });
-  return { ctx: ctx as unknown as Draw, calls, props };
+  return { ctx: ctx as unknown as Draw, calls, props, log };
 }
 
 const preset = (style: Style, extra: Partial<Preset> = {}): Preset =>
@@ -56,13 +66,50 @@ describe("canvas painter", () => {
     expect(r.props.shadowBlur?.[0]).toBeGreaterThan(0);
   });
   it("edge-fades the classic styles but not the centrepieces", () => {
-    const bars = recorder();
-    paintCanvas(bars.ctx, input(preset("spectrum")));
-    expect(bars.props.globalCompositeOperation).toContain("destination-in");
-    const orbit = recorder();
-    paintCanvas(orbit.ctx, input(preset("orbit")));
-    expect(orbit.props.globalCompositeOperation ?? []).not.toContain("destination-in");
-    expect(orbit.props.globalCompositeOperation).toContain("destination-out");
+    const faded = (style: Style) => {
+      const r = recorder();
+      paintCanvas(r.ctx, input(preset(style)));
+      return r.log.filter((c) => c.call === "fillRect" && c.op === "destination-out").length;
+    };
+    expect(faded("spectrum")).toBeGreaterThan(0);
+    expect(faded("neon")).toBe(4);
+    expect(faded("orbit")).toBe(0);
+  });
+  it.each([
+    ["the whole canvas", { x: 0, y: 0, w: 668, h: 96 }, [
+      [0, 0, 54, 96, "x"], [614, 0, 54, 96, "x"], [0, 0, 668, 12, "y"], [0, 84, 668, 12, "y"]]],
+    ["a low box inside the sides", { x: 100, y: 40, w: 500, h: 50 }, [[100, 84, 500, 6, "y"]]],
+    ["a box clear of every edge", { x: 100, y: 20, w: 400, h: 50 }, []],
+    ["a box at the left edge", { x: 10, y: 20, w: 100, h: 50 }, [[10, 20, 44, 50, "x"]]],
+  ] as const)("fade strips for %s", (_name, box, want) => {
+    const got = fadeStrips({ x: 0, y: 0, w: 668, h: 96 }, 0.08, 0.12, box).map((s) => [s.x, s.y, s.w, s.h, s.mask]);
+    expect(got).toEqual(want);
+  });
+  // A frame that clears less than the last one drew leaves a ghost of it behind.
+  it.each([
+    ["spectrum", 1, 1], ["mirrored", 1, 1.5], ["capsule", 1.3, 1], ["segmented", 0.6, 2],
+  ] as const)("%s at scale %s and ratio %s clears all the last frame drew", (style, scale, ratio) => {
+    const memo = canvasMemo();
+    const loud = { ...input(preset(style, { tuning: { scale } })), bands: new Array(64).fill(1) };
+    const quiet = { ...loud, bands: new Array(64).fill(0.05) };
+    const surfaces = { ratio, get: () => null };
+    const first = recorder();
+    paintCanvas(first.ctx, loud, surfaces, memo);
+    expect(first.log.find((c) => c.call === "clearRect")?.args).toEqual([0, 0, 300 * ratio, 200 * ratio]);
+    const box = memo.box!;
+    for (const b of bars(loud.bands, 300, 200, 1, style === "mirrored")) {
+      const x = (150 + (b.x - 150) * scale) * ratio;
+      const y = (100 + (b.y - 100) * scale) * ratio;
+      // Within the canvas: what lies past its edges is not drawn.
+      expect(Math.max(0, x)).toBeGreaterThanOrEqual(box.x);
+      expect(Math.max(0, y)).toBeGreaterThanOrEqual(box.y);
+      expect(Math.min(300 * ratio, x + b.width * scale * ratio)).toBeLessThanOrEqual(box.x + box.w);
+      expect(Math.min(200 * ratio, y + b.height * scale * ratio)).toBeLessThanOrEqual(box.y + box.h);
+    }
+    const second = recorder();
+    paintCanvas(second.ctx, quiet, surfaces, memo);
+    expect(second.log.find((c) => c.call === "clearRect")?.args).toEqual([box.x, box.y, box.w, box.h]);
+    expect(memo.box!.h).toBeLessThan(box.h);
   });
   it("halo fills a solid disc, or cuts it out for a hollow centre", () => {
     const solid = recorder();

@@ -1,7 +1,7 @@
 // The three ways a visualizer paints: the shader renderer, the GPU scene
 // renderer and the 2D canvas (for either kind). Each is made for one canvas
 // element; a GPU painter can lose its context and be rebuilt.
-import { paintCanvas, type Draw, type PaintInput, type PaintResult } from "./canvas";
+import { canvasMemo, paintCanvas, type Draw, type PaintInput, type PaintResult } from "./canvas";
 import type { Surfaces } from "./glow";
 import { ScenePainterGL } from "./gpuScene";
 import type { RendererKind } from "./loop";
@@ -26,7 +26,10 @@ export interface Painter {
 function canvasPainter(canvas: HTMLCanvasElement, scene: boolean): Painter {
   const ctx = canvas.getContext("2d") as (Draw & CanvasRenderingContext2D) | null;
   if (!ctx) throw new Error(scene ? SCENE_UNAVAILABLE : "Canvas unavailable");
+  const memo = canvasMemo();
   const size = (px: PixelSize) => {
+    // A new size starts a blank bitmap; the next frame clears all of it, as it cannot know what was there.
+    if (canvas.width !== px.width || canvas.height !== px.height) memo.box = null;
     if (canvas.width !== px.width) canvas.width = px.width;
     if (canvas.height !== px.height) canvas.height = px.height;
     ctx.setTransform?.(px.ratio, 0, 0, px.ratio, 0, 0);
@@ -45,9 +48,9 @@ function canvasPainter(canvas: HTMLCanvasElement, scene: boolean): Painter {
   });
   return {
     gpu: false,
-    classic: (p, px) => { size(px); return paintCanvas(ctx, p, surfaces(px.ratio)); },
-    scene: (f, glow, w, h, px) => { size(px); strokeScene(ctx, f, glow, w, h); },
-    clear: (px) => { size(px); ctx.clearRect(0, 0, canvas.width, canvas.height); },
+    classic: (p, px) => { size(px); return paintCanvas(ctx, p, surfaces(px.ratio), memo); },
+    scene: (f, glow, w, h, px) => { size(px); strokeScene(ctx, f, glow, w, h, px.ratio, memo); },
+    clear: (px) => { size(px); ctx.clearRect(0, 0, canvas.width, canvas.height); memo.box = null; },
     drop: () => undefined,
     rebuild: () => undefined,
     dispose: () => {

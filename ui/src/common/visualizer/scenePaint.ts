@@ -3,7 +3,7 @@
 import { sceneOf, type Preset } from "../presets";
 import { EnergyClock, SpectralHistory, WaterEngine, mixHex, type ColourSample, type Reaction, type Ripple } from "../reaction";
 import type { Draw } from "./canvas";
-import { edgeFade } from "./canvas";
+import { edgeFade, type CanvasMemo } from "./canvas";
 import type { Sampled, SignalSampler } from "./loop";
 import { buildScene, SEGMENT, SegmentBuffer } from "./scene";
 
@@ -59,7 +59,8 @@ export function sceneFrame(state: SceneState, sampler: SignalSampler, s: Sampled
 }
 
 /** Strokes a scene frame on a 2D canvas: y upwards from the centre, round caps, then the edge fade. */
-export function strokeScene(ctx: Draw, f: SceneFrame, glowAmount: number, w: number, h: number): void {
+export function strokeScene(ctx: Draw, f: SceneFrame, glowAmount: number, w: number, h: number, ratio = 1,
+  memo?: CanvasMemo): void {
   const steps = colourSteps(f.colour.color, f.colour.color2);
   const side = Math.min(w, h);
   const half = side / 2;
@@ -93,7 +94,8 @@ export function strokeScene(ctx: Draw, f: SceneFrame, glowAmount: number, w: num
     }
   }
   ctx.restore();
-  edgeFade(ctx, w, h, 0.07, 0.07);
+  edgeFade(ctx, w, h, 0.07, 0.07, ratio, undefined, memo);
+  if (memo) memo.box = null;
 }
 
 /** A scene painted on a 2D canvas; answers the canvas attributes. */
