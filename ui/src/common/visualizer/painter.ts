@@ -5,7 +5,7 @@ import { canvasMemo, paintCanvas, type Draw, type PaintInput, type PaintResult }
 import type { Surfaces } from "./glow";
 import { ScenePainterGL } from "./gpuScene";
 import type { RendererKind } from "./loop";
-import { strokeScene, type SceneFrame } from "./scenePaint";
+import { sceneMemo, strokeScene, type SceneFrame } from "./scenePaint";
 import type { PixelSize } from "./webgl";
 import { ShaderPainter } from "./shader";
 
@@ -26,7 +26,7 @@ export interface Painter {
 function canvasPainter(canvas: HTMLCanvasElement, scene: boolean): Painter {
   const ctx = canvas.getContext("2d") as (Draw & CanvasRenderingContext2D) | null;
   if (!ctx) throw new Error(scene ? SCENE_UNAVAILABLE : "Canvas unavailable");
-  const memo = canvasMemo();
+  const memo = sceneMemo(canvasMemo());
   const size = (px: PixelSize) => {
     // A new size starts a blank bitmap; the next frame clears all of it, as it cannot know what was there.
     if (canvas.width !== px.width || canvas.height !== px.height) memo.box = null;

@@ -58,15 +58,25 @@ export function sceneFrame(state: SceneState, sampler: SignalSampler, s: Sampled
   return { segments: geo.segments, count: geo.count, center: geo.center, colour, attrs };
 }
 
+/**
+ * Below this shadow blur (device pixels) a glow is narrower than a pixel's smoothing: the segment is drawn twice
+ * instead, which is what a shadow of no blur is (the same shape, under it). WebKit's canvas takes tens of times
+ * longer for a shadow blurred by under 4 px than for a plain stroke, and the home strip's glows are a quarter pixel.
+ */
+export const HAIRLINE_GLOW = 0.5;
+
 /** Strokes a scene frame on a 2D canvas: y upwards from the centre, round caps, then the edge fade. */
 export function strokeScene(ctx: Draw, f: SceneFrame, glowAmount: number, w: number, h: number, ratio = 1,
-  memo?: CanvasMemo): void {
-  const steps = colourSteps(f.colour.color, f.colour.color2);
+  memo?: SceneMemo): void {
+  const steps = memo ? memo.steps(f.colour.color, f.colour.color2) : colourSteps(f.colour.color, f.colour.color2);
   const side = Math.min(w, h);
   const half = side / 2;
   ctx.clearRect(0, 0, w, h);
   ctx.save();
   ctx.lineCap = "round";
+  // Each write of a style is parsed again by the canvas: only changes are written.
+  let alpha = NaN; let blur = 0; let shade = ""; let ink = ""; let pen = ""; let line = NaN;
+  ctx.shadowBlur = 0;
   const seg = f.segments;
   for (let i = 0; i < f.count * SEGMENT; i += SEGMENT) {
     const x1 = w / 2 + seg[i] * half;
@@ -75,27 +85,47 @@ export function strokeScene(ctx: Draw, f: SceneFrame, glowAmount: number, w: num
     const y2 = h / 2 - seg[i + 3] * half;
     const width = seg[i + 4];
     const colourOf = steps[Math.round(seg[i + 6] * 32)];
-    ctx.globalAlpha = seg[i + 5];
+    if (seg[i + 5] !== alpha) ctx.globalAlpha = alpha = seg[i + 5];
     const glow = seg[i + 7];
-    ctx.shadowBlur = glow > 0.6 ? glowAmount * glow * side * 0.009 : 0;
-    ctx.shadowColor = colourOf;
+    const b = glow > 0.6 ? glowAmount * glow * side * 0.009 : 0;
+    const twice = b > 0 && b < HAIRLINE_GLOW;
+    const shadow = twice ? 0 : b;
+    if (shadow !== blur) ctx.shadowBlur = blur = shadow;
+    if (shadow > 0 && colourOf !== shade) ctx.shadowColor = shade = colourOf;
     if (x1 === x2 && y1 === y2) {
-      ctx.fillStyle = colourOf;
+      if (colourOf !== ink) ctx.fillStyle = ink = colourOf;
       ctx.beginPath();
       ctx.arc(x1, y1, Math.max(0.35, width * side), 0, 2 * Math.PI);
       ctx.fill();
+      if (twice) ctx.fill();
     } else {
-      ctx.strokeStyle = colourOf;
-      ctx.lineWidth = Math.max(0.55, 2 * width * side);
+      if (colourOf !== pen) ctx.strokeStyle = pen = colourOf;
+      const lw = Math.max(0.55, 2 * width * side);
+      if (lw !== line) ctx.lineWidth = line = lw;
       ctx.beginPath();
       ctx.moveTo(x1, y1);
       ctx.lineTo(x2, y2);
       ctx.stroke();
+      if (twice) ctx.stroke();
     }
   }
   ctx.restore();
   edgeFade(ctx, w, h, 0.07, 0.07, ratio, undefined, memo);
   if (memo) memo.box = null;
+}
+
+/** A canvas memo that also keeps the 33 colour steps of the last pair of colours. */
+export interface SceneMemo extends CanvasMemo { steps(a: string, b: string): string[] }
+
+export function sceneMemo(memo: CanvasMemo): SceneMemo {
+  let key = "";
+  let list: string[] = [];
+  return Object.assign(memo, {
+    steps(a: string, b: string) {
+      if (`${a}:${b}` !== key) { key = `${a}:${b}`; list = colourSteps(a, b); }
+      return list;
+    },
+  });
 }
 
 /** A scene painted on a 2D canvas; answers the canvas attributes. */
