@@ -4,7 +4,7 @@ import { hsvHex, mixHex, type ColourSample, type Reaction } from "../reaction";
 import {
   bars, type Bar, centreGeometry, haloRing, isCentreStyle, neonLines, particles, readRow, segments, squareCentre, waveLine,
 } from "./geometry";
-import { centreBox, drawGlowing, openLayer, type Box, type Surfaces } from "./glow";
+import { centreBox, drawGlowing, openLayer, type Box, type Reach, type Surfaces } from "./glow";
 
 /** The part of a 2D context the painters use; tests pass a recorder. */
 export type Draw = Pick<CanvasRenderingContext2D,
@@ -275,7 +275,7 @@ function paintCentre(ctx: Draw, p: PaintInput, second: string, t: number, surfac
   const cx = w / 2;
   const cy = h / 2;
   const glow = preset.glow * s * 0.015;
-  const box = glow > 0 && surfaces ? centreBox(w, h, surfaces.ratio) : null;
+  const box = glow > 0 && surfaces ? centreBox(w, h, surfaces.ratio, centreReach(style, g.rows, R, s, tuning.stroke, glow, surfaces.ratio)) : null;
   const layer = box && surfaces ? openLayer(surfaces, box) : null;
   // The strokes go to the layer unshadowed, or straight to the canvas each with its own shadow.
   const pen = layer ? layer.ctx : ctx;
@@ -347,6 +347,29 @@ function paintCentre(ctx: Draw, p: PaintInput, second: string, t: number, surfac
   }
   cutCentre(ctx, cx, cy, R, square);
   return { disc: 2 * R, haloPeak: peak(g.rows[0]) };
+}
+
+/**
+ * How far a centrepiece's strokes reach from the centre (CSS px, across and down) and the margin around them
+ * (device px: half the widest line and the glow's three sigmas), so its glow layer holds the drawing and no more.
+ */
+export function centreReach(style: Preset["style"], rows: ReadonlyArray<ArrayLike<number>>, R: number, s: number,
+  stroke: number, glow: number, ratio: number): Reach {
+  let far = 0;
+  for (const row of style === "orbit" ? rows.slice(0, 1) : rows) far = Math.max(far, peak(row));
+  far *= s;
+  let across = far;
+  let line = Math.max(0.6, 0.0038 * s * stroke);
+  if (style === "orbit") {
+    far = Math.max(far, R + 0.135 * s);
+    across = far;
+    line = Math.max(1, 0.0046 * s * stroke);
+  } else if (style === "stereo-bloom") {
+    const from = R + 0.018 * s;
+    across = from + Math.max(0.04 * s, s / 2 - 0.045 * s - from);
+    line = Math.max(0.6, 0.0021 * s * stroke);
+  }
+  return { x: across, y: far, margin: (line / 2) * ratio + Math.ceil(1.5 * glow) + 2 };
 }
 
 function ring(ctx: Draw, cx: number, cy: number, r: number, colour: string, alpha: number, width: number): void {

@@ -104,6 +104,28 @@ describe("centrepiece glow", () => {
     },
   );
 
+  // The glow is worked on every pixel of the layer: it is cut to what the frame reaches, and still holds the glow.
+  it.each(CENTRES)("%s's layer follows the drawing's reach and leaves room for the glow", (style) => {
+    const sizes = [0.1, 0.9].map((level) => {
+      const { main, surfaces, log, asked } = contexts();
+      const blur = 0.5 * 800 * 0.015;
+      paintCanvas(main, { ...input(preset(style, { halo: { particles: 0 } }), 800, 800), bands: new Array(64).fill(level) }, surfaces(1));
+      const [, bw, bh] = asked[0];
+      for (const c of log.filter((k) => k.ctx === "layer" && ["moveTo", "lineTo"].includes(k.name))) {
+        const [, , , , e, f] = c.state.transform as number[];
+        const [x, y] = c.args as number[];
+        const room = Number(c.state.lineWidth ?? 0) / 2 + 1.5 * blur;
+        expect(x + e).toBeGreaterThanOrEqual(room);
+        expect(y + f).toBeGreaterThanOrEqual(room);
+        expect(x + e).toBeLessThanOrEqual(bw - room);
+        expect(y + f).toBeLessThanOrEqual(bh - room);
+      }
+      return bw * bh;
+    });
+    expect(sizes[0]).toBeLessThan(sizes[1]);
+    expect(sizes[1]).toBeLessThan((800 * 1.1) ** 2);
+  });
+
   it.each([[0.5, 1], [0, 0]] as const)("neon with glow %s strokes its lines on a layer and composites %i glow", (glow, layers) => {
     const { main, surfaces, log } = contexts();
     paintCanvas(main, input(preset("neon", { glow }), 668, 96), surfaces(1));

@@ -17,16 +17,25 @@ export interface Box { x: number; y: number; w: number; h: number }
 /** From this shadow blur up WebKit's own blur is the quick one. */
 export const NATIVE_BLUR = 4;
 
-/** What the centrepieces reach from the centre, as a fraction of the shorter side (glow included). */
+/** What the centrepieces can reach from the centre, as a fraction of the shorter side (glow included). */
 export const CENTRE_REACH = 0.55;
 
-/** The box around the centre that holds a centrepiece, in canvas pixels. */
-export function centreBox(w: number, h: number, ratio: number): Box {
-  const reach = CENTRE_REACH * Math.min(w, h);
-  const x0 = Math.max(0, Math.floor((w / 2 - reach) * ratio));
-  const y0 = Math.max(0, Math.floor((h / 2 - reach) * ratio));
-  const x1 = Math.min(Math.round(w * ratio), Math.ceil((w / 2 + reach) * ratio));
-  const y1 = Math.min(Math.round(h * ratio), Math.ceil((h / 2 + reach) * ratio));
+/** How far a drawing reaches from the centre, across and down (CSS px), and a margin around it (device px). */
+export interface Reach { x: number; y: number; margin: number }
+
+/**
+ * The box around the centre that holds a centrepiece, in canvas pixels: what it reaches this frame when that is
+ * known (the glow is worked on every pixel of the box, and a quiet one reaches half as far), else the most any can.
+ */
+export function centreBox(w: number, h: number, ratio: number, reach?: Reach): Box {
+  const most = CENTRE_REACH * Math.min(w, h);
+  const rx = reach ? reach.x : most;
+  const ry = reach ? reach.y : most;
+  const m = reach ? reach.margin : 0;
+  const x0 = Math.max(0, Math.floor((w / 2 - rx) * ratio - m));
+  const y0 = Math.max(0, Math.floor((h / 2 - ry) * ratio - m));
+  const x1 = Math.min(Math.round(w * ratio), Math.ceil((w / 2 + rx) * ratio + m));
+  const y1 = Math.min(Math.round(h * ratio), Math.ceil((h / 2 + ry) * ratio + m));
   return { x: x0, y: y0, w: Math.max(1, x1 - x0), h: Math.max(1, y1 - y0) };
 }
 
