@@ -21,8 +21,12 @@ export interface FieldInput {
 
 export const ringRadius = (w: number, h: number) => Math.min(w * 0.331, h * 0.397, Math.max(35, h * 0.5 - 45));
 
-/** The 97 points of strand e, centred on the origin. */
-export function strandPoints(s: Sample, e: number, view: View, R: number, w: number, h: number): [number, number][] {
+export const STRAND_POINTS = 97;
+
+/** The 97 points of strand e, centred on the origin, as x, y pairs in `out`. The field paints dozens of strands a
+ * frame, so the points go into one buffer instead of thousands of small arrays the collector would have to keep up with. */
+export function strandPoints(s: Sample, e: number, view: View, R: number, w: number, h: number,
+  out = new Float64Array(STRAND_POINTS * 2)): Float64Array {
   const v = s.bins[e] ?? 0;
   const hh = (e / 35 - 0.5) * (1.5 + 4 * s.twist) + s.phase;
   const m = Math.cos(hh);
@@ -30,8 +34,9 @@ export function strandPoints(s: Sample, e: number, view: View, R: number, w: num
   const p = Math.sin(hh + s.phase);
   const q = Math.cos(hh + s.phase);
   const c = Math.min(0.43 * w, 0.48 * h);
-  const out: [number, number][] = [];
-  for (let k = 0; k <= 96; k += 1) {
+  const cy = Math.cos(view.yaw);
+  const sy = Math.sin(view.yaw);
+  for (let k = 0; k < STRAND_POINTS; k += 1) {
     const a = (Math.PI * k) / 48;
     const n = s.bins[Math.floor((Math.abs(k - 48) * 35) / 48)] ?? 0;
     const B = 0.61 + 0.16 * m + 0.13 * v + 0.09 * n + 0.11 * (Math.sin(3 * a) * m + Math.cos(3 * a) * r);
@@ -43,14 +48,17 @@ export function strandPoints(s: Sample, e: number, view: View, R: number, w: num
     const H = (R * (0.91 + 0.18 * view.lens)) / (1 - depth);
     const wq = (H / c) ** 2 * (X * X + Y * Y);
     const soft = H / (1 + wq ** 4) ** (1 / 8);
-    const cy = Math.cos(view.yaw);
-    const sy = Math.sin(view.yaw);
     const x = X * soft;
     const y = Y * soft;
-    out.push([x * cy - y * sy, x * sy + y * cy]);
+    out[2 * k] = x * cy - y * sy;
+    out[2 * k + 1] = x * sy + y * cy;
   }
   return out;
 }
+
+const points = new Float64Array(STRAND_POINTS * 2);
+const DASHED = [4, 4];
+const SOLID: number[] = [];
 
 function strokeStrands(ctx: CanvasRenderingContext2D, s: Sample, input: FieldInput, R: number, w: number, h: number,
   colour: ((e: number) => string) | null, every: number, dashed: boolean) {
@@ -60,7 +68,7 @@ function strokeStrands(ctx: CanvasRenderingContext2D, s: Sample, input: FieldInp
     if (j % every !== 0) continue;
     const probed = e === input.focus;
     const v = s.bins[e] ?? 0;
-    const pts = strandPoints(s, e, input.view, R, w, h);
+    const pts = strandPoints(s, e, input.view, R, w, h, points);
     let alpha = (e % 8 !== 0 ? 0.21 : 0.52) + 0.35 * v;
     if (input.focus >= 0 && !probed) alpha *= 0.3;
     const ink = probed ? "#ffffff" : colour ? colour(e) : e < 19 ? input.inks.accent : input.inks.second;
@@ -69,22 +77,23 @@ function strokeStrands(ctx: CanvasRenderingContext2D, s: Sample, input: FieldInp
     ctx.fillStyle = ink;
     if (!input.view.mesh || probed) {
       ctx.lineWidth = probed ? 2.1 : e % 8 === 0 ? 1.6 : 1;
-      ctx.setLineDash(dashed ? [4, 4] : []);
+      ctx.setLineDash(dashed ? DASHED : SOLID);
       ctx.beginPath();
-      pts.forEach(([x, y], k) => (k ? ctx.lineTo(x, y) : ctx.moveTo(x, y)));
+      ctx.moveTo(pts[0], pts[1]);
+      for (let k = 1; k < STRAND_POINTS; k += 1) ctx.lineTo(pts[2 * k], pts[2 * k + 1]);
       ctx.closePath();
       ctx.stroke();
     }
     if (!input.view.mesh || !probed) {
       const step = input.view.mesh ? 2 : 12;
-      for (let k = 0; k < pts.length; k += step) {
+      for (let k = 0; k < STRAND_POINTS; k += step) {
         const n = s.bins[Math.floor((Math.abs(k - 48) * 35) / 48)] ?? 0;
         const size = probed ? 3 : 1.2 + 1.65 * n;
-        ctx.fillRect(pts[k][0] - size / 2, pts[k][1] - size / 2, size, size);
+        ctx.fillRect(pts[2 * k] - size / 2, pts[2 * k + 1] - size / 2, size, size);
       }
     }
   }
-  ctx.setLineDash([]);
+  ctx.setLineDash(SOLID);
   ctx.globalAlpha = 1;
 }
 
