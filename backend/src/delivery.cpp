@@ -228,9 +228,10 @@ void forward_frame_payload(fw::AppHandle& app, fw::Window& window, const fw::Che
   // page test's answer for each frame window.
   thread_local fw::CheckedJson message;
   thread_local fw::PageMemo pages[2];
-  std::optional<fw::CheckedText> text;
-  if (webview_message(*kind, payload, message)) text = message;
-  post_page_message(app, window, *kind, text, payload, pages[static_cast<std::size_t>(*kind)]);
+  const bool made = webview_message(*kind, payload, message);
+  const std::string_view text[] = {message.text()}, body[] = {payload.text()};
+  post_page_message(app, window, *kind, made ? std::optional<fw::CheckedPieces>({text, message.depth()}) : std::nullopt,
+                    {body, payload.depth()}, pages[static_cast<std::size_t>(*kind)]);
 }
 
 void forward_backend_frame(fw::AppHandle& app, fw::Window& window, const std::string& session_id, const Json& frame) {

@@ -92,55 +92,52 @@ bool shows_page(fw::Window& window) {
 
 void post_webview_message(fw::AppHandle& app, fw::Window& window, MessageKind kind, const fw::CheckedJson& payload) {
   fw::PageMemo memo;
-  post_page_message(app, window, kind, webview_message(kind, payload), payload, memo);
+  auto message = webview_message(kind, payload);
+  const std::string_view text[] = {message ? std::string_view(message->text()) : std::string_view()},
+                         body[] = {payload.text()};
+  post_page_message(app, window, kind,
+                    message ? std::optional<fw::CheckedPieces>({text, message->depth()}) : std::nullopt,
+                    {body, payload.depth()}, memo);
 }
 
-void post_page_message(fw::AppHandle& app, fw::Window& window, MessageKind kind,
-                       const std::optional<fw::CheckedText>& message, fw::CheckedText payload, fw::PageMemo& memo) {
+fw::PagePost post_page_message(fw::AppHandle& app, fw::Window& window, MessageKind kind,
+                               const std::optional<fw::CheckedPieces>& message, fw::CheckedPieces payload,
+                               fw::PageMemo& memo) {
   if (message) {
-    if (window.post_to_shown_page(*message, memo, &is_app_main_page) != fw::PagePost::Refused) return;
+    auto posted = window.post_to_shown_page(*message, memo, &is_app_main_page);
+    if (posted != fw::PagePost::Refused) return posted;
   } else {
     // Too deep for a message: the event alone, to the same windows.
-    if (!shows_page(window)) return;
+    if (!shows_page(window)) return fw::PagePost::Dropped;
     std::string origin = app.local_origin();
     auto ours = window.test_url([&origin](std::string_view url) { return is_app_main_page(url, origin); });
-    if (!ours || !*ours) return;
+    if (!ours || !*ours) return fw::PagePost::Dropped;
   }
   // The slower road carries the same data.
-  (void)window.emit_text(std::string(message_kind_name(kind)), fw::CheckedJson::copy_of(payload));
+  (void)window.emit_text(std::string(message_kind_name(kind)), fw::CheckedJson::join(payload));
+  return fw::PagePost::Refused;
 }
 
 namespace {
-// Both heads end where the payload begins; the main window's is the shorter.
+// The kinds are fixed names of letters and hyphens: nothing to escape.
 constexpr std::string_view kHeadMini = R"({"plinkard":"controller-frame-mini","payload":)";
 constexpr std::string_view kHeadMain = R"({"plinkard":"controller-frame","payload":)";
-constexpr std::size_t kMainAt = kHeadMini.size() - kHeadMain.size();
 }  // namespace
 
 bool FrameMessages::build(fw::CheckedText session_id, fw::CheckedText frame) {
   std::size_t depth = std::max(session_id.depth, frame.depth) + 1;
   if (depth > fw::kJsonNestingLimit) return false;
-  constexpr std::string_view kSession = R"({"sessionId":)", kFrame = R"(,"frame":)";
-  text_.clear();
-  text_.reserve(kHeadMini.size() + kSession.size() + session_id.text.size() + kFrame.size() + frame.text.size() + 2);
-  text_.append(kHeadMini).append(kSession).append(session_id.text).append(kFrame).append(frame.text);
-  text_.append("}}");
+  pieces_ = {kHeadMini, R"({"sessionId":)", session_id.text, R"(,"frame":)", frame.text, "}", "}"};
   depth_ = depth;
   return true;
 }
 
-std::optional<fw::CheckedText> FrameMessages::message(MessageKind kind) {
+std::optional<fw::CheckedPieces> FrameMessages::message(MessageKind kind) {
   if (depth_ + 1 > fw::kJsonNestingLimit) return std::nullopt;
-  if (kind == MessageKind::ControllerFrameMini) {
-    text_.replace(0, kHeadMini.size(), kHeadMini);
-    return fw::CheckedText{text_, depth_ + 1};
-  }
-  text_.replace(kMainAt, kHeadMain.size(), kHeadMain);
-  return fw::CheckedText{std::string_view(text_).substr(kMainAt), depth_ + 1};
+  pieces_[0] = kind == MessageKind::ControllerFrameMini ? kHeadMini : kHeadMain;
+  return fw::CheckedPieces{pieces_, depth_ + 1};
 }
 
-fw::CheckedText FrameMessages::payload() const {
-  return {std::string_view(text_).substr(kHeadMini.size(), text_.size() - kHeadMini.size() - 1), depth_};
-}
+fw::CheckedPieces FrameMessages::payload() const { return {std::span(pieces_).subspan(1, 5), depth_}; }
 
 }  // namespace plinkard::backend

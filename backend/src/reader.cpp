@@ -62,14 +62,19 @@ void forward_frame(ReaderContext& ctx, fw::CheckedText frame) {
   for (std::size_t i = 0; i < windows.size(); ++i) {
     const FrameWindow& target = windows[i];
     if (target.kind == MessageKind::ControllerFrameMini && !ctx.backend->hooks.mini_wants_frames(app)) continue;
-    auto w = app.get_window(target.label);
-    if (!w) continue;
+    fw::WindowPtr& w = ctx.windows[i];
+    if (!w && !(w = app.get_window(target.label))) continue;
     if (!built) {
       if (!ctx.session_text) ctx.session_text = fw::CheckedJson::string(ctx.session_id);
       if (!ctx.frames.build(*ctx.session_text, frame)) return;  // too deep to send
       built = true;
     }
-    post_page_message(app, *w, target.kind, ctx.frames.message(target.kind), ctx.frames.payload(), ctx.pages[i]);
+    auto post = [&] {
+      return post_page_message(app, *w, target.kind, ctx.frames.message(target.kind), ctx.frames.payload(),
+                               ctx.pages[i]);
+    };
+    // A window that is gone may have been made again under its label.
+    if (post() == fw::PagePost::Gone && (w = app.get_window(target.label))) post();
   }
 }
 

@@ -353,10 +353,12 @@ TEST(GtkBackend, EventsAndPageMessagesReachOnlyTheirWindow) {
               Json::array({3, true, 0}));
 
     // The frames' road looks at the window in one call: a hidden window gets
-    // nothing, and the page test is asked once while the address stays.
+    // nothing, the page test is asked once while the address stays, and the
+    // message's pieces arrive as one text.
     static int asked = 0;
     PageTest ours = [](std::string_view url, std::string_view origin) { return ++asked, url.rfind(origin, 0) == 0; };
-    const auto message = *CheckedJson::check(R"({"road":"shown"})");
+    const std::string_view pieces[] = {R"({"road":)", R"("shown"})"};
+    const CheckedPieces message{pieces, 1};
     PageMemo memo;
     ASSERT_TRUE(main->hide());
     EXPECT_EQ(main->post_to_shown_page(message, memo, ours), PagePost::Dropped);

@@ -1,5 +1,6 @@
 // The webview channel: page calls routed to the shell, events, page messages and scripts into the page.
-#include <cstring>
+#include <algorithm>
+#include <span>
 
 #include "app.hpp"
 
@@ -55,17 +56,22 @@ namespace {
 constexpr const char* kEventBody = "window.__PLINKARD__ && window.__PLINKARD__.__event(event, text);";
 constexpr const char* kMessageBody = "window.__PLINKARD__ && window.__PLINKARD__.__message(text);";
 
-GVariant* string_arguments(std::initializer_list<std::pair<const char*, std::string_view>> arguments) {
+using Pieces = std::span<const std::string_view>;
+
+GVariant* string_arguments(std::initializer_list<std::pair<const char*, Pieces>> arguments) {
   GVariantBuilder b;
   g_variant_builder_init(&b, G_VARIANT_TYPE_VARDICT);
-  for (auto& [name, value] : arguments) {
+  for (auto& [name, pieces] : arguments) {
     // A GVariant text must be valid UTF-8. The texts handed here are checked
     // JSON, dumped values or the program's own event names, all valid once
     // made, so each is copied as it is and not read through again.
-    auto* copy = static_cast<char*>(g_malloc(value.size() + 1));
-    std::memcpy(copy, value.data(), value.size());
-    copy[value.size()] = '\0';
-    GBytes* bytes = g_bytes_new_take(copy, value.size() + 1);
+    std::size_t size = 0;
+    for (auto piece : pieces) size += piece.size();
+    auto* copy = static_cast<char*>(g_malloc(size + 1));
+    char* end = copy;
+    for (auto piece : pieces) end = std::copy(piece.begin(), piece.end(), end);
+    *end = '\0';
+    GBytes* bytes = g_bytes_new_take(copy, size + 1);
     g_variant_builder_add(&b, "{sv}", name, g_variant_new_from_bytes(G_VARIANT_TYPE_STRING, bytes, TRUE));
     g_bytes_unref(bytes);
   }
@@ -74,7 +80,7 @@ GVariant* string_arguments(std::initializer_list<std::pair<const char*, std::str
 
 }  // namespace
 
-Status GtkWin::call_in_page(const char* body, std::initializer_list<std::pair<const char*, std::string_view>> args) {
+Status GtkWin::call_in_page(const char* body, std::initializer_list<std::pair<const char*, Pieces>> args) {
   if (destroyed_.load()) return error(kGone);
   std::shared_ptr<GVariant> arguments(string_arguments(args), g_variant_unref);
   auto call = [self = shared_from_this(), body, arguments] {
@@ -93,8 +99,9 @@ Status GtkWin::emit(const std::string& event, const Json& payload) {
     std::lock_guard<std::mutex> g(mutex_);
     if (!listeners_.count(event)) return {};  // nobody on the page listens
   }
-  return call_in_page(kEventBody,
-                      {{"event", event}, {"text", payload.dump(-1, ' ', false, Json::error_handler_t::replace)}});
+  const std::string text = payload.dump(-1, ' ', false, Json::error_handler_t::replace);
+  const std::string_view name[] = {event}, body[] = {text};
+  return call_in_page(kEventBody, {{"event", name}, {"text", body}});
 }
 
 Status GtkWin::emit_text(const std::string& event, const CheckedJson& payload) {
@@ -103,7 +110,8 @@ Status GtkWin::emit_text(const std::string& event, const CheckedJson& payload) {
     std::lock_guard<std::mutex> g(mutex_);
     if (!listeners_.count(event)) return {};  // nobody on the page listens
   }
-  return call_in_page(kEventBody, {{"event", event}, {"text", payload.text()}});
+  const std::string_view name[] = {event}, body[] = {payload.text()};
+  return call_in_page(kEventBody, {{"event", name}, {"text", body}});
 }
 
 Status GtkWin::post_checked_message(const CheckedJson& message) {
@@ -112,11 +120,12 @@ Status GtkWin::post_checked_message(const CheckedJson& message) {
     std::lock_guard<std::mutex> g(mutex_);
     if (!cache_.page_ready || !cache_.app_address) return error(kNoMessages);
   }
-  return call_in_page(kMessageBody, {{"text", message.text()}});
+  const std::string_view text[] = {message.text()};
+  return call_in_page(kMessageBody, {{"text", text}});
 }
 
-PagePost GtkWin::post_to_shown_page(CheckedText message, PageMemo& memo, PageTest test) {
-  if (destroyed_.load()) return PagePost::Dropped;
+PagePost GtkWin::post_to_shown_page(CheckedPieces message, PageMemo& memo, PageTest test) {
+  if (destroyed_.load()) return PagePost::Gone;
   {
     std::lock_guard<std::mutex> g(mutex_);
     if (!cache_.visible || cache_.minimized) return PagePost::Dropped;
@@ -127,7 +136,7 @@ PagePost GtkWin::post_to_shown_page(CheckedText message, PageMemo& memo, PageTes
     if (!memo.ours) return PagePost::Dropped;
     if (!cache_.page_ready || !cache_.app_address) return PagePost::Refused;
   }
-  return call_in_page(kMessageBody, {{"text", message.text}}) ? PagePost::Posted : PagePost::Refused;
+  return call_in_page(kMessageBody, {{"text", message.pieces}}) ? PagePost::Posted : PagePost::Refused;
 }
 
 void GtkWin::set_url_locked(std::string_view url) {

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -132,7 +133,7 @@ class GtkWin final : public Window, public std::enable_shared_from_this<GtkWin> 
   Status emit(const std::string& event, const Json& payload) override;
   Status emit_text(const std::string& event, const CheckedJson& payload) override;
   Status post_checked_message(const CheckedJson& message) override;
-  PagePost post_to_shown_page(CheckedText message, PageMemo& memo, PageTest test) override;
+  PagePost post_to_shown_page(CheckedPieces message, PageMemo& memo, PageTest test) override;
 
   // main thread
   void close_request();
@@ -160,7 +161,9 @@ class GtkWin final : public Window, public std::enable_shared_from_this<GtkWin> 
   // Runs `f` on the main thread (inline when there) unless the window is gone.
   Status change(std::function<Status(GtkWin&)> f);
   // Calls the constant `body` in the page with these texts as its named arguments.
-  Status call_in_page(const char* body, std::initializer_list<std::pair<const char*, std::string_view>> args);
+  // Each argument is a text given in consecutive pieces.
+  Status call_in_page(const char* body,
+                      std::initializer_list<std::pair<const char*, std::span<const std::string_view>>> args);
   void build_view();  // main thread: the view, its channel and its signals
   void set_url_locked(std::string_view url);
   void refresh_geometry(bool raise_events);

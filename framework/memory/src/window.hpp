@@ -259,8 +259,8 @@ class MemoryWindow final : public Window, public std::enable_shared_from_this<Me
     app_.platform_.posted_.push_back({label_, std::move(text)});
     return {};
   }
-  PagePost post_to_shown_page(CheckedText message, PageMemo& memo, PageTest test) override {
-    if (destroyed()) return PagePost::Dropped;
+  PagePost post_to_shown_page(CheckedPieces message, PageMemo& memo, PageTest test) override {
+    if (destroyed()) return PagePost::Gone;
     bool refused = false;
     if (app_.platform_.any_failures_.load()) {
       // A query that fails drops the message; a post that fails is refused.
@@ -278,7 +278,9 @@ class MemoryWindow final : public Window, public std::enable_shared_from_this<Me
       if (!memo.ours) return PagePost::Dropped;
       if (refused || !state_.page_accepts_messages) return PagePost::Refused;
     }
-    std::string text(message.text);                                           // the page's own copy
+    std::string text;  // the page's own copy
+    text.reserve(message.size());
+    for (auto piece : message.pieces) text += piece;
     if (!app_.platform_.keep_posted_texts_.load()) std::string().swap(text);  // its memory let go
     std::lock_guard<std::mutex> g(app_.platform_.mutex_);
     app_.platform_.posted_.push_back({label_, std::move(text)});

@@ -45,25 +45,28 @@ void post_webview_message(fw::AppHandle& app, fw::Window& window, MessageKind ki
 
 // The same with the message already made (none: it would nest too deep, and
 // only the event can carry the payload) and the page test's answer kept in
-// `memo` for the next message to this window.
-void post_page_message(fw::AppHandle& app, fw::Window& window, MessageKind kind,
-                       const std::optional<fw::CheckedText>& message, fw::CheckedText payload, fw::PageMemo& memo);
+// `memo` for the next message to this window. Answers Gone when the window
+// no longer exists (nothing was sent).
+fw::PagePost post_page_message(fw::AppHandle& app, fw::Window& window, MessageKind kind,
+                               const std::optional<fw::CheckedPieces>& message, fw::CheckedPieces payload,
+                               fw::PageMemo& memo);
 
-// The page messages of one frame for every window that shows it: the text is
-// written once with its payload, and for each kind only the few bytes that
-// name it are written again.
+// The page messages of one frame for every window that shows it, as pieces:
+// the frame's own text where it was read, the session's where it is kept,
+// and the few bytes around them. Each page's copy is the only one made.
 class FrameMessages {
  public:
   // {"sessionId":<session>,"frame":<frame>} as the payload; false when even
-  // that nests past the limit (nothing can carry it).
+  // that nests past the limit (nothing can carry it). The texts must outlive
+  // the messages.
   bool build(fw::CheckedText session_id, fw::CheckedText frame);
-  // The message of `kind`, valid until the next call; none when it would nest
-  // past the limit.
-  std::optional<fw::CheckedText> message(MessageKind kind);
-  fw::CheckedText payload() const;
+  // The message of `kind`; none when it would nest past the limit.
+  std::optional<fw::CheckedPieces> message(MessageKind kind);
+  fw::CheckedPieces payload() const;
 
  private:
-  std::string text_;
+  // The kind's head, then the payload's five pieces, then the closing brace.
+  std::array<std::string_view, 7> pieces_;
   std::size_t depth_ = 0;  // the payload's
 };
 

@@ -32,7 +32,10 @@ struct ReaderContext {
   std::vector<fw::JsonMemberText> members;
   std::optional<fw::CheckedJson> session_text;  // the session identifier as JSON, made once
   FrameMessages frames;                         // the last frame's messages (their storage kept)
-  fw::PageMemo pages[2];                        // of the frame windows, in their table's order
+  // The frame windows, in their table's order: each as last found, until it
+  // is gone, and the page test's answer for it.
+  fw::WindowPtr windows[2];
+  fw::PageMemo pages[2];
 };
 
 // Handles one line of the service's output; false when the line breaks the

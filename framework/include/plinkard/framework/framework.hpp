@@ -168,6 +168,7 @@ enum class PagePost {
   Dropped,  // not visible, minimised, a query failed, or not the caller's page
   Posted,
   Refused,  // the page cannot take messages now
+  Gone,     // the window no longer exists
 };
 
 class Window {
@@ -253,7 +254,7 @@ class Window {
   // window: `message` goes to the page when the window is visible, not
   // minimised, and `test` passes its address (asked again only when the
   // address changed since `memo`).
-  virtual PagePost post_to_shown_page(CheckedText message, PageMemo& memo, PageTest test) = 0;
+  virtual PagePost post_to_shown_page(CheckedPieces message, PageMemo& memo, PageTest test) = 0;
 };
 
 using WindowPtr = std::shared_ptr<Window>;

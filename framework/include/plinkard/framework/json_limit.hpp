@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -103,6 +104,18 @@ struct CheckedText {
   static CheckedText of(const JsonMemberText& member) { return {member.value, member.depth}; }
 };
 
+// Checked JSON text handed over in consecutive pieces: whoever copies it
+// copies the pieces, and nobody joins them first.
+struct CheckedPieces {
+  std::span<const std::string_view> pieces;
+  std::size_t depth = 0;
+  std::size_t size() const {
+    std::size_t n = 0;
+    for (auto piece : pieces) n += piece.size();
+    return n;
+  }
+};
+
 // JSON text known to be one value within the nesting limit: checked once
 // where it is made, so what it is handed to never reads it again. Objects
 // are put together from checked values with their members in the order given.
@@ -115,8 +128,13 @@ class CheckedJson {
   // A value's text (invalid UTF-8 in its texts replaced); none past the limit.
   static std::optional<CheckedJson> of(const nlohmann::json& value);
   static CheckedJson string(std::string_view text);
-  // A copy of text checked elsewhere.
-  static CheckedJson copy_of(CheckedText text) { return CheckedJson(std::string(text.text), text.depth); }
+  // Text checked elsewhere, joined.
+  static CheckedJson join(CheckedPieces text) {
+    std::string joined;
+    joined.reserve(text.size());
+    for (auto piece : text.pieces) joined += piece;
+    return CheckedJson(std::move(joined), text.depth);
+  }
   // {"key": value, ...}; none when it would nest past the limit.
   static std::optional<CheckedJson> object(std::initializer_list<std::pair<std::string_view, CheckedText>> members);
   // The same written over this value, whose storage is used again (what is
