@@ -50,14 +50,8 @@ std::string_view message_kind_name(MessageKind kind) {
   return "controller-frame";
 }
 
-const std::array<FrameWindow, 2>& frame_windows() {
-  static const std::array<FrameWindow, 2> kWindows{
-      {{"main", MessageKind::ControllerFrame}, {"mini", MessageKind::ControllerFrameMini}}};
-  return kWindows;
-}
-
 std::optional<MessageKind> frame_message_kind(std::string_view label) {
-  for (const auto& w : frame_windows())
+  for (const auto& w : kFrameWindows)
     if (w.label == label) return w.kind;
   return std::nullopt;
 }

@@ -58,12 +58,11 @@ void default_hide_if_started_minimised(fw::AppHandle& app, bool start_minimised)
 void forward_frame(ReaderContext& ctx, fw::CheckedText frame) {
   fw::AppHandle& app = *ctx.app;
   bool built = false;
-  const auto& windows = frame_windows();
-  for (std::size_t i = 0; i < windows.size(); ++i) {
-    const FrameWindow& target = windows[i];
+  for (std::size_t i = 0; i < kFrameWindows.size(); ++i) {
+    const FrameWindow& target = kFrameWindows[i];
     if (target.kind == MessageKind::ControllerFrameMini && !ctx.backend->hooks.mini_wants_frames(app)) continue;
     fw::WindowPtr& w = ctx.windows[i];
-    if (!w && !(w = app.get_window(target.label))) continue;
+    if (!w && !(w = app.get_window(std::string(target.label)))) continue;
     if (!built) {
       if (!ctx.session_text) ctx.session_text = fw::CheckedJson::string(ctx.session_id);
       if (!ctx.frames.build(*ctx.session_text, frame)) return;  // too deep to send
@@ -74,7 +73,7 @@ void forward_frame(ReaderContext& ctx, fw::CheckedText frame) {
                                ctx.pages[i]);
     };
     // A window that is gone may have been made again under its label.
-    if (post() == fw::PagePost::Gone && (w = app.get_window(target.label))) post();
+    if (post() == fw::PagePost::Gone && (w = app.get_window(std::string(target.label)))) post();
   }
 }
 

@@ -219,6 +219,13 @@ TEST_F(Delivery, ReaderRoutesFramesOnlyToWindowsThatShowThem) {
          mini_on = false;
        },
        {"main"}},
+      {"mini made again under its label",
+       [&] {
+         mini_on = true;
+         ASSERT_TRUE(app().get_window("mini")->destroy());
+         ASSERT_TRUE(app().create_window(fw::WindowOptions{"mini"}));
+       },
+       {"main", "mini"}},
   };
   for (const auto& c : cases) {
     platform.clear_log();

@@ -1,5 +1,6 @@
 #pragma once
 // A fake window: its state for the test to read and edit, every change on the main thread.
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -278,10 +279,15 @@ class MemoryWindow final : public Window, public std::enable_shared_from_this<Me
       if (!memo.ours) return PagePost::Dropped;
       if (refused || !state_.page_accepts_messages) return PagePost::Refused;
     }
-    std::string text;  // the page's own copy
-    text.reserve(message.size());
-    for (auto piece : message.pieces) text += piece;
-    if (!app_.platform_.keep_posted_texts_.load()) std::string().swap(text);  // its memory let go
+    // The page's own copy, made as a real window makes it; let go at once
+    // unless the test keeps what was posted.
+    const std::size_t size = message.size();
+    std::unique_ptr<char[]> copy(new char[size]);
+    char* end = copy.get();
+    for (auto piece : message.pieces) end = std::copy(piece.begin(), piece.end(), end);
+    std::string text;
+    if (app_.platform_.keep_posted_texts_.load()) text.assign(copy.get(), size);
+    copy.reset();
     std::lock_guard<std::mutex> g(app_.platform_.mutex_);
     app_.platform_.posted_.push_back({label_, std::move(text)});
     return PagePost::Posted;

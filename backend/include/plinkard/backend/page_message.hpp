@@ -17,10 +17,11 @@ std::string_view message_kind_name(MessageKind kind);
 // The windows that show frames, each with the kind of its messages: "main"
 // and "mini", no other window.
 struct FrameWindow {
-  std::string label;
+  std::string_view label;
   MessageKind kind;
 };
-const std::array<FrameWindow, 2>& frame_windows();
+inline constexpr std::array<FrameWindow, 2> kFrameWindows{
+    {{"main", MessageKind::ControllerFrame}, {"mini", MessageKind::ControllerFrameMini}}};
 // The kind of a window's frames, from that table.
 std::optional<MessageKind> frame_message_kind(std::string_view label);
 
