@@ -2,7 +2,7 @@
 import type { ThemeId } from "../theme/themes";
 import type { Ink } from "./ink";
 import { masked, stencil } from "./layers";
-import { meterFrame, type Backdrop, type Column, type MeterContext, type MeterTools } from "./tools";
+import { meterFrame, type Backdrop, type Column, type MeterContext, type MeterFill, type MeterTools } from "./tools";
 
 export type Painter = (ctx: MeterContext, w: number, h: number, skin: ThemeId, variant: number, levels: ArrayLike<number>,
   waveform: ArrayLike<number>, phase: number, pulse: number, ink: Ink | null, play?: unknown) => void;
@@ -156,6 +156,8 @@ const ICE_DISC = ["b", "#93abcf", "#92fff5", "#fda4ec", "b", "#699acf", "b"];
 const AMBER_DISC = ["b", "#d48227", "#fff198", "#f99983", "b", "#d39239", "b"];
 const ICE_RIBBON = ["#64f8be", "#60faff", "#c3cfff", "#e788ff", "#fe97cf"];
 const AMBER_RIBBON = ["#ff6846", "#ffd546", "#fffacc", "#ff984b", "#ff6361"];
+/** The "Chromatic sweep" ribbon's half height at each of its points (painters draw one frame at a time). */
+const sweep = new Float32Array(161);
 
 /** Segment k (of 10) of a "Liquid crystal" column, in colour a; at `alpha` when given, else in the current fill. */
 function crystalSegment(t: MeterTools, c: Column, k: number, alpha?: number) {
@@ -210,21 +212,37 @@ function y2k(t: MeterTools, variant: number, phase: number, amber: boolean) {
       t.circle(c.x, t.cy, r * 0.12, a);
     });
   } else {
-    const g = ctx.createLinearGradient(0, 0, w, 0);
     const ribbon = amber ? AMBER_RIBBON : ICE_RIBBON;
-    ribbon.forEach((c, i) => g.addColorStop(i / (ribbon.length - 1), c));
-    const edge = (f: number, sign: number) => t.cy + sign * sweepHalf(t.signal(f), t.level(f)) * h;
-    ctx.beginPath();
-    for (let i = 0; i <= 160; i += 1) { const f = i / 160; if (i === 0) ctx.moveTo(0, edge(f, -1)); else ctx.lineTo(f * w, edge(f, -1)); }
-    for (let i = 160; i >= 0; i -= 1) { const f = i / 160; ctx.lineTo(f * w, edge(f, 1)); }
-    ctx.closePath();
-    ctx.globalAlpha = 0.18;
-    ctx.fillStyle = g;
-    ctx.fill();
-    ctx.globalAlpha = 0.9;
-    ctx.strokeStyle = g;
-    ctx.lineWidth = t.pen;
-    ctx.stroke();
+    const across = (c: MeterContext) => {
+      const g = c.createLinearGradient(0, 0, w, 0);
+      ribbon.forEach((colour, i) => g.addColorStop(i / (ribbon.length - 1), colour));
+      return g;
+    };
+    // The ribbon's half height at each point, and the rows it reaches: the corners of its edge reach at most
+    // the miter limit (10) times half the pen beyond its points.
+    let reach = 0;
+    for (let i = 0; i <= 160; i += 1) {
+      sweep[i] = sweepHalf(t.signal(i / 160), t.level(i / 160)) * h;
+      reach = Math.max(reach, Math.abs(sweep[i]));
+    }
+    const rows = { top: t.cy - reach - 5 * t.pen - 1, bottom: t.cy + reach + 5 * t.pen + 1 };
+    const band = (c: MeterContext, fill: MeterFill) => {
+      c.beginPath();
+      for (let i = 0; i <= 160; i += 1) { if (i === 0) c.moveTo(0, t.cy - sweep[i]); else c.lineTo((i / 160) * w, t.cy - sweep[i]); }
+      for (let i = 160; i >= 0; i -= 1) c.lineTo((i / 160) * w, t.cy + sweep[i]);
+      c.closePath();
+      c.globalAlpha = 0.18;
+      c.fillStyle = fill;
+      c.fill();
+      c.globalAlpha = 0.9;
+      c.strokeStyle = fill;
+      c.lineWidth = t.pen;
+      c.stroke();
+      c.globalAlpha = 1;
+    };
+    // Fill and edge share the gradient: both are drawn solid into a mask that the gradient fills once.
+    const sheet = (c: MeterContext) => { c.fillStyle = across(c); c.fillRect(0, 0, w, h); };
+    if (!stencil(ctx, w, h, "sweep", `${amber}`, sheet, (m) => band(m, "#ffffff"), rows)) band(ctx, across(ctx));
     ctx.globalAlpha = 0.74;
     t.trace((f) => t.cy - 0.14 * t.signal(f) * h, "#ffffff");
     ctx.globalAlpha = 1;

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { backdrop, masked } from "./layers";
+import { backdrop, masked, stencil } from "./layers";
 import { recordingContext, type MeterContext } from "./tools";
 
 type Recorded = ReturnType<typeof recordingContext> & { canvas?: HTMLCanvasElement; globalCompositeOperation: string };
@@ -12,7 +12,7 @@ function contextFor(canvas: HTMLCanvasElement): Recorded {
   return Object.assign(ctx, {
     getTransform: () => ({ a: 2, b: 0, c: 0, d: 2, e: 0, f: 0 }),
     setTransform: (...m: number[]) => { ctx.calls.push(["setTransform", ...m]); },
-    drawImage(image: unknown) { ctx.calls.push(["drawImage", image, ctx.globalCompositeOperation]); },
+    drawImage(image: unknown, ...at: number[]) { ctx.calls.push(["drawImage", image, ctx.globalCompositeOperation, ...at]); },
   });
 }
 
@@ -52,6 +52,37 @@ describe("meter layers", () => {
     expect(paint.mock.calls[2][0]).not.toBe(main);
   });
 
+  it("copies an unchanged backdrop from a bitmap once made, and never a bitmap of an older paint", async () => {
+    const pending: ((image: ImageBitmap) => void)[] = [];
+    const bitmap = (name: string) => ({ name, close: vi.fn() }) as unknown as ImageBitmap;
+    vi.stubGlobal("createImageBitmap", vi.fn(() => new Promise<ImageBitmap>((resolve) => pending.push(resolve))));
+    const paint = (c: MeterContext) => c.fillRect(0, 0, 100, 50);
+    const copied = () => main.calls.filter((c) => c[0] === "drawImage").map((c) => c[1]);
+    backdrop(main, 100, 50, "a", paint);
+    backdrop(main, 100, 50, "a", paint);
+    // The first reuse asks for a bitmap; the canvas serves until it comes.
+    expect(pending).toHaveLength(1);
+    const first = bitmap("a");
+    pending[0](first);
+    await Promise.resolve();
+    backdrop(main, 100, 50, "a", paint);
+    expect(copied()[2]).toBe(first);
+    expect(pending).toHaveLength(1);
+
+    // A new paint drops the bitmap; one asked for before a further paint comes too late and is closed.
+    backdrop(main, 100, 50, "b", paint);
+    expect(first.close).toHaveBeenCalled();
+    backdrop(main, 100, 50, "b", paint);
+    backdrop(main, 100, 50, "c", paint);
+    const late = bitmap("b");
+    pending[1](late);
+    await Promise.resolve();
+    backdrop(main, 100, 50, "c", paint);
+    expect(late.close).toHaveBeenCalled();
+    expect(copied().slice(3).every((image) => image instanceof HTMLCanvasElement)).toBe(true);
+    vi.unstubAllGlobals();
+  });
+
   it("fills masked shapes with the gradient through the mask every frame", () => {
     const shapes = vi.fn((c: MeterContext, paint: unknown) => { c.fillStyle = paint; c.fillRect(1, 2, 3, 4); });
     const fill = vi.fn((c: MeterContext) => c.createLinearGradient(0, 0, 100, 0));
@@ -65,6 +96,20 @@ describe("meter layers", () => {
     expect(mask.calls.filter((c) => c[0] === "clearRect")).toHaveLength(1);
     expect(mask.calls.filter((c) => c[0] === "drawImage").map((c) => c[2])).toEqual(["source-in", "source-in"]);
     expect(mask.globalCompositeOperation).toBe("source-over");
+  });
+
+  it("keeps a stencil with rows to that band: cleared, laid and copied only there", () => {
+    const sheet = (c: MeterContext) => c.fillRect(0, 0, 100, 50);
+    const cover = (c: MeterContext) => c.fillRect(0, 20, 100, 10);
+    expect(stencil(main, 100, 50, "band", "k", sheet, cover, { top: 18.25, bottom: 31 })).toBe(true);
+    expect(stencil(main, 100, 50, "band", "k", sheet, cover, { top: 18.25, bottom: 31 })).toBe(true);
+    const mask = made.find((c) => c.calls.some((k) => k[0] === "fillRect" && k[2] === 20))!;
+    expect(mask.calls.filter((c) => c[0] === "clearRect")).toEqual([["clearRect", 0, 18.25, 100, 12.75]]);
+    // The picture is opaque there, so "source-atop" lays it without WebKit's pass over the whole bitmap.
+    // Rows in bitmap pixels (twice the CSS ones), widened to whole rows: 36..62.
+    const band = [0, 36, 200, 26, 0, 36, 200, 26];
+    expect(mask.calls.filter((c) => c[0] === "drawImage").map((c) => [c[2], ...c.slice(3)])).toEqual([["source-atop", ...band], ["source-atop", ...band]]);
+    expect(main.calls.filter((c) => c[0] === "drawImage").map((c) => c.slice(3))).toEqual([band, band]);
   });
 
   it("draws straight onto a context without a canvas", () => {

@@ -2,7 +2,9 @@
 // gradient draw and every path by the rows it covers, while copying a bitmap
 // of the canvas's size costs little: parts that rarely change are painted once
 // and copied in each frame, and many shapes sharing one gradient are drawn
-// solid into a mask that the gradient fills once.
+// solid into a mask that the gradient fills once. A layer that stays as it is
+// is copied from a bitmap made of it: copying a canvas makes WebKit take a
+// snapshot of its pixels on every draw.
 import type { MeterContext, MeterFill } from "./tools";
 
 export interface Matrix { a: number; b: number; c: number; d: number; e: number; f: number }
@@ -14,9 +16,17 @@ export interface LayerContext extends MeterContext {
   getTransform?(): Matrix;
   setTransform?(a: number, b: number, c: number, d: number, e: number, f: number): void;
   drawImage?(image: CanvasImageSource, dx: number, dy: number): void;
+  drawImage?(image: CanvasImageSource, sx: number, sy: number, sw: number, sh: number, dx: number, dy: number, dw: number, dh: number): void;
 }
 
-interface Layer { el: HTMLCanvasElement; ctx: LayerContext; key: string; w: number; h: number; bw: number; bh: number }
+/** A band of rows in CSS pixels, [top, bottom). */
+export interface Rows { top: number; bottom: number }
+
+interface Layer {
+  el: HTMLCanvasElement; ctx: LayerContext; key: string; w: number; h: number; bw: number; bh: number;
+  /** The bitmap of the current paint once made; `made` counts paints so a late bitmap of an old one is dropped. */
+  image: ImageBitmap | null; made: number; asked: number;
+}
 
 const layers = new WeakMap<object, Map<string, Layer | null>>();
 
@@ -25,13 +35,37 @@ function canvasOf(ctx: LayerContext): HTMLCanvasElement | null {
   return typeof HTMLCanvasElement !== "undefined" && c instanceof HTMLCanvasElement && ctx.getTransform && ctx.drawImage ? c : null;
 }
 
+/** Forgets the bitmap of a layer's last paint. */
+function repainted(found: Layer): void {
+  found.made += 1;
+  found.image?.close();
+  found.image = null;
+}
+
+/**
+ * What to copy of a layer used again unchanged: its bitmap, or the canvas while the bitmap is being made in
+ * the background (a layer painted anew every frame never gets one).
+ */
+function kept(found: Layer): CanvasImageSource {
+  if (found.image) return found.image;
+  const made = found.made;
+  if (found.asked !== made && typeof createImageBitmap === "function") {
+    found.asked = made;
+    createImageBitmap(found.el).then((image) => {
+      if (found.made === made) found.image = image;
+      else image.close();
+    }, () => undefined);
+  }
+  return found.el;
+}
+
 /**
  * The bitmap `slot` of the canvas behind `ctx`, the canvas's size and drawn in its CSS pixels; `paint` runs
  * again only when `key` or the size changes (every time with `fresh`, on a cleared bitmap). Null when the
  * context has no canvas to match (a recording in tests) or no second canvas can be made.
  */
 export function layer(ctx: MeterContext, w: number, h: number, slot: string, key: string,
-  paint: (layer: MeterContext) => void, fresh = false): HTMLCanvasElement | null {
+  paint: (layer: MeterContext) => void, fresh = false, rows?: Rows): CanvasImageSource | null {
   const own = ctx as LayerContext;
   const canvas = canvasOf(own);
   if (!canvas) return null;
@@ -47,25 +81,35 @@ export function layer(ctx: MeterContext, w: number, h: number, slot: string, key
     el.height = bh;
     const made = el.getContext("2d") as unknown as LayerContext | null;
     if (!made?.setTransform) { slots.set(slot, null); return null; }
-    found = { el, ctx: made, key: "", w: -1, h: -1, bw, bh };
+    if (found) repainted(found);
+    found = { el, ctx: made, key: "", w: -1, h: -1, bw, bh, image: null, made: 0, asked: -1 };
     slots.set(slot, found);
-  } else if (!fresh && found.key === key && found.w === w && found.h === h) return found.el;
+  } else if (!fresh && found.key === key && found.w === w && found.h === h) return kept(found);
+  else if (fresh && rows) found.ctx.clearRect(0, rows.top, w, rows.bottom - rows.top);
   else found.ctx.clearRect(0, 0, w, h);
   const m = own.getTransform!();
   found.ctx.setTransform!(m.a, m.b, m.c, m.d, m.e, m.f);
   found.key = key;
   found.w = w;
   found.h = h;
+  repainted(found);
   paint(found.ctx);
   return found.el;
 }
 
-/** Copies a bitmap of the canvas's size onto it pixel for pixel. */
-export function blit(ctx: MeterContext, el: HTMLCanvasElement): void {
+/** Copies a bitmap of the canvas's size onto it pixel for pixel (only the band `rows` when given). */
+export function blit(ctx: MeterContext, el: CanvasImageSource, rows?: Rows): void {
   const own = ctx as LayerContext;
+  const m = rows && own.getTransform!();
   own.save();
   own.setTransform!(1, 0, 0, 1, 0, 0);
-  own.drawImage!(el, 0, 0);
+  if (!m) own.drawImage!(el, 0, 0);
+  else {
+    const { width, height } = own.canvas as HTMLCanvasElement;
+    const top = Math.max(0, Math.floor(m.d * rows.top + m.f));
+    const bottom = Math.min(height, Math.ceil(m.d * rows.bottom + m.f));
+    if (bottom > top) own.drawImage!(el, 0, top, width, bottom - top, 0, top, width, bottom - top);
+  }
   own.restore();
 }
 
@@ -90,17 +134,20 @@ export function masked(ctx: MeterContext, w: number, h: number, slot: string, ke
 /**
  * Copies onto the canvas the part of a picture (painted by `sheet` once while `key` holds) that this frame's
  * `cover`, drawn in solid white on a cleared mask, covers. Answers false, drawing nothing, without layers.
+ * Each pass over a whole bitmap costs about as much as a large shape, so with `rows` (which the cover must
+ * not leave) only that band is cleared, laid and copied; the picture must then be opaque, as it is laid with
+ * "source-atop": "source-in" makes WebKit pass over the whole bitmap whatever part it draws.
  */
 export function stencil(ctx: MeterContext, w: number, h: number, slot: string, key: string,
-  sheet: (layer: MeterContext) => void, cover: (mask: MeterContext) => void): boolean {
+  sheet: (layer: MeterContext) => void, cover: (mask: MeterContext) => void, rows?: Rows): boolean {
   const picture = layer(ctx, w, h, `${slot}:fill`, key, sheet);
   const mask = picture && layer(ctx, w, h, `${slot}:mask`, key, (c) => {
     cover(c);
     const own = c as LayerContext;
-    own.globalCompositeOperation = "source-in";
-    blit(c, picture);
+    own.globalCompositeOperation = rows ? "source-atop" : "source-in";
+    blit(c, picture, rows);
     own.globalCompositeOperation = "source-over";
-  }, true);
-  if (mask) blit(ctx, mask);
+  }, true, rows);
+  if (mask) blit(ctx, mask, rows);
   return !!mask;
 }
