@@ -74,6 +74,9 @@ export interface MeterTools {
   discs(xyr: ArrayLike<number>, paint: MeterFill): void;
   vertical(...colours: string[]): MeterGradient;
   trace(y: (f: number) => number, paint: MeterFill, filled?: boolean, width?: number): void;
+  /** Adds a curve through `points` points across the width to the current path (a curve that bends only at
+   * known fractions needs no more points than those: every (points - 1)-th of the width is one). */
+  curve(y: (f: number) => number, points: number): void;
   columns(n: number, draw: (c: Column) => void): void;
   /** Text at the frame's own transform (not inside a translate or scale). */
   glyph(text: string, x: number, y: number, size: number, colour: MeterFill): void;
@@ -153,12 +156,14 @@ function frameTools(ctx: MeterContext, w: number, h: number, colours: Ink, level
       stops.forEach((c, i) => g.addColorStop(stops.length > 1 ? i / (stops.length - 1) : 0, c));
       return g;
     },
+    curve(y, points) {
+      const last = Math.max(1, points - 1);
+      ctx.moveTo(0, y(0));
+      for (let i = 1; i <= last; i += 1) ctx.lineTo((i / last) * w, y(i / last));
+    },
     trace(y, paint, filled = false, width = tools.pen) {
       ctx.beginPath();
-      for (let i = 0; i < TRACE_POINTS; i += 1) {
-        const f = i / (TRACE_POINTS - 1);
-        if (i === 0) ctx.moveTo(0, y(f)); else ctx.lineTo(f * w, y(f));
-      }
+      tools.curve(y, TRACE_POINTS);
       if (filled) {
         ctx.lineTo(w, h);
         ctx.lineTo(0, h);

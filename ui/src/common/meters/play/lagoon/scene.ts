@@ -5,6 +5,7 @@ import { mix } from "../../../media/colour";
 import type { Backdrop, MeterContext, MeterTools } from "../../tools";
 import type { LagoonPlay } from "./lagoon";
 import { turnScale, turnVariant, type Fish } from "./school";
+import { SEGMENTS } from "./water";
 import { sunX, sunY, TURBINE } from "./sky";
 
 
@@ -151,28 +152,41 @@ function paintSky(t: MeterTools, lagoon: LagoonPlay, time: number) {
 }
 
 const FISH_SIZES = 48;
-const scaled = new WeakMap<HTMLImageElement, Map<string, HTMLCanvasElement>>();
+interface Scaled { el: HTMLCanvasElement; image: ImageBitmap | null }
+const scaled = new WeakMap<HTMLImageElement, Map<string, Scaled>>();
 
 /**
  * The picture already scaled to `width` × `height` bitmap pixels: shrinking a large picture costs far more
- * in every frame than copying one of its drawn size. Null when no canvas can be made.
+ * in every frame than copying one of its drawn size, and copying a canvas more than copying a bitmap made
+ * of it (made in the background; the canvas serves until then). Null when no canvas can be made.
  */
-function fishAt(picture: HTMLImageElement, width: number, height: number): HTMLCanvasElement | null {
+function fishAt(picture: HTMLImageElement, width: number, height: number): HTMLCanvasElement | ImageBitmap | null {
   const w = Math.max(1, Math.round(width));
   const h = Math.max(1, Math.round(height));
   let sizes = scaled.get(picture);
   if (!sizes) scaled.set(picture, (sizes = new Map()));
   const key = `${w}x${h}`;
   const had = sizes.get(key);
-  if (had) return had;
-  if (sizes.size >= FISH_SIZES) sizes.clear();
+  if (had) return had.image ?? had.el;
+  if (sizes.size >= FISH_SIZES) {
+    for (const old of sizes.values()) old.image?.close();
+    sizes.clear();
+  }
   const el = picture.ownerDocument.createElement("canvas");
   el.width = w;
   el.height = h;
   const c = el.getContext("2d");
   if (!c) return null;
   c.drawImage(picture, 0, 0, w, h);
-  sizes.set(key, el);
+  const entry: Scaled = { el, image: null };
+  sizes.set(key, entry);
+  if (typeof createImageBitmap === "function") {
+    const all = sizes;
+    createImageBitmap(el).then((image) => {
+      if (all.get(key) === entry) entry.image = image;
+      else image.close();
+    }, () => undefined);
+  }
   return el;
 }
 
@@ -248,20 +262,29 @@ export function paintLagoon(t: MeterTools, variant: number, phase: number, lagoo
   // Sun reflection and light shafts.
   const sx = sunX(night) * w;
   t.box(sx - s * 0.04, base + 2, s * 0.08, h * 0.05, "#ffffff", 0.25 * (1 - night * 0.6));
+  // The shafts lie apart: one path.
+  ctx.beginPath();
   for (let k = 0; k < 3; k += 1) {
-    ctx.globalAlpha = 0.08 * (1 - night);
-    ctx.fillStyle = "#ffffff";
-    ctx.beginPath();
     const x0 = (0.25 + 0.22 * k) * w + Math.sin(phase + k) * 6;
     ctx.moveTo(x0, base);
     ctx.lineTo(x0 + w * 0.05, base);
     ctx.lineTo(x0 + w * 0.12, h);
     ctx.lineTo(x0 + w * 0.02, h);
     ctx.closePath();
-    ctx.fill();
-    ctx.globalAlpha = 1;
   }
-  for (let k = 0; k < 3; k += 1) t.trace((f) => surface(f) + k * Math.max(2, h * 0.012), b, false, Math.max(1, 2 - k * 0.5));
+  ctx.globalAlpha = 0.08 * (1 - night);
+  ctx.fillStyle = "#ffffff";
+  ctx.fill();
+  ctx.globalAlpha = 1;
+  // The surface bends only at the water's points; the waves between them are far smoother than a pixel.
+  ctx.strokeStyle = b;
+  for (let k = 0; k < 3; k += 1) {
+    const drop = k * Math.max(2, h * 0.012);
+    ctx.beginPath();
+    t.curve((f) => surface(f) + drop, SEGMENTS + 1);
+    ctx.lineWidth = Math.max(1, 2 - k * 0.5);
+    ctx.stroke();
+  }
   if (night > 0.5) {
     const plankton: number[] = [];
     for (let i = 0; i < 32; i += 1) {
@@ -294,9 +317,19 @@ export function paintLagoon(t: MeterTools, variant: number, phase: number, lagoo
   for (const bubble of school.bubbles) if (bubble.life > 0) t.circle(bubble.x * w, bubble.y * h, bubble.size * s * 2, "#ffffff", true, 1);
   school.fish.forEach((f, i) => paintFish(t, lagoon, f, i));
   if (variant === 0) {
-    for (let k = 0; k < 3; k += 1) {
-      t.trace((f) => h * (0.5 + 0.12 * k) - t.level(f) * h * 0.14 * Math.sin(f * 7 + phase + k), k === 1 ? d : a, false, Math.max(1, t.pen));
-    }
+    // The lines bend at the levels' own points; between two of them the slow wave strays less than half a
+    // pixel from a straight line. The outer two share a colour: one path.
+    const wave = (k: number) => (f: number) => h * (0.5 + 0.12 * k) - t.level(f) * h * 0.14 * Math.sin(f * 7 + phase + k);
+    ctx.lineWidth = Math.max(1, t.pen);
+    ctx.beginPath();
+    t.curve(wave(0), t.levels.length);
+    t.curve(wave(2), t.levels.length);
+    ctx.strokeStyle = a;
+    ctx.stroke();
+    ctx.beginPath();
+    t.curve(wave(1), t.levels.length);
+    ctx.strokeStyle = d;
+    ctx.stroke();
   } else if (variant === 1) {
     // The pearls lie apart, so all of them and then all their highlights make two paths.
     const chain: number[] = [];
