@@ -138,7 +138,8 @@ export function createMeter(painter: Painter, extras: MeterExtras = {}): Compone
       function tick(now: number) {
         raf = 0;
         if (hidden()) return;
-        measure();
+        // Reading the size makes the page lay itself out: only when the observer (or a change) says it may differ.
+        if (!observer || state.dirty) measure();
         const p = live.current;
         const motion = motionAllowed(p.motion, reduced);
         const still = !!p.suspended || !!p.freeze;
