@@ -276,12 +276,14 @@ export function paintLagoon(t: MeterTools, variant: number, phase: number, lagoo
   ctx.fillStyle = "#ffffff";
   ctx.fill();
   ctx.globalAlpha = 1;
-  // The surface bends only at the water's points; the waves between them are far smoother than a pixel.
+  // The surface bends only at the water's points (flat while it sleeps); its slow waves stray less than a
+  // tenth of a pixel from straight lines between those, or between 17 points across.
   ctx.strokeStyle = b;
+  const points = lagoon.water.asleep ? 17 : SEGMENTS + 1;
   for (let k = 0; k < 3; k += 1) {
     const drop = k * Math.max(2, h * 0.012);
     ctx.beginPath();
-    t.curve((f) => surface(f) + drop, SEGMENTS + 1);
+    t.curve((f) => surface(f) + drop, points);
     ctx.lineWidth = Math.max(1, 2 - k * 0.5);
     ctx.stroke();
   }
