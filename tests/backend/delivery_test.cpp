@@ -304,6 +304,22 @@ TEST_F(Delivery, FramePayloadIsTheServicesOwnTextWhateverTheSpelling) {
   }
 }
 
+TEST_F(Delivery, AFrameTooDeepForAPageMessageGoesAsTheEvent) {
+  auto pipe = std::make_shared<CommandPipe>(platform.clock());
+  ReaderContext ctx{
+      &app(), backend.get(), pipe, "S", std::make_shared<std::atomic<bool>>(false), std::make_shared<LastErrorLine>()};
+  // The line and the payload stay within the limit; the message around the payload would not.
+  const std::size_t depth = fw::kJsonNestingLimit - 1;
+  const std::string frame = std::string(depth, '[') + std::string(depth, ']');
+  EXPECT_TRUE(handle_service_line(ctx, R"({"v":1,"event":"frame","data":)" + frame + "}"));
+  EXPECT_TRUE(platform.posted().empty());
+  const std::string payload = R"({"sessionId":"S","frame":)" + frame + "}";
+  ASSERT_EQ(names("main"), std::vector<std::string>{"controller-frame"});
+  EXPECT_EQ(platform.emitted("main")[0].text, payload);
+  ASSERT_EQ(names("mini"), std::vector<std::string>{"controller-frame-mini"});
+  EXPECT_EQ(platform.emitted("mini")[0].text, payload);
+}
+
 TEST_F(Delivery, FirstStateOfALogonStartHidesMainOnceWhenAsked) {
   backend->startup_launch = true;
   auto pipe = std::make_shared<CommandPipe>(platform.clock());
