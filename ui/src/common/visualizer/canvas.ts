@@ -4,7 +4,7 @@ import { hsvHex, mixHex, type ColourSample, type Reaction } from "../reaction";
 import {
   bars, type Bar, centreGeometry, haloRing, isCentreStyle, neonLines, particles, readRow, segments, squareCentre, waveLine,
 } from "./geometry";
-import { centreBox, drawGlowing, openLayer, type Box, type Reach, type Surfaces } from "./glow";
+import { centreBox, drawGlowing, NATIVE_BLUR, openLayer, type Box, type Reach, type Surfaces } from "./glow";
 
 /** The part of a 2D context the painters use; tests pass a recorder. */
 export type Draw = Pick<CanvasRenderingContext2D,
@@ -73,25 +73,47 @@ function clearBox(ctx: Draw, box: Box): void {
 }
 
 /**
- * The device pixels the bars can touch: their rectangles scaled about the centre, grown by the shadow's reach
- * (three sigmas of blur / 2, rounded up generously) and a pixel of smoothing, within the canvas.
+ * The device pixels a drawing inside [x0, x1] x [y0, y1] (CSS px, before the scale about the centre) can touch,
+ * grown by `reach` device pixels, within the canvas.
  */
-export function barsBox(list: readonly Bar[], w: number, h: number, scale: number, blur: number, ratio: number): Box {
+function contentBox(x0: number, x1: number, y0: number, y1: number, w: number, h: number, scale: number, reach: number,
+  ratio: number): Box {
   const full = fullBox(w, h, ratio);
-  if (list.length === 0) return { x: 0, y: 0, w: 0, h: 0 };
-  let x0 = Infinity; let x1 = -Infinity; let y0 = Infinity; let y1 = -Infinity;
-  for (const b of list) {
-    x0 = Math.min(x0, b.x); x1 = Math.max(x1, b.x + b.width);
-    y0 = Math.min(y0, b.y); y1 = Math.max(y1, b.y + b.height);
-  }
+  if (!(x1 >= x0 && y1 >= y0)) return { x: 0, y: 0, w: 0, h: 0 };
   const sx = (v: number) => (w / 2 + (v - w / 2) * scale) * ratio;
   const sy = (v: number) => (h / 2 + (v - h / 2) * scale) * ratio;
-  const reach = 2 * blur + 2;
   const left = Math.max(0, Math.floor(sx(x0) - reach));
   const top = Math.max(0, Math.floor(sy(y0) - reach));
   const right = Math.min(full.w, Math.ceil(sx(x1) + reach));
   const bottom = Math.min(full.h, Math.ceil(sy(y1) + reach));
   return { x: left, y: top, w: Math.max(0, right - left), h: Math.max(0, bottom - top) };
+}
+
+/**
+ * The device pixels the bars can touch: their rectangles scaled about the centre, grown by the shadow's reach
+ * (three sigmas of blur / 2, rounded up generously) and a pixel of smoothing, within the canvas.
+ */
+export function barsBox(list: readonly Bar[], w: number, h: number, scale: number, blur: number, ratio: number): Box {
+  let x0 = Infinity; let x1 = -Infinity; let y0 = Infinity; let y1 = -Infinity;
+  for (const b of list) {
+    x0 = Math.min(x0, b.x); x1 = Math.max(x1, b.x + b.width);
+    y0 = Math.min(y0, b.y); y1 = Math.max(y1, b.y + b.height);
+  }
+  return contentBox(x0, x1, y0, y1, w, h, scale, 2 * blur + 2, ratio);
+}
+
+/**
+ * The device pixels a line through the points can touch: their extent scaled about the centre, grown by the
+ * farthest a mitred join reaches (the default limit of 10 half line widths), the shadow's reach and a pixel.
+ */
+export function lineBox(pts: ArrayLike<number>, width: number, w: number, h: number, scale: number, blur: number,
+  ratio: number): Box {
+  let x0 = Infinity; let x1 = -Infinity; let y0 = Infinity; let y1 = -Infinity;
+  for (let i = 0; i + 1 < pts.length; i += 2) {
+    x0 = Math.min(x0, pts[i]); x1 = Math.max(x1, pts[i]);
+    y0 = Math.min(y0, pts[i + 1]); y1 = Math.max(y1, pts[i + 1]);
+  }
+  return contentBox(x0, x1, y0, y1, w, h, scale, 5 * width * scale * ratio + 2 * blur + 2, ratio);
 }
 
 /** The fill of the classic styles: a left-to-right gradient, or the colour itself when both ends are one colour. */
@@ -139,14 +161,16 @@ export function paintCanvas(ctx: Draw, p: PaintInput, surfaces?: Surfaces, memo?
   else if (kind === "bars") {
     // One path and one fill: the canvas blurs a shadowed fill once, where a fill per bar blurs 48 times.
     const list = bars(p.bands, w, h, preset.intensity, preset.style === "mirrored");
-    ctx.beginPath();
-    for (const b of list) {
-      if (preset.style === "capsule") ctx.roundRect(b.x, b.y, b.width, b.height, Math.min(b.width / 2, b.height / 2));
-      else if (preset.style === "segmented") for (const [y, hh] of segments(b, h)) ctx.rect(b.x, y, b.width, hh);
-      else ctx.rect(b.x, b.y, b.width, b.height);
-    }
-    ctx.fill();
     drawn = barsBox(list, w, h, tuning.scale, preset.glow * 18, ratio);
+    glowing(ctx, surfaces, drawn, p, fill, (pen) => {
+      pen.beginPath();
+      for (const b of list) {
+        if (preset.style === "capsule") pen.roundRect(b.x, b.y, b.width, b.height, Math.min(b.width / 2, b.height / 2));
+        else if (preset.style === "segmented") for (const [y, hh] of segments(b, h)) pen.rect(b.x, y, b.width, hh);
+        else pen.rect(b.x, b.y, b.width, b.height);
+      }
+      pen.fill();
+    });
   } else if (kind === "ambient") {
     const a = Math.min(1, Math.max(0, p.energy * preset.intensity));
     const g = ctx.createRadialGradient(w / 2, h / 2, 0, w / 2, h / 2, Math.max(w, h) / 2);
@@ -156,8 +180,12 @@ export function paintCanvas(ctx: Draw, p: PaintInput, surfaces?: Surfaces, memo?
     ctx.fillStyle = g;
     ctx.fillRect(0, 0, w, h);
   } else if (kind === "waveform") {
-    polyline(ctx, waveLine(p.waveform, w, h, preset.intensity));
-    ctx.stroke();
+    const pts = waveLine(p.waveform, w, h, preset.intensity);
+    drawn = lineBox(pts, 1.5 * tuning.stroke, w, h, tuning.scale, preset.glow * 18, ratio);
+    glowing(ctx, surfaces, drawn, p, fill, (pen) => {
+      polyline(pen, pts);
+      pen.stroke();
+    });
   } else {
     // The four lines go to a layer unshadowed and reach the canvas with one glow: a shadowed stroke each blurs four times.
     const blur = preset.glow * 18;
@@ -186,6 +214,32 @@ export function paintCanvas(ctx: Draw, p: PaintInput, surfaces?: Surfaces, memo?
   if (kind !== "centre" && kind !== "halo") edgeFade(ctx, w, h, 0.08, 0.12, ratio, drawn, memo);
   if (memo) memo.box = drawn;
   return result;
+}
+
+/**
+ * Draws a classic shape under the preset's glow. A glow the canvas blurs slowly (under NATIVE_BLUR: tens of times
+ * slower than a wider one) is drawn as the centrepieces' is: the shape on a layer the size of `box`, composited with
+ * a glow made of copies; any other on the canvas with its own shadow, already set.
+ */
+function glowing(ctx: Draw, surfaces: Surfaces | undefined, box: Box, p: PaintInput, fill: CanvasGradient | string,
+  shape: (pen: Draw) => void): void {
+  const blur = p.preset.glow * 18;
+  const layer = blur > 0 && blur < NATIVE_BLUR && surfaces && box.w > 0 && box.h > 0 ? openLayer(surfaces, box) : null;
+  if (!layer || !surfaces) {
+    shape(ctx);
+    return;
+  }
+  const { scale, stroke } = tuningOf(p.preset);
+  const pen = layer.ctx;
+  pen.translate(p.w / 2, p.h / 2);
+  pen.scale(scale, scale);
+  pen.translate(-p.w / 2, -p.h / 2);
+  pen.fillStyle = fill;
+  pen.strokeStyle = fill;
+  pen.lineWidth = 1.5 * stroke;
+  shape(pen);
+  pen.restore();
+  drawGlowing(ctx, layer, surfaces, box, blur, p.colours.color);
 }
 
 /** A strip along an edge that a fade darkens, in device pixels, with the mask it takes. */

@@ -126,6 +126,22 @@ describe("centrepiece glow", () => {
     expect(sizes[1]).toBeLessThan((800 * 1.1) ** 2);
   });
 
+  // A shadow blurred by under 4 px costs the canvas several milliseconds on a strip of bars.
+  it.each([
+    ["spectrum", 0.1, "fill", true], ["mirrored", 0.2, "fill", true], ["spectrum", 0.25, "fill", false],
+    ["capsule", 0, "fill", false], ["waveform", 0.15, "stroke", true], ["waveform", 0.5, "stroke", false],
+  ] as const)("%s with glow %s draws its %s on a layer glowing by copies: %s", (style, glow, call, layered) => {
+    const { main, surfaces, log } = contexts();
+    paintCanvas(main, input(preset(style, { glow }), 668, 96), surfaces(1));
+    const drawn = log.filter((c) => c.name === call);
+    expect(drawn).toHaveLength(1);
+    expect(drawn[0].ctx).toBe(layered ? "layer" : "main");
+    expect(drawn[0].state.shadowBlur).toBe(layered ? 0 : glow * 18);
+    const composite = log.filter((c) => c.ctx === "main" && c.name === "drawImage");
+    expect(composite.map((c) => (c.args[0] as { ctx: string }).ctx)).toEqual(layered ? ["down", "layer"] : []);
+    if (layered) expect(log.filter((c) => c.ctx === "across" && c.name === "drawImage")).toHaveLength(gaussianTaps(glow * 18).length);
+  });
+
   it.each([[0.5, 1], [0, 0]] as const)("neon with glow %s strokes its lines on a layer and composites %i glow", (glow, layers) => {
     const { main, surfaces, log } = contexts();
     paintCanvas(main, input(preset("neon", { glow }), 668, 96), surfaces(1));

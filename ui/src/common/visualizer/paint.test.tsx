@@ -111,6 +111,18 @@ describe("canvas painter", () => {
     expect(second.log.find((c) => c.call === "clearRect")?.args).toEqual([box.x, box.y, box.w, box.h]);
     expect(memo.box!.h).toBeLessThan(box.h);
   });
+  it("a waveform clears where its last line ran, and its box holds the line and its width", () => {
+    const memo = canvasMemo();
+    const tall = { ...input(preset("waveform", { tuning: { scale: 1.3, stroke: 4 } })), waveform: Array.from({ length: 64 }, (_, i) => (i % 2 ? 0.9 : -0.9)) };
+    const flat = { ...tall, waveform: new Array(64).fill(0) };
+    paintCanvas(recorder().ctx, tall, undefined, memo);
+    const box = memo.box!;
+    expect(box.y).toBeLessThanOrEqual(Math.max(0, 100 - 0.9 * 0.36 * 200 * 1.3 - 3 * 1.3));
+    const second = recorder();
+    paintCanvas(second.ctx, flat, undefined, memo);
+    expect(second.log.find((c) => c.call === "clearRect")?.args).toEqual([box.x, box.y, box.w, box.h]);
+    expect(memo.box!.h).toBeLessThan(box.h);
+  });
   it("halo fills a solid disc, or cuts it out for a hollow centre", () => {
     const solid = recorder();
     paintCanvas(solid.ctx, input(preset("halo")));
