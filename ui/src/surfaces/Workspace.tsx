@@ -48,6 +48,8 @@ export function Workspace() {
   const { choices } = useChoices();
   const [page, setPage] = useState<Page>(() => normalisePage(pageFromAddress(window.location.search), live, currentChoices()));
   const [playerOpen, setPlayerOpen] = useState(false);
+  // The open full-screen player hides everything here: nothing under it needs to move or be painted.
+  const [covered, setCovered] = useState(false);
   const [homeFullscreen, setHomeFullscreenState] = useState(false);
   const [error, setError] = useState("");
   const [miniState, setMiniState] = useState<MiniPolicyState>(live ? "pending" : "ready");
@@ -320,7 +322,7 @@ export function Workspace() {
   ].find((t) => t) ?? "";
 
   const api: WorkspaceApi = {
-    page, live, visible, navigate, openPlayer, openPreview, report, homeFullscreen, setHomeFullscreen,
+    page, live, visible, covered, navigate, openPlayer, openPreview, report, homeFullscreen, setHomeFullscreen,
     preferencesConfirmed: live ? confirmations.current.preferences() : true,
     blockCheckpoint, registerFlush, checkTransition, transitionReport, setEditorExpanded,
   };
@@ -333,12 +335,12 @@ export function Workspace() {
   return (
     <WorkspaceContext.Provider value={api}>
       <div ref={appRef} className={look.className} style={look.style}
-        data-window-visible={visible ? "true" : "false"}>
-        <Atmosphere palette={look.palette} accent={look.accent} suspended={!visible} />
-        <ThemeFlow surface="interface" modes={["light"]} suspended={!visible} />
+        data-window-visible={visible ? "true" : "false"} data-covered={covered ? "true" : undefined}>
+        <Atmosphere palette={look.palette} accent={look.accent} suspended={!visible || covered} />
+        <ThemeFlow surface="interface" modes={["light"]} suspended={!visible || covered} />
         <WorkspaceSky />
         <Sidebar state={state} live={live} page={page} pages={pages} choices={choices} inert={sidebarInert}
-          visible={visible} navigate={navigate} openPlayer={openPlayer} choose={choose} />
+          visible={visible && !covered} navigate={navigate} openPlayer={openPlayer} choose={choose} />
         <div className="workspace" data-workspace={page} data-page={page}>
           <TitleBar bridge={bridge} title={info.title} live={live} toolsHidden={homeFullscreen || playerOpen} report={report} />
           {live && !connectionReady && (
@@ -373,6 +375,7 @@ export function Workspace() {
       <StudioGuard />
       {playerOpen && (
         <FullscreenPlayer preview={studioPreview} fullscreen={fs} homeFullscreen={homeFullscreen} onClose={() => closePlayer(true)}
+          onCovering={setCovered}
           onEditInStudio={studioEdit.edit} interruption={checkRun.current ? interruption : undefined} />
       )}
       <DraftAlert shown={studioEdit.failed && !playerOpen && !editorExpanded} onDismiss={studioEdit.dismiss} />

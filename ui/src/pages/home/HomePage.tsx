@@ -192,7 +192,7 @@ export function HomePage({ store = controller }: { store?: ControllerStore }) {
   const takeover = visualizerOn && takesOver(preset);
   const themeName = themeInfo(theme).name;
   const presence = useVisualizerPresence(visualizerOn && !takeover && !deckShown);
-  const hidden = useWindowHidden() || !ws.visible;
+  const hidden = useWindowHidden() || !ws.visible || ws.covered === true;
 
   const openMini = () => {
     setMiniError("");

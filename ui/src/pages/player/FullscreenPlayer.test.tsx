@@ -88,6 +88,21 @@ describe("full-screen player", () => {
     opener.remove();
   });
 
+  test("the workspace is told it is covered only while the player is open, not while it enters or leaves", async () => {
+    const covering = (on: boolean) => void log.push(on ? "covered" : "uncovered");
+    view.render(<FullscreenPlayer store={fakeStore("live")} fullscreen={requests} onClose={() => onClose()} onCovering={covering} />);
+    await flush();
+    expect(player()!.dataset.stage).not.toBe("open");
+    expect(log).toEqual([]);
+    await run(1500);
+    expect(log).toEqual(["shell on", "covered"]);
+    act(() => button("Close fullscreen player")!.click());
+    // The workspace shows again before the exit starts to reveal it.
+    expect(log).toEqual(["shell on", "covered", "uncovered"]);
+    await run(1500);
+    expect(log).toEqual(["shell on", "covered", "uncovered", "shell off", "closed"]);
+  });
+
   test("closing during the cover closes at once without asking the shell", async () => {
     await open();
     act(() => button("Close fullscreen player")!.click());

@@ -55,6 +55,8 @@ export interface FullscreenPlayerProps {
   layouts?: LayoutStore;
   /** The player-transition check: after `ms` the player tells its stage and leaves. */
   interruption?: { ms: number; fired(stage: string): void };
+  /** Told whether the player is open and covers the whole window (not entering or leaving). */
+  onCovering?(covering: boolean): void;
 }
 
 const FOCUSABLE = "button:not(:disabled), select:not(:disabled), input:not(:disabled), [tabindex]:not([tabindex='-1'])";
@@ -98,6 +100,7 @@ function sceneReady(root: HTMLElement | null): Promise<Readiness> {
 
 export function FullscreenPlayer({
   onClose, fullscreen = null, homeFullscreen = false, onEditInStudio, store = controller, layouts = layoutStore(), preview = null, interruption,
+  onCovering,
 }: FullscreenPlayerProps) {
   const state = useController(store);
   const track = useMemo(() => shownTrack(state, store.mode), [state, store.mode]);
@@ -192,6 +195,16 @@ export function FullscreenPlayer({
   }, [options, mounted]);
 
   const leave = useCallback(() => void sequence.current?.leave(), []);
+
+  // Open, the player hides the whole workspace: what moves under it would still be repainted.
+  const covering = useRef(onCovering);
+  covering.current = onCovering;
+  const covers = stage === "open";
+  useEffect(() => {
+    if (!covers) return undefined;
+    covering.current?.(true);
+    return () => covering.current?.(false);
+  }, [covers]);
 
   const [interrupt] = useState(() => interruption);
   useEffect(() => {

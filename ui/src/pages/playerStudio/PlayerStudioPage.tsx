@@ -47,7 +47,7 @@ export function PlayerStudioPage() {
     <PlayerStudio draft={draft} onChange={store.setDraft} onOpen={store.editFrom} library={library} onCustomChange={store.setLibrary}
       track={track} state={state} store={controller} activePreset={activePreset} savedLooks={savedLooks}
       visualizerStudio={choices.visualizerStudio} environments={choices.environments} reason={reason}
-      onExpanded={onExpanded} openPlayer={workspace.openPlayer} storageMessage={message} suspended={!workspace.visible}
+      onExpanded={onExpanded} openPlayer={workspace.openPlayer} storageMessage={message} suspended={!workspace.visible || workspace.covered === true}
       destination={{ value: destination, set: store.setDestination, options, of: destinationOf, valueOf: optionValue }}
       previous={previous} restorePrevious={store.restorePrevious} />
   );

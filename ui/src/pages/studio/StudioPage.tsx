@@ -51,7 +51,7 @@ export function StudioPage() {
       name={session.name} setName={(name) => studioSession.set({ name })}
       selected={session.selected} setSelected={(selected) => studioSession.set({ selected })}
       status={captureStatus(live, state.capture)} paused={session.paused} onPause={(paused) => studioSession.set({ paused })}
-      suspended={!ws.visible} readOriginal={live ? readOriginal : undefined}
+      suspended={!ws.visible || ws.covered === true} readOriginal={live ? readOriginal : undefined}
       profile={profile} layouts={layouts} environments={enabledEnvironments(choices)}
       open={(layout) => ws.openPreview(layout)} edit={choices.playerStudio ? edit : undefined} />
   );

@@ -8,6 +8,8 @@ export interface WorkspaceApi {
   page: Page;
   live: boolean;
   visible: boolean;
+  /** The open full-screen player covers the pages: their drawings may stop as when the window is hidden. */
+  covered?: boolean;
   navigate(page: string): void;
   openPlayer(): void;
   /** Opens the full-screen player on a Visualizer Studio preview layout. */

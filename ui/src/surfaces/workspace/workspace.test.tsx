@@ -74,9 +74,14 @@ describe("workspace in the shell", () => {
     await act(async () => void await vi.advanceTimersByTimeAsync(300));
     await flush();
     expect(sent("player_fullscreen")).toEqual([{ enabled: true }]);
+    // Once open, the player covers the workspace, which is then not painted.
+    await act(async () => void await vi.advanceTimersByTimeAsync(1500));
+    await flush();
+    expect(document.querySelector(".app")?.getAttribute("data-covered")).toBe("true");
     act(() => bridge.emit("main-open", { id: 3, destination: "mini-home", workspace: null }));
     await flush();
     expect(document.querySelector("[data-fullscreen-player]")).toBeNull();
+    expect(document.querySelector(".app")?.hasAttribute("data-covered")).toBe(false);
     expect(sent("player_fullscreen")).toEqual([{ enabled: true }, { enabled: false }]);
     expect(heading()).toBe("Now playing");
     expect(sent("main_opened")).toEqual([{ id: 2 }, { id: 3 }]);
