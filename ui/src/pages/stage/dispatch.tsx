@@ -8,7 +8,8 @@
 //   stageBuilt(sceneId)                 whether a scene's themed parts can be drawn
 //   <ThemeRoom {...roomProps} fallback={plainDeck} />   the theme deck's room
 //   roomBuilt(skin)
-import type { ComponentType, ReactNode } from "react";
+import { useEffect, useRef, type ComponentType, type ReactNode } from "react";
+import { stepAnimations } from "../../common/motion/stepped";
 import type { ThemeId } from "../../common/theme/themes";
 import { lazyView } from "../../shell/lazyView";
 import type { RoomProps, StageProps } from "./props";
@@ -65,16 +66,30 @@ export function stageBuilt(sceneId: string): boolean {
   return module !== null && module !== "print" && STAGE_LOADERS[module] !== null;
 }
 
+/**
+ * Steps of the Default scene's breathing halo a second. Its 9 s swell changes the glow by about one colour level and
+ * moves its faint edge by at most two pixels in half a second, so two steps look as smooth as the display's rate;
+ * each one repaints half the window with the sleeve and its blurred shadow over it.
+ */
+export const PRINT_BREATH_FPS = 2;
+
+function PrintLight() {
+  const root = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    const el = root.current;
+    return el ? stepAnimations(el, PRINT_BREATH_FPS) : undefined;
+  }, []);
+  return (
+    <div ref={root} className="print-light" aria-hidden="true">
+      <div className="print-halo" />
+      <div className="print-stripe" />
+    </div>
+  );
+}
+
 export function StagePart(props: StageProps) {
   const module = stageModuleOf(props.scene.id, props.part);
-  if (module === "print") {
-    return (
-      <div className="print-light" aria-hidden="true">
-        <div className="print-halo" />
-        <div className="print-stripe" />
-      </div>
-    );
-  }
+  if (module === "print") return <PrintLight />;
   const View = module ? stageView(module) : null;
   return View ? <View {...props} /> : null;
 }
