@@ -5,6 +5,7 @@ import { controller } from "../../common/controller";
 import { cssUrl } from "../../common/controller/checks";
 import type { ControllerState, ControllerStore } from "../../common/controller/types";
 import { useTrackTransition } from "../../common/motion";
+import { stepAnimations } from "../../common/motion/stepped";
 import { drawsArtwork, type Preset } from "../../common/presets";
 import { fontFamily, useFontLibrary, type Layout, type Rect, type ScenePart } from "../../common/layouts";
 import { useSceneOrientation as useOrientation } from "../../common/stage";
@@ -45,6 +46,17 @@ export interface SceneProps {
 const place = (rect: Rect): CSSProperties => ({
   position: "absolute", left: `${rect.x}%`, top: `${rect.y}%`, width: `${rect.width}%`, height: `${rect.height}%`,
 });
+
+/** The status dot bops while the music plays, stepped as the other decorations: each step is a repaint of its own,
+ * and at the display's rate the dot alone cost a tenth of a core. */
+function StatusDot() {
+  const dot = useRef<HTMLSpanElement>(null);
+  useEffect(() => {
+    const el = dot.current;
+    return el ? stepAnimations(el) : undefined;
+  }, []);
+  return <span ref={dot} className="scene-dot" aria-hidden="true" />;
+}
 
 export function ClassicScene({ layout, track, state, preset, store = controller, transport, suspended = false }: SceneProps) {
   const ref = useRef<HTMLDivElement>(null);
@@ -113,7 +125,7 @@ export function ClassicScene({ layout, track, state, preset, store = controller,
       {copy ? <div className="scene-copy" data-player-region="credits" style={at("type", "copy")}>
         {d.showStatus ? (
           <p className="scene-kicker">
-            <span className="scene-dot" aria-hidden="true" />
+            <StatusDot />
             <span>{live ? "SPOTIFY" : "PREVIEW"}</span>
             <span>{state.playing ? "Now playing" : "Paused"}</span>
           </p>
