@@ -14,20 +14,22 @@ const listeners = new Set<() => void>();
 
 const clamp01 = (v: number) => (Number.isFinite(v) ? Math.min(1, Math.max(0, v)) : 0);
 
+// Every stroke a path can have (bin i, u 3..23), so a frame joins kept texts instead of formatting numbers.
+const STROKES = Array.from({ length: TRACE_BINS }, (_, i) => Array.from({ length: 21 }, (_, k) => `M${5 + 5 * i} ${22 - k}V${28 + k}`));
+
 /** The path of a trace: for bin i a vertical stroke at x = 5 + 5i from 25 − u to 25 + u, u = round(3 + 20 × bin). */
 export function tracePath(trace: Trace | null): string {
   if (!trace) return "";
   let d = "";
-  for (let i = 0; i < TRACE_BINS; i += 1) {
-    const u = Math.round(3 + 20 * clamp01(trace.bins[i] ?? 0));
-    d += `M${5 + 5 * i} ${25 - u}V${25 + u}`;
-  }
+  for (let i = 0; i < TRACE_BINS; i += 1) d += STROKES[i][Math.round(3 + 20 * clamp01(trace.bins[i] ?? 0)) - 3];
   return d;
 }
 
 function redraw() {
-  const d = tracePath(live);
-  for (const p of paths) p.setAttribute("d", d);
+  if (paths.size > 0) {
+    const d = tracePath(live);
+    for (const p of paths) p.setAttribute("d", d);
+  }
   for (const l of [...listeners]) l();
 }
 

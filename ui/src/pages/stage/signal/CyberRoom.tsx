@@ -1,7 +1,7 @@
 // The cyberpunk skin's room: the optical bench over the song, and the bridge
 // with the Crosscurrent field, the Skyline receiver and the Telegraph tape
 // (one at a time in a small bridge).
-import { useEffect, useRef, useState, type PointerEvent as RPointerEvent } from "react";
+import { useCallback, useEffect, useRef, useState, type MutableRefObject, type PointerEvent as RPointerEvent } from "react";
 import { controller, useController } from "../../../common/controller";
 import { Artwork } from "../../player/parts";
 import type { RoomProps } from "../props";
@@ -58,12 +58,23 @@ function Bridge({ st, clean, interactive, paused }: { st: Station; clean: boolea
   const lastCity = useRef(0);
   const lastTape = useRef(0);
   const repaint = useRef<() => void>(() => undefined);
+  // One observer for the mount; the receivers' canvases join and leave it as the bay shows them.
+  const sizes = useRef<ResizeObserver | null>(null);
+  const watch = useCallback((slot: MutableRefObject<HTMLCanvasElement | null>, el: HTMLCanvasElement | null) => {
+    if (slot.current === el) return;
+    if (slot.current) sizes.current?.unobserve(slot.current);
+    slot.current = el;
+    if (el) sizes.current?.observe(el);
+  }, []);
+  const cityRef = useCallback((el: HTMLCanvasElement | null) => watch(city, el), [watch]);
+  const tapeRef = useCallback((el: HTMLCanvasElement | null) => watch(tape, el), [watch]);
   useEffect(() => {
     if (typeof ResizeObserver !== "function") return;
     const ro = new ResizeObserver(() => repaint.current());
+    sizes.current = ro;
     for (const el of [city.current, tape.current]) if (el) ro.observe(el);
-    return () => ro.disconnect();
-  });
+    return () => { ro.disconnect(); sizes.current = null; };
+  }, []);
   useEffect(() => {
     const el = root.current;
     if (!el || typeof ResizeObserver !== "function") return;
@@ -111,14 +122,14 @@ function Bridge({ st, clean, interactive, paused }: { st: Station; clean: boolea
             <span>Skyline</span>
             <button type="button" onClick={() => setBay(bay === 1 && compact ? 0 : 1)}>{compact && bay === 1 ? "Restore field" : "Enlarge receivers"}</button>
           </header>
-          <SkylineView st={st} inks={inks} interactive={interactive} plateRef={(el) => void (city.current = el)} />
+          <SkylineView st={st} inks={inks} interactive={interactive} plateRef={cityRef} />
           <TowerRail st={st} onProbe={() => setBay(0)} />
         </section>
       ) : null}
       {showTape ? (
         <section className="cc-telegraph">
           <header className="receiver-head"><span>Telegraph</span><span>{heldLabel(st)}</span></header>
-          <TelegraphView st={st} inks={inks} interactive={interactive} plateRef={(el) => void (tape.current = el)} />
+          <TelegraphView st={st} inks={inks} interactive={interactive} plateRef={tapeRef} />
           <GateControls st={st} onPlate={() => setBay(0)} />
         </section>
       ) : null}

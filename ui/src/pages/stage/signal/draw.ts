@@ -1,6 +1,12 @@
 // The Skyline city, the Telegraph tape, the scan history and its colour ramp.
-import { BINS, districtOf, follow, project, two, Tape, type Sample, type ScanBank } from "./model";
+import { BINS, districtOf, follow, project, two, Tape, type Sample, type ScanBank, type Site } from "./model";
 import type { Inks } from "./strands";
+
+// Drawn several times a second: the sites and dash patterns are kept rather than made for each paint.
+const SITES: Site[] = [];
+const LINK_DASH = [3, 4];
+const NO_DASH: number[] = [];
+const CONTACTS = [1, 2, 4, 8] as const;
 
 /** The city on its 420 by 280 plan, scaled into w by h and centred. */
 export function paintCity(ctx: CanvasRenderingContext2D, w: number, h: number, bins: readonly number[], theta: number, pick: number,
@@ -19,7 +25,7 @@ export function paintCity(ctx: CanvasRenderingContext2D, w: number, h: number, b
     ctx.stroke();
   }
   ctx.globalAlpha = 1;
-  const { sites } = project(bins, theta);
+  const { sites } = project(bins, theta, SITES);
   const pickedDistrict = districtOf(pick);
   for (const s of sites) {
     const colour = s.i === pick ? "#ffffff" : districtOf(s.i) === pickedDistrict ? inks.accent : inks.second;
@@ -48,20 +54,24 @@ export function paintCity(ctx: CanvasRenderingContext2D, w: number, h: number, b
   ctx.globalAlpha = 1;
   // The link to the next district's strongest tower.
   const next = follow(bins, pick, 1);
-  const from = sites.find((s) => s.i === pick);
-  const to = sites.find((s) => s.i === next);
+  let from: Site | undefined;
+  let to: Site | undefined;
+  for (const s of sites) {
+    if (s.i === pick) from = s;
+    if (s.i === next) to = s;
+  }
   if (from && to) {
     const dim = (bins[next] ?? 0) < 0.004;
     ctx.strokeStyle = inks.accent;
     ctx.globalAlpha = dim ? 0.25 : 0.8;
-    ctx.setLineDash([3, 4]);
+    ctx.setLineDash(LINK_DASH);
     ctx.beginPath();
     const mx = (from.x + to.x) / 2;
     const my = Math.min(from.roof, to.roof) - 30;
     ctx.moveTo(from.x, from.roof);
     ctx.quadraticCurveTo(mx, my, to.x, to.roof);
     ctx.stroke();
-    ctx.setLineDash([]);
+    ctx.setLineDash(NO_DASH);
     if (!dim) {
       const t = (phase * 3) % 1;
       const x = (1 - t) ** 2 * from.x + 2 * (1 - t) * t * mx + t * t * to.x;
@@ -107,7 +117,8 @@ export function paintTape(ctx: CanvasRenderingContext2D, w: number, h: number, t
     ctx.fillRect(x - 0.5, 2, 1, 8);
     ctx.fillRect(x - 0.5, 90, 1, 8);
     const bits = tape.contacts(c, tower, gate);
-    [1, 2, 4, 8].forEach((bit, row) => {
+    for (let row = 0; row < CONTACTS.length; row += 1) {
+      const bit = CONTACTS[row];
       const y = 20 + row * 20;
       if (bits & bit) {
         ctx.globalAlpha = 1;
@@ -118,7 +129,7 @@ export function paintTape(ctx: CanvasRenderingContext2D, w: number, h: number, t
         ctx.fillStyle = "#f3ead5";
         ctx.fillRect(x - 3, y - 0.5, 6, 1);
       }
-    });
+    }
   }
   ctx.restore();
   ctx.globalAlpha = 1;

@@ -17,7 +17,19 @@ export const towerName = (site: number) => `${DISTRICTS[districtOf(site)].name} 
 
 export const emptySample = (): Sample => ({ bins: new Array(BINS).fill(0), phase: 0, fold: 0.65, twist: 0.72 });
 export const copySample = (s: Sample): Sample => ({ ...s, bins: [...s.bins] });
-export const isIdle = (s: Sample) => s.bins.every((b) => b < 0.005);
+
+/** Copies s into `into`, keeping `into`'s bins array. */
+function copyInto(s: Sample, into: Sample): Sample {
+  for (let i = 0; i < BINS; i += 1) into.bins[i] = s.bins[i] ?? 0;
+  into.phase = s.phase;
+  into.fold = s.fold;
+  into.twist = s.twist;
+  return into;
+}
+export const isIdle = (s: Sample) => {
+  for (let i = 0; i < s.bins.length; i += 1) if (s.bins[i] >= 0.005) return false;
+  return true;
+};
 
 /**
  * One painted frame of the live sample: each bin moves towards its target
@@ -47,8 +59,8 @@ export class ScanBank {
   push(s: Sample, now: number): boolean {
     if (now - this.last < 90) return false;
     this.last = now;
-    this.ring.push(copySample(s));
-    if (this.ring.length > ScanBank.SIZE) this.ring.shift();
+    // A full ring reuses its oldest sample: each one lives for seconds, long enough to reach the old heap.
+    this.ring.push(this.ring.length >= ScanBank.SIZE ? copyInto(s, this.ring.shift()!) : copySample(s));
     return true;
   }
   /** The sample `age` steps back (0 newest), or null. */
@@ -68,8 +80,13 @@ export class Tape {
   push(bins: readonly number[], now: number): boolean {
     if (now - this.last < 168) return false;
     this.last = now;
-    this.rows.push([...bins]);
-    if (this.rows.length > Tape.COLUMNS) this.rows.shift();
+    if (this.rows.length < Tape.COLUMNS) this.rows.push([...bins]);
+    else {
+      const row = this.rows.shift()!;
+      for (let i = 0; i < bins.length; i += 1) row[i] = bins[i];
+      row.length = bins.length;
+      this.rows.push(row);
+    }
     return true;
   }
   exists(column: number): boolean { return column >= Tape.COLUMNS - this.rows.length && column < Tape.COLUMNS; }
@@ -83,9 +100,7 @@ export class Tape {
     const row = this.row(column);
     if (!row) return 0;
     let bits = 0;
-    row.forEach((v, i) => {
-      if (v >= gate) bits |= 1 << districtOf(i);
-    });
+    for (let i = 0; i < row.length; i += 1) if (row[i] >= gate) bits |= 1 << districtOf(i);
     if ((row[tower] ?? 0) >= gate) bits |= 8;
     return bits;
   }
@@ -96,8 +111,12 @@ export class Tape {
 export interface Site { i: number; x: number; base: number; roof: number; half: number }
 export const DEFAULT_TURN = 0.66;
 
-export function project(bins: readonly number[], theta: number): { sites: Site[]; strongest: [number, number, number] } {
-  const sites: Site[] = [];
+const HALF = [16, 14, 11] as const;
+const byBase = (p: Site, q: Site) => p.base - q.base;
+
+/** The city's sites for bins turned by theta, back to front. `out`'s sites are refilled in place when given. */
+export function project(bins: readonly number[], theta: number, out: Site[] = []): { sites: Site[]; strongest: [number, number, number] } {
+  const sites = out;
   const strongest: [number, number, number] = [0, 10, 25];
   for (let i = 0; i < BINS; i += 1) {
     const a = (i % 6) - 2.5;
@@ -107,10 +126,13 @@ export function project(bins: readonly number[], theta: number): { sites: Site[]
     const f = 11 + ((31 * i) % 19);
     const roof = base - f - (bins[i] ?? 0) * Math.min(91, base - f - 42);
     const d = districtOf(i);
-    sites.push({ i, x, base, roof, half: [16, 14, 11][d] });
+    const site = sites[i];
+    if (site) { site.i = i; site.x = x; site.base = base; site.roof = roof; site.half = HALF[d]; }
+    else sites[i] = { i, x, base, roof, half: HALF[d] };
     if ((bins[i] ?? 0) > (bins[strongest[d]] ?? 0)) strongest[d] = i;
   }
-  sites.sort((p, q) => p.base - q.base);
+  sites.length = BINS;
+  sites.sort(byBase);
   return { sites, strongest };
 }
 

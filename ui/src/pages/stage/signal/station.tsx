@@ -45,16 +45,20 @@ export function useStation(opts: StationOptions) {
     return () => disconnectTrace(t);
   }, []);
 
+  // One answer object for every frame: the step runs each painted frame and its answer is read at once.
+  const result = useMemo(() => ({ added: false, rowAdded: false, idle: false }), []);
+  const history = useMemo<Sample[]>(() => [], []);
+
   /** One painted frame: the live sample, scan and tape move on; answers whether anything changed. */
   const step = useCallback((f: PlatePaint): { added: boolean; rowAdded: boolean; idle: boolean } => {
     const s = state.current;
     const frame = store.frame(f.now);
     const sample = live.current;
     updateSample(sample, frame.bands, f.dt, s.opts.gainK, f.moving && !f.resize);
-    const energy = (r: number) => routeEnergy(r as 0, sample.bins, s.desk.focus);
-    sample.fold = effective(s.fold / 100, energy(s.desk.routes[0]));
-    sample.twist = effective(s.twist / 100, energy(s.desk.routes[1]));
-    const lens = effective(s.view.lens, energy(s.desk.routes[2]));
+    const { routes, focus } = s.desk;
+    sample.fold = effective(s.fold / 100, routeEnergy(routes[0], sample.bins, focus));
+    sample.twist = effective(s.twist / 100, routeEnergy(routes[1], sample.bins, focus));
+    const lens = effective(s.view.lens, routeEnergy(routes[2], sample.bins, focus));
     const v = shownView.current;
     if (s.opts.glide) {
       const k = 1 - Math.exp(-f.dt / 66);
@@ -75,8 +79,11 @@ export function useStation(opts: StationOptions) {
     const idle = isIdle(sample);
     const skip = idle && wasIdle.current && !f.dirty;
     wasIdle.current = idle;
-    return { added, rowAdded, idle: skip };
-  }, [store, bank, tape]);
+    result.added = added;
+    result.rowAdded = rowAdded;
+    result.idle = skip;
+    return result;
+  }, [store, bank, tape, result]);
 
   /** The bins the Skyline shows: the held tape column's row, else the live sample. */
   const skylineBins = useCallback((): number[] => {
@@ -109,7 +116,7 @@ export function useStation(opts: StationOptions) {
   const bump = useCallback(() => setTick((n) => n + 1), []);
 
   return {
-    live, bank, tape, desk, setDesk, view, setView, shownView, pickup, setPickup, column, setColumn, gate, setGate, fold, setFold,
+    live, bank, tape, history, desk, setDesk, view, setView, shownView, pickup, setPickup, column, setColumn, gate, setGate, fold, setFold,
     twist, setTwist, theta, setTheta, held, setHeld, step, skylineBins, capture, pressPlate, resetAll, probe, tick, bump,
   };
 }
@@ -136,8 +143,10 @@ export function fieldPainter(st: Station, inks: Inks, heldTrace: () => Sample | 
   return (ctx: CanvasRenderingContext2D, w: number, h: number, efficient: boolean) => {
     const d = st.desk;
     const pinned = d.age >= 0 ? st.bank.back(d.age) : null;
-    const history: Sample[] = [];
-    for (let a = 0; a < st.bank.count; a += 1) history.push(st.bank.back(a)!);
+    // Only the relief draws the history; its list is refilled in place rather than made anew each frame.
+    const history = st.history;
+    history.length = d.relief ? st.bank.count : 0;
+    for (let a = 0; a < history.length; a += 1) history[a] = st.bank.back(a)!;
     const sample = drawn(pinned ?? st.live.current, d.plate);
     paintField(ctx, w, h, {
       sample, view: st.shownView.current, focus: d.focus, held: heldTrace(), cut: d.cut, relief: d.relief, history, pinned: d.age,

@@ -169,7 +169,7 @@ export function paintField(ctx: CanvasRenderingContext2D, w: number, h: number, 
   }
   ctx.globalAlpha = 0.8;
   ctx.fillStyle = input.inks.accent;
-  for (const a of [input.view.yaw, input.view.yaw + Math.PI]) ctx.fillRect(Math.cos(a) * (R + 22) - 2, Math.sin(a) * (R + 22) - 2, 4, 4);
+  for (let a = input.view.yaw, n = 0; n < 2; a += Math.PI, n += 1) ctx.fillRect(Math.cos(a) * (R + 22) - 2, Math.sin(a) * (R + 22) - 2, 4, 4);
   ctx.globalAlpha = 1;
 
   // Overlay plate ring.
