@@ -54,6 +54,11 @@ function polyline(ctx: Draw, pts: ArrayLike<number>): void {
 export interface CanvasMemo {
   box: Box | null;
   fill?: { key: string; style: CanvasGradient | string };
+  hollow?: { key: string; style: CanvasGradient | string };
+  /** The bars and lines of the last frame, refilled by the next instead of made anew. */
+  bars?: Bar[];
+  lines?: number[][];
+  wave?: number[];
   fade?: { key: string; x: CanvasGradient; y: CanvasGradient };
 }
 
@@ -118,13 +123,18 @@ export function lineBox(pts: ArrayLike<number>, width: number, w: number, h: num
 
 /** The fill of the classic styles: a left-to-right gradient, or the colour itself when both ends are one colour. */
 function classicFill(ctx: Draw, w: number, from: string, to: string, memo?: CanvasMemo): CanvasGradient | string {
-  if (from === to) return from;
+  return from === to ? from : leftToRight(ctx, w, from, to, memo, "fill");
+}
+
+/** A left-to-right gradient kept in the memo's slot, made again only when the width or its colours change. */
+function leftToRight(ctx: Draw, w: number, from: string, to: string, memo: CanvasMemo | undefined, slot: "fill" | "hollow"): CanvasGradient {
   const key = `${w}:${from}:${to}`;
-  if (memo?.fill?.key === key) return memo.fill.style;
+  const kept = memo?.[slot];
+  if (kept?.key === key && typeof kept.style !== "string") return kept.style;
   const grad = ctx.createLinearGradient(0, 0, w, 0);
   grad.addColorStop(0, from);
   grad.addColorStop(1, to);
-  if (memo) memo.fill = { key, style: grad };
+  if (memo) memo[slot] = { key, style: grad };
   return grad;
 }
 
@@ -157,10 +167,10 @@ export function paintCanvas(ctx: Draw, p: PaintInput, surfaces?: Surfaces, memo?
   let result: PaintResult = {};
 
   if (kind === "centre") result = paintCentre(ctx, p, second, t, surfaces);
-  else if (kind === "halo") result = paintHalo(ctx, p, t);
+  else if (kind === "halo") result = paintHalo(ctx, p, t, memo);
   else if (kind === "bars") {
     // One path and one fill: the canvas blurs a shadowed fill once, where a fill per bar blurs 48 times.
-    const list = bars(p.bands, w, h, preset.intensity, preset.style === "mirrored");
+    const list = bars(p.bands, w, h, preset.intensity, preset.style === "mirrored", memo ? (memo.bars ??= []) : undefined);
     drawn = barsBox(list, w, h, tuning.scale, preset.glow * 18, ratio);
     glowing(ctx, surfaces, drawn, p, fill, (pen) => {
       pen.beginPath();
@@ -180,7 +190,7 @@ export function paintCanvas(ctx: Draw, p: PaintInput, surfaces?: Surfaces, memo?
     ctx.fillStyle = g;
     ctx.fillRect(0, 0, w, h);
   } else if (kind === "waveform") {
-    const pts = waveLine(p.waveform, w, h, preset.intensity);
+    const pts = waveLine(p.waveform, w, h, preset.intensity, memo ? (memo.wave ??= []) : undefined);
     drawn = lineBox(pts, 1.5 * tuning.stroke, w, h, tuning.scale, preset.glow * 18, ratio);
     glowing(ctx, surfaces, drawn, p, fill, (pen) => {
       polyline(pen, pts);
@@ -198,12 +208,13 @@ export function paintCanvas(ctx: Draw, p: PaintInput, surfaces?: Surfaces, memo?
       pen.translate(-w / 2, -h / 2);
       pen.strokeStyle = fill;
     }
-    neonLines(p.bands, w, h, preset.intensity, t).forEach((line, a) => {
+    const lines = neonLines(p.bands, w, h, preset.intensity, t, memo ? (memo.lines ??= []) : undefined);
+    for (let a = 0; a < lines.length; a += 1) {
       pen.globalAlpha = a === 0 ? 1 : 0.14;
       pen.lineWidth = a === 0 ? 1.5 * tuning.stroke : tuning.stroke;
-      polyline(pen, line);
+      polyline(pen, lines[a]);
       pen.stroke();
-    });
+    }
     pen.globalAlpha = 1;
     if (layer && box && surfaces) {
       pen.restore();
@@ -459,7 +470,7 @@ export function rimColour(rainbow: boolean, m: number, color: string, color2: st
   return rainbow ? hsvHex(58 * m + 225, 85, 95) : mixHex(color, color2, m / 4);
 }
 
-function paintHalo(ctx: Draw, p: PaintInput, t: number): PaintResult {
+function paintHalo(ctx: Draw, p: PaintInput, t: number, memo?: CanvasMemo): PaintResult {
   const { w, h, preset, colours } = p;
   const tuning = tuningOf(preset);
   const halo = haloOf(preset);
@@ -489,10 +500,7 @@ function paintHalo(ctx: Draw, p: PaintInput, t: number): PaintResult {
     shape(m * 0.0035 * tuning.stroke * (1 + 0.4 * p.reaction.pulse));
     ctx.fill();
   }
-  const grad = ctx.createLinearGradient(0, 0, w, 0);
-  grad.addColorStop(0, colours.color);
-  grad.addColorStop(1, mixHex(colours.color, colours.color2, colours.gradient));
-  ctx.fillStyle = p.hollow ? grad : "#f4f5fa";
+  ctx.fillStyle = p.hollow ? leftToRight(ctx, w, colours.color, mixHex(colours.color, colours.color2, colours.gradient), memo, "hollow") : "#f4f5fa";
   shape(0);
   ctx.fill();
   ctx.save();

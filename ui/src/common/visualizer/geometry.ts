@@ -15,16 +15,18 @@ const fin = (v: number) => (Number.isFinite(v) ? v : 0);
 export interface Bar { x: number; y: number; width: number; height: number }
 
 /** 48 bars for the bar styles: band floor(i/47*63), centred (mirrored) or standing on 0.88 h. */
-export function bars(bands: ArrayLike<number>, w: number, h: number, intensity: number, mirrored: boolean): Bar[] {
+export function bars(bands: ArrayLike<number>, w: number, h: number, intensity: number, mirrored: boolean, out: Bar[] = []): Bar[] {
   const pitch = (0.88 * w) / 48;
   const width = 0.64 * pitch;
-  const out: Bar[] = [];
   for (let i = 0; i < 48; i += 1) {
     const band = fin(bands[Math.floor((i / 47) * 63)] ?? 0);
     const height = Math.max(1, band * h * intensity * (mirrored ? 0.72 : 0.68));
     const x = 0.06 * w + (i + 0.18) * pitch;
-    out.push({ x, width, height, y: mirrored ? h / 2 - height / 2 : 0.88 * h - height });
+    const y = mirrored ? h / 2 - height / 2 : 0.88 * h - height;
+    const bar = out[i];
+    if (bar) { bar.x = x; bar.width = width; bar.height = height; bar.y = y; } else out[i] = { x, width, height, y };
   }
+  out.length = 48;
   return out;
 }
 
@@ -38,28 +40,33 @@ export function segments(bar: Bar, h: number): Array<[number, number]> {
   return out;
 }
 
-/** The four neon lines of 161 points each. */
-export function neonLines(bands: ArrayLike<number>, w: number, h: number, intensity: number, t: number): number[][] {
-  const lines: number[][] = [];
+/** The four neon lines of 161 points each, as x, y pairs; `out`'s lines are refilled in place when given. */
+export function neonLines(bands: ArrayLike<number>, w: number, h: number, intensity: number, t: number, out: number[][] = []): number[][] {
+  const lines = out;
+  lines.length = 4;
   for (let a = 0; a < 4; a += 1) {
-    const pts: number[] = [];
+    const pts = (lines[a] ??= []);
     for (let k = 0; k <= 160; k += 1) {
       const p = k / 160;
       const band = fin(bands[Math.min(63, Math.floor(63 * p))] ?? 0);
       const y = h / 2 + Math.sin(26 * p + t / 1300 + 0.16 * a) * Math.sin(Math.PI * p) ** 2 * band * 0.34 * h * intensity
         + 0.013 * h * a;
-      pts.push(p * w, y);
+      pts[2 * k] = p * w;
+      pts[2 * k + 1] = y;
     }
-    lines.push(pts);
+    pts.length = 322;
   }
   return lines;
 }
 
 /** Waveform points: x = i/63 w, y = h/2 - v 0.36 h intensity. */
-export function waveLine(wave: ArrayLike<number>, w: number, h: number, intensity: number): number[] {
-  const pts: number[] = [];
-  for (let i = 0; i < 64; i += 1) pts.push((i / 63) * w, h / 2 - fin(wave[i] ?? 0) * 0.36 * h * intensity);
-  return pts;
+export function waveLine(wave: ArrayLike<number>, w: number, h: number, intensity: number, out: number[] = []): number[] {
+  for (let i = 0; i < 64; i += 1) {
+    out[2 * i] = (i / 63) * w;
+    out[2 * i + 1] = h / 2 - fin(wave[i] ?? 0) * 0.36 * h * intensity;
+  }
+  out.length = 128;
+  return out;
 }
 
 /** Bands read at x in 0..1 through a five-tap kernel, linear between neighbours. */
