@@ -230,8 +230,12 @@ void forward_frame_payload(fw::AppHandle& app, fw::Window& window, const fw::Che
   thread_local fw::PageMemo pages[2];
   const bool made = webview_message(*kind, payload, message);
   const std::string_view text[] = {message.text()}, body[] = {payload.text()};
-  post_page_message(app, window, *kind, made ? std::optional<fw::CheckedPieces>({text, message.depth()}) : std::nullopt,
-                    {body, payload.depth()}, pages[static_cast<std::size_t>(*kind)]);
+  PageMessage one{&window,
+                  *kind,
+                  made ? std::optional<fw::CheckedPieces>({text, message.depth()}) : std::nullopt,
+                  {body, payload.depth()},
+                  &pages[static_cast<std::size_t>(*kind)]};
+  post_page_messages(app, std::span(&one, 1));
 }
 
 void forward_backend_frame(fw::AppHandle& app, fw::Window& window, const std::string& session_id, const Json& frame) {

@@ -89,27 +89,53 @@ void post_webview_message(fw::AppHandle& app, fw::Window& window, MessageKind ki
   auto message = webview_message(kind, payload);
   const std::string_view text[] = {message ? std::string_view(message->text()) : std::string_view()},
                          body[] = {payload.text()};
-  post_page_message(app, window, kind,
-                    message ? std::optional<fw::CheckedPieces>({text, message->depth()}) : std::nullopt,
-                    {body, payload.depth()}, memo);
+  PageMessage one{&window,
+                  kind,
+                  message ? std::optional<fw::CheckedPieces>({text, message->depth()}) : std::nullopt,
+                  {body, payload.depth()},
+                  &memo};
+  post_page_messages(app, std::span(&one, 1));
 }
 
-fw::PagePost post_page_message(fw::AppHandle& app, fw::Window& window, MessageKind kind,
-                               const std::optional<fw::CheckedPieces>& message, fw::CheckedPieces payload,
-                               fw::PageMemo& memo) {
-  if (message) {
-    auto posted = window.post_to_shown_page(*message, memo, &is_app_main_page);
-    if (posted != fw::PagePost::Refused) return posted;
-  } else {
-    // Too deep for a message: the event alone, to the same windows.
-    if (!shows_page(window)) return fw::PagePost::Dropped;
-    std::string origin = app.local_origin();
-    auto ours = window.test_url([&origin](std::string_view url) { return is_app_main_page(url, origin); });
-    if (!ours || !*ours) return fw::PagePost::Dropped;
-  }
-  // The slower road carries the same data.
+namespace {
+
+// Too deep for a message: the event alone, to the same windows.
+fw::PagePost post_event_only(fw::AppHandle& app, fw::Window& window, MessageKind kind, fw::CheckedPieces payload) {
+  if (!shows_page(window)) return fw::PagePost::Dropped;
+  std::string origin = app.local_origin();
+  auto ours = window.test_url([&origin](std::string_view url) { return is_app_main_page(url, origin); });
+  if (!ours || !*ours) return fw::PagePost::Dropped;
   (void)window.emit_text(std::string(message_kind_name(kind)), fw::CheckedJson::join(payload));
   return fw::PagePost::Refused;
+}
+
+}  // namespace
+
+void post_page_messages(fw::AppHandle& app, std::span<PageMessage> messages) {
+  while (!messages.empty()) {
+    // A frame's messages, one for each frame window, go in one post.
+    std::array<fw::PageDelivery, kFrameWindows.size()> batch;
+    std::array<PageMessage*, kFrameWindows.size()> of;
+    std::size_t n = 0, taken = 0;
+    for (; taken < messages.size() && n < batch.size(); ++taken) {
+      PageMessage& m = messages[taken];
+      if (!m.message) {
+        m.result = post_event_only(app, *m.window, m.kind, m.payload);
+        continue;
+      }
+      batch[n] = {m.window, m.memo, *m.message};
+      of[n++] = &m;
+    }
+    app.post_to_shown_pages(std::span(batch).first(n), &is_app_main_page);
+    for (std::size_t i = 0; i < n; ++i) {
+      PageMessage& m = *of[i];
+      m.result = batch[i].result;
+      // The slower road carries the same data.
+      if (m.result == fw::PagePost::Refused)
+        (void)m.window->emit_text(std::string(message_kind_name(m.kind)), fw::CheckedJson::join(m.payload));
+    }
+    messages = messages.subspan(taken);
+  }
 }
 
 namespace {
@@ -121,17 +147,23 @@ constexpr std::string_view kHeadMain = R"({"plinkard":"controller-frame","payloa
 bool FrameMessages::build(fw::CheckedText session_id, fw::CheckedText frame) {
   std::size_t depth = std::max(session_id.depth, frame.depth) + 1;
   if (depth > fw::kJsonNestingLimit) return false;
-  pieces_ = {kHeadMini, R"({"sessionId":)", session_id.text, R"(,"frame":)", frame.text, "}", "}"};
+  for (MessageKind kind : {MessageKind::ControllerFrame, MessageKind::ControllerFrameMini})
+    pieces_[static_cast<std::size_t>(kind)] = {kind == MessageKind::ControllerFrameMini ? kHeadMini : kHeadMain,
+                                               R"({"sessionId":)",
+                                               session_id.text,
+                                               R"(,"frame":)",
+                                               frame.text,
+                                               "}",
+                                               "}"};
   depth_ = depth;
   return true;
 }
 
-std::optional<fw::CheckedPieces> FrameMessages::message(MessageKind kind) {
+std::optional<fw::CheckedPieces> FrameMessages::message(MessageKind kind) const {
   if (depth_ + 1 > fw::kJsonNestingLimit) return std::nullopt;
-  pieces_[0] = kind == MessageKind::ControllerFrameMini ? kHeadMini : kHeadMain;
-  return fw::CheckedPieces{pieces_, depth_ + 1};
+  return fw::CheckedPieces{pieces_[static_cast<std::size_t>(kind)], depth_ + 1};
 }
 
-fw::CheckedPieces FrameMessages::payload() const { return {std::span(pieces_).subspan(1, 5), depth_}; }
+fw::CheckedPieces FrameMessages::payload() const { return {std::span(pieces_[0]).subspan(1, 5), depth_}; }
 
 }  // namespace plinkard::backend

@@ -1,6 +1,7 @@
 #include "plinkard/backend/reader.hpp"
 
 #include <algorithm>
+#include <array>
 #include <thread>
 
 #include "plinkard/framework/json_limit.hpp"
@@ -54,26 +55,32 @@ void default_hide_if_started_minimised(fw::AppHandle& app, bool start_minimised)
 }
 
 // To the windows that show frames: one text around the frame's own, each
-// window asked once, in one call, whether it shows our page.
+// window looked at once, and one post to the main thread for all of them.
 void forward_frame(ReaderContext& ctx, fw::CheckedText frame) {
   fw::AppHandle& app = *ctx.app;
-  bool built = false;
+  std::array<PageMessage, kFrameWindows.size()> batch;
+  std::array<std::size_t, kFrameWindows.size()> target_of;
+  std::size_t n = 0;
   for (std::size_t i = 0; i < kFrameWindows.size(); ++i) {
     const FrameWindow& target = kFrameWindows[i];
     if (target.kind == MessageKind::ControllerFrameMini && !ctx.backend->hooks.mini_wants_frames(app)) continue;
     fw::WindowPtr& w = ctx.windows[i];
     if (!w && !(w = app.get_window(std::string(target.label)))) continue;
-    if (!built) {
+    if (n == 0) {
       if (!ctx.session_text) ctx.session_text = fw::CheckedJson::string(ctx.session_id);
       if (!ctx.frames.build(*ctx.session_text, frame)) return;  // too deep to send
-      built = true;
     }
-    auto post = [&] {
-      return post_page_message(app, *w, target.kind, ctx.frames.message(target.kind), ctx.frames.payload(),
-                               ctx.pages[i]);
-    };
+    batch[n] = {w.get(), target.kind, ctx.frames.message(target.kind), ctx.frames.payload(), &ctx.pages[i]};
+    target_of[n++] = i;
+  }
+  post_page_messages(app, std::span(batch).first(n));
+  for (std::size_t k = 0; k < n; ++k) {
     // A window that is gone may have been made again under its label.
-    if (post() == fw::PagePost::Gone && (w = app.get_window(std::string(target.label)))) post();
+    fw::WindowPtr& w = ctx.windows[target_of[k]];
+    if (batch[k].result != fw::PagePost::Gone || !(w = app.get_window(std::string(kFrameWindows[target_of[k]].label))))
+      continue;
+    batch[k].window = w.get();
+    post_page_messages(app, std::span(batch).subspan(k, 1));
   }
 }
 

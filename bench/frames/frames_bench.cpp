@@ -166,6 +166,7 @@ double bare_read_us(double seconds, bool waveform) {
     while (backend::read_limited_line(r, backend::kMaxMessageBytes, line) == backend::LineRead::Line)
       lines.store(lines.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
   });
+  pthread_setname_np(reader.native_handle(), "bare-reader");
   double cpu0 = thread_cpu_seconds(reader.native_handle());
   int total = write_frames(fds[1], seconds, waveform);
   until([&] { return lines.load() >= total; }, std::chrono::seconds(5));
@@ -179,8 +180,11 @@ double bare_read_us(double seconds, bool waveform) {
 struct Run {
   int frames = 0;
   double cpu_us_per_frame = 0;
+  double main_us_per_frame = 0;  // the main thread's, which runs the calls into the pages
   long delivered = 0;
 };
+
+pthread_t g_main_thread;
 
 Run run(fw::AppHandle& app, backend::Backend& b, const Windows& w, double seconds, bool waveform) {
   long before = w.taken();
@@ -192,16 +196,19 @@ Run run(fw::AppHandle& app, backend::Backend& b, const Windows& w, double second
     backend::BufferedReader r = backend::BufferedReader::from_fd(read_fd);
     backend::pipe_reader_loop(ctx, r);
   });
-  double cpu0 = thread_cpu_seconds(reader.native_handle());
+  pthread_setname_np(reader.native_handle(), "frame-reader");
+  double cpu0 = thread_cpu_seconds(reader.native_handle()), main0 = thread_cpu_seconds(g_main_thread);
   int total = write_frames(fds[1], seconds, waveform);
-  // Both pages have every frame once the reader is done with them.
+  // The last frame is handled well within this; the pages are asked what
+  // they took only after the clocks are read, so that asking is not counted.
+  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  double cpu1 = thread_cpu_seconds(reader.native_handle()), main1 = thread_cpu_seconds(g_main_thread);
   long delivered = 0;
   until([&] { return (delivered = w.taken() - before) >= long(total) * 2; }, std::chrono::seconds(10));
-  double cpu1 = thread_cpu_seconds(reader.native_handle());
   ::close(fds[1]);
   reader.join();
   ::close(fds[0]);
-  return Run{total, (cpu1 - cpu0) * 1e6 / total, delivered};
+  return Run{total, (cpu1 - cpu0) * 1e6 / total, (main1 - main0) * 1e6 / total, delivered};
 }
 
 // The same handling without the pipe: what the line costs once it is read.
@@ -238,8 +245,8 @@ int drive(fw::AppHandle& app, backend::Backend& b, double seconds) {
       "bench_frames: 60 frames/s for %.0f s to the GTK windows \"main\" and \"mini\": the reader thread's CPU per "
       "frame, medians of %d rounds\n",
       seconds, kRounds);
-  std::printf("%-24s %10s %10s %8s %8s %11s %12s\n", "frame", "floor us", "shell us", "ratio", "target", "delivered",
-              "hot line us");
+  std::printf("%-24s %10s %10s %8s %8s %11s %12s %9s\n", "frame", "floor us", "shell us", "ratio", "target",
+              "delivered", "hot line us", "main us");
   bool met = true;
   // Floor and shell take turns in short rounds, so a busy machine weighs on both.
   auto median = [](std::vector<double> v) {
@@ -247,13 +254,14 @@ int drive(fw::AppHandle& app, backend::Backend& b, double seconds) {
     return v[v.size() / 2];
   };
   for (bool waveform : {false, true}) {
-    std::vector<double> floors, shells, ratios;
+    std::vector<double> floors, shells, ratios, mains;
     long delivered = 0;
     int frames = 0;
     for (int k = 0; k < kRounds; ++k) {
       floors.push_back(bare_read_us(seconds / kRounds, waveform));
       Run r = run(app, b, w, seconds / kRounds, waveform);
       shells.push_back(r.cpu_us_per_frame);
+      mains.push_back(r.main_us_per_frame);
       // Each round against the floor measured just before it, so a change of
       // load between rounds weighs on both sides of a ratio.
       ratios.push_back(r.cpu_us_per_frame / floors.back());
@@ -265,12 +273,14 @@ int drive(fw::AppHandle& app, backend::Backend& b, double seconds) {
     double target = waveform ? 2.0 : 1.5;
     bool both = delivered == long(frames) * 2;
     met = met && ratio <= target && both;
-    std::printf("%-24s %10.1f %10.1f %8.2f %8s %5ld/%-5d %12.1f\n", waveform ? "64 bands + 256 waveform" : "64 bands",
-                floor, shell, ratio, waveform ? "<= 2.00" : "<= 1.50", delivered, frames * 2, hot);
+    std::printf("%-24s %10.1f %10.1f %8.2f %8s %5ld/%-5d %12.1f %9.1f\n",
+                waveform ? "64 bands + 256 waveform" : "64 bands", floor, shell, ratio,
+                waveform ? "<= 2.00" : "<= 1.50", delivered, frames * 2, hot, median(mains));
   }
   std::printf(
       "floor: a bare thread reading the same lines; ratio: the median of the rounds' ratios; delivered: frames "
-      "counted by both pages; hot line: one line handled again and again\n%s\n",
+      "counted by both pages; hot line: one line handled again and again; main: the main thread's CPU per frame "
+      "(the calls into both pages), no target\n%s\n",
       met ? "targets met" : "targets NOT met");
   std::fflush(stdout);
   return 0;
@@ -279,6 +289,7 @@ int drive(fw::AppHandle& app, backend::Backend& b, double seconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  g_main_thread = pthread_self();
   double seconds = argc > 1 ? std::atof(argv[1]) : 10;
   auto platform = fw::gtk::make_platform(argc, argv);
   auto backend = backend::new_backend({});

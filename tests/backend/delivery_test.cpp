@@ -1,6 +1,8 @@
 // The snapshot check, the projection for the small windows, and the four flows.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "plinkard/backend/backend.hpp"
 #include "plinkard/backend/delivery.hpp"
 #include "plinkard/backend/reader.hpp"
@@ -235,6 +237,49 @@ TEST_F(Delivery, ReaderRoutesFramesOnlyToWindowsThatShowThem) {
     for (auto& p : platform.posted()) got.push_back(p.label);
     EXPECT_EQ(got, c.labels) << c.what;
   }
+}
+
+TEST_F(Delivery, OneFrameIsOnePostToTheMainThreadForBothWindows) {
+  auto pipe = std::make_shared<CommandPipe>(platform.clock());
+  ReaderContext ctx{
+      &app(), backend.get(), pipe, "S", std::make_shared<std::atomic<bool>>(false), std::make_shared<LastErrorLine>()};
+  const std::string line = R"({"v":1,"event":"frame","data":{"bands":[1]}})";
+  // The windows each message reached, and how many posts carried them.
+  auto frame = [&] {
+    platform.clear_log();
+    EXPECT_TRUE(handle_service_line(ctx, line));
+    std::vector<std::string> labels;
+    std::set<std::uint64_t> posts;
+    for (auto& p : platform.posted()) labels.push_back(p.label), posts.insert(p.post);
+    return std::pair(labels, posts.size());
+  };
+  using Seen = std::pair<std::vector<std::string>, std::size_t>;
+  EXPECT_EQ(frame(), Seen({"main", "mini"}, 1));
+  const std::uint64_t first = platform.posted()[0].post;
+  EXPECT_EQ(frame(), Seen({"main", "mini"}, 1));
+  EXPECT_NE(platform.posted()[0].post, first);  // each frame its own post
+
+  // A window that went away: the other still gets the frame.
+  ASSERT_TRUE(app().get_window("mini")->destroy());
+  EXPECT_EQ(frame(), Seen({"main"}, 1));
+  // Made again under its label: found again at once, then in the one post.
+  ASSERT_TRUE(app().create_window(fw::WindowOptions{"mini"}));
+  EXPECT_EQ(frame(), Seen({"main", "mini"}, 1));
+  ASSERT_TRUE(app().get_window("main")->destroy());
+  EXPECT_EQ(frame(), Seen({"mini"}, 1));
+  ASSERT_TRUE(app().create_window(fw::WindowOptions{"main"}));
+  EXPECT_EQ(frame(), Seen({"main", "mini"}, 1));
+  // Gone and made again between two frames: the new one is found when the
+  // old one answers that it is gone, and gets its message after the other.
+  ASSERT_TRUE(app().get_window("main")->destroy());
+  ASSERT_TRUE(app().create_window(fw::WindowOptions{"main"}));
+  EXPECT_EQ(frame(), Seen({"mini", "main"}, 2));
+  EXPECT_EQ(frame(), Seen({"main", "mini"}, 1));
+
+  // A page that cannot take the message gets the event instead; the other its message.
+  platform.edit_window("main", [](fw::memory::WindowState& s) { s.page_accepts_messages = false; });
+  EXPECT_EQ(frame(), Seen({"mini"}, 1));
+  EXPECT_EQ(names("main"), std::vector<std::string>{"controller-frame"});
 }
 
 TEST_F(Delivery, ReaderEndsOnBrokenFramingAndIgnoresTheRest) {

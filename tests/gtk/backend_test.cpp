@@ -352,25 +352,41 @@ TEST(GtkBackend, EventsAndPageMessagesReachOnlyTheirWindow) {
     EXPECT_EQ(*page(*main, "return [got.events.length, window.injected === undefined, window.gone];"),
               Json::array({3, true, 0}));
 
-    // The frames' road looks at the window in one call: a hidden window gets
-    // nothing, the page test is asked once while the address stays, and the
-    // message's pieces arrive as one text.
+    // The frames' road looks at each window once: a hidden window gets
+    // nothing, the page test is asked once while the address stays, the
+    // message's pieces arrive as one text, and a batch's message and event
+    // arrive in their order.
     static int asked = 0;
     PageTest ours = [](std::string_view url, std::string_view origin) { return ++asked, url.rfind(origin, 0) == 0; };
-    const std::string_view pieces[] = {R"({"road":)", R"("shown"})"};
+    const std::string_view pieces[] = {R"({"road":)", R"("shown"})"}, pong[] = {"[", "9]"};
     const CheckedPieces message{pieces, 1};
     PageMemo memo;
+    auto post = [&](PageMemo& m, PageTest test) {
+      PageDelivery one{main.get(), &m, message};
+      r.app->post_to_shown_pages(std::span(&one, 1), test);
+      return one.result;
+    };
     ASSERT_TRUE(main->hide());
-    EXPECT_EQ(main->post_to_shown_page(message, memo, ours), PagePost::Dropped);
+    EXPECT_EQ(post(memo, ours), PagePost::Dropped);
     ASSERT_TRUE(main->show());
-    EXPECT_EQ(main->post_to_shown_page(message, memo, ours), PagePost::Posted);
-    EXPECT_EQ(main->post_to_shown_page(message, memo, ours), PagePost::Posted);
+    EXPECT_EQ(post(memo, ours), PagePost::Posted);
+    EXPECT_EQ(post(memo, ours), PagePost::Posted);
     EXPECT_EQ(asked, 1);
     PageMemo other;
-    EXPECT_EQ(main->post_to_shown_page(message, other, [](std::string_view, std::string_view) { return false; }),
-              PagePost::Dropped);
+    EXPECT_EQ(post(other, [](std::string_view, std::string_view) { return false; }), PagePost::Dropped);
     ASSERT_TRUE(page_until(*main, "return got.messages.length === 5;"));
     EXPECT_EQ(*page(*main, "return got.messages[4];"), Json::parse(R"({"road":"shown"})"));
+    ASSERT_TRUE(page(*main,
+                     "window.order = [];"
+                     "await __PLINKARD__.listen('pong', (p) => order.push(p));"
+                     "__PLINKARD__.messages.addEventListener('message', (e) => order.push(e.data));"
+                     "return true;"));
+    PageDelivery both[] = {{main.get(), &memo, {pong, 1}, "pong"}, {main.get(), &memo, message}};
+    r.app->post_to_shown_pages(both, ours);
+    EXPECT_EQ(both[0].result, PagePost::Posted);
+    EXPECT_EQ(both[1].result, PagePost::Posted);
+    ASSERT_TRUE(page_until(*main, "return order.length === 2;"));
+    EXPECT_EQ(*page(*main, "return order;"), Json::parse(R"([[9],{"road":"shown"}])"));
 
     // A page that has not loaded yet cannot take a message: the caller hears so (and falls back to an event).
     auto early = r.app->run_on_main([&]() -> std::pair<bool, std::string> {

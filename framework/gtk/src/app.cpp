@@ -29,25 +29,77 @@ GtkApp::~GtkApp() {
     }
   }
   while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+  g_source_destroy(wake_);
+  g_source_unref(wake_);
   if (web_context_) g_object_unref(web_context_);
+}
+
+void GtkApp::make_wake_source() {
+  static GSourceFuncs funcs = {
+      nullptr, nullptr, +[](GSource*, GSourceFunc callback, gpointer data) { return callback(data); },
+      nullptr, nullptr, nullptr};
+  wake_ = g_source_new(&funcs, sizeof(GSource));
+  g_source_set_priority(wake_, G_PRIORITY_DEFAULT);
+  g_source_set_callback(wake_, &GtkApp::drain, this, nullptr);
+  g_source_set_ready_time(wake_, -1);
+  g_source_attach(wake_, nullptr);
+}
+
+void GtkApp::wake_locked() {
+  if (scheduled_) return;
+  scheduled_ = true;
+  g_source_set_ready_time(wake_, 0);
+}
+
+Status GtkApp::post_calls(std::span<PageCall> calls) {
+  if (is_main_thread()) {
+    for (auto& c : calls) c.window->call(c.body, c.arguments.get());
+    return {};
+  }
+  std::lock_guard<std::mutex> g(queue_mutex_);
+  if (ended_) return error("The event loop has ended.");
+  for (auto& c : calls) queue_.push_back(Work{{}, std::move(c)});
+  wake_locked();
+  return {};
+}
+
+void GtkApp::post_to_shown_pages(std::span<PageDelivery> batch, PageTest test) {
+  // Each frame's calls go in one post; the list keeps its storage for the next.
+  thread_local std::vector<PageCall> calls;
+  calls.clear();
+  for (auto& d : batch) {
+    auto* w = static_cast<GtkWin*>(d.window);  // every window of this app is one
+    PageCall call;
+    d.result = w->look_for_page(d, test, call);
+    if (call.window) calls.push_back(std::move(call));
+  }
+  if (calls.empty() || post_calls(calls)) return;
+  for (auto& d : batch)
+    if (d.result == PagePost::Posted) d.result = PagePost::Refused;
 }
 
 gboolean GtkApp::drain(gpointer p) {
   auto* self = static_cast<GtkApp*>(p);
-  std::deque<std::function<void()>> work;
+  // Made not ready before the queue is taken: a post after this wakes it again.
+  g_source_set_ready_time(self->wake_, -1);
   {
     std::lock_guard<std::mutex> g(self->queue_mutex_);
-    work.swap(self->queue_);
+    self->drained_.swap(self->queue_);
     self->scheduled_ = false;
   }
-  for (auto& task : work) {
+  for (auto& work : self->drained_) {
+    if (!work.task) {
+      work.call.window->call(work.call.body, work.call.arguments.get());
+      continue;
+    }
     try {
-      task();
+      work.task();
     } catch (const std::exception& e) {
       log::error("framework", std::string("main-thread task failed: ") + e.what());
     }
   }
-  return G_SOURCE_REMOVE;
+  self->drained_.clear();  // its storage is the queue's next time
+  return G_SOURCE_CONTINUE;
 }
 
 Status GtkApp::init() {
@@ -149,7 +201,7 @@ int GtkApp::run(RunEventHandler handler) {
     loop_running_ = false;
   }
   // Whatever was still queued will never run; waiters see a broken promise.
-  std::deque<std::function<void()>> dropped;
+  std::vector<Work> dropped;
   {
     std::lock_guard<std::mutex> g(queue_mutex_);
     ended_ = true;

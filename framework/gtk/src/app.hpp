@@ -7,12 +7,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,6 +33,7 @@ class GtkApp final : public AppHandle, public std::enable_shared_from_this<GtkAp
     auto dir = detail::app_data_dir(config_.context.identifier.empty() ? "plinkard" : config_.context.identifier);
     if (dir) app_data_dir_ = *dir;
     else data_dir_error_ = dir.error();
+    make_wake_source();
   }
   ~GtkApp() override;
 
@@ -65,13 +66,13 @@ class GtkApp final : public AppHandle, public std::enable_shared_from_this<GtkAp
   Status post_to_main(std::function<void()> task) override {
     std::lock_guard<std::mutex> g(queue_mutex_);
     if (ended_) return error("The event loop has ended.");
-    queue_.push_back(std::move(task));
-    if (!scheduled_) {
-      scheduled_ = true;
-      g_idle_add_full(G_PRIORITY_DEFAULT, &GtkApp::drain, this, nullptr);
-    }
+    queue_.push_back(Work{std::move(task), {}});
+    wake_locked();
     return {};
   }
+  // Calls in pages, in one post (inline on the main thread).
+  Status post_calls(std::span<PageCall> calls);
+  void post_to_shown_pages(std::span<PageDelivery> batch, PageTest test) override;
   void spawn(std::function<void()> task) override { tasks_.submit(std::move(task)); }
   void spawn_blocking(std::function<void()> task) override { blocking_.submit(std::move(task)); }
   Clock& clock() override { return clock_; }
@@ -113,6 +114,14 @@ class GtkApp final : public AppHandle, public std::enable_shared_from_this<GtkAp
   }
 
  private:
+  // Main-thread work: a task, or a call in a page (which needs no task made for it).
+  struct Work {
+    std::function<void()> task;
+    PageCall call;
+  };
+  void make_wake_source();
+  // Under queue_mutex_: makes the loop drain the queue once more.
+  void wake_locked();
   static gboolean drain(gpointer self);
   static void serve_request(WebKitURISchemeRequest* request, gpointer self);
 
@@ -125,8 +134,11 @@ class GtkApp final : public AppHandle, public std::enable_shared_from_this<GtkAp
   WebKitWebContext* web_context_ = nullptr;
 
   mutable std::mutex queue_mutex_;
-  std::deque<std::function<void()>> queue_;
+  std::vector<Work> queue_;
+  std::vector<Work> drained_;  // main thread: the queue being run
   bool scheduled_ = false;
+  // Made ready to drain the queue: one source for the app's life, not one per post.
+  GSource* wake_ = nullptr;
   bool ended_ = false;
   bool loop_running_ = false;
   std::optional<int> exit_code_;

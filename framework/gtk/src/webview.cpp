@@ -80,17 +80,16 @@ GVariant* string_arguments(std::initializer_list<std::pair<const char*, Pieces>>
 
 }  // namespace
 
+void GtkWin::call(const char* body, GVariant* arguments) {
+  if (destroyed_.load()) return;
+  webkit_web_view_call_async_javascript_function(view_, body, -1, arguments, nullptr, nullptr, nullptr, nullptr,
+                                                 nullptr);
+}
+
 Status GtkWin::call_in_page(const char* body, std::initializer_list<std::pair<const char*, Pieces>> args) {
   if (destroyed_.load()) return error(kGone);
-  std::shared_ptr<GVariant> arguments(string_arguments(args), g_variant_unref);
-  auto call = [self = shared_from_this(), body, arguments] {
-    if (self->destroyed_.load()) return;
-    webkit_web_view_call_async_javascript_function(self->view_, body, -1, arguments.get(), nullptr, nullptr, nullptr,
-                                                   nullptr, nullptr);
-  };
-  if (!app_.is_main_thread()) return app_.post_to_main(std::move(call));
-  call();
-  return {};
+  PageCall call{shared_from_this(), body, std::unique_ptr<GVariant, VariantUnref>(string_arguments(args))};
+  return app_.post_calls(std::span(&call, 1));
 }
 
 Status GtkWin::emit(const std::string& event, const Json& payload) {
@@ -124,19 +123,26 @@ Status GtkWin::post_checked_message(const CheckedJson& message) {
   return call_in_page(kMessageBody, {{"text", text}});
 }
 
-PagePost GtkWin::post_to_shown_page(CheckedPieces message, PageMemo& memo, PageTest test) {
+PagePost GtkWin::look_for_page(const PageDelivery& d, PageTest test, PageCall& call) {
   if (destroyed_.load()) return PagePost::Gone;
+  const bool event = !d.event.empty();
   {
     std::lock_guard<std::mutex> g(mutex_);
     if (!cache_.visible || cache_.minimized) return PagePost::Dropped;
-    if (memo.address != cache_.address) {
-      memo.ours = test(cache_.url, kOrigin);
-      memo.address = cache_.address;
+    if (d.memo->address != cache_.address) {
+      d.memo->ours = test(cache_.url, kOrigin);
+      d.memo->address = cache_.address;
     }
-    if (!memo.ours) return PagePost::Dropped;
-    if (!cache_.page_ready || !cache_.app_address) return PagePost::Refused;
+    if (!d.memo->ours) return PagePost::Dropped;
+    if (event ? !listeners_.contains(d.event) : !cache_.page_ready || !cache_.app_address)
+      return event ? PagePost::Posted : PagePost::Refused;  // an event nobody listens to is done
   }
-  return call_in_page(kMessageBody, {{"text", message.pieces}}) ? PagePost::Posted : PagePost::Refused;
+  const std::string_view name[] = {d.event};
+  call.window = shared_from_this();
+  call.body = event ? kEventBody : kMessageBody;
+  call.arguments.reset(event ? string_arguments({{"event", name}, {"text", d.text.pieces}})
+                             : string_arguments({{"text", d.text.pieces}}));
+  return PagePost::Posted;
 }
 
 void GtkWin::set_url_locked(std::string_view url) {

@@ -24,6 +24,19 @@
 namespace plinkard::fw::gtk::detail {
 
 class GtkApp;
+class GtkWin;
+
+struct VariantUnref {
+  void operator()(GVariant* v) const { g_variant_unref(v); }
+};
+
+// A constant function body to call in a window's page with its named text
+// arguments: how events and page messages travel to the main thread.
+struct PageCall {
+  std::shared_ptr<GtkWin> window;
+  const char* body = nullptr;
+  std::unique_ptr<GVariant, VariantUnref> arguments;
+};
 
 inline constexpr const char* kGone = "The window no longer exists.";
 inline constexpr const char* kNoMessages = "The page cannot take messages.";
@@ -132,8 +145,9 @@ class GtkWin final : public Window, public std::enable_shared_from_this<GtkWin> 
   Status set_transitions_enabled(bool on) override;
   Status emit(const std::string& event, const Json& payload) override;
   Status emit_text(const std::string& event, const CheckedJson& payload) override;
-  Status post_checked_message(const CheckedJson& message) override;
-  PagePost post_to_shown_page(CheckedPieces message, PageMemo& memo, PageTest test) override;
+  // One look at the window for a delivery of a batch: Posted with `call`
+  // made when its text is to go, else why it does not.
+  PagePost look_for_page(const PageDelivery& delivery, PageTest test, PageCall& call);
 
   // main thread
   void close_request();
@@ -156,6 +170,11 @@ class GtkWin final : public Window, public std::enable_shared_from_this<GtkWin> 
   bool destroyed() const { return destroyed_.load(); }
   const WindowOptions& options() const { return options_; }
   GtkApp& app() { return app_; }
+  // main thread: calls `body` in the page with these arguments unless the window is gone
+  void call(const char* body, GVariant* arguments);
+
+ protected:
+  Status post_checked_message(const CheckedJson& message) override;
 
  private:
   // Runs `f` on the main thread (inline when there) unless the window is gone.
@@ -197,7 +216,7 @@ class GtkWin final : public Window, public std::enable_shared_from_this<GtkWin> 
   std::atomic<bool> destroyed_{false};
   mutable std::mutex mutex_;
   Cache cache_;
-  std::map<std::string, std::set<std::uint64_t>> listeners_;
+  std::map<std::string, std::set<std::uint64_t>, std::less<>> listeners_;
   // main thread only
   std::optional<LogicalSize> min_size_;
   std::vector<PhysicalPosition> region_;

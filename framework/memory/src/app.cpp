@@ -16,6 +16,11 @@ std::shared_ptr<MemoryWindow> MemoryApp::find(const std::string& label) const {
 
 WindowPtr MemoryApp::get_window(const std::string& label) const { return find(label); }
 
+void MemoryApp::post_to_shown_pages(std::span<PageDelivery> batch, PageTest test) {
+  const std::uint64_t post = platform_.new_post();
+  for (auto& d : batch) d.result = static_cast<MemoryWindow*>(d.window)->deliver(d, test, post);
+}
+
 std::vector<WindowPtr> MemoryApp::windows() const {
   std::lock_guard<std::mutex> g(windows_mutex_);
   return {windows_.begin(), windows_.end()};

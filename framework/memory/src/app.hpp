@@ -77,6 +77,7 @@ class MemoryApp final : public AppHandle, public std::enable_shared_from_this<Me
     queue_cv_.notify_all();
     return {};
   }
+  void post_to_shown_pages(std::span<PageDelivery> batch, PageTest test) override;
   void spawn(std::function<void()> task) override { tasks_.submit(std::move(task)); }
   void spawn_blocking(std::function<void()> task) override { blocking_.submit(std::move(task)); }
   Clock& clock() override { return platform_.clock_; }

@@ -133,8 +133,6 @@ void MemoryPlatform::fail(const std::string& label, const std::string& op, const
   any_failures_.store(true);
 }
 
-void MemoryPlatform::keep_posted_texts(bool keep) { keep_posted_texts_.store(keep); }
-
 void MemoryPlatform::clear_failures() {
   std::lock_guard<std::mutex> g(mutex_);
   failures_.clear();

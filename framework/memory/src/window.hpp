@@ -236,17 +236,47 @@ class MemoryWindow final : public Window, public std::enable_shared_from_this<Me
     if (destroyed()) return error("The window no longer exists.");
     if (auto f = app_.platform_.failure(label_, "emit")) return error(*f);
     std::lock_guard<std::mutex> g(app_.platform_.mutex_);
-    app_.platform_.emitted_.push_back({label(), event, payload, payload.dump()});
+    app_.platform_.emitted_.push_back({label(), event, payload, payload.dump(), app_.platform_.new_post()});
     return {};
   }
   Status emit_text(const std::string& event, const CheckedJson& payload) override {
     if (destroyed()) return error("The window no longer exists.");
     if (auto f = app_.platform_.failure(label_, "emit")) return error(*f);
-    Json parsed = parse_json_limited(payload.text()).value_or(Json());
-    std::lock_guard<std::mutex> g(app_.platform_.mutex_);
-    app_.platform_.emitted_.push_back({label(), event, std::move(parsed), payload.text()});
+    record_event(event, payload.text(), app_.platform_.new_post());
     return {};
   }
+  // One delivery of a batch whose texts travel in main-thread post `post`.
+  PagePost deliver(const PageDelivery& d, PageTest test, std::uint64_t post) {
+    if (destroyed()) return PagePost::Gone;
+    const bool event = !d.event.empty();
+    bool refused = false;
+    if (app_.platform_.any_failures_.load()) {
+      // A query that fails drops the text; a post that fails is refused.
+      for (const char* op : {"is_visible", "is_minimized", "url"})
+        if (app_.platform_.failure(label_, op)) return PagePost::Dropped;
+      refused = app_.platform_.failure(label_, event ? "emit" : "post_message").has_value();
+    }
+    {
+      std::lock_guard<std::mutex> g(mutex_);
+      if (!state_.visible || state_.minimized) return PagePost::Dropped;
+      if (d.memo->address != address_) {
+        d.memo->ours = test(state_.url, app_.local_origin());
+        d.memo->address = address_;
+      }
+      if (!d.memo->ours) return PagePost::Dropped;
+      if (refused || (!event && !state_.page_accepts_messages)) return PagePost::Refused;
+    }
+    std::string text = CheckedJson::join(d.text).text();
+    if (event) {
+      record_event(std::string(d.event), text, post);
+    } else {
+      std::lock_guard<std::mutex> g(app_.platform_.mutex_);
+      app_.platform_.posted_.push_back({label_, std::move(text), post});
+    }
+    return PagePost::Posted;
+  }
+
+ protected:
   Status post_checked_message(const CheckedJson& message) override {
     if (destroyed()) return error("The window no longer exists.");
     if (auto f = app_.platform_.failure(label_, "post_message")) return error(*f);
@@ -254,46 +284,18 @@ class MemoryWindow final : public Window, public std::enable_shared_from_this<Me
       std::lock_guard<std::mutex> g(mutex_);
       if (!state_.page_accepts_messages) return error("The page cannot take messages.");
     }
-    std::string text = message.text();                                        // the page's own copy
-    if (!app_.platform_.keep_posted_texts_.load()) std::string().swap(text);  // its memory let go
     std::lock_guard<std::mutex> g(app_.platform_.mutex_);
-    app_.platform_.posted_.push_back({label_, std::move(text)});
+    app_.platform_.posted_.push_back({label_, message.text(), app_.platform_.new_post()});
     return {};
-  }
-  PagePost post_to_shown_page(CheckedPieces message, PageMemo& memo, PageTest test) override {
-    if (destroyed()) return PagePost::Gone;
-    bool refused = false;
-    if (app_.platform_.any_failures_.load()) {
-      // A query that fails drops the message; a post that fails is refused.
-      for (const char* op : {"is_visible", "is_minimized", "url"})
-        if (app_.platform_.failure(label_, op)) return PagePost::Dropped;
-      refused = app_.platform_.failure(label_, "post_message").has_value();
-    }
-    {
-      std::lock_guard<std::mutex> g(mutex_);
-      if (!state_.visible || state_.minimized) return PagePost::Dropped;
-      if (memo.address != address_) {
-        memo.ours = test(state_.url, app_.local_origin());
-        memo.address = address_;
-      }
-      if (!memo.ours) return PagePost::Dropped;
-      if (refused || !state_.page_accepts_messages) return PagePost::Refused;
-    }
-    // The page's own copy, made as a real window makes it; let go at once
-    // unless the test keeps what was posted.
-    const std::size_t size = message.size();
-    std::unique_ptr<char[]> copy(new char[size]);
-    char* end = copy.get();
-    for (auto piece : message.pieces) end = std::copy(piece.begin(), piece.end(), end);
-    std::string text;
-    if (app_.platform_.keep_posted_texts_.load()) text.assign(copy.get(), size);
-    copy.reset();
-    std::lock_guard<std::mutex> g(app_.platform_.mutex_);
-    app_.platform_.posted_.push_back({label_, std::move(text)});
-    return PagePost::Posted;
   }
 
  private:
+  void record_event(const std::string& event, const std::string& text, std::uint64_t post) {
+    Json parsed = parse_json_limited(text).value_or(Json());
+    std::lock_guard<std::mutex> g(app_.platform_.mutex_);
+    app_.platform_.emitted_.push_back({label(), event, std::move(parsed), text, post});
+  }
+
   MemoryApp& app_;
   const std::string label_;  // a window keeps its label
   mutable std::mutex mutex_;

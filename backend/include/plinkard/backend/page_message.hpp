@@ -2,6 +2,7 @@
 // Page messages: the fast road from the shell into one page, which frames take.
 #include <array>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -44,13 +45,23 @@ bool shows_page(fw::Window& window);
 // Every other failure drops the message.
 void post_webview_message(fw::AppHandle& app, fw::Window& window, MessageKind kind, const fw::CheckedJson& payload);
 
-// The same with the message already made (none: it would nest too deep, and
-// only the event can carry the payload) and the page test's answer kept in
-// `memo` for the next message to this window. Answers Gone when the window
-// no longer exists (nothing was sent).
-fw::PagePost post_page_message(fw::AppHandle& app, fw::Window& window, MessageKind kind,
-                               const std::optional<fw::CheckedPieces>& message, fw::CheckedPieces payload,
-                               fw::PageMemo& memo);
+// One window's page message: its kind, the message already made (none: it
+// would nest too deep, and only the event can carry the payload), the
+// payload, and the page test's answer kept for the next message to this
+// window. `result` answers Gone when the window no longer exists (nothing
+// was sent).
+struct PageMessage {
+  fw::Window* window = nullptr;
+  MessageKind kind = MessageKind::ControllerFrame;
+  std::optional<fw::CheckedPieces> message;
+  fw::CheckedPieces payload;
+  fw::PageMemo* memo = nullptr;
+  fw::PagePost result = fw::PagePost::Dropped;
+};
+
+// Posts each message as post_webview_message does, those of one frame in one
+// post to the main thread.
+void post_page_messages(fw::AppHandle& app, std::span<PageMessage> messages);
 
 // The page messages of one frame for every window that shows it, as pieces:
 // the frame's own text where it was read, the session's where it is kept,
@@ -62,12 +73,12 @@ class FrameMessages {
   // the messages.
   bool build(fw::CheckedText session_id, fw::CheckedText frame);
   // The message of `kind`; none when it would nest past the limit.
-  std::optional<fw::CheckedPieces> message(MessageKind kind);
+  std::optional<fw::CheckedPieces> message(MessageKind kind) const;
   fw::CheckedPieces payload() const;
 
  private:
-  // The kind's head, then the payload's five pieces, then the closing brace.
-  std::array<std::string_view, 7> pieces_;
+  // For each kind: its head, then the payload's five pieces, then the closing brace.
+  std::array<std::array<std::string_view, 7>, 2> pieces_;
   std::size_t depth_ = 0;  // the payload's
 };
 

@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -167,8 +168,21 @@ struct PageMemo {
 enum class PagePost {
   Dropped,  // not visible, minimised, a query failed, or not the caller's page
   Posted,
-  Refused,  // the page cannot take messages now
+  Refused,  // the page cannot take messages now (or the event could not be sent)
   Gone,     // the window no longer exists
+};
+
+class Window;
+
+// One window's share of a batch for shown pages: a page message (the page's
+// "message" event gets `text` parsed as its data) or, with `event` set, that
+// event with `text` as its payload. `result` says what became of it.
+struct PageDelivery {
+  Window* window = nullptr;
+  PageMemo* memo = nullptr;
+  CheckedPieces text;
+  std::string_view event;  // empty: a page message
+  PagePost result = PagePost::Dropped;
 };
 
 class Window {
@@ -245,16 +259,14 @@ class Window {
   virtual Status emit(const std::string& event, const Json& payload) = 0;
   // The same with the payload's text as given (its members keep their order).
   virtual Status emit_text(const std::string& event, const CheckedJson& payload) = 0;
-  // A page message: the page's "message" event gets the text parsed as its data.
-  // Fails when the page cannot take it (not loaded, not the app's page).
-  virtual Status post_checked_message(const CheckedJson& message) = 0;
-  // The same for text not yet checked: one JSON value within the nesting limit.
+  // A page message: the page's "message" event gets the text, which must be
+  // one JSON value within the nesting limit, parsed as its data. Fails when
+  // the page cannot take it (not loaded, not the app's page).
   Status post_message(std::string json_text);
-  // For messages many times a second, in one call with one look at the
-  // window: `message` goes to the page when the window is visible, not
-  // minimised, and `test` passes its address (asked again only when the
-  // address changed since `memo`).
-  virtual PagePost post_to_shown_page(CheckedPieces message, PageMemo& memo, PageTest test) = 0;
+
+ protected:
+  // post_message's text once checked.
+  virtual Status post_checked_message(const CheckedJson& message) = 0;
 };
 
 using WindowPtr = std::shared_ptr<Window>;
@@ -426,6 +438,13 @@ class AppHandle {
   // Main-thread work. Posting fails once the loop has ended.
   virtual bool is_main_thread() const = 0;
   virtual Status post_to_main(std::function<void()> task) = 0;
+
+  // For texts many times a second, such as one frame for every window that
+  // shows it: each window is looked at once, and what goes to its page goes
+  // when it is visible, not minimised, and `test` passes its address (asked
+  // again only when the address changed since its memo). Everything that
+  // goes travels in one post to the main thread, in the order given.
+  virtual void post_to_shown_pages(std::span<PageDelivery> batch, PageTest test) = 0;
 
   // The task runtime (short tasks) and the blocking pool (work that waits).
   virtual void spawn(std::function<void()> task) = 0;

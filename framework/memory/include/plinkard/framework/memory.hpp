@@ -49,16 +49,20 @@ struct Call {
   Json arg;
 };
 
+// What went to a page, with the main-thread post that carried it: a batch
+// for shown pages travels in one post, anything else in a post of its own.
 struct Emitted {
   std::string label;
   std::string event;
   Json payload;
   std::string text;  // the payload as the page gets it
+  std::uint64_t post = 0;
 };
 
 struct Posted {
   std::string label;
   std::string text;
+  std::uint64_t post = 0;
 };
 
 // What a window looks like to the tests.
@@ -113,10 +117,6 @@ class MemoryPlatform final : public Platform {
   // "create_window", "create_menu", "create_tray", "message_box").
   void fail(const std::string& label, const std::string& op, const std::string& text);
   void clear_failures();
-  // Whether posted messages keep their text (the default). A run that posts
-  // thousands, as a benchmark does, may keep only their windows: each text is
-  // still copied, as a page takes it, and then let go.
-  void keep_posted_texts(bool keep);
 
   // Events as the window system would raise them (posted to the main thread).
   void user_event(const std::string& label, WindowEvent event);
@@ -169,7 +169,8 @@ class MemoryPlatform final : public Platform {
   std::map<std::pair<std::string, std::string>, std::string> failures_;
   // Whether any failure is set: most runs set none, and every window query asks.
   std::atomic<bool> any_failures_{false};
-  std::atomic<bool> keep_posted_texts_{true};
+  std::atomic<std::uint64_t> posts_{0};
+  std::uint64_t new_post() { return ++posts_; }
   std::vector<Call> calls_;
   std::vector<Emitted> emitted_;
   std::vector<Posted> posted_;
