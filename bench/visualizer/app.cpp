@@ -143,6 +143,7 @@ int main(int argc, char** argv) {
         fields += " " + key + "_fps=" + fmt(paints / kSeconds) + " " + key +
                   "_cpu_ms=" + fmt(paints > 0 ? (cpu1 - cpu0) / paints : 0) + " " + key +
                   "_script_ms=" + fmt(paints > 0 ? took->value("script", 0.0) / paints : 0) + " " + key +
+                  "_rafs=" + fmt(took->value("rafs", 0.0) / kSeconds) + " " + key +
                   "_renderer=" + took->value("renderer", std::string("none")) + " " + key +
                   "_w=" + std::to_string(took->value("w", 0)) + " " + key + "_h=" + std::to_string(took->value("h", 0));
       }

@@ -39,15 +39,17 @@ def main():
             floors.setdefault(size, []).append(once([floor, w, h, "30"]))
     print("visualizer benchmark: home visualizer, balanced profile (30 fps ceiling), median of %d runs" % runs)
     print("floor: a bare WebKitGTK page in the program's rendering mode drawing 64 bars a frame on a canvas")
-    print("of the look's size at the same ceiling; script: the frame callbacks' time per painted frame")
+    print("of the look's size at the same ceiling; script: the frame callbacks' time per painted frame;")
+    print("rAF/s: animation frames the whole page asked for per second (each runs the page's rendering steps)")
     print(
-        "%-34s %-9s %-8s %9s %6s %6s %7s   %8s %8s %6s %6s %7s"
+        "%-34s %-9s %-8s %9s %6s %6s %6s %7s   %8s %8s %6s %6s %7s"
         % (
             "look",
             "size",
             "drawn by",
             "floor fps",
             "fps",
+            "rAF/s",
             "ratio",
             "target",
             "floor ms",
@@ -63,21 +65,23 @@ def main():
             size = size_of(programs[-1], key)
             fs = floors.get(size, [])
             f_fps, f_cpu = num(fs, "floor_fps") if fs else 0, num(fs, "floor_cpu_ms") if fs else 0
-            fps, cpu, script = (
+            fps, rafs, cpu, script = (
                 num(programs, key + "_fps"),
+                num(programs, key + "_rafs"),
                 num(programs, key + "_cpu_ms"),
                 num(programs, key + "_script_ms"),
             )
             drawn = programs[-1].get(key + "_renderer", "?")
             cpu_target = "<= 2.00" if family in ("classic", "quiet") else ""
             print(
-                "%-34s %-9s %-8s %9.1f %6.1f %6.2f %7s   %8.2f %8.2f %6.2f %6.2f %7s"
+                "%-34s %-9s %-8s %9.1f %6.1f %6.1f %6.2f %7s   %8.2f %8.2f %6.2f %6.2f %7s"
                 % (
                     "%s %s" % (renderer, "classic, page effects off" if family == "quiet" else family),
                     size,
                     drawn,
                     f_fps,
                     fps,
+                    rafs,
                     fps / f_fps if f_fps else 0,
                     ">= 0.90",
                     f_cpu,

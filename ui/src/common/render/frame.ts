@@ -76,3 +76,83 @@ export function createPacer(): FramePacer {
     due: () => due,
   };
 }
+
+export interface FrameHost {
+  raf(cb: (now: number) => void): number;
+  cancel(id: number): void;
+  /** A clock and a timer: with them the wake sleeps until a frame falls due instead of asking for every frame. */
+  now?(): number;
+  later?(cb: () => void, ms: number): unknown;
+  clear?(timer: unknown): void;
+}
+
+export const browserFrames: FrameHost = {
+  raf: (cb) => requestAnimationFrame(cb),
+  cancel: (id) => cancelAnimationFrame(id),
+  now: () => performance.now(),
+  later: (cb, ms) => setTimeout(cb, ms),
+  clear: (t) => clearTimeout(t as ReturnType<typeof setTimeout>),
+};
+
+/** A paced drawing wakes this long before its frame is due and asks for the display's next frame. */
+export const WAKE_MS = 10;
+
+/**
+ * Asks for animation frames for a paced drawing. Every animation frame asked for makes the page run its rendering
+ * steps, so between paced frames it sleeps on a timer until its next frame is nearly due, then asks for the
+ * display's next frame. That frame is passed on as due: it lands a little before or after the due time, and asking
+ * again for a later one would run the page's rendering steps twice for one paint.
+ */
+export class FrameWake {
+  private id = 0;
+  private timer: unknown = null;
+  private asDue = false;
+  /** The last animation frame's time and the host clock then: due times are on the frames' clock. */
+  private frameAt = 0;
+  private clockAt: number | null = null;
+
+  constructor(private readonly host: FrameHost, private readonly tick: (now: number, due: boolean) => void) {}
+
+  /** A frame at once, or with `dueAt` (frames' clock) the display's frame that lands nearest to it. */
+  request(dueAt?: number): void {
+    if (this.id) return;
+    const { now, later } = this.host;
+    if (dueAt === undefined || !now || this.clockAt === null) {
+      this.ask(false);
+      return;
+    }
+    const wait = dueAt - (this.frameAt + now() - this.clockAt) - WAKE_MS;
+    if (wait <= 1) this.ask(true);
+    else if (later) {
+      this.timer ??= later(() => {
+        this.timer = null;
+        this.ask(true);
+      }, wait);
+    } else this.ask(false);
+  }
+
+  /** Whether a frame or a wake is waiting. */
+  pending(): boolean {
+    return this.id !== 0 || this.timer !== null;
+  }
+
+  cancel(): void {
+    if (this.id) this.host.cancel(this.id);
+    this.id = 0;
+    if (this.timer !== null) this.host.clear?.(this.timer);
+    this.timer = null;
+  }
+
+  private ask(asDue: boolean): void {
+    if (this.timer !== null) this.host.clear?.(this.timer);
+    this.timer = null;
+    if (this.id) return;
+    this.asDue = asDue;
+    this.id = this.host.raf((t) => {
+      this.id = 0;
+      this.frameAt = t;
+      this.clockAt = this.host.now?.() ?? null;
+      this.tick(t, this.asDue);
+    });
+  }
+}

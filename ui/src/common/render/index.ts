@@ -6,6 +6,9 @@ export {
   type Budget, type Cap, type PolicyApplied, type PolicyStatus, type PolicyStore, type Quality, type RenderPolicy, type Renderer,
   type Resolution,
 } from "./policy";
-export { BANDS, DEFAULT_TUNING, createPacer, resample, smoothFrame, type BandTuning, type FramePacer, type SmoothedFrame } from "./frame";
+export {
+  BANDS, DEFAULT_TUNING, FrameWake, browserFrames, createPacer, resample, smoothFrame, type BandTuning, type FrameHost, type FramePacer,
+  type SmoothedFrame,
+} from "./frame";
 export { pixelRatio, plateBudget, useCanvasPlate, type PlatePaint } from "./plate";
 export { WINDOW_HIDDEN_ATTRIBUTE, WINDOW_RESTORED_EVENT, onWindowShown, useWindowHidden, windowHidden } from "./hidden";

@@ -44,12 +44,14 @@ beforeEach(() => {
   freshStorage();
   resetExperienceForTests();
   renderPolicy.forget();
+  // The plate sleeps on a timer between paced frames: the timers run with the frames.
+  vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
   frames = manualFrames();
   vi.stubGlobal("devicePixelRatio", 2);
   vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockImplementation(() => ({ setTransform: () => undefined }) as never);
   setDocumentVisible(true);
 });
-afterEach(() => { vi.unstubAllGlobals(); vi.restoreAllMocks(); });
+afterEach(() => { vi.useRealTimers(); vi.unstubAllGlobals(); vi.restoreAllMocks(); });
 
 describe("canvas plate", () => {
   it("sizes within the pixel budget and paints at once with resize and dirty", () => {
@@ -69,13 +71,18 @@ describe("canvas plate", () => {
     ["balanced", '{"renderer":"auto","quality":"balanced"}', 24],
     ["efficient", '{"renderer":"auto","quality":"efficient"}', 15],
     ["a 10 fps cap", '{"renderer":"auto","quality":"high","cap":10}', 10],
-  ])("while playing paces %s at its frame rate", (_, stored, fps) => {
+  ])("while playing paces %s at its frame rate, asking for a display frame only for a paint", (_, stored, fps) => {
     localStorage.setItem(POLICY_KEY, stored);
+    const raf = globalThis.requestAnimationFrame;
+    let asked = 0;
+    vi.stubGlobal("requestAnimationFrame", (cb: FrameRequestCallback) => { asked += 1; return raf(cb); });
     const plate = mountPlate(false, true);
     advance(20);
     const first = plate.paints.length;
+    asked = 0;
     advance(1000);
     expect(Math.abs(plate.paints.length - first - fps)).toBeLessThanOrEqual(1);
+    expect(asked).toBeLessThanOrEqual(fps + 1);
     expect(plate.paints.at(-1)).toMatchObject({ moving: true, dirty: false });
     plate.unmount();
   });

@@ -5,7 +5,7 @@ import { controller } from "../controller";
 import type { ControllerStore } from "../controller/types";
 import { currentExperience, experience } from "../storage/experience";
 import { onReducedMotionChange, prefersReducedMotion } from "../motion/allowed";
-import { createPacer } from "./frame";
+import { browserFrames, createPacer, FrameWake } from "./frame";
 import { budget, renderPolicy, type Budget, type RenderPolicy } from "./policy";
 
 export interface PlatePaint {
@@ -52,7 +52,6 @@ export function useCanvasPlate(paused: boolean, paint: (frame: PlatePaint) => vo
 
   useEffect(() => {
     const pacer = createPacer();
-    let raf = 0;
     let dirty = true;
     let resize = false;
     let size = { w: 0, h: 0 };
@@ -62,8 +61,9 @@ export function useCanvasPlate(paused: boolean, paint: (frame: PlatePaint) => vo
 
     const moving = () => store.snapshot().playing && !live.current.paused && currentExperience().motion.enabled
       && !prefersReducedMotion() && (live.current.effects ?? effectsOn());
+    const wake = new FrameWake(browserFrames, (now, due) => tick(now, due));
     const request = () => {
-      if (!raf && !disposed) raf = requestAnimationFrame(tick);
+      if (!disposed) wake.request();
     };
     const measure = (el: HTMLCanvasElement) => {
       const w = el.clientWidth;
@@ -78,15 +78,14 @@ export function useCanvasPlate(paused: boolean, paint: (frame: PlatePaint) => vo
       resize = true;
       dirty = true;
     };
-    function tick(now: number) {
-      raf = 0;
+    function tick(now: number, due: boolean) {
       const el = canvas.current;
       if (!el || document.visibilityState === "hidden") return;
       measure(el);
       const move = moving();
       if (size.w > 0 && size.h > 0) {
         const plan = plateBudget(renderPolicy.policy());
-        if (dirty || (move && pacer.ready(now, plan.fps))) {
+        if (dirty || (move && pacer.ready(due ? Math.max(now, pacer.due()) : now, plan.fps))) {
           const ctx = el.getContext("2d");
           if (ctx) {
             const dt = last < 0 ? 0 : Math.min(110, Math.max(0, now - last));
@@ -99,7 +98,8 @@ export function useCanvasPlate(paused: boolean, paint: (frame: PlatePaint) => vo
           }
         }
       }
-      if (move) request();
+      // Between paced frames it sleeps until the next is due.
+      if (move && !disposed) wake.request(pacer.due());
     }
     const invalidate = () => { dirty = true; request(); };
     kick.current = invalidate;
@@ -107,7 +107,8 @@ export function useCanvasPlate(paused: boolean, paint: (frame: PlatePaint) => vo
     const observer = typeof ResizeObserver !== "undefined" ? new ResizeObserver(invalidate) : null;
     if (canvas.current) observer?.observe(canvas.current);
     const stops = [
-      store.subscribe(request),
+      // Playback starting sets it moving; while it moves the store's frames wait for the next paced one.
+      store.subscribe(() => { if (!disposed && moving()) wake.request(pacer.due()); }),
       renderPolicy.subscribe(() => { size = { w: -1, h: -1 }; invalidate(); }),
       experience().subscribe(invalidate),
       onReducedMotionChange(invalidate),
@@ -121,7 +122,7 @@ export function useCanvasPlate(paused: boolean, paint: (frame: PlatePaint) => vo
     invalidate();
     return () => {
       disposed = true;
-      if (raf) cancelAnimationFrame(raf);
+      wake.cancel();
       kick.current = () => undefined;
       observer?.disconnect();
       mutations?.disconnect();

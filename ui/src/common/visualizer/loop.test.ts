@@ -95,11 +95,21 @@ describe("frame loop", () => {
 });
 
 describe("frame loop with a timer", () => {
-  /** A 60 Hz display and a millisecond clock: timers fire at their time, animation frames at each vsync. */
-  function display() {
+  /**
+   * A 60 Hz display and a millisecond clock: timers fire at their time, animation frames at each vsync. With
+   * jitter, as on a loaded machine, each frame runs up to 3 ms after its vsync and each timer up to 4 ms late.
+   */
+  function display(jitter = false) {
     let now = 0;
     let frames: Array<(t: number) => void> = [];
     let timers: Array<{ cb: () => void; at: number }> = [];
+    let seed = 7;
+    const wobble = (most: number) => {
+      seed = (seed * 48271) % 2147483647;
+      return jitter ? (seed % (most + 1)) : 0;
+    };
+    let vsync = 0;
+    let frameAt = wobble(3);
     const counts = { asked: 0 };
     const api = {
       raf: (cb: (t: number) => void) => { counts.asked += 1; frames.push(cb); return frames.length; },
@@ -107,7 +117,7 @@ describe("frame loop with a timer", () => {
       hidden: () => false,
       reduced: () => false,
       now: () => now,
-      later: (cb: () => void, ms: number) => { const t = { cb, at: now + ms }; timers.push(t); return t; },
+      later: (cb: () => void, ms: number) => { const t = { cb, at: now + ms + wobble(4) }; timers.push(t); return t; },
       clear: (t: unknown) => { timers = timers.filter((x) => x !== t); },
     };
     const until = (end: number) => {
@@ -115,20 +125,26 @@ describe("frame loop with a timer", () => {
         const due = timers.filter((t) => t.at <= now);
         timers = timers.filter((t) => t.at > now);
         due.forEach((t) => t.cb());
-        if (now % (1000 / 60) < 1) { const q = frames; frames = []; q.forEach((cb) => cb(now)); }
+        if (now >= Math.floor(vsync) + frameAt) {
+          const q = frames;
+          frames = [];
+          q.forEach((cb) => cb(now));
+          vsync += 1000 / 60;
+          frameAt = wobble(3);
+        }
       }
     };
     return { api, until, counts, timers: () => timers.length };
   }
 
-  it("at 30 fps on a 60 Hz display asks for about one animation frame per paint", () => {
-    const d = display();
+  it.each([["a steady", false], ["a jittery", true]])("at 30 fps on %s 60 Hz display asks for about one animation frame per paint", (_, jitter) => {
+    const d = display(jitter);
     const paints: number[] = [];
     const loop = new FrameLoop(d.api, () => ({ quality: "balanced" }), (f) => paints.push(f.now));
     loop.set({ width: 100, height: 100 });
-    d.until(1000);
-    expect(paints.length).toBeGreaterThanOrEqual(29);
-    expect(paints.length).toBeLessThanOrEqual(31);
+    d.until(2000);
+    expect(paints.length).toBeGreaterThanOrEqual(58);
+    expect(paints.length).toBeLessThanOrEqual(61);
     expect(d.counts.asked).toBeLessThanOrEqual(paints.length + 2);
     // Past the first (dirty) frame, never two paints in a row on the display's frames.
     for (let i = 2; i < paints.length; i += 1) expect(paints[i] - paints[i - 1]).toBeGreaterThan(25);

@@ -2,33 +2,21 @@
 // recorder and the idle-release timer.
 import type { Frame } from "../controller/types";
 import { BeatDetector, ColourMotion, type ColourSample, type Reaction } from "../reaction";
-import { BANDS, budget, createPacer, frameRate, smoothFrame, type SmoothedFrame } from "../render";
+import { BANDS, budget, createPacer, FrameWake, frameRate, smoothFrame, type FrameHost, type SmoothedFrame } from "../render";
 import type { Preset } from "../presets";
 
 export interface LoopPreset { quality?: string; resolution?: string; cap?: number }
-export interface LoopHost {
-  raf(cb: (now: number) => void): number;
-  cancel(id: number): void;
+export interface LoopHost extends FrameHost {
   hidden(): boolean;
   reduced(): boolean;
-  /** A clock and a timer: with them the loop sleeps until a frame is nearly due instead of waking every frame. */
-  now?(): number;
-  later?(cb: () => void, ms: number): unknown;
-  clear?(timer: unknown): void;
 }
 
-/** The loop wakes this long before a frame is due and asks for the next animation frame. */
-export const WAKE_MS = 10;
 export interface PaintFrame { now: number; dirty: boolean }
 
 /** Paces paints to the budget; stops while blocked, paints only dirty frames while paused. */
 export class FrameLoop {
   private readonly pacer = createPacer();
-  private id = 0;
-  private timer: unknown = null;
-  /** The last animation frame's time and the host clock then: the loop's clock runs on from the frame's. */
-  private frameAt = 0;
-  private clockAt: number | null = null;
+  private readonly wake: FrameWake;
   private dirty = true;
   private disposed = false;
   lost = false;
@@ -38,7 +26,9 @@ export class FrameLoop {
   height = 0;
 
   constructor(private readonly host: LoopHost, private preset: () => LoopPreset,
-    private readonly paint: (frame: PaintFrame) => void) {}
+    private readonly paint: (frame: PaintFrame) => void) {
+    this.wake = new FrameWake(host, (now, due) => this.tick(now, due));
+  }
 
   blocked(): boolean {
     return this.disposed || this.lost || this.suspended || this.host.hidden() || this.width < 1 || this.height < 1;
@@ -58,41 +48,18 @@ export class FrameLoop {
   }
 
   request(): void {
-    if (this.id || this.blocked()) return;
-    if (this.paused && !this.dirty) return;
-    // Every animation frame asked for makes the page run its rendering steps; between paced frames the loop sleeps.
-    const { now, later } = this.host;
-    const wait = this.dirty || !now || this.clockAt === null ? 0
-      : this.pacer.due() - (this.frameAt + now() - this.clockAt) - WAKE_MS;
-    if (wait > 1 && later) {
-      this.timer ??= later(() => {
-        this.timer = null;
-        this.ask();
-      }, wait);
-      return;
-    }
-    this.ask();
+    if (this.blocked()) return;
+    if (this.dirty) this.wake.request();
+    else if (!this.paused) this.wake.request(this.pacer.due());
   }
 
-  private ask(): void {
-    this.stopTimer();
-    if (this.id || this.blocked() || (this.paused && !this.dirty)) return;
-    this.id = this.host.raf((t) => this.tick(t));
-  }
-
-  private stopTimer(): void {
-    if (this.timer !== null) this.host.clear?.(this.timer);
-    this.timer = null;
-  }
-
-  private tick(now: number): void {
-    this.id = 0;
-    this.frameAt = now;
-    this.clockAt = this.host.now?.() ?? null;
+  private tick(now: number, due: boolean): void {
     if (this.blocked()) return;
     const b = budget(this.preset());
     const fps = frameRate(b.fps, this.preset().cap, this.host.reduced());
-    if (this.dirty || (!this.paused && this.pacer.ready(now, fps))) {
+    // The display's frame asked for as due is painted though it may land a little before the due time.
+    const at = due ? Math.max(now, this.pacer.due()) : now;
+    if (this.dirty || (!this.paused && this.pacer.ready(at, fps))) {
       const dirty = this.dirty;
       this.dirty = false;
       this.paint({ now, dirty });
@@ -102,9 +69,7 @@ export class FrameLoop {
 
   dispose(): void {
     this.disposed = true;
-    if (this.id) this.host.cancel(this.id);
-    this.id = 0;
-    this.stopTimer();
+    this.wake.cancel();
   }
 }
 
@@ -189,6 +154,16 @@ export function idleRelease(release: () => void, delay = IDLE_RELEASE_MS) {
     },
     cancel,
   };
+}
+
+/**
+ * How many screen pixels one layout pixel of the element covers: below 1 inside a scaled-down preview (the player
+ * studio lays a whole player out at its own size and scales it to the frame). The backing store follows the box
+ * on screen, so a scaled-down canvas is not drawn at its layout size.
+ */
+export function onScreenScale(el: Element, layoutWidth: number): number {
+  const shown = el.getBoundingClientRect().width;
+  return layoutWidth > 0 && shown > 0 ? shown / layoutWidth : 1;
 }
 
 /** Canvas pixel size within the budget; drawing stays in CSS pixels. */
