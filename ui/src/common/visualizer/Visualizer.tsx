@@ -10,8 +10,8 @@ import { motionAllowed, onMotionChange } from "../motion/allowed";
 import {
   artworkColoursOnly, colorFlowOf, haloOf, sceneOf, isHaloLike, isSceneStyle, styleName, tuningOf, type Preset,
 } from "../presets";
-import { applyPolicy, budget, frameRate, onWindowShown, usePolicy, windowHidden, type RenderPolicy } from "../render";
-import { canvasPixels, chooseRenderer, FrameLoop, idleRelease, notePaint, SignalSampler } from "./loop";
+import { applyPolicy, browserFrames, budget, frameRate, onWindowShown, usePolicy, windowHidden, type RenderPolicy } from "../render";
+import { canvasPixels, chooseRenderer, FrameLoop, idleRelease, notePaint, onScreenScale, SignalSampler } from "./loop";
 import { createPainter, type Painter } from "./painter";
 import { READOUT_INTERVAL, SceneReadouts, updateReadouts } from "./readouts";
 import { finiteSignal } from "./scene";
@@ -75,6 +75,8 @@ const stillness = () => !motionAllowed();
 
 /** A lost GPU context that is not restored within this time falls back to the canvas. */
 export const RECOVERY_MS = 5000;
+/** How often a drawing looks again at its size on screen, which a scaled-down preview changes without a resize. */
+export const SCALE_CHECK_MS = 1000;
 
 /** After live playback stops the levels fall for this long, then the picture holds like a paused one. */
 export const SETTLE_MS = 1500;
@@ -139,19 +141,18 @@ export function Visualizer({ preset, paused: held = false, suspended = false, co
     const sceneState = new SceneState();
     let readoutAt = Number.NEGATIVE_INFINITY;
     let lostTimer: ReturnType<typeof setTimeout> | null = null;
-    const loop = new FrameLoop({
-      raf: (cb) => requestAnimationFrame(cb),
-      cancel: (id) => cancelAnimationFrame(id),
-      hidden: () => windowHidden(),
-      reduced: stillness,
-      now: () => performance.now(),
-      later: (cb, ms) => setTimeout(cb, ms),
-      clear: (t) => clearTimeout(t as ReturnType<typeof setTimeout>),
-    }, () => live.current.effective, ({ now }) => {
+    // Read on dirty frames and once a second, not every frame: the read makes the page lay itself out.
+    let scale = 1;
+    let scaleAt = Number.NEGATIVE_INFINITY;
+    const loop = new FrameLoop({ ...browserFrames, hidden: () => windowHidden(), reduced: stillness }, () => live.current.effective, ({ now, dirty }) => {
       const { effective: p, paused: frozen, palette: colours, store: source } = live.current;
       const w = loop.width;
       const h = loop.height;
-      const px = canvasPixels(w, h, window.devicePixelRatio, budget(p));
+      if (dirty || now - scaleAt >= SCALE_CHECK_MS) {
+        scale = onScreenScale(canvas, w);
+        scaleAt = now;
+      }
+      const px = canvasPixels(w, h, window.devicePixelRatio * scale, budget(p));
       const reduced = stillness();
       const s = sampler.sample((t) => source.frame(t), now, frozen, p, tuningOf(p));
       try {

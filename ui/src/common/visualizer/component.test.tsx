@@ -65,6 +65,43 @@ describe("Visualizer frame loop in the page", () => {
     await act(async () => { root.unmount(); });
     host.remove();
   });
+
+  it.each([
+    ["at its layout size", 320, 1, [320, 160]],
+    ["scaled down in a preview, at its size on screen", 120, 1, [120, 60]],
+    ["scaled down on a display of ratio 2", 120, 2, [240, 120]],
+  ])("draws its backing store %s", async (_, shown, ratio, [width, height]) => {
+    vi.stubGlobal("devicePixelRatio", ratio);
+    const { canvas, unmount } = await mountShown(shown);
+    expect([canvas.width, canvas.height]).toEqual([width, height]);
+    expect(paintedAt(canvas, 320, 160)).toBe(true);
+    await unmount();
+  });
+
+  it("follows a preview scaled anew without a resize of its own within a second", async () => {
+    const { canvas, rect, unmount } = await mountShown(120);
+    expect(canvas.width).toBe(120);
+    rect.mockReturnValue({ width: 240, height: 120 } as DOMRect);
+    step(1100);
+    expect([canvas.width, canvas.height]).toEqual([240, 120]);
+    await unmount();
+  });
+
+  /** A 320 x 160 visualizer shown `shown` px wide on screen, as a preview's scale would. */
+  async function mountShown(shown: number) {
+    const rect = vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockReturnValue({ width: shown, height: shown / 2 } as DOMRect);
+    const host = document.createElement("div");
+    document.body.append(host);
+    const root = createRoot(host);
+    const policy: RenderPolicy = { renderer: "canvas", quality: "high" };
+    await act(async () => { root.render(<Visualizer preset={preset("#ff0000")} store={createPreviewStore()} renderPolicy={policy} />); });
+    step(100);
+    const unmount = async () => {
+      await act(async () => { root.unmount(); });
+      host.remove();
+    };
+    return { canvas: host.querySelector("canvas")!, rect, unmount };
+  }
 });
 
 describe("Visualizer over live playback", () => {
