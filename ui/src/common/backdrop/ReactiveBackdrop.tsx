@@ -25,6 +25,9 @@ export function useThemeAccent(): string {
   return accentColours(theme, finish, themeStore().artworkPalette()).accent;
 }
 
+/** How often the lights are shown between beats. */
+export const SHOW_MS = 100;
+
 export interface ReactiveBackdropProps {
   surface: BackdropSurface;
   /** "#rrggbb": the player's accent (default: the theme's). */
@@ -58,7 +61,7 @@ export function ReactiveBackdrop({ surface, accent: given, room, suspended = fal
 
   useEffect(() => {
     const el = ref.current;
-    if (!el || !running || typeof requestAnimationFrame !== "function") return;
+    if (!el || !running) return;
     const engine = new LightEngine();
     const paint = () => {
       const { levels, phase, colours, reaction } = engine.state;
@@ -77,37 +80,45 @@ export function ReactiveBackdrop({ surface, accent: given, room, suspended = fal
       el.dataset.reactive = "true";
       el.dataset.energy = "0.000";
       let last: number | null = null;
+      let shownAt = Number.NEGATIVE_INFINITY;
+      let beats = 0;
       let colours: string | undefined;
-      let id = 0;
-      const tick = (now: number) => {
-        id = 0;
+      let timer: ReturnType<typeof setTimeout> | null = null;
+      // The steps run on a timer and ask for no animation frames: only a written change makes the page render.
+      const step = () => {
+        timer = null;
+        const now = performance.now();
         const { lighting: l, palette: p, store: s, style: st } = live.current;
         const every = st === "water" ? 16 : 50;
-        if (last !== null && now - last < every) {
-          id = requestAnimationFrame(tick);
-          return;
-        }
         const dt = last === null ? every : now - last;
         last = now;
         const frame = s.frame(now);
         engine.step(frame.bands, frame.timestamp, now, dt, l, st === "water", p);
-        paint();
-        const shown = el.dataset.palette;
+        const beat = (engine.state.reaction?.count ?? 0) !== beats;
+        // The soft lights are shown a few times a second, and at once on a beat: each showing repaints the whole
+        // scene behind the player, and between two of them the eye cannot tell the steps apart.
+        if (beat || now - shownAt >= SHOW_MS) {
+          shownAt = now;
+          beats = engine.state.reaction?.count ?? 0;
+          paint();
+        }
+        const shown = engine.state.colours.join(",");
         const fading = shown !== colours;
         colours = shown;
-        // The music paused, the lights down and their colours settled: they go out, and no frames are asked for
-        // until the store changes.
-        if (s.snapshot().playing || fading || !lightsAtRest(engine.state)) id = requestAnimationFrame(tick);
+        // The music paused, the lights down and their colours settled: they go out, and nothing runs until the
+        // store changes.
+        if (s.snapshot().playing || fading || !lightsAtRest(engine.state)) timer = setTimeout(step, every);
         else {
           engine.reset();
           paint();
         }
       };
-      const wake = () => { if (!id) id = requestAnimationFrame(tick); };
+      const wake = () => { if (timer === null) timer = setTimeout(step, 0); };
       wake();
       const stopStore = live.current.store.subscribe(wake);
       return () => {
-        cancelAnimationFrame(id);
+        if (timer !== null) clearTimeout(timer);
+        timer = null;
         stopStore();
         el.dataset.reactive = "false";
       };

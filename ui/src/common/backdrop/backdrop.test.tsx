@@ -5,7 +5,6 @@ import type { ControllerStore } from "../controller/types";
 import { DEFAULT_PLAYER_LIGHTING, type PlayerLighting } from "../storage/experience";
 import { LightEngine, backdropActive, backdropColours, lightingFor, waterLook } from "./lighting";
 import { ReactiveBackdrop } from "./ReactiveBackdrop";
-import { manualFrames, type ManualFrames } from "../testing/frames";
 import { mountTestRoot } from "../testing/root";
 
 const lit = (patch: Partial<PlayerLighting>): PlayerLighting => ({ ...DEFAULT_PLAYER_LIGHTING, ...patch });
@@ -55,50 +54,57 @@ describe("when the backdrop draws", () => {
 });
 
 describe("the backdrop element", () => {
-  let frames: ManualFrames;
   // The preview store, with a loud steady signal.
   const store: ControllerStore = Object.assign(createPreviewStore(), {
     frame: (now: number) => ({ bands: new Array(64).fill(0.8), waveform: new Array(64).fill(0), timestamp: Math.floor(now / 30) }),
   });
+  let asked = 0;
   beforeEach(() => {
-    frames = manualFrames();
+    // The lights step on a timer; an animation frame asked for would only make the page render.
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "performance"] });
+    asked = 0;
+    vi.stubGlobal("requestAnimationFrame", () => { asked += 1; return 1; });
   });
-  afterEach(() => vi.unstubAllGlobals());
+  afterEach(() => { vi.useRealTimers(); vi.unstubAllGlobals(); });
   const view = mountTestRoot();
-  const run = (ms: number) => {
-    for (let t = 0; t < ms; t += 16) frames.run(t);
-  };
+  const run = (ms: number) => act(() => { vi.advanceTimersByTime(ms); });
 
-  it("reacts while running and rests at zero while suspended", async () => {
+  it("reacts while running, showing the lights a few times a second, and rests at zero while suspended", async () => {
     await act(async () => view.root.render(<ReactiveBackdrop surface="mini" enabled accent="#336699" store={store} />));
     const el = view.host.querySelector<HTMLElement>(".reactive-backdrop.lighting-wash")!;
     expect(el.dataset.surface).toBe("mini");
+    const writes = vi.spyOn(el.style, "setProperty");
     run(800);
     expect(el.dataset.reactive).toBe("true");
     expect(Number(el.dataset.energy)).toBeGreaterThan(0.1);
+    // Ten showings a second at most (one more for each beat), of the five levels and three colours each.
+    const showings = writes.mock.calls.filter(([name]) => name === "--light-low").length;
+    expect(showings).toBeGreaterThanOrEqual(7);
+    expect(showings).toBeLessThanOrEqual(9 + Number(el.dataset.beats));
+    expect(asked).toBe(0);
     await act(async () => view.root.render(<ReactiveBackdrop surface="mini" enabled accent="#336699" store={store} suspended />));
     expect(el.dataset.reactive).toBe("false");
-    expect(frames.pending()).toBe(0);
+    expect(vi.getTimerCount()).toBe(0);
   });
 
-  it("with the music paused the lights fall back and then ask for no frames; playing again wakes them", async () => {
+  it("with the music paused the lights fall back and then stop; playing again wakes them", async () => {
     const paused = createPreviewStore({ now: () => 0 });
     const quiet = Object.assign(paused, {
       frame: (now: number) => ({ bands: new Array(64).fill(paused.snapshot().playing ? 0.8 : 0), waveform: new Array(64).fill(0), timestamp: Math.floor(now / 30) }),
     });
     await act(async () => view.root.render(<ReactiveBackdrop surface="mini" enabled accent="#336699" store={quiet} />));
     const el = view.host.querySelector<HTMLElement>(".reactive-backdrop")!;
-    frames.step(800, 16);
+    run(800);
     expect(Number(el.dataset.energy)).toBeGreaterThan(0.1);
     await act(async () => { await paused.dispatch({ type: "playPause" }); });
-    frames.step(300, 16);
-    expect(frames.pending(), "still falling").toBe(1);
-    frames.step(8000, 16);
+    run(300);
+    expect(vi.getTimerCount(), "still falling").toBe(1);
+    run(8000);
     expect(el.dataset.energy).toBe("0.000");
-    expect(frames.pending(), "at rest").toBe(0);
+    expect(vi.getTimerCount(), "at rest").toBe(0);
     await act(async () => { await paused.dispatch({ type: "playPause" }); });
-    expect(frames.pending(), "woken").toBe(1);
-    frames.step(800, 16);
+    expect(vi.getTimerCount(), "woken").toBe(1);
+    run(800);
     expect(Number(el.dataset.energy)).toBeGreaterThan(0.1);
     paused.dispose();
   });
