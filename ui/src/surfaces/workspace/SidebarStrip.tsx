@@ -2,7 +2,7 @@
 // bottom block. Each drawing is 200 × 120; its pieces start their animation
 // 0.71 s apart so they never move in step. The ASCII theme's cat can be petted.
 import { useEffect, useRef, useState, type CSSProperties, type ReactNode } from "react";
-import { stepAnimations } from "../../common/motion/stepped";
+import { DECOR_FPS, stepAnimations } from "../../common/motion/stepped";
 import { useTheme, type ThemeId } from "../../common/theme";
 import { EditionArt } from "../../common/art";
 import { TraceGroup } from "../../pages/stage/deck/TraceMemory";
@@ -86,12 +86,19 @@ function drawing(theme: ThemeId): ReactNode {
   }
 }
 
+/**
+ * Steps a second of the strips that only pulse (3.2 s fades of thin lines and glyphs): fewer than the moving ones
+ * need, and each step repaints the sidebar under the strip.
+ */
+export const PULSE_STRIP_FPS = 8;
+const PULSE_ONLY: ReadonlySet<ThemeId> = new Set<ThemeId>(["modern", "cyberpunk", "myspace", "retro"]);
+
 export function SidebarStrip({ paused }: { paused: boolean }) {
   const theme = useTheme();
   const root = useRef<HTMLDivElement>(null);
   useEffect(() => {
     const el = root.current;
-    return el && !paused ? stepAnimations(el) : undefined;
+    return el && !paused ? stepAnimations(el, PULSE_ONLY.has(theme) ? PULSE_STRIP_FPS : DECOR_FPS) : undefined;
   }, [paused, theme]);
   return (
     <div ref={root} className="sidebar-strip" data-strip={theme} data-paused={paused ? "true" : undefined}>
