@@ -9,7 +9,7 @@ import { getBridge } from "../shell/bridge";
 import { choices as currentChoices, choicesStatus, subscribe as subscribeChoices, useChoices } from "../shell/choices";
 import { anyUnsaved, onUnsaved, onUnsavedChange } from "../shell/storage";
 import { tutorial } from "../shell/tutorial";
-import { canCheckpoint, controller, notices, useController, watchCheckpoint, work } from "../common/controller";
+import { canCheckpoint, controller, notices, useControllerValue, watchCheckpoint, work } from "../common/controller";
 import { errorText } from "../common/controller/checks";
 import { interfaceTransition, motionAllowed, onReducedMotionChange, syncMotionAttribute, useMotionAllowed } from "../common/motion";
 import { currentExperience, experience, fullscreenOf, storageLayer, useExperience, useStoredState } from "../common/storage";
@@ -44,7 +44,10 @@ import type { Layout } from "../common/layouts";
 export function Workspace() {
   const bridge = useMemo(() => getBridge(), []);
   const live = controller.mode === "live";
-  const state = useController();
+  // Only what the frame shows: the whole state changes every second while playing, and the workspace renders everything.
+  const playing = useControllerValue(controller, (s) => s.playing);
+  const connection = useControllerValue(controller, (s) => s.connection);
+  const stateError = useControllerValue(controller, (s) => s.error);
   const { choices } = useChoices();
   const [page, setPage] = useState<Page>(() => normalisePage(pageFromAddress(window.location.search), live, currentChoices()));
   const [playerOpen, setPlayerOpen] = useState(false);
@@ -182,8 +185,8 @@ export function Workspace() {
   }, []);
 
   useEffect(() => {
-    document.documentElement.setAttribute("data-playing", state.playing ? "true" : "false");
-  }, [state.playing]);
+    document.documentElement.setAttribute("data-playing", playing ? "true" : "false");
+  }, [playing]);
 
   const motionOn = useMotionAllowed();
   useEffect(() => {
@@ -308,13 +311,13 @@ export function Workspace() {
   const studioNotice = useStudioNotice();
   const layoutMessage = useLayouts().message;
   const studioEdit = useEditInStudio(useCallback(() => navigate("player"), [navigate]));
-  const connectionReady = state.connection === undefined || state.connection === "ready";
+  const connectionReady = connection === undefined || connection === "ready";
   const line = [
     error,
     miniPolicyMessage(miniState),
     layoutMessage,
     studioNotice,
-    state.error,
+    stateError,
     page === "settings"
       ? live ? "Spotify-only volume, media and capture. Global hotkeys remain active while minimized."
         : "Preview workspace — changes do not affect Spotify or your existing settings."
@@ -339,13 +342,13 @@ export function Workspace() {
         <Atmosphere palette={look.palette} accent={look.accent} suspended={!visible || covered} />
         <ThemeFlow surface="interface" modes={["light"]} suspended={!visible || covered} />
         <WorkspaceSky />
-        <Sidebar state={state} live={live} page={page} pages={pages} choices={choices} inert={sidebarInert}
+        <Sidebar live={live} page={page} pages={pages} choices={choices} inert={sidebarInert}
           visible={visible && !covered} navigate={navigate} openPlayer={openPlayer} choose={choose} />
         <div className="workspace" data-workspace={page} data-page={page}>
           <TitleBar bridge={bridge} title={info.title} live={live} toolsHidden={homeFullscreen || playerOpen} report={report} />
           {live && !connectionReady && (
             <div className="backend-alert" role="alert">
-              <span>{state.error || "Connecting to the Windows backend…"}</span>
+              <span>{stateError || "Connecting to the Windows backend…"}</span>
               <button type="button" onClick={() => void controller.restart?.()}>Restart backend</button>
             </div>
           )}

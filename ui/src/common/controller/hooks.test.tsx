@@ -2,7 +2,7 @@ import { act } from "react";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { WINDOW_HIDDEN_ATTRIBUTE, WINDOW_RESTORED_EVENT } from "../render/hidden";
 import { mountTestRoot } from "../testing/root";
-import { useControllerState } from "./hooks";
+import { sameFields, useControllerState, useControllerValue } from "./hooks";
 import { createPreviewStore } from "./preview";
 import type { ControllerStore } from "./types";
 
@@ -123,5 +123,44 @@ describe("a hidden window", () => {
     });
     expect(s.renders()).toBe(still);
     visibility.mockRestore();
+  });
+});
+
+describe("one value of the state", () => {
+  test("renders when the value changes, not at each second's state; a made record stays the same object", async () => {
+    const store = createPreviewStore({ storage: memory() });
+    await store.initialize();
+    const seen: { playing: boolean; song: { title: string; playing: boolean } }[] = [];
+    function Song() {
+      const playing = useControllerValue(store, (s) => s.playing);
+      const song = useControllerValue(store, (s) => ({ title: s.media?.title ?? "", playing: s.playing }), sameFields);
+      seen.push({ playing, song });
+      return null;
+    }
+    root.render(<Song />);
+    const run = (ms: number) => act(() => void vi.advanceTimersByTime(ms));
+    await run(0);
+    const first = seen.length;
+    await run(4000);
+    expect(seen.length, "the position moved four times").toBe(first);
+
+    await act(async () => { await store.dispatch({ type: "playPause" }); });
+    const last = seen[seen.length - 1];
+    expect(last.playing).toBe(!seen[0].playing);
+    expect(last.song).not.toBe(seen[0].song);
+    expect(last.song).toEqual({ title: seen[0].song.title, playing: last.playing });
+    const renders = seen.length;
+    await run(3000);
+    expect(seen.length).toBe(renders);
+  });
+
+  test.each([
+    [{ a: 1, b: "x" }, { a: 1, b: "x" }, true],
+    [{ a: 1, b: "x" }, { a: 1, b: "y" }, false],
+    [{ a: 1 }, { a: 1, b: undefined }, false],
+    [{ a: NaN }, { a: NaN }, true],
+  ])("sameFields(%o, %o) is %s", (a, b, same) => {
+    expect(sameFields<object>(a, b)).toBe(same);
+    expect(sameFields<object>(b, a)).toBe(same);
   });
 });

@@ -1,4 +1,4 @@
-import { useCallback, useSyncExternalStore } from "react";
+import { useCallback, useRef, useSyncExternalStore } from "react";
 import { onWindowShown, WINDOW_HIDDEN_ATTRIBUTE, windowHidden } from "../render/hidden";
 import { callEach } from "./listeners";
 import type { ControllerState, ControllerStore } from "./types";
@@ -61,6 +61,31 @@ export function subscribeWhileShown(store: ControllerStore, listener: () => void
   let gate = ofDoc.get(store);
   if (!gate) ofDoc.set(store, (gate = new ShownGate(store, doc)));
   return gate.add(listener);
+}
+
+/** Whether two records hold the same values, field by field. */
+export function sameFields<T extends object>(a: T, b: T): boolean {
+  for (const k in a) if (!(k in b) || !Object.is(a[k], b[k])) return false;
+  for (const k in b) if (!(k in a)) return false;
+  return true;
+}
+
+/**
+ * One value drawn from the store's state: the component renders again only when that value changes, not at each
+ * state, which comes every second while playing. While `same` (Object.is by default) holds, the value kept from
+ * before is answered, so a made record (see sameFields) stays the same object too.
+ */
+export function useControllerValue<T>(store: ControllerStore, pick: (state: ControllerState) => T,
+  same: (a: T, b: T) => boolean = Object.is): T {
+  const subscribe = useCallback((listener: () => void) => subscribeWhileShown(store, listener), [store]);
+  const kept = useRef<{ value: T } | null>(null);
+  const read = () => {
+    const next = pick(store.snapshot());
+    if (kept.current && same(kept.current.value, next)) return kept.current.value;
+    kept.current = { value: next };
+    return next;
+  };
+  return useSyncExternalStore(subscribe, read, read);
 }
 
 export function useControllerState(store: ControllerStore): ControllerState {

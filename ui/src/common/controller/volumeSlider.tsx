@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useId, useRef, useState, useSyncExternalStore } from "react";
 import { ADJUST_KEYS } from "../../shell/formAids";
 import type { ControllerStore } from "./types";
-import { useControllerState } from "./hooks";
+import { useControllerValue } from "./hooks";
 import { createVolumeSender, type VolumeSender } from "./volume";
 import type { TrackedWork } from "./work";
 
@@ -56,11 +56,14 @@ export interface VolumeSliderModel {
 }
 
 export function useVolumeSlider(store: ControllerStore, work: TrackedWork): VolumeSliderModel {
-  const state = useControllerState(store);
+  // The slider's own values: the whole state comes every second while playing.
+  const volume = useControllerValue(store, (s) => s.volume);
+  const available = useControllerValue(store, (s) => s.available);
+  const connection = useControllerValue(store, (s) => s.connection);
   const shared = useSyncExternalStore(subscribeDraft, () => draft, () => draft);
   const id = useId();
   const [error, setError] = useState("");
-  const disabled = store.mode === "live" && (!state.available || state.connection !== "ready");
+  const disabled = store.mode === "live" && (!available || connection !== "ready");
 
   const sender = useRef<VolumeSender | null>(null);
   const held = useRef(false);
@@ -100,8 +103,8 @@ export function useVolumeSlider(store: ControllerStore, work: TrackedWork): Volu
 
   // While settling, the service's confirmation ends the draft early.
   useEffect(() => {
-    if (settling.current && shared?.owner === id && state.volume === shared.value) dropOwn();
-  }, [state.volume, shared, id, dropOwn]);
+    if (settling.current && shared?.owner === id && volume === shared.value) dropOwn();
+  }, [volume, shared, id, dropOwn]);
 
   const release = useCallback(() => {
     held.current = false;
@@ -109,13 +112,13 @@ export function useVolumeSlider(store: ControllerStore, work: TrackedWork): Volu
     changed.current = false;
     sender.current?.push(last.current, true);
     settling.current = true;
-    if (state.volume === last.current) {
+    if (volume === last.current) {
       dropOwn();
       return;
     }
     if (settleTimer.current) clearTimeout(settleTimer.current);
     settleTimer.current = setTimeout(dropOwn, SETTLE_MS);
-  }, [dropOwn, state.volume]);
+  }, [dropOwn, volume]);
 
   const change = useCallback(
     (value: number) => {
@@ -134,7 +137,7 @@ export function useVolumeSlider(store: ControllerStore, work: TrackedWork): Volu
     [disabled, id, release],
   );
 
-  const value = shared?.value ?? state.volume ?? null;
+  const value = shared?.value ?? volume ?? null;
   const bind: VolumeSliderBind = {
     type: "range",
     min: 0,

@@ -2,7 +2,7 @@
 // whole interface (flow on) or inside a player (flow for players), with some
 // strength; the "light" mode is the liquid current, "fluid" the water surface.
 import { controller } from "../controller";
-import { useControllerState } from "../controller/hooks";
+import { useControllerValue } from "../controller/hooks";
 import { safeArtwork, useArtworkPalette } from "../media";
 import { readableAccent } from "../media/colour";
 import { effectiveAppearance, useAppearance, useFinish, useTheme } from "../theme";
@@ -21,8 +21,7 @@ export function ThemeFlow({ surface, suspended = false, paused = false, modes = 
   const theme = useTheme();
   const finish = useFinish(theme);
   const [record] = useAppearance();
-  const state = useControllerState(controller);
-  const artwork = safeArtwork(state.artwork) || undefined;
+  const artwork = safeArtwork(useControllerValue(controller, (s) => s.artwork)) || undefined;
   const palette = useArtworkPalette(artwork);
   const a = effectiveAppearance(record, theme, finish);
   const strength = a.flowStrength ?? 0.5;

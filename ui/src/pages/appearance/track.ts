@@ -1,6 +1,5 @@
 // The track the page shows beside its previews (live media, or the demo track).
-import { useMemo } from "react";
-import { SAMPLE_TRACKS, controller, useController, type ControllerState, type ControllerStore } from "../../common/controller";
+import { SAMPLE_TRACKS, controller, sameFields, useControllerValue, type ControllerState, type ControllerStore } from "../../common/controller";
 import { safeArtwork } from "../../common/media";
 
 export interface ShownTrack { title: string; artist: string; album: string; artwork: string; unavailable: boolean }
@@ -22,7 +21,7 @@ export function shownTrack(state: ControllerState, mode: ControllerStore["mode"]
   };
 }
 
+/** The shown track, the same object while it stays the same: the state comes every second while playing. */
 export function useShownTrack(store: ControllerStore = controller): ShownTrack {
-  const state = useController(store);
-  return useMemo(() => shownTrack(state, store.mode), [state, store.mode]);
+  return useControllerValue(store, (state) => shownTrack(state, store.mode), sameFields);
 }

@@ -2,9 +2,9 @@
 // cover, credits, visualizer and playback controls, or the theme's deck, and
 // a row of quiet tools for the visualizer, lighting and full-screen views.
 import { AppWindow, Expand, Maximize, Minimize, PanelLeftClose, PanelLeftOpen, Sparkles, Sun } from "lucide-react";
-import { useCallback, useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from "react";
+import { useCallback, useLayoutEffect, useRef, useState, type CSSProperties } from "react";
 import { flushSync } from "react-dom";
-import { controller, openSurface, useController } from "../../common/controller";
+import { controller, openSurface, sameFields, useController, useControllerValue } from "../../common/controller";
 import { cssUrl, errorText } from "../../common/controller/checks";
 import type { ControllerStore } from "../../common/controller/types";
 import { useMotionAllowed, useVisualizerPresence } from "../../common/motion";
@@ -115,13 +115,26 @@ interface DeckProps {
   hidden: boolean;
 }
 
+type DeckJacketProps = { theme: ThemeId; track: ShownTrack; store: ControllerStore };
+
+/** The deck's jacket follows the position on its own: the rest of the deck renders only when what it shows changes. */
+function DeckJacket({ theme, track, store }: DeckJacketProps) {
+  const playing = useControllerValue(store, (s) => s.playing);
+  const progress = useControllerValue(store, (s) => progressOf(s.media?.positionSeconds, s.media?.durationSeconds));
+  const interactive = useControllerValue(store, (s) => theme !== "risograph" || turntableInteractive(track, s.media));
+  return (
+    <Jacket skin={theme} track={track} playing={playing} progress={progress} interactive={interactive} className="deck-jacket"
+      waiting={<Artwork src={track.artwork} className="deck-jacket" alt="Album artwork" />} />
+  );
+}
+
 /** The theme's deck: the skin's room, or a plain case of scope, jacket, song and controls while it has none. */
 function ThemeDeck({ theme, meter, setMeter, visualizerOn, track, store, preset, hidden }: DeckProps) {
   const names = METER_NAMES[theme];
   const scopeOn = scopeShown(theme, meter, visualizerOn);
   const jacketOn = JACKET_THEMES.includes(theme);
   const ws = useWorkspace();
-  const state = useController(store);
+  const playing = useControllerValue(store, (s) => s.playing);
   const [roomFocus, setRoomFocus] = useStoredState(ROOM_FOCUS_KEY, false, isBoolean);
   const scope = scopeOn ? (
     <div className="deck-case">
@@ -146,18 +159,14 @@ function ThemeDeck({ theme, meter, setMeter, visualizerOn, track, store, preset,
       ) : null}
     </div>
   ) : null;
-  const jacket = jacketOn ? (
-    <Jacket skin={theme} track={track} playing={state.playing} progress={progressOf(state.media?.positionSeconds, state.media?.durationSeconds)}
-      interactive={theme !== "risograph" || turntableInteractive(track, state.media)} className="deck-jacket"
-      waiting={<Artwork src={track.artwork} className="deck-jacket" alt="Album artwork" />} />
-  ) : null;
+  const jacket = jacketOn ? <DeckJacket theme={theme} track={track} store={store} /> : null;
   const song = (
     <div className="deck-song">
       {/* A room places the jacket itself; its song shows the cover. */}
       {(roomBuilt(theme) ? null : jacket) ?? <Artwork src={track.artwork} className="home-cover deck-cover" alt="Album artwork" />}
       <Credits track={track} />
       {theme === "modern" && visualizerOn ? (
-        <div className="home-visualizer deck-visualizer"><Visualizer preset={preset} store={store} paused={store.mode === "live" && !state.playing} suspended={hidden} /></div>
+        <div className="home-visualizer deck-visualizer"><Visualizer preset={preset} store={store} paused={store.mode === "live" && !playing} suspended={hidden} /></div>
       ) : null}
     </div>
   );
@@ -175,8 +184,8 @@ function ThemeDeck({ theme, meter, setMeter, visualizerOn, track, store, preset,
 
 export function HomePage({ store = controller }: { store?: ControllerStore }) {
   const ws = useWorkspace();
-  const state = useController(store);
-  const track = useMemo(() => shownTrack(state, store.mode), [state, store.mode]);
+  const playing = useControllerValue(store, (s) => s.playing);
+  const track = useControllerValue(store, (s) => shownTrack(s, store.mode), sameFields);
   const theme = useTheme();
   const { choices } = useChoices();
   const section = useRef<HTMLElement>(null);
@@ -252,7 +261,7 @@ export function HomePage({ store = controller }: { store?: ControllerStore }) {
       ) : (
         <div className={`home-player${takeover ? " home-pulse-takeover" : ""}`}>
           {takeover ? (
-            <div className="home-visualizer home-takeover"><Visualizer preset={preset} store={store} paused={store.mode === "live" && !state.playing} suspended={hidden} /></div>
+            <div className="home-visualizer home-takeover"><Visualizer preset={preset} store={store} paused={store.mode === "live" && !playing} suspended={hidden} /></div>
           ) : (
             <Artwork src={track.artwork} className="home-cover" alt="Album artwork" />
           )}
@@ -262,7 +271,7 @@ export function HomePage({ store = controller }: { store?: ControllerStore }) {
             {presence.present ? (
               <div className="home-visualizer-slot" data-visible={presence.visible ? "true" : "false"}
                 style={{ "--visualizer-fade": `${presence.duration}ms` } as CSSProperties}>
-                <div className="home-visualizer"><Visualizer preset={preset} store={store} paused={store.mode === "live" && !state.playing} suspended={hidden} /></div>
+                <div className="home-visualizer"><Visualizer preset={preset} store={store} paused={store.mode === "live" && !playing} suspended={hidden} /></div>
               </div>
             ) : null}
             <PlaybackControls store={store} knob={false} />

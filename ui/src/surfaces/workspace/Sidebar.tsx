@@ -2,7 +2,7 @@
 // the theme's decorative strip and the connection block.
 import { Expand, House, Keyboard, LayoutTemplate, Palette, Power, Settings, Sparkles, Volume2 } from "lucide-react";
 import { useEffect, useState, type CSSProperties } from "react";
-import { readCapture, type ControllerState } from "../../common/controller";
+import { controller, readCapture, useControllerValue, type ControllerState } from "../../common/controller";
 import { amber as lagoonAmber, read as readLagoonLight, subscribe as subscribeLagoonLight } from "../../common/lagoon/daylight";
 import { useTheme } from "../../common/theme";
 import type { Choices } from "../../shell/choices";
@@ -24,7 +24,6 @@ export function detailLine(state: ControllerState, live: boolean): string {
 }
 
 export interface SidebarProps {
-  state: ControllerState;
   live: boolean;
   page: Page;
   pages: readonly Page[];
@@ -53,9 +52,15 @@ function useLagoonLight(on: boolean): CSSProperties | undefined {
   } as CSSProperties;
 }
 
-export function Sidebar({ state, live, page, pages, choices, inert, visible, navigate, openPlayer, choose }: SidebarProps) {
+export function Sidebar({ live, page, pages, choices, inert, visible, navigate, openPlayer, choose }: SidebarProps) {
   const lagoon = useLagoonLight(useTheme() === "aero");
-  const capturing = typeof state.hotkeyStatus?.capturingIndex === "number" && state.hotkeyStatus.capturingIndex >= 0;
+  // Each its own value: the sidebar renders again when one of them changes, not at every second's state.
+  const capturing = useControllerValue(controller,
+    (s) => typeof s.hotkeyStatus?.capturingIndex === "number" && s.hotkeyStatus.capturingIndex >= 0);
+  const free = useControllerValue(controller, shortcutFree);
+  const playing = useControllerValue(controller, (s) => s.playing);
+  const available = useControllerValue(controller, (s) => s.available);
+  const detail = useControllerValue(controller, (s) => detailLine(s, live));
   return (
     <aside className="sidebar" inert={inert || undefined} style={lagoon}>
       <div className="brand" data-brand="">
@@ -63,7 +68,7 @@ export function Sidebar({ state, live, page, pages, choices, inert, visible, nav
         <div className="brand-name"><h2>Plinkard</h2><small>for Spotify</small></div>
       </div>
       <SidebarFace paused={!visible} />
-      <QuickNav choices={choices} shortcutFree={shortcutFree(state)} capturing={capturing} choose={choose} />
+      <QuickNav choices={choices} shortcutFree={free} capturing={capturing} choose={choose} />
       <nav aria-label="Workspaces">
         <ul>
           {pages.map((p) => {
@@ -86,7 +91,7 @@ export function Sidebar({ state, live, page, pages, choices, inert, visible, nav
           </li>
         </ul>
       </nav>
-      <SidebarStrip paused={!visible || (live && !state.playing)} />
+      <SidebarStrip paused={!visible || (live && !playing)} />
       <div className="sidebar-bottom">
         <button type="button" className="quit-button" aria-label="Quit controller" title="Quit controller"
           aria-description="Quit the app and stop capture and global shortcuts"
@@ -94,8 +99,8 @@ export function Sidebar({ state, live, page, pages, choices, inert, visible, nav
           <Power size={16} aria-hidden="true" />
           <span>Quit controller</span>
         </button>
-        <p className="connection-line">{live ? (state.available ? "Spotify connected" : "Windows controller") : "Preview workspace"}</p>
-        <p className="connection-detail">{detailLine(state, live)}</p>
+        <p className="connection-line">{live ? (available ? "Spotify connected" : "Windows controller") : "Preview workspace"}</p>
+        <p className="connection-detail">{detail}</p>
         <p className="version-line">{live ? "PLINKARD" : "PREVIEW"} · 1.0.1 · {live ? "Live Windows backend" : "Frontend preview"}</p>
       </div>
     </aside>

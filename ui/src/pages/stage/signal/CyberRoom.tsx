@@ -2,7 +2,7 @@
 // with the Crosscurrent field, the Skyline receiver and the Telegraph tape
 // (one at a time in a small bridge).
 import { useCallback, useEffect, useRef, useState, type MutableRefObject, type PointerEvent as RPointerEvent } from "react";
-import { controller, useController } from "../../../common/controller";
+import { controller, useControllerValue } from "../../../common/controller";
 import { Artwork } from "../../player/parts";
 import type { RoomProps } from "../props";
 import { paintCity, paintTape } from "./draw";
@@ -139,7 +139,7 @@ function Bridge({ st, clean, interactive, paused }: { st: Station; clean: boolea
 
 function Station({ track, visible, clean, suspended, store }: Pick<RoomProps, "track" | "visible" | "clean" | "suspended" | "store">) {
   const s = store ?? controller;
-  const state = useController(s);
+  const playing = useControllerValue(s, (v) => v.playing);
   const inks = useStationInks();
   const st = useStation({ store: s, gainK: 1, suspended, glide: true, inks });
   const plate = st.desk.plate;
@@ -153,7 +153,7 @@ function Station({ track, visible, clean, suspended, store }: Pick<RoomProps, "t
       <section className="cc-song">
         <Artwork src={track.artwork} className="cc-cover" alt="Album artwork" />
         <div className="cc-credits">
-          <span className="cc-status">{state.playing ? "Playing" : "Paused"}</span>
+          <span className="cc-status">{playing ? "Playing" : "Paused"}</span>
           <h2 className="home-title">{track.title}</h2>
           <p className="home-artist">{track.artist}</p>
           {track.album ? <p className="cc-album">{track.album}</p> : null}

@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore, type ComponentType } from "react";
 import { useChoices } from "../../../shell/choices";
 import { tutorial, type TutorialAction, type TutorialScreen, type TutorialStep } from "../../../shell/tutorial";
-import { useController, work } from "../../../common/controller";
+import { controller, useControllerValue, work } from "../../../common/controller";
 import { useWorkspace } from "../../../pages/workspace/context";
 import type { TutorialPanelProps } from "./TutorialPanel";
 import { isShown, sequenceFor, stepText, UNAVAILABLE_TEXT } from "./steps";
@@ -26,7 +26,7 @@ function isStepScreen(screen: TutorialScreen | null, steps: readonly TutorialSte
 
 export function TutorialHost({ load = defaultLoad }: TutorialHostProps) {
   const ws = useWorkspace();
-  const state = useController();
+  const connection = useControllerValue(controller, (s) => s.connection);
   const { choices } = useChoices();
   const steps = useMemo(() => sequenceFor(choices), [choices]);
   const saved = useSyncExternalStore(tutorial.subscribe, tutorial.progressSaved, tutorial.progressSaved);
@@ -38,7 +38,7 @@ export function TutorialHost({ load = defaultLoad }: TutorialHostProps) {
   const lastOutside = useRef<HTMLElement | null>(null);
   const focusHeading = useRef(false);
 
-  const pastConnecting = !ws.live || (state.connection !== undefined && state.connection !== "connecting");
+  const pastConnecting = !ws.live || (connection !== undefined && connection !== "connecting");
   const shown = screen !== null && ws.visible && (pastConnecting || screen !== "welcome");
 
   // Any card that is up, the welcome too, keeps the main window from taking a
