@@ -284,7 +284,20 @@ export function readSnapshot(data: unknown): ControllerState {
 
 export const FRAME_LIMITS = { bands: 1024, waveform: 4096 } as const;
 
-/** A frame from the service, clamped; null when it must be ignored. */
+/** Writes each value of `list` clamped to lo..hi (anything not finite as 0) back where it was. */
+function clampInPlace(list: unknown[], lo: number, hi: number): number[] {
+  for (let i = 0; i < list.length; i += 1) {
+    const v = list[i];
+    const c = clamp(finite(v), lo, hi);
+    if (c !== v) list[i] = c;
+  }
+  return list as number[];
+}
+
+/**
+ * A frame from the service, clamped; null when it must be ignored. Its lists are the message's own,
+ * parsed for this page 30 times a second, so they are clamped where they lie rather than copied.
+ */
 export function readFrame(value: unknown): Frame | null {
   if (!isRecord(value)) return null;
   const { source, timestamp, bands, waveform } = value;
@@ -292,10 +305,5 @@ export function readFrame(value: unknown): Frame | null {
   if (typeof timestamp !== "number" || !Number.isFinite(timestamp)) return null;
   if (!Array.isArray(bands) || bands.length > FRAME_LIMITS.bands) return null;
   if (!Array.isArray(waveform) || waveform.length > FRAME_LIMITS.waveform) return null;
-  return {
-    source,
-    timestamp,
-    bands: bands.map((b) => clamp(finite(b), 0, 1)),
-    waveform: waveform.map((w) => clamp(finite(w), -1, 1)),
-  };
+  return { source, timestamp, bands: clampInPlace(bands, 0, 1), waveform: clampInPlace(waveform, -1, 1) };
 }

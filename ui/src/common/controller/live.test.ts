@@ -287,8 +287,11 @@ describe("frames", () => {
     const s = setup();
     await s.store.initialize();
     s.clock.now = 5000;
-    s.bridge.emit("controller-frame", { sessionId: "s1", frame: frame() });
+    const sent = frame();
+    s.bridge.emit("controller-frame", { sessionId: "s1", frame: sent });
     expect(s.store.frame(5500)).toMatchObject({ bands: [1, 0, 0.5, 0], waveform: [1, -1, 0] });
+    // The message's own lists are clamped where they lie: nothing is copied 30 times a second.
+    expect(s.store.frame(5500).bands).toBe(sent.bands);
     expect(s.store.frame(6000).bands).toHaveLength(4);
     expect(s.store.frame(6001).bands).toEqual(new Array(36).fill(0));
   });

@@ -203,7 +203,9 @@ export class LiveStore implements ControllerStore {
   private registered = new Set<string>();
   private subscribing: Promise<void> | null = null;
   private inFlight = 0;
-  private lastFrame: Frame = emptyFrame();
+  // Read by every painter each frame once frames stop: one silent frame, not one made per read.
+  private readonly silentFrame: Frame = emptyFrame();
+  private lastFrame: Frame = this.silentFrame;
   private frameAt = -Infinity;
   private started: Promise<void> | null = null;
   private restarting: Promise<void> | null = null;
@@ -252,7 +254,7 @@ export class LiveStore implements ControllerStore {
   }
 
   frame(now: number): Frame {
-    if (this.state.connection !== "ready" || now - this.frameAt > FRAME_STALE_MS) return emptyFrame();
+    if (this.state.connection !== "ready" || now - this.frameAt > FRAME_STALE_MS) return this.silentFrame;
     return this.lastFrame;
   }
 
@@ -421,7 +423,7 @@ export class LiveStore implements ControllerStore {
   }
 
   private resetFrame(): void {
-    this.lastFrame = emptyFrame();
+    this.lastFrame = this.silentFrame;
     this.frameAt = -Infinity;
   }
 

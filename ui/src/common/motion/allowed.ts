@@ -7,10 +7,14 @@ import {
 
 export const REDUCED_MOTION_QUERY = "(prefers-reduced-motion: reduce)";
 
+// Painters ask on every frame; a query list answers live, so one is kept (per matchMedia, which tests replace).
+let kept: { from: typeof window.matchMedia; list: MediaQueryList } | null = null;
+
 function query(): MediaQueryList | null {
   try {
-    return typeof window !== "undefined" && typeof window.matchMedia === "function"
-      ? window.matchMedia(REDUCED_MOTION_QUERY) : null;
+    if (typeof window === "undefined" || typeof window.matchMedia !== "function") return null;
+    if (kept?.from !== window.matchMedia) kept = { from: window.matchMedia, list: window.matchMedia(REDUCED_MOTION_QUERY) };
+    return kept.list;
   } catch {
     return null;
   }

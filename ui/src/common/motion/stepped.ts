@@ -23,14 +23,27 @@ const browser: Host = {
   now: () => performance.now(),
   later: (cb, ms) => setTimeout(cb, ms),
   cancel: (h) => clearTimeout(h as ReturnType<typeof setTimeout>),
-  frame: (cb) => (typeof requestAnimationFrame === "function" ? requestAnimationFrame(() => cb()) : setTimeout(cb, 0)),
+  frame: (cb) => (typeof requestAnimationFrame === "function" ? requestAnimationFrame(cb) : setTimeout(cb, 0)),
   cancelFrame: (h) => (typeof cancelAnimationFrame === "function" ? cancelAnimationFrame(h as number) : clearTimeout(h as ReturnType<typeof setTimeout>)),
 };
 
-const looping = (a: Animation) => {
-  const timing = a.effect?.getTiming();
-  return timing?.iterations === Infinity;
-};
+// getTiming() makes a new dictionary at each call, for every animation at every step: whether an animation loops
+// is looked at again once a second at most.
+const RECHECK_MS = 1000;
+const checked = new WeakMap<Animation, { at: number; looping: boolean }>();
+
+function looping(a: Animation, now: number): boolean {
+  const kept = checked.get(a);
+  if (kept && now - kept.at < RECHECK_MS) return kept.looping;
+  const loops = a.effect?.getTiming().iterations === Infinity;
+  if (kept) {
+    kept.at = now;
+    kept.looping = loops;
+  } else checked.set(a, { at: now, looping: loops });
+  return loops;
+}
+
+const SUBTREE = Object.freeze({ subtree: true });
 
 /**
  * Holds every looping animation under `root` (new ones as they appear) and advances them by the time passed, `fps`
@@ -39,31 +52,36 @@ const looping = (a: Animation) => {
  */
 export function stepAnimations(root: Element, fps = DECOR_FPS, host: Host = browser): () => void {
   if (typeof root.getAnimations !== "function") return () => undefined;
+  // The two sets change places at each step rather than one being made anew.
   let held = new Set<Animation>();
+  let seen = new Set<Animation>();
   let last = host.now();
   let timer: unknown = null;
   let frame: unknown = null;
   let stopped = false;
-  const step = () => {
+  const wake = () => {
+    timer = null;
+    frame = host.frame(step);
+  };
+  function step() {
     frame = null;
     if (stopped) return;
     const now = host.now();
     const passed = now - last;
     last = now;
-    const seen = new Set<Animation>();
-    for (const a of root.getAnimations({ subtree: true })) {
-      if (!looping(a)) continue;
+    seen.clear();
+    for (const a of root.getAnimations(SUBTREE)) {
+      if (!looping(a, now)) continue;
       seen.add(a);
       if (!held.has(a)) {
         if (a.playState === "running") a.pause();
       } else a.currentTime = Number(a.currentTime ?? 0) + passed;
     }
+    const was = held;
     held = seen;
-    timer = host.later(() => {
-      timer = null;
-      frame = host.frame(step);
-    }, seen.size ? 1000 / fps : IDLE_LOOK_MS);
-  };
+    seen = was;
+    timer = host.later(wake, held.size ? 1000 / fps : IDLE_LOOK_MS);
+  }
   step();
   return () => {
     stopped = true;

@@ -4,7 +4,7 @@ import { DOCUMENT_CHANGED } from "../storage/validated";
 import { freshStorage } from "../storage/testing";
 import {
   BUILT_IN_PRESETS, FILE_TOO_LARGE, FILE_UNSUPPORTED, LIBRARY_FULL, LIBRARY_INVALID, STUDIO_KEY, drawsArtwork,
-  exportPresets, importPresets, isPreset, mergePresets, miniVariant, readLibrary, saveLibrary, styleName,
+  DEFAULT_TUNING, exportPresets, haloOf, importPresets, isPreset, mergePresets, miniVariant, readLibrary, saveLibrary, styleName, tuningOf,
   type Preset,
 } from "./index";
 
@@ -12,6 +12,18 @@ const look = (name: string, extra: Partial<Preset> = {}): Preset =>
   ({ name, style: "neon", color: "#112233", intensity: 1, smoothing: 0.5, glow: 0.5, ...extra });
 
 describe("preset record", () => {
+  it("answers a part over its defaults, the same object while the preset's part is the same one", () => {
+    const p = look("a", { tuning: { gain: 1.4 } });
+    const t = tuningOf(p);
+    expect(t).toEqual({ ...DEFAULT_TUNING, gain: 1.4 });
+    expect(tuningOf(p)).toBe(t);
+    expect(tuningOf({ ...p })).toBe(t);
+    // An edit makes a new part: the answer follows it.
+    expect(tuningOf({ ...p, tuning: { ...p.tuning, gain: 0.8 } }).gain).toBe(0.8);
+    expect(tuningOf(look("b"))).toEqual(DEFAULT_TUNING);
+    expect(haloOf(look("c", { halo: { flare: 0.2 } })).flare).toBe(0.2);
+  });
+
   it("holds 29 valid built-ins with unique names, the scene tail filled in", () => {
     expect(BUILT_IN_PRESETS).toHaveLength(29);
     expect(BUILT_IN_PRESETS.every(isPreset)).toBe(true);

@@ -155,9 +155,25 @@ export function isPreset(v: unknown): v is Preset {
     && optional(v, "water", isWaterReaction) && optional(v, "colorFlow", isColorFlow);
 }
 
-export const tuningOf = (p: Preset): Tuning => ({ ...DEFAULT_TUNING, ...(p.tuning ?? {}) });
-export const sceneOf = (p: Preset): Scene => ({ ...DEFAULT_SCENE, ...(p.scene ?? {}) });
-export const haloOf = (p: Preset): Halo => ({ ...DEFAULT_HALO, ...(p.halo ?? {}) });
+/**
+ * A preset's part over its defaults. Painters ask several times a frame and a preset's parts are never changed in
+ * place, so the answer is made once per part object (and is frozen, as the defaults are).
+ */
+function withDefaults<T extends object>(defaults: Readonly<T>, made: WeakMap<object, Readonly<T>>, part: Partial<T> | undefined): T {
+  if (!part) return defaults as T;
+  let out = made.get(part);
+  if (!out) {
+    out = Object.freeze({ ...defaults, ...part });
+    made.set(part, out);
+  }
+  return out as T;
+}
+const tunings = new WeakMap<object, Readonly<Tuning>>();
+const scenes = new WeakMap<object, Readonly<Scene>>();
+const halos = new WeakMap<object, Readonly<Halo>>();
+export const tuningOf = (p: Preset): Tuning => withDefaults(DEFAULT_TUNING, tunings, p.tuning);
+export const sceneOf = (p: Preset): Scene => withDefaults(DEFAULT_SCENE, scenes, p.scene);
+export const haloOf = (p: Preset): Halo => withDefaults(DEFAULT_HALO, halos, p.halo);
 export function colorFlowOf(p: Preset): ColorFlow {
   const flow = { ...DEFAULT_COLOR_FLOW, ...(p.colorFlow ?? {}) };
   return { ...flow, colors: [...flow.colors] };

@@ -3,7 +3,7 @@ import { DEFAULT_WATER } from "../storage/experience";
 import type { Preset } from "../presets";
 import {
   BeatDetector, ColourMotion, EnergyClock, OnsetDetector, PaletteCycler, RippleField, SpectralHistory, WaterEngine,
-  bandLevels, emptyReaction, hash, releaseSmoothing, rippleHeight, type Reaction,
+  bandLevels, emptyReaction, hash, mixHex, releaseSmoothing, rippleHeight, type Reaction,
 } from "./index";
 
 const N = 32;
@@ -221,5 +221,20 @@ describe("palette cycler, history and clock", () => {
     expect(clock.sample(500, 1, 1, false)).toBe(100);
     expect(clock.sample(600, 0.5, 0, false)).toBeCloseTo(110);
     expect(clock.sample(700, 1, 1, true)).toBeCloseTo(110);
+  });
+});
+
+describe("colour mixes", () => {
+  it("answers each mix of a pair right as its weight moves and between other pairs", () => {
+    const cases: [string, string, number, string][] = [
+      ["#000000", "#ffffff", 0, "#000000"],
+      ["#000000", "#ffffff", 0.5, "#808080"],
+      ["#ff0000", "#0000ff", 0.5, "#800080"],
+      ["#000000", "#ffffff", 0.5, "#808080"],
+      ["#000000", "#ffffff", 1, "#ffffff"],
+      ["#000000", "#ffffff", 2, "#ffffff"],
+      ["#000000", "#ffffff", 0, "#000000"],
+    ];
+    for (const [a, b, t, hex] of cases) expect(mixHex(a, b, t), `${a} to ${b} at ${t}`).toBe(hex);
   });
 });

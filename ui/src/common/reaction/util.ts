@@ -65,11 +65,32 @@ export function toHex([r, g, b]: Rgb): string {
   return `#${part(r)}${part(g)}${part(b)}`;
 }
 
+// Painters mix the same few colours at the same few weights every frame: each mix is kept, a bounded number of
+// pairs and of weights a pair (a table that fills is begun again).
+const mixes = new Map<string, Map<string, Map<number, string>>>();
+const MIX_PAIRS = 64;
+const MIX_WEIGHTS = 64;
+
 export function mixHex(a: string, b: string, t: number): string {
+  const w = clamp01(t);
+  let row = mixes.get(a);
+  let weights = row?.get(b);
+  const kept = weights?.get(w);
+  if (kept !== undefined) return kept;
   const x = parseHex(a);
   const y = parseHex(b);
-  const w = clamp01(t);
-  return toHex([x[0] + (y[0] - x[0]) * w, x[1] + (y[1] - x[1]) * w, x[2] + (y[2] - x[2]) * w]);
+  const hex = toHex([x[0] + (y[0] - x[0]) * w, x[1] + (y[1] - x[1]) * w, x[2] + (y[2] - x[2]) * w]);
+  if (!row) {
+    if (mixes.size >= MIX_PAIRS) mixes.clear();
+    mixes.set(a, (row = new Map()));
+  }
+  if (!weights) {
+    if (row.size >= MIX_PAIRS) row.clear();
+    row.set(b, (weights = new Map()));
+  }
+  if (weights.size >= MIX_WEIGHTS) weights.clear();
+  weights.set(w, hex);
+  return hex;
 }
 
 /** Hue in degrees, saturation and value 0..100. */
