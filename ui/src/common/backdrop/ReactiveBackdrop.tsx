@@ -3,7 +3,7 @@
 // water-ripple visualizer. Home, full-screen and mini players each mount one.
 import { useEffect, useMemo, useRef, type CSSProperties } from "react";
 import { controller } from "../controller";
-import { useControllerState } from "../controller/hooks";
+import { useControllerValue } from "../controller/hooks";
 import type { ControllerStore } from "../controller/types";
 import { useArtworkPalette } from "../media";
 import { animationGate, useMotionAllowed } from "../motion";
@@ -47,8 +47,7 @@ export function ReactiveBackdrop({ surface, accent: given, room, suspended = fal
   const accent = given && /^#[0-9a-f]{6}$/i.test(given) ? given : themeAccent;
   const [settings] = useExperience();
   const lighting = lightingFor(surface, playerLightingOf(settings));
-  const state = useControllerState(store);
-  const artwork = useArtworkPalette(state.artwork);
+  const artwork = useArtworkPalette(useControllerValue(store, (s) => s.artwork));
   const motion = useMotionAllowed();
   const hidden = useWindowHidden();
   const style = backdropStyle(lighting, atmosphere);

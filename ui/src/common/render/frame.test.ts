@@ -10,7 +10,13 @@ describe("resample", () => {
     [[NaN, 2, Infinity], 3, 0, 1, [0, 1, 0]],
     [[], 4, -1, 1, [0, 0, 0, 0]],
     [[-3, 3], 2, -1, 1, [-1, 1]],
-  ])("resample(%j, %d)", (values, n, lo, hi, expected) => expect(resample(values, n, lo, hi)).toEqual(expected));
+  ])("resample(%j, %d)", (values, n, lo, hi, expected) => {
+    expect(resample(values, n, lo, hi)).toEqual(expected);
+    // Into a painter's own list, whatever it held before and however long it was.
+    const own = [9, 9, 9, 9, 9, 9, 9];
+    expect(resample(values, n, lo, hi, own)).toBe(own);
+    expect(own).toEqual(expected);
+  });
 });
 
 describe("smoothFrame", () => {
@@ -45,6 +51,23 @@ describe("smoothFrame", () => {
     expect(lifted.waveform[0]).toBeCloseTo(0.8);
     expect(out.energy).toBeCloseTo(0);
     expect(smoothFrame({ waveform: [0.4] }, [], 0, 10).waveform[0]).toBeCloseTo(0.4);
+  });
+
+  it("answers the same into a sampler's own answer, frame after frame, as into a new one", () => {
+    const frames = [
+      { bands: new Array(64).fill(0.7), waveform: [0.5, -0.5, 0.25] },
+      { bands: [0.1, 0.9], waveform: [] },
+      { bands: new Array(64).fill(0.2), waveform: new Array(256).fill(-0.3) },
+    ];
+    const fresh = new Array(64).fill(0);
+    const kept = new Array(64).fill(0);
+    const own = { bands: kept, waveform: [], energy: 0 };
+    for (const f of frames) {
+      const want = smoothFrame(f, fresh, 0.4, 33, { gain: 1.5 });
+      const got = smoothFrame(f, kept, 0.4, 33, { gain: 1.5 }, own);
+      expect(got).toBe(own);
+      expect({ ...got, bands: [...got.bands], waveform: [...got.waveform] }).toEqual(want);
+    }
   });
 });
 

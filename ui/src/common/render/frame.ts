@@ -13,17 +13,23 @@ export const BANDS = 64;
 
 const clamp = (v: number, lo: number, hi: number) => Math.min(hi, Math.max(lo, v));
 
-/** n values read by linear interpolation across the input; non-finite inputs count as 0. */
-export function resample(values: readonly number[] | null | undefined, n: number, low: number, high: number): number[] {
-  const out = new Array<number>(Math.max(0, n)).fill(0);
-  const src = Array.isArray(values) ? values : [];
-  if (src.length === 0) return out.map(() => clamp(0, low, high));
-  const at = (i: number) => (Number.isFinite(src[i]) ? src[i] : 0);
+const finiteAt = (src: readonly number[], i: number) => (Number.isFinite(src[i]) ? src[i] : 0);
+
+/**
+ * n values read by linear interpolation across the input; non-finite inputs count as 0. Written into `out` when
+ * given (a painter's own list, refilled each frame), else into a new list.
+ */
+export function resample(values: readonly number[] | null | undefined, n: number, low: number, high: number,
+  out: number[] = []): number[] {
+  const count = Math.max(0, n);
+  if (out.length !== count) out.length = count;
+  const src = Array.isArray(values) ? values : null;
+  if (!src || src.length === 0) return out.fill(clamp(0, low, high));
   for (let i = 0; i < n; i += 1) {
     const pos = n === 1 ? 0 : (i / (n - 1)) * (src.length - 1);
     const a = Math.floor(pos);
     const b = Math.min(src.length - 1, a + 1);
-    const v = at(a) + (at(b) - at(a)) * (pos - a);
+    const v = finiteAt(src, a) + (finiteAt(src, b) - finiteAt(src, a)) * (pos - a);
     out[i] = clamp(v, low, high);
   }
   return out;
@@ -31,28 +37,43 @@ export function resample(values: readonly number[] | null | undefined, n: number
 
 export interface SmoothedFrame { bands: number[]; waveform: number[]; energy: number }
 
-/** Moves the stored band levels towards the frame (attack up, release down) and returns them. */
+// The frame's bands before smoothing, read and used within one call.
+const resampled: number[] = [];
+
+/**
+ * Moves the stored band levels towards the frame (attack up, release down) and returns them. With `out` (a
+ * sampler's own, used again each frame) the waveform and the answer are written there instead of made anew.
+ */
 export function smoothFrame(frame: { bands?: readonly number[]; waveform?: readonly number[] } | null | undefined,
-  bands: number[], smoothing: number, dt: number, tuning?: Partial<BandTuning>): SmoothedFrame {
-  const t = { ...DEFAULT_TUNING, ...tuning };
+  bands: number[], smoothing: number, dt: number, tuning?: Partial<BandTuning>, out?: SmoothedFrame): SmoothedFrame {
+  const gain = tuning?.gain ?? DEFAULT_TUNING.gain;
+  const floor = tuning?.floor ?? DEFAULT_TUNING.floor;
+  const bass = tuning?.bass ?? DEFAULT_TUNING.bass;
+  const treble = tuning?.treble ?? DEFAULT_TUNING.treble;
+  const attack = tuning?.attack ?? DEFAULT_TUNING.attack;
+  const release = tuning?.release ?? DEFAULT_TUNING.release;
   const s = Number.isFinite(smoothing) ? smoothing : 0;
   const step = clamp(Number.isFinite(dt) ? dt : 0, 1, 100);
-  const up = 1 - Math.exp(-step / (t.attack * (0.7 + 0.6 * s)));
-  const down = 1 - Math.exp(-step / (t.release * (0.7 + 0.8 * s)));
-  const input = resample(frame?.bands, BANDS, 0, 1);
+  const up = 1 - Math.exp(-step / (attack * (0.7 + 0.6 * s)));
+  const down = 1 - Math.exp(-step / (release * (0.7 + 0.8 * s)));
+  const input = resample(frame?.bands, BANDS, 0, 1, resampled);
   if (bands.length !== BANDS) bands.length = BANDS;
   let sum = 0;
   for (let r = 0; r < BANDS; r += 1) {
     const x = r / (BANDS - 1);
-    const tilt = 1 + t.bass * (1 - x) ** 2 + t.treble * x ** 2;
-    const target = clamp(((input[r] - t.floor) / Math.max(0.01, 1 - t.floor)) * t.gain * tilt, 0, 1);
+    const tilt = 1 + bass * (1 - x) ** 2 + treble * x ** 2;
+    const target = clamp(((input[r] - floor) / Math.max(0.01, 1 - floor)) * gain * tilt, 0, 1);
     const level = Number.isFinite(bands[r]) ? bands[r] : 0;
     bands[r] = level + (target - level) * (target > level ? up : down);
     sum += bands[r];
   }
-  let waveform = resample(frame?.waveform, BANDS, -1, 1);
-  if (tuning && tuning.gain !== undefined && tuning.gain !== 1) waveform = waveform.map((v) => clamp(v * t.gain, -1, 1));
-  return { bands, waveform, energy: sum / BANDS };
+  const waveform = resample(frame?.waveform, BANDS, -1, 1, out?.waveform);
+  if (gain !== 1) for (let i = 0; i < BANDS; i += 1) waveform[i] = clamp(waveform[i] * gain, -1, 1);
+  if (!out) return { bands, waveform, energy: sum / BANDS };
+  out.bands = bands;
+  out.waveform = waveform;
+  out.energy = sum / BANDS;
+  return out;
 }
 
 export interface FramePacer {

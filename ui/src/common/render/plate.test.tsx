@@ -25,7 +25,8 @@ function mountPlate(paused: boolean, playing: boolean, size = { w: 1000, h: 1000
   const store = playerStore(playing);
   let canvas: HTMLCanvasElement | null = null;
   function Plate() {
-    const { ref } = useCanvasPlate(paused, (f) => paints.push(f), undefined, store);
+    // A plate fills one frame object for each paint, so what a paint saw is copied.
+    const { ref } = useCanvasPlate(paused, (f) => paints.push({ ...f }), undefined, store);
     useEffect(() => undefined, []);
     return <canvas ref={(el) => {
       if (el) {

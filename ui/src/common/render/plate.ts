@@ -26,11 +26,19 @@ export function pixelRatio(w: number, h: number, devicePixelRatio: number, limit
   return Math.min(device, limits.dpr, Math.sqrt(limits.pixels / Math.max(1, w * h)));
 }
 
+export interface PlateBudget { efficient: boolean; fps: number; limits: Budget }
+
+// Asked on every display frame of every plate: the answer is kept while the policy object stays the same.
+let planned: { policy: RenderPolicy; plan: PlateBudget } | null = null;
+
 /** Frame budget of a plate: 15 fps (efficient) or 24, lowered by the policy's cap. */
-export function plateBudget(policy: RenderPolicy): { efficient: boolean; fps: number; limits: Budget } {
+export function plateBudget(policy: RenderPolicy): Readonly<PlateBudget> {
+  if (planned?.policy === policy) return planned.plan;
   const efficient = policy.quality === "efficient";
   const base = efficient ? 15 : 24;
-  return { efficient, fps: policy.cap ? Math.min(base, policy.cap) : base, limits: budget(policy) };
+  const plan = { efficient, fps: policy.cap ? Math.min(base, policy.cap) : base, limits: budget(policy) };
+  planned = { policy, plan };
+  return plan;
 }
 
 function effectsOn(): boolean {
@@ -58,6 +66,7 @@ export function useCanvasPlate(paused: boolean, paint: (frame: PlatePaint) => vo
     let last = -1;
     let painted = false;
     let disposed = false;
+    const paintFrame = { w: 0, h: 0, now: 0, dt: 0, moving: false, efficient: false, resize: false, dirty: false } as PlatePaint;
 
     const moving = () => store.snapshot().playing && !live.current.paused && currentExperience().motion.enabled
       && !prefersReducedMotion() && (live.current.effects ?? effectsOn());
@@ -90,7 +99,17 @@ export function useCanvasPlate(paused: boolean, paint: (frame: PlatePaint) => vo
           if (ctx) {
             const dt = last < 0 ? 0 : Math.min(110, Math.max(0, now - last));
             last = now;
-            const frame = { ctx, w: size.w, h: size.h, now, dt, moving: move, efficient: plan.efficient, resize, dirty };
+            // One frame object per plate, filled anew for each paint: painters read it there and then.
+            const frame = paintFrame;
+            frame.ctx = ctx;
+            frame.w = size.w;
+            frame.h = size.h;
+            frame.now = now;
+            frame.dt = dt;
+            frame.moving = move;
+            frame.efficient = plan.efficient;
+            frame.resize = resize;
+            frame.dirty = dirty;
             dirty = false;
             resize = false;
             paintRef.current(frame);

@@ -91,6 +91,9 @@ export class SignalSampler {
   readonly previous: number[] = new Array<number>(BANDS).fill(0);
   readonly beats = new BeatDetector();
   readonly colour = new ColourMotion();
+  // What sample() answers, refilled each frame: the painter reads it before the next frame is sampled.
+  private readonly smoothed: SmoothedFrame = { bands: this.levels, waveform: [], energy: 0 };
+  private sampled: Sampled | null = null;
 
   sample(read: (now: number) => Frame, now: number, paused: boolean, preset: Preset, tuning: Parameters<typeof smoothFrame>[4]): Sampled {
     if (!paused || this.input === null) {
@@ -102,9 +105,15 @@ export class SignalSampler {
       for (let i = 0; i < BANDS; i += 1) this.levels[i] = this.previous[i];
     }
     this.lastPaint = now;
-    const frame = smoothFrame(this.input, this.levels, preset.smoothing, this.step, tuning);
+    const frame = smoothFrame(this.input, this.levels, preset.smoothing, this.step, tuning, this.smoothed);
     const reaction = this.beats.sample(this.input.bands, this.time, this.input.timestamp);
-    return { frame, input: this.input, time: this.time, step: this.step, reaction };
+    const out = this.sampled ??= { frame, input: this.input, time: 0, step: 0, reaction };
+    out.frame = frame;
+    out.input = this.input;
+    out.time = this.time;
+    out.step = this.step;
+    out.reaction = reaction;
+    return out;
   }
 
   colours(preset: Preset, palette: readonly string[], bands: ArrayLike<number>, now: number, reduced: boolean,
