@@ -227,15 +227,8 @@ void forward_frame_payload(fw::AppHandle& app, fw::Window& window, const fw::Che
   // Frames come many times a second: the message's storage is kept, and the
   // page test's answer for each frame window.
   thread_local fw::CheckedJson message;
-  thread_local fw::PageMemo pages[2];
-  const bool made = webview_message(*kind, payload, message);
-  const std::string_view text[] = {message.text()}, body[] = {payload.text()};
-  PageMessage one{&window,
-                  *kind,
-                  made ? std::optional<fw::CheckedPieces>({text, message.depth()}) : std::nullopt,
-                  {body, payload.depth()},
-                  &pages[static_cast<std::size_t>(*kind)]};
-  post_page_messages(app, std::span(&one, 1));
+  thread_local fw::PageMemo pages[kFrameWindows.size()];
+  post_webview_message(app, window, *kind, payload, pages[static_cast<std::size_t>(*kind)], message);
 }
 
 void forward_backend_frame(fw::AppHandle& app, fw::Window& window, const std::string& session_id, const Json& frame) {

@@ -78,63 +78,44 @@ bool is_app_main_page(std::string_view url, std::string_view local_origin) {
   return scheme_ok && page.host == origin.host && !page.has_port && (page.path == "/" || page.path == "/index.html");
 }
 
-bool shows_page(fw::Window& window) {
-  auto visible = window.is_visible();
-  auto minimized = window.is_minimized();
-  return visible.ok() && minimized.ok() && *visible && !*minimized;
-}
-
 void post_webview_message(fw::AppHandle& app, fw::Window& window, MessageKind kind, const fw::CheckedJson& payload) {
   fw::PageMemo memo;
-  auto message = webview_message(kind, payload);
-  const std::string_view text[] = {message ? std::string_view(message->text()) : std::string_view()},
-                         body[] = {payload.text()};
+  fw::CheckedJson message;
+  post_webview_message(app, window, kind, payload, memo, message);
+}
+
+void post_webview_message(fw::AppHandle& app, fw::Window& window, MessageKind kind, const fw::CheckedJson& payload,
+                          fw::PageMemo& memo, fw::CheckedJson& message) {
+  const bool made = webview_message(kind, payload, message);
+  const std::string_view text[] = {message.text()}, body[] = {payload.text()};
   PageMessage one{&window,
                   kind,
-                  message ? std::optional<fw::CheckedPieces>({text, message->depth()}) : std::nullopt,
+                  made ? std::optional<fw::CheckedPieces>({text, message.depth()}) : std::nullopt,
                   {body, payload.depth()},
                   &memo};
   post_page_messages(app, std::span(&one, 1));
 }
 
-namespace {
-
-// Too deep for a message: the event alone, to the same windows.
-fw::PagePost post_event_only(fw::AppHandle& app, fw::Window& window, MessageKind kind, fw::CheckedPieces payload) {
-  if (!shows_page(window)) return fw::PagePost::Dropped;
-  std::string origin = app.local_origin();
-  auto ours = window.test_url([&origin](std::string_view url) { return is_app_main_page(url, origin); });
-  if (!ours || !*ours) return fw::PagePost::Dropped;
-  (void)window.emit_text(std::string(message_kind_name(kind)), fw::CheckedJson::join(payload));
-  return fw::PagePost::Refused;
-}
-
-}  // namespace
-
 void post_page_messages(fw::AppHandle& app, std::span<PageMessage> messages) {
   while (!messages.empty()) {
-    // A frame's messages, one for each frame window, go in one post.
+    // A frame's messages, one for each frame window, go in one post; one too
+    // deep for a message goes as its event after the same look at the window.
     std::array<fw::PageDelivery, kFrameWindows.size()> batch;
-    std::array<PageMessage*, kFrameWindows.size()> of;
-    std::size_t n = 0, taken = 0;
-    for (; taken < messages.size() && n < batch.size(); ++taken) {
-      PageMessage& m = messages[taken];
-      if (!m.message) {
-        m.result = post_event_only(app, *m.window, m.kind, m.payload);
-        continue;
-      }
-      batch[n] = {m.window, m.memo, *m.message};
-      of[n++] = &m;
+    const std::size_t n = std::min(messages.size(), batch.size());
+    for (std::size_t i = 0; i < n; ++i) {
+      const PageMessage& m = messages[i];
+      batch[i] = m.message ? fw::PageDelivery{m.window, m.memo, *m.message}
+                           : fw::PageDelivery{m.window, m.memo, m.payload, message_kind_name(m.kind)};
     }
     app.post_to_shown_pages(std::span(batch).first(n), &is_app_main_page);
     for (std::size_t i = 0; i < n; ++i) {
-      PageMessage& m = *of[i];
+      PageMessage& m = messages[i];
       m.result = batch[i].result;
       // The slower road carries the same data.
-      if (m.result == fw::PagePost::Refused)
+      if (m.message && m.result == fw::PagePost::Refused)
         (void)m.window->emit_text(std::string(message_kind_name(m.kind)), fw::CheckedJson::join(m.payload));
     }
-    messages = messages.subspan(taken);
+    messages = messages.subspan(n);
   }
 }
 

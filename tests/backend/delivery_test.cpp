@@ -363,6 +363,13 @@ TEST_F(Delivery, AFrameTooDeepForAPageMessageGoesAsTheEvent) {
   EXPECT_EQ(platform.emitted("main")[0].text, payload);
   ASSERT_EQ(names("mini"), std::vector<std::string>{"controller-frame-mini"});
   EXPECT_EQ(platform.emitted("mini")[0].text, payload);
+  EXPECT_EQ(platform.emitted("main")[0].post, platform.emitted("mini")[0].post);  // in one post
+  // The event takes the message's look at each window: only shown windows of our page get it.
+  platform.clear_log();
+  platform.edit_window("main", [](fw::memory::WindowState& s) { s.minimized = true; });
+  platform.edit_window("mini", [](fw::memory::WindowState& s) { s.url = "https://example.com/index.html"; });
+  EXPECT_TRUE(handle_service_line(ctx, R"({"v":1,"event":"frame","data":)" + frame + "}"));
+  EXPECT_TRUE(platform.emitted().empty());
 }
 
 TEST_F(Delivery, FirstStateOfALogonStartHidesMainOnceWhenAsked) {

@@ -111,9 +111,6 @@ class GtkWin final : public Window, public std::enable_shared_from_this<GtkWin> 
   Result<std::string> url() const override {
     return read<std::string>([](const Cache& c) { return c.url; });
   }
-  Result<bool> test_url(const std::function<bool(std::string_view)>& test) const override {
-    return read<bool>([&](const Cache& c) { return test(c.url); });
-  }
   Result<std::optional<Monitor>> current_monitor() const override;
   Cache snapshot() const {
     std::lock_guard<std::mutex> g(mutex_);

@@ -75,12 +75,6 @@ class MemoryWindow final : public Window, public std::enable_shared_from_this<Me
   Result<std::string> url() const override {
     return query<std::string>("url", [](const WindowState& s) { return s.url; });
   }
-  Result<bool> test_url(const std::function<bool(std::string_view)>& test) const override {
-    if (destroyed()) return error("The window no longer exists.");
-    if (auto f = app_.platform_.failure(label_, "url")) return error(*f);
-    std::lock_guard<std::mutex> g(mutex_);
-    return test(state_.url);
-  }
   Result<double> scale_factor() const override {
     auto m = current_monitor();
     if (!m) return error(m.error());

@@ -36,14 +36,15 @@ std::optional<fw::CheckedJson> webview_message(MessageKind kind, fw::CheckedText
 // an http origin) and host exactly, no port, path "/" or "/index.html".
 bool is_app_main_page(std::string_view url, std::string_view local_origin);
 
-// True when the window is known to be visible and not minimised: the windows
-// that take page messages.
-bool shows_page(fw::Window& window);
-
 // Posts to a visible, not minimised window that shows the program's page; when
-// the page cannot take the message, the same kind and payload go as an event.
-// Every other failure drops the message.
+// the page cannot take the message (or it would nest too deep), the same kind
+// and payload go as an event. Every other failure drops the message.
 void post_webview_message(fw::AppHandle& app, fw::Window& window, MessageKind kind, const fw::CheckedJson& payload);
+// The same for messages many times a second: the page test's answer kept in
+// `memo` for the next message to this window, and the message written over
+// `message` (its storage used again).
+void post_webview_message(fw::AppHandle& app, fw::Window& window, MessageKind kind, const fw::CheckedJson& payload,
+                          fw::PageMemo& memo, fw::CheckedJson& message);
 
 // One window's page message: its kind, the message already made (none: it
 // would nest too deep, and only the event can carry the payload), the

@@ -204,13 +204,6 @@ class Window {
   virtual Result<double> scale_factor() const = 0;
   virtual Result<std::optional<Monitor>> current_monitor() const = 0;
   virtual Result<std::string> url() const = 0;  // the webview's current address
-  // What `test` answers for the current address, read where it is kept: asked
-  // on every frame, it is not copied.
-  virtual Result<bool> test_url(const std::function<bool(std::string_view)>& test) const {
-    auto u = url();
-    if (!u) return error(u.error());
-    return test(*u);
-  }
 
   // Changes run on the main thread; from another thread they are posted there
   // and waited for.
