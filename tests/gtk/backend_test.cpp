@@ -416,6 +416,9 @@ TEST(GtkBackend, EveryTextReachesThePageAsItWasSent) {
       std::string("\x01\x1f\n\r\t\x7f", 6),
       "${window.injected=true}`'",
       "",
+      // Past the sizes where the arguments' framing offsets take two and four bytes.
+      std::string(300, 'a'),
+      std::string(70000, 'b'),
   };
   AppRun run;
   run_app(run, [&](AppRun& r) {

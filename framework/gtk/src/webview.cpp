@@ -1,5 +1,8 @@
 // The webview channel: page calls routed to the shell, events, page messages and scripts into the page.
 #include <algorithm>
+#include <cassert>
+#include <cstdlib>
+#include <cstring>
 #include <span>
 
 #include "app.hpp"
@@ -58,24 +61,66 @@ constexpr const char* kMessageBody = "window.__PLINKARD__ && window.__PLINKARD__
 
 using Pieces = std::span<const std::string_view>;
 
+// GVariant's serialised form, written here for the one shape the page calls
+// take (a{sv} of texts) instead of by a builder that makes a value, a type
+// lookup and a lock for every part of it: a frame's arguments are then one
+// buffer its texts are copied into once.
+//
+// A container of `body` bytes with `offsets` framing offsets: its size, the
+// offsets as wide as that size needs.
+std::size_t framed(std::size_t body, std::size_t offsets) {
+  for (std::size_t width : {1, 2, 4})
+    if (body + width * offsets <= (std::size_t(1) << (8 * width)) - 1) return body + width * offsets;
+  return body + 8 * offsets;
+}
+std::size_t offset_width(std::size_t size) {
+  return size > 0xFFFFFFFFu ? 8 : size > 0xFFFF ? 4 : size > 0xFF ? 2 : size > 0 ? 1 : 0;
+}
+void put_offset(char* at, std::size_t value, std::size_t width) {
+  for (std::size_t i = 0; i < width; ++i) at[i] = char((value >> (8 * i)) & 0xFF);  // little-endian
+}
+constexpr std::size_t align8(std::size_t n) { return (n + 7) & ~std::size_t(7); }
+char* zeros(char* at, std::size_t n) { return static_cast<char*>(std::memset(at, 0, n)) + n; }
+
 GVariant* string_arguments(std::initializer_list<std::pair<const char*, Pieces>> arguments) {
-  GVariantBuilder b;
-  g_variant_builder_init(&b, G_VARIANT_TYPE_VARDICT);
+  // A GVariant text must be valid UTF-8. The texts handed here are checked
+  // JSON, dumped values or the program's own event names, all valid once
+  // made, so each is copied as it is and not read through again.
+  constexpr std::size_t kMost = 2;  // the calls here take one or two
+  if (arguments.size() > kMost) std::abort();
+  std::size_t key[kMost], entry[kMost], n = 0, body = 0;
   for (auto& [name, pieces] : arguments) {
-    // A GVariant text must be valid UTF-8. The texts handed here are checked
-    // JSON, dumped values or the program's own event names, all valid once
-    // made, so each is copied as it is and not read through again.
-    std::size_t size = 0;
-    for (auto piece : pieces) size += piece.size();
-    auto* copy = static_cast<char*>(g_malloc(size + 1));
-    char* end = copy;
-    for (auto piece : pieces) end = std::copy(piece.begin(), piece.end(), end);
-    *end = '\0';
-    GBytes* bytes = g_bytes_new_take(copy, size + 1);
-    g_variant_builder_add(&b, "{sv}", name, g_variant_new_from_bytes(G_VARIANT_TYPE_STRING, bytes, TRUE));
-    g_bytes_unref(bytes);
+    std::size_t text = 0;
+    for (auto piece : pieces) text += piece.size();
+    key[n] = std::strlen(name) + 1;
+    // {sv}: the name and its nul; the variant at 8: the text, its nul, a nul
+    // and its type "s"; the name's end as the one framing offset.
+    entry[n] = framed(align8(key[n]) + text + 3, 1);
+    body = align8(body) + entry[n];
+    ++n;
   }
-  return g_variant_ref_sink(g_variant_builder_end(&b));
+  const std::size_t size = framed(body, n), width = offset_width(size);
+  auto* data = static_cast<char*>(g_malloc(size));
+  char* offsets = data + size - width * n;
+  std::size_t at = 0, i = 0;
+  for (auto& [name, pieces] : arguments) {
+    char* p = zeros(data + at, align8(at) - at);
+    char* start = p;
+    p = zeros(static_cast<char*>(std::memcpy(p, name, key[i])) + key[i], align8(key[i]) - key[i]);
+    for (auto piece : pieces) p = static_cast<char*>(std::memcpy(p, piece.data(), piece.size())) + piece.size();
+    *p++ = '\0';
+    *p++ = '\0';
+    *p++ = 's';
+    put_offset(p, key[i], offset_width(entry[i]));
+    at = std::size_t(start - data) + entry[i];
+    put_offset(offsets + width * i, at, width);
+    ++i;
+  }
+  GBytes* bytes = g_bytes_new_take(data, size);
+  GVariant* arguments_value = g_variant_new_from_bytes(G_VARIANT_TYPE_VARDICT, bytes, TRUE);
+  g_bytes_unref(bytes);
+  assert(g_variant_is_normal_form(arguments_value));  // what GLib itself would have written
+  return g_variant_ref_sink(arguments_value);
 }
 
 }  // namespace
