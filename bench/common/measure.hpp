@@ -49,27 +49,31 @@ struct ProcessRow {
   double cpu_ms = 0;  // user + system
 };
 
+// One process's row from /proc/<pid>/stat; false once it is gone.
+inline bool read_process(pid_t pid, ProcessRow& row) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  auto open = line.find('('), close = line.rfind(')');
+  if (open == std::string::npos || close == std::string::npos) return false;
+  std::istringstream rest(line.substr(close + 2));
+  std::vector<std::string> f;
+  for (std::string x; f.size() < 13 && rest >> x;) f.push_back(x);
+  if (f.size() < 13) return false;
+  const double tick = 1000.0 / double(sysconf(_SC_CLK_TCK));
+  row = {pid, std::atoi(f[1].c_str()), line.substr(open + 1, close - open - 1),
+         (std::atof(f[11].c_str()) + std::atof(f[12].c_str())) * tick};
+  return true;
+}
+
 // Every process of `root`'s tree (itself included), from /proc.
 inline std::vector<ProcessRow> process_tree(pid_t root) {
   std::map<pid_t, ProcessRow> rows;
-  const double tick = 1000.0 / double(sysconf(_SC_CLK_TCK));
   if (DIR* d = opendir("/proc")) {
     while (dirent* e = readdir(d)) {
       pid_t pid = std::atoi(e->d_name);
-      if (pid <= 0) continue;
-      std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-      std::string line;
-      if (!std::getline(stat, line)) continue;
-      auto open = line.find('('), close = line.rfind(')');
-      if (open == std::string::npos || close == std::string::npos) continue;
-      ProcessRow row{pid, 0, line.substr(open + 1, close - open - 1), 0};
-      std::istringstream rest(line.substr(close + 2));
-      std::vector<std::string> f;
-      for (std::string x; f.size() < 13 && rest >> x;) f.push_back(x);
-      if (f.size() < 13) continue;
-      row.ppid = std::atoi(f[1].c_str());
-      row.cpu_ms = (std::atof(f[11].c_str()) + std::atof(f[12].c_str())) * tick;
-      rows[pid] = row;
+      ProcessRow row;
+      if (pid > 0 && read_process(pid, row)) rows[pid] = row;
     }
     closedir(d);
   }

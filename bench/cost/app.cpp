@@ -174,10 +174,10 @@ std::string fmt(double v) {
 
 // One span of `seconds`: every process's CPU as a share of one core, web PSS before and after.
 std::string measure(fw::Window& w, double seconds) {
-  bench::Usage before = bench::usage(getpid());
   (void)bench::page(w, "return window.__benchDraws();");
+  bench::Usage before = bench::usage(getpid(), bench::Edge::Start);
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-  bench::Usage after = bench::usage(getpid());
+  bench::Usage after = bench::usage(getpid(), bench::Edge::End);
   auto draws = bench::page(w, "return window.__benchDraws();", 10s);
   auto seen = bench::page(w,
                           "return document.visibilityState + (document.documentElement.hasAttribute("

@@ -40,7 +40,7 @@ std::string fmt(double v) {
 
 // The figures since the last line, which start the next span.
 void sample(Floor& f, double frames) {
-  auto after = plinkard::bench::usage(getpid());
+  auto after = plinkard::bench::usage(getpid(), plinkard::bench::Edge::End);
   const double s = (after.at_ms - f.before.at_ms) / 1000;
   std::string out = "floor=" + f.mode;
   if (f.every > 0) out += " at=" + fmt((after.at_ms - f.started_ms) / 1000);
@@ -50,7 +50,7 @@ void sample(Floor& f, double frames) {
          " web_pss_end=" + std::to_string(after.web_pss_kb / 1024) + " frames=" + fmt(frames / s);
   plinkard::bench::report(out);
   std::fflush(nullptr);
-  f.before = after;
+  f.before = plinkard::bench::usage(getpid(), plinkard::bench::Edge::Start);
 }
 
 // Asks the page for its frame count (and resets it), then `next(floor, frames)`.
@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
         auto* f = static_cast<Floor*>(data);
         webkit_web_view_evaluate_javascript(f->feed.view, "window.__frames = 0; 0", -1, nullptr, nullptr, nullptr,
                                             nullptr, nullptr);
-        f->before = plinkard::bench::usage(getpid());
+        f->before = plinkard::bench::usage(getpid(), plinkard::bench::Edge::Start);
         f->started_ms = f->before.at_ms;
         const bool soak = f->every > 0;
         g_timeout_add(

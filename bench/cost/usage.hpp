@@ -1,11 +1,20 @@
 #pragma once
 // What the cost benchmark reads of a process tree at one instant: the CPU
 // time of each kind of process and the web processes' PSS.
+//
+// The benchmark runs in the shell's own process, so whatever it does between
+// the two CPU readings of a span counts as the shell's. Finding the tree scans
+// all of /proc and reading PSS walks every mapping of the web process (tens of
+// milliseconds on a busy machine): both are done outside the span, and the
+// CPU times are read last at its start and first at its end, from the pids
+// already found.
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "../common/measure.hpp"
 
@@ -38,13 +47,34 @@ inline long pss_kb(pid_t pid) {
   return 0;
 }
 
-inline Usage usage(pid_t root) {
+enum class Edge { Start, End };
+
+// The tree's figures at the start or the end of a span.
+inline Usage usage(pid_t root, Edge edge) {
   Usage u;
-  u.at_ms = epoch_ms();
-  for (auto& row : process_tree(root)) {
-    std::string kind = kind_of(row, root);
-    u.cpu_ms[kind] += row.cpu_ms;
-    if (kind == "web") u.web_pss_kb += pss_kb(row.pid);
+  std::vector<ProcessRow> tree = process_tree(root);
+  auto read_pss = [&] {
+    for (auto& row : tree)
+      if (kind_of(row, root) == "web") u.web_pss_kb += pss_kb(row.pid);
+  };
+  auto read_cpu = [&] {
+    // The shell last at the start and first at the end: the readings stay out of its span.
+    const bool shell_first = edge == Edge::End;
+    std::stable_partition(tree.begin(), tree.end(),
+                          [&](const ProcessRow& r) { return (r.pid == root) == shell_first; });
+    for (auto& row : tree) {
+      ProcessRow now;
+      if (read_process(row.pid, now)) u.cpu_ms[kind_of(row, root)] += now.cpu_ms;
+    }
+  };
+  if (edge == Edge::Start) {
+    read_pss();
+    read_cpu();
+    u.at_ms = epoch_ms();
+  } else {
+    u.at_ms = epoch_ms();
+    read_cpu();
+    read_pss();
   }
   return u;
 }
