@@ -53,7 +53,7 @@ void GtkApp::wake_locked() {
 
 Status GtkApp::post_calls(std::span<PageCall> calls) {
   if (is_main_thread()) {
-    for (auto& c : calls) c.window->call(c.body, c.arguments.get());
+    for (auto& c : calls) c.window->call(c.body, std::move(c.arguments));
     return {};
   }
   std::lock_guard<std::mutex> g(queue_mutex_);
@@ -89,7 +89,7 @@ gboolean GtkApp::drain(gpointer p) {
   }
   for (auto& work : self->drained_) {
     if (!work.task) {
-      work.call.window->call(work.call.body, work.call.arguments.get());
+      work.call.window->call(work.call.body, std::move(work.call.arguments));
       continue;
     }
     try {

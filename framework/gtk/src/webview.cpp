@@ -82,7 +82,7 @@ void put_offset(char* at, std::size_t value, std::size_t width) {
 constexpr std::size_t align8(std::size_t n) { return (n + 7) & ~std::size_t(7); }
 char* zeros(char* at, std::size_t n) { return static_cast<char*>(std::memset(at, 0, n)) + n; }
 
-GVariant* string_arguments(std::initializer_list<std::pair<const char*, Pieces>> arguments) {
+CallArguments string_arguments(std::initializer_list<std::pair<const char*, Pieces>> arguments) {
   // A GVariant text must be valid UTF-8. The texts handed here are checked
   // JSON, dumped values or the program's own event names, all valid once
   // made, so each is copied as it is and not read through again.
@@ -116,24 +116,24 @@ GVariant* string_arguments(std::initializer_list<std::pair<const char*, Pieces>>
     put_offset(offsets + width * i, at, width);
     ++i;
   }
-  GBytes* bytes = g_bytes_new_take(data, size);
-  GVariant* arguments_value = g_variant_new_from_bytes(G_VARIANT_TYPE_VARDICT, bytes, TRUE);
-  g_bytes_unref(bytes);
-  assert(g_variant_is_normal_form(arguments_value));  // what GLib itself would have written
-  return g_variant_ref_sink(arguments_value);
+  return {std::unique_ptr<char, GFree>(data), size};
 }
 
 }  // namespace
 
-void GtkWin::call(const char* body, GVariant* arguments) {
+void GtkWin::call(const char* body, CallArguments arguments) {
   if (destroyed_.load()) return;
-  webkit_web_view_call_async_javascript_function(view_, body, -1, arguments, nullptr, nullptr, nullptr, nullptr,
-                                                 nullptr);
+  GBytes* bytes = g_bytes_new_take(arguments.data.release(), arguments.size);
+  GVariant* value = g_variant_ref_sink(g_variant_new_from_bytes(G_VARIANT_TYPE_VARDICT, bytes, TRUE));
+  g_bytes_unref(bytes);
+  assert(g_variant_is_normal_form(value));  // what GLib itself would have written
+  webkit_web_view_call_async_javascript_function(view_, body, -1, value, nullptr, nullptr, nullptr, nullptr, nullptr);
+  g_variant_unref(value);
 }
 
 Status GtkWin::call_in_page(const char* body, std::initializer_list<std::pair<const char*, Pieces>> args) {
   if (destroyed_.load()) return error(kGone);
-  PageCall call{shared_from_this(), body, std::unique_ptr<GVariant, VariantUnref>(string_arguments(args))};
+  PageCall call{shared_from_this(), body, string_arguments(args)};
   return app_.post_calls(std::span(&call, 1));
 }
 
@@ -185,8 +185,8 @@ PagePost GtkWin::look_for_page(const PageDelivery& d, PageTest test, PageCall& c
   const std::string_view name[] = {d.event};
   call.window = shared_from_this();
   call.body = event ? kEventBody : kMessageBody;
-  call.arguments.reset(event ? string_arguments({{"event", name}, {"text", d.text.pieces}})
-                             : string_arguments({{"text", d.text.pieces}}));
+  call.arguments = event ? string_arguments({{"event", name}, {"text", d.text.pieces}})
+                         : string_arguments({{"text", d.text.pieces}});
   return PagePost::Posted;
 }
 

@@ -26,8 +26,17 @@ namespace plinkard::fw::gtk::detail {
 class GtkApp;
 class GtkWin;
 
-struct VariantUnref {
-  void operator()(GVariant* v) const { g_variant_unref(v); }
+struct GFree {
+  void operator()(char* p) const { g_free(p); }
+};
+
+// A page call's named texts in GVariant's serialised form of a{sv}, written
+// by the thread that posts the call. The value itself is made on the main
+// thread that hands it to the page: making one takes a type lookup under
+// GLib's global lock, which the page's own reading of it takes there too.
+struct CallArguments {
+  std::unique_ptr<char, GFree> data;
+  std::size_t size = 0;
 };
 
 // A constant function body to call in a window's page with its named text
@@ -35,7 +44,7 @@ struct VariantUnref {
 struct PageCall {
   std::shared_ptr<GtkWin> window;
   const char* body = nullptr;
-  std::unique_ptr<GVariant, VariantUnref> arguments;
+  CallArguments arguments;
 };
 
 inline constexpr const char* kGone = "The window no longer exists.";
@@ -168,7 +177,7 @@ class GtkWin final : public Window, public std::enable_shared_from_this<GtkWin> 
   const WindowOptions& options() const { return options_; }
   GtkApp& app() { return app_; }
   // main thread: calls `body` in the page with these arguments unless the window is gone
-  void call(const char* body, GVariant* arguments);
+  void call(const char* body, CallArguments arguments);
 
  protected:
   Status post_checked_message(const CheckedJson& message) override;
