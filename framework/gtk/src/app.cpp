@@ -6,6 +6,11 @@
 
 namespace plinkard::fw::gtk::detail {
 
+namespace {
+// WebKit's default is 30 s.
+constexpr unsigned kMemoryPollSeconds = 300;
+}  // namespace
+
 GtkApp::~GtkApp() {
   blocking_.shutdown();
   tasks_.shutdown();
@@ -115,7 +120,14 @@ Status GtkApp::init() {
   // One persistent store for every window: storage events and IndexedDB are shared.
   WebKitWebsiteDataManager* manager = webkit_website_data_manager_new("base-data-directory", data.c_str(),
                                                                       "base-cache-directory", cache.c_str(), nullptr);
-  web_context_ = webkit_web_context_new_with_website_data_manager(manager);
+  // Each web process reads its whole memory map (/proc/self/smaps) on this period to judge memory pressure: some
+  // 30 ms at a time for the interface's page, the largest part of what a window hidden in the tray spends. The
+  // thresholds it judges against start near 1 GB, several times what the interface uses.
+  WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_poll_interval(pressure, kMemoryPollSeconds);
+  web_context_ = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager,
+                                                 "memory-pressure-settings", pressure, nullptr));
+  webkit_memory_pressure_settings_free(pressure);
   g_object_unref(manager);
   // Secure and CORS-enabled, not local: module scripts then pass their origin check.
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context_);
