@@ -2,7 +2,9 @@
 // mini player, the tray panel or a stage room), measured while playing, paused
 // and with its window hidden: the CPU of every process as a share of one core
 // and the web processes' PSS at the start and the end of each span, and the
-// canvas drawing calls made meanwhile. bench/cost/drive.py picks the target.
+// canvas drawing calls made meanwhile. The paused span starts once the page's
+// motion has settled (the seconds that took are printed beside it).
+// bench/cost/drive.py picks the target.
 //
 // Environment: PLINKARD_BENCH_TARGET ("page:home", "fullscreen", "mini", "tray",
 // "room:ascii", ...), PLINKARD_BENCH_SECONDS (per state, default 60),
@@ -66,6 +68,24 @@ if (!window.__benchDraws) {
   window.__benchDraws = () => { const k = n; n = 0; return k; };
 }
 return window.__benchDraws();
+)JS";
+
+// Paused, the page's pictures ease down (lights release, bars fall) before they stop: the paused span starts once
+// nothing in the page has changed and no canvas has drawn for 2 s, after 30 s at most. Returns the seconds waited.
+const char* kSettle = R"JS(
+const started = performance.now();
+let changes = 0;
+const seen = new MutationObserver((list) => { changes += list.length; });
+seen.observe(document, { subtree: true, attributes: true, childList: true, characterData: true });
+window.__benchDraws();
+let quiet = started;
+while (performance.now() - started < 30000) {
+  await new Promise((r) => setTimeout(r, 250));
+  if (changes > 0 || window.__benchDraws() > 0) { changes = 0; quiet = performance.now(); }
+  else if (performance.now() - quiet >= 2000) break;
+}
+seen.disconnect();
+return (quiet - started) / 1000;
 )JS";
 
 // The launch intro and the tutorial's welcome step aside, so that the page itself is measured.
@@ -246,6 +266,11 @@ int main(int argc, char** argv) {
       }
       if (state == "hidden") (void)w.hide();
       std::this_thread::sleep_for(3s);  // motion settles, the shell hears of the change
+      std::string settled;
+      if (state == "paused" && every <= 0) {
+        auto waited = bench::page(w, kSettle, 60s);
+        settled = " settled=" + (waited && waited->is_number() ? fmt(waited->get<double>() + 3) : std::string("-"));
+      }
       if (every > 0) {
         // A script before each sample, e.g. to tell uncollected garbage from kept memory.
         const std::string each = env_or("PLINKARD_BENCH_EACH", "");
@@ -259,7 +284,7 @@ int main(int argc, char** argv) {
           bench::report(where + " state=" + state + " at=" + fmt(t + every) + measure(w, every));
         }
       } else {
-        bench::report(where + " state=" + state + measure(w, seconds));
+        bench::report(where + " state=" + state + measure(w, seconds) + settled);
       }
       if (state == "hidden") {
         (void)w.show();

@@ -106,6 +106,8 @@ def row(target, state, fields, floor_name, floor, bound):
     if state == "hidden" and float(fields.get("draws", 0)) != 0:
         verdict += "  PAINTS"
     pss = "%s → %s" % (fields["web_pss_start"], fields["web_pss_end"])
+    if "settled" in fields:
+        verdict += "  (still after %s s)" % fields["settled"]
     return "%-16s %-8s %s | %-5s %7s %6.2f %8s | %-11s | %s%s" % (
         target,
         state,

@@ -121,8 +121,8 @@ Status GtkApp::init() {
   WebKitWebsiteDataManager* manager = webkit_website_data_manager_new("base-data-directory", data.c_str(),
                                                                       "base-cache-directory", cache.c_str(), nullptr);
   // Each web process reads its whole memory map (/proc/self/smaps) on this period to judge memory pressure: some
-  // 30 ms at a time for the interface's page, the largest part of what a window hidden in the tray spends. The
-  // thresholds it judges against start near 1 GB, several times what the interface uses.
+  // 30 ms at a time for the interface's page, a quarter of what a window hidden in the tray spent. The thresholds
+  // it judges against start near 1 GB, several times what the interface uses.
   WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
   webkit_memory_pressure_settings_set_poll_interval(pressure, kMemoryPollSeconds);
   web_context_ = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager,
