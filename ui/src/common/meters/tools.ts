@@ -53,6 +53,49 @@ export function peakOf(levels: ArrayLike<number>, i: number, n: number): number 
 
 export interface Column { x: number; w: number; peak: number; i: number }
 
+/** Strands closer than this leave no lighter seam between them. */
+const STRAND_GAP = 0.6;
+const MAX_STRAND_POINTS = 512;
+const strandX = new Float64Array(MAX_STRAND_POINTS);
+const strandY = new Float64Array(MAX_STRAND_POINTS);
+
+/**
+ * Adds the line through the first `n` points of xs, ys (closed when `closed`) to the path as 1 px strands
+ * side by side that cover what a line `width` wide covers; answers the width to stroke the path at (1, or
+ * `width` when the line was added whole: at 1 px or less, or past 4 px). WebKit's software canvas strokes a
+ * 1 px line many times faster than a wider one, which it fills as an outline at a cost per bend. A 1 px
+ * line covers one pixel across its main direction (up and down where it runs flatter than 45°, else
+ * sideways), so each strand is moved along that direction by as far as the wide line reaches there.
+ */
+export function strands(ctx: MeterContext, xs: ArrayLike<number>, ys: ArrayLike<number>, n: number, width: number,
+  closed = false): number {
+  const whole = !(width > 1) || width > 4 || n < 2;
+  const count = whole ? 1 : Math.ceil((width - 1) / STRAND_GAP) + 1;
+  for (let k = 0; k < count; k += 1) {
+    const share = count > 1 ? (2 * k) / (count - 1) - 1 : 0;
+    for (let i = 0; i < n; i += 1) {
+      let x = xs[i];
+      let y = ys[i];
+      if (count > 1) {
+        const p = i > 0 ? i - 1 : closed ? n - 1 : 0;
+        const q = i < n - 1 ? i + 1 : closed ? 0 : n - 1;
+        const dx = xs[q] - xs[p];
+        const dy = ys[q] - ys[p];
+        const run = Math.abs(dx) >= Math.abs(dy);
+        const main = Math.abs(run ? dx : dy);
+        const reach = main > 0 ? (width * Math.hypot(dx, dy)) / main : width;
+        const o = (share * (reach - 1)) / 2;
+        if (run) y += o;
+        else x += o;
+      }
+      if (i === 0) ctx.moveTo(x, y);
+      else ctx.lineTo(x, y);
+    }
+    if (closed) ctx.closePath();
+  }
+  return whole ? Math.max(1, width) : 1;
+}
+
 export interface MeterTools {
   ctx: MeterContext;
   w: number;
@@ -77,6 +120,8 @@ export interface MeterTools {
   /** Adds a curve through `points` points across the width to the current path (a curve that bends only at
    * known fractions needs no more points than those: every (points - 1)-th of the width is one). */
   curve(y: (f: number) => number, points: number): void;
+  /** `curve` for a line `width` wide, added as its strands (see `strands`); answers the width to stroke at. */
+  wide(y: (f: number) => number, points: number, width: number): number;
   columns(n: number, draw: (c: Column) => void): void;
   /** Text at the frame's own transform (not inside a translate or scale). */
   glyph(text: string, x: number, y: number, size: number, colour: MeterFill): void;
@@ -160,6 +205,14 @@ function frameTools(ctx: MeterContext, w: number, h: number, colours: Ink, level
       const last = Math.max(1, points - 1);
       ctx.moveTo(0, y(0));
       for (let i = 1; i <= last; i += 1) ctx.lineTo((i / last) * w, y(i / last));
+    },
+    wide(y, points, width) {
+      const n = Math.min(MAX_STRAND_POINTS, Math.max(2, points));
+      for (let i = 0; i < n; i += 1) {
+        strandX[i] = (i / (n - 1)) * w;
+        strandY[i] = y(i / (n - 1));
+      }
+      return strands(ctx, strandX, strandY, n, width);
     },
     trace(y, paint, filled = false, width = tools.pen) {
       ctx.beginPath();

@@ -2,7 +2,7 @@
 import { amber } from "../../../lagoon/daylight";
 import { estuary, estuaryRipples } from "../../../lagoon/estuaryDisplay";
 import { mix } from "../../../media/colour";
-import type { Backdrop, MeterContext, MeterTools } from "../../tools";
+import { strands, type Backdrop, type MeterContext, type MeterTools } from "../../tools";
 import type { LagoonPlay } from "./lagoon";
 import { turnScale, turnVariant, type Fish } from "./school";
 import { SEGMENTS } from "./water";
@@ -151,6 +151,10 @@ function paintSky(t: MeterTools, lagoon: LagoonPlay, time: number) {
   t.discs(puffs, cloud);
 }
 
+const REED_POINTS = 9;
+const reedX = new Float64Array(REED_POINTS);
+const reedY = new Float64Array(REED_POINTS);
+
 const FISH_SIZES = 48;
 interface Scaled { el: HTMLCanvasElement; image: ImageBitmap | null }
 const scaled = new WeakMap<HTMLImageElement, Map<string, Scaled>>();
@@ -277,16 +281,18 @@ export function paintLagoon(t: MeterTools, variant: number, phase: number, lagoo
   ctx.fill();
   ctx.globalAlpha = 1;
   // The surface bends only at the water's points (flat while it sleeps); its slow waves stray less than a
-  // tenth of a pixel from straight lines between those, or between 17 points across.
-  ctx.strokeStyle = b;
+  // tenth of a pixel from straight lines between those, or between 17 points across. The three lines lie
+  // apart and share a colour: one path of 1 px strands.
   const points = lagoon.water.asleep ? 17 : SEGMENTS + 1;
+  ctx.beginPath();
+  let surfacePen = 1;
   for (let k = 0; k < 3; k += 1) {
     const drop = k * Math.max(2, h * 0.012);
-    ctx.beginPath();
-    t.curve((f) => surface(f) + drop, points);
-    ctx.lineWidth = Math.max(1, 2 - k * 0.5);
-    ctx.stroke();
+    surfacePen = Math.max(surfacePen, t.wide((f) => surface(f) + drop, points, 2 - k * 0.5));
   }
+  ctx.strokeStyle = b;
+  ctx.lineWidth = surfacePen;
+  ctx.stroke();
   if (night > 0.5) {
     const plankton: number[] = [];
     for (let i = 0; i < 32; i += 1) {
@@ -295,16 +301,24 @@ export function paintLagoon(t: MeterTools, variant: number, phase: number, lagoo
     }
     t.discs(plankton, "#9ffcff");
   }
-  // Reeds and pearls each as one path.
+  // Reeds and pearls each as one path; each reed bends from its foot to its tip as a quadratic curve, here
+  // at REED_POINTS points (within a tenth of a pixel of it) to be added as strands.
   ctx.beginPath();
+  const reed = Math.max(1.2, s * 0.008);
+  let pen = 1;
   for (let i = 0; i < 14; i += 1) {
     const x = i < 7 ? (i / 7) * w * 0.12 + 3 : w - ((i - 7) / 7) * w * 0.12 - 3;
     const sway = Math.sin(phase * 1.5 + i) * s * 0.03;
-    ctx.moveTo(x, h);
-    ctx.quadraticCurveTo(x, h * 0.82, x + sway, h * (0.66 + 0.04 * (i % 3)));
+    const top = h * (0.66 + 0.04 * (i % 3));
+    for (let k = 0; k < REED_POINTS; k += 1) {
+      const u = k / (REED_POINTS - 1);
+      reedX[k] = x + u * u * sway;
+      reedY[k] = (1 - u) * (1 - u) * h + 2 * u * (1 - u) * h * 0.82 + u * u * top;
+    }
+    pen = strands(ctx, reedX, reedY, REED_POINTS, reed);
   }
   ctx.strokeStyle = mix(d, "#0f6b4a", 0.3);
-  ctx.lineWidth = Math.max(1.2, s * 0.008);
+  ctx.lineWidth = pen;
   ctx.stroke();
   const pearls = Math.max(6, Math.min(26, Math.floor(w / 24)));
   const bed: number[] = [];
@@ -322,14 +336,13 @@ export function paintLagoon(t: MeterTools, variant: number, phase: number, lagoo
     // The lines bend at the levels' own points; between two of them the slow wave strays less than half a
     // pixel from a straight line. The outer two share a colour: one path.
     const wave = (k: number) => (f: number) => h * (0.5 + 0.12 * k) - t.level(f) * h * 0.14 * Math.sin(f * 7 + phase + k);
-    ctx.lineWidth = Math.max(1, t.pen);
     ctx.beginPath();
-    t.curve(wave(0), t.levels.length);
-    t.curve(wave(2), t.levels.length);
+    t.wide(wave(0), t.levels.length, t.pen);
+    ctx.lineWidth = t.wide(wave(2), t.levels.length, t.pen);
     ctx.strokeStyle = a;
     ctx.stroke();
     ctx.beginPath();
-    t.curve(wave(1), t.levels.length);
+    ctx.lineWidth = t.wide(wave(1), t.levels.length, t.pen);
     ctx.strokeStyle = d;
     ctx.stroke();
   } else if (variant === 1) {
