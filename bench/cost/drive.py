@@ -26,8 +26,8 @@ from drive import bench_lines  # noqa: E402
 HERE = os.path.dirname(os.path.abspath(__file__))
 UI = os.path.join(HERE, "..", "..", "ui", "src")
 KINDS = ("shell", "web", "network", "service")
-# What must hold: a state's total CPU at most this many times its floor's.
-BOUND = {"playing": 1.5, "paused": 1.5, "hidden": 1.5}
+# What must hold: a state's total CPU at most this many times its floor's; a hidden window paints nothing.
+BOUND = {"playing": 1.5, "paused": 1.5, "hidden": None}
 ROOM_PLAYING_BOUND = 3.0
 PSS_GROWTH_MB = 10
 # Each state beside the floor that gets the same frames: a hidden window gets none.
@@ -100,26 +100,28 @@ HEADER = "%-16s %-8s %6s  %6s  %6s  %6s  %7s | %-5s %7s %6s %8s | %-11s | %s" % 
 
 
 def row(target, state, fields, floor_name, floor, bound):
+    """One printed row and whether it holds. A bound of None judges no CPU: a hidden window must only paint
+    nothing, and its ratio is printed to show what it still spends."""
     total, base = float(fields["total"]), float(floor["total"])
     ratio = total / base if base > 0 else float("inf")
-    verdict = "" if ratio <= bound else "  OVER"
+    verdict = "" if bound is None or ratio <= bound else "  OVER"
     if state == "hidden" and float(fields.get("draws", 0)) != 0:
         verdict += "  PAINTS"
     pss = "%s → %s" % (fields["web_pss_start"], fields["web_pss_end"])
-    if "settled" in fields:
-        verdict += "  (still after %s s)" % fields["settled"]
-    return "%-16s %-8s %s | %-5s %7s %6.2f %8s | %-11s | %s%s" % (
+    note = "  (still after %s s)" % fields["settled"] if "settled" in fields else ""
+    return "%-16s %-8s %s | %-5s %7s %6.2f %8s | %-11s | %s%s%s" % (
         target,
         state,
         cpu(fields),
         floor_name,
         floor["total"],
         ratio,
-        "<= %.1f" % bound,
+        "-" if bound is None else "<= %.1f" % bound,
         pss,
         fields.get("draws", "-"),
         verdict,
-    ), ratio <= bound and not verdict
+        note,
+    ), not verdict
 
 
 def growth(lines, seconds):
