@@ -1,6 +1,11 @@
 // The application: its start, the main-thread queue, the run loop and its end.
 #include "app.hpp"
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
 #include "plinkard/framework/log.hpp"
 #include "plinkard/framework/user_dirs.hpp"
 
@@ -36,6 +41,7 @@ GtkApp::~GtkApp() {
   while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
   g_source_destroy(wake_);
   g_source_unref(wake_);
+  if (wake_fd_ >= 0) close(wake_fd_);
   if (web_context_) g_object_unref(web_context_);
 }
 
@@ -43,17 +49,23 @@ void GtkApp::make_wake_source() {
   static GSourceFuncs funcs = {
       nullptr, nullptr, +[](GSource*, GSourceFunc callback, gpointer data) { return callback(data); },
       nullptr, nullptr, nullptr};
+  wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (wake_fd_ < 0) {
+    log::error("framework", "The main-thread queue has no wake counter; nothing posted to it will run.");
+    std::abort();
+  }
   wake_ = g_source_new(&funcs, sizeof(GSource));
   g_source_set_priority(wake_, G_PRIORITY_DEFAULT);
   g_source_set_callback(wake_, &GtkApp::drain, this, nullptr);
-  g_source_set_ready_time(wake_, -1);
+  g_source_add_unix_fd(wake_, wake_fd_, G_IO_IN);
   g_source_attach(wake_, nullptr);
 }
 
 void GtkApp::wake_locked() {
   if (scheduled_) return;
   scheduled_ = true;
-  g_source_set_ready_time(wake_, 0);
+  const std::uint64_t one = 1;
+  (void)!write(wake_fd_, &one, sizeof one);  // only fails when the counter is full, and then it wakes anyway
 }
 
 Status GtkApp::post_calls(std::span<PageCall> calls) {
@@ -85,8 +97,9 @@ void GtkApp::post_to_shown_pages(std::span<PageDelivery> batch, PageTest test) {
 
 gboolean GtkApp::drain(gpointer p) {
   auto* self = static_cast<GtkApp*>(p);
-  // Made not ready before the queue is taken: a post after this wakes it again.
-  g_source_set_ready_time(self->wake_, -1);
+  // Emptied before the queue is taken: a post after this wakes it again.
+  std::uint64_t count;
+  (void)!read(self->wake_fd_, &count, sizeof count);
   {
     std::lock_guard<std::mutex> g(self->queue_mutex_);
     self->drained_.swap(self->queue_);

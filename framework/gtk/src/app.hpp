@@ -137,8 +137,11 @@ class GtkApp final : public AppHandle, public std::enable_shared_from_this<GtkAp
   std::vector<Work> queue_;
   std::vector<Work> drained_;  // main thread: the queue being run
   bool scheduled_ = false;
-  // Made ready to drain the queue: one source for the app's life, not one per post.
+  // Its own counter wakes the loop to drain the queue: one source for the
+  // app's life, not one per post. Posting writes the counter and takes no
+  // lock of the loop's, which the woken loop takes at once.
   GSource* wake_ = nullptr;
+  int wake_fd_ = -1;
   bool ended_ = false;
   bool loop_running_ = false;
   std::optional<int> exit_code_;
