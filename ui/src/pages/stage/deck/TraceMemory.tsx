@@ -25,12 +25,17 @@ export function tracePath(trace: Trace | null): string {
   return d;
 }
 
+// The d each path was last given: an unchanged trace (a quiet room) sets nothing for the page to parse again.
+let drawn: string | null = null;
+
 function redraw() {
   if (paths.size > 0) {
     const d = tracePath(live);
-    for (const p of paths) p.setAttribute("d", d);
+    if (d !== drawn) for (const p of paths) p.setAttribute("d", d);
+    drawn = d;
   }
-  for (const l of [...listeners]) l();
+  // Walked as it is (each frame while playing): a listener that leaves meanwhile is skipped, as a Set allows.
+  for (const l of listeners) l();
 }
 
 /** Shows a trace as the live one and redraws every registered path. */

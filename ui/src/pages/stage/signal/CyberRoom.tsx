@@ -85,14 +85,19 @@ function Bridge({ st, clean, interactive, paused }: { st: Station; clean: boolea
   const showField = clean || !compact || bay === 0;
   const showCity = !clean && (!compact || bay === 1);
   const showTape = !clean && (!compact || bay === 2);
+  // Made once a render, not at each paint of the receivers.
+  const drawCity = (ctx: CanvasRenderingContext2D, w: number, h: number) =>
+    paintCity(ctx, w, h, st.skylineBins(), st.theta, st.pickup, st.live.current.phase, inks);
+  const drawTape = (ctx: CanvasRenderingContext2D, w: number, h: number) =>
+    paintTape(ctx, w, h, st.tape, st.column, st.pickup, st.gate / 100, inks);
   const secondary = (f: { now: number; dirty: boolean }) => {
     if (f.dirty || f.now - lastCity.current >= 80) {
       lastCity.current = f.now;
-      paintInto(city.current, (ctx, w, h) => paintCity(ctx, w, h, st.skylineBins(), st.theta, st.pickup, st.live.current.phase, inks));
+      paintInto(city.current, drawCity);
     }
     if (f.dirty || f.now - lastTape.current >= 168) {
       lastTape.current = f.now;
-      paintInto(tape.current, (ctx, w, h) => paintTape(ctx, w, h, st.tape, st.column, st.pickup, st.gate / 100, inks));
+      paintInto(tape.current, drawTape);
     }
   };
   const degrees = (r: number) => Math.round((r * 180) / Math.PI);
