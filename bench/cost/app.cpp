@@ -169,20 +169,29 @@ fw::Result<Target> open_target(fw::AppHandle& app, fw::Window& main, const std::
   return fw::error("unknown target " + target);
 }
 
-// Play or pause through the surface's own button; true when the wanted state is reached.
+// Play or pause through the surface's own button; true when the wanted state is reached. The button is read only
+// once its label has held for 1.5 s: a surface that has just opened shows "Play" until the service's state
+// reaches it, and a change can take a moment to show, so acting on a passing label would toggle the wrong way.
 bool set_playing(fw::Window& w, bool playing) {
   auto r = bench::page(w,
-                       "for (let i = 0; i < 100; i++) {"
-                       "  const b = [...document.querySelectorAll('button')].find((x) => /^(Play|Pause) playback$/"
-                       ".test(x.getAttribute('aria-label') ?? ''));"
-                       "  if (b && b.getAttribute('aria-label') === " +
+                       "const button = () => [...document.querySelectorAll('button')].find((x) => "
+                       "/^(Play|Pause) playback$/.test(x.getAttribute('aria-label') ?? ''));"
+                       "const want = " +
                            js(playing ? "Pause playback" : "Play playback") +
-                           ") return true;"
-                           "  if (b && i % 20 === 0) b.click();"
+                           ";"
+                           "const start = performance.now();"
+                           "let seen = null, since = start, clicked = -Infinity;"
+                           "while (performance.now() - start < 25000) {"
+                           "  const b = button(), now = b?.getAttribute('aria-label') ?? null;"
+                           "  if (now !== seen) { seen = now; since = performance.now(); }"
+                           "  else if (b && performance.now() - since >= 1500) {"
+                           "    if (now === want) return true;"
+                           "    if (performance.now() - clicked > 5000) { b.click(); clicked = performance.now(); }"
+                           "  }"
                            "  await new Promise((r) => setTimeout(r, 50));"
                            "}"
                            "return false;",
-                       20s);
+                       30s);
   return r && *r == true;
 }
 
