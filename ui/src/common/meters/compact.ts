@@ -1,8 +1,9 @@
 // The compact painter: the meters of "modern" and "y2k".
 import type { ThemeId } from "../theme/themes";
 import type { Ink } from "./ink";
-import { masked, stencil } from "./layers";
-import { meterFrame, type Backdrop, type Column, type MeterContext, type MeterFill, type MeterTools } from "./tools";
+import { TRACE_POINTS } from "./engine";
+import { blit, layer, masked, stencil } from "./layers";
+import { meterFrame, strands, type Backdrop, type Column, type MeterContext, type MeterFill, type MeterTools } from "./tools";
 
 export type Painter = (ctx: MeterContext, w: number, h: number, skin: ThemeId, variant: number, levels: ArrayLike<number>,
   waveform: ArrayLike<number>, phase: number, pulse: number, ink: Ink | null, play?: unknown) => void;
@@ -156,8 +157,19 @@ const ICE_DISC = ["b", "#93abcf", "#92fff5", "#fda4ec", "b", "#699acf", "b"];
 const AMBER_DISC = ["b", "#d48227", "#fff198", "#f99983", "b", "#d39239", "b"];
 const ICE_RIBBON = ["#64f8be", "#60faff", "#c3cfff", "#e788ff", "#fe97cf"];
 const AMBER_RIBBON = ["#ff6846", "#ffd546", "#fffacc", "#ff984b", "#ff6361"];
-/** The "Chromatic sweep" ribbon's half height at each of its points (painters draw one frame at a time). */
+/** The "Chromatic sweep" ribbon's half height at each of its points, and its outline (painters draw one frame at a time). */
 const sweep = new Float32Array(161);
+const outlineX = new Float32Array(322);
+const outlineY = new Float32Array(322);
+/**
+ * The ribbon's mask is copied at this alpha over its fill at 0.18 / EDGE under its edge's 1 px strands laid
+ * whole: where the edge covers a pixel by u that gives 0.18 + 0.738 u, as the fill at 0.18 under the edge
+ * stroked at 0.9 does, and the strands cost a fraction of the wide stroke.
+ */
+const EDGE = 0.918;
+/** The white trace over the ribbon. */
+const traceX = new Float32Array(TRACE_POINTS);
+const traceY = new Float32Array(TRACE_POINTS);
 
 /** Segment k (of 10) of a "Liquid crystal" column, in colour a; at `alpha` when given, else in the current fill. */
 function crystalSegment(t: MeterTools, c: Column, k: number, alpha?: number) {
@@ -224,13 +236,18 @@ function y2k(t: MeterTools, variant: number, phase: number, amber: boolean) {
     for (let i = 0; i <= 160; i += 1) {
       sweep[i] = sweepHalf(t.signal(i / 160), t.level(i / 160)) * h;
       reach = Math.max(reach, Math.abs(sweep[i]));
+      outlineX[i] = outlineX[321 - i] = (i / 160) * w;
+      outlineY[i] = t.cy - sweep[i];
+      outlineY[321 - i] = t.cy + sweep[i];
     }
     const rows = { top: t.cy - reach - 5 * t.pen - 1, bottom: t.cy + reach + 5 * t.pen + 1 };
-    const band = (c: MeterContext, fill: MeterFill) => {
+    const outline = (c: MeterContext) => {
       c.beginPath();
-      for (let i = 0; i <= 160; i += 1) { if (i === 0) c.moveTo(0, t.cy - sweep[i]); else c.lineTo((i / 160) * w, t.cy - sweep[i]); }
-      for (let i = 160; i >= 0; i -= 1) c.lineTo((i / 160) * w, t.cy + sweep[i]);
+      for (let i = 0; i < 322; i += 1) { if (i === 0) c.moveTo(outlineX[i], outlineY[i]); else c.lineTo(outlineX[i], outlineY[i]); }
       c.closePath();
+    };
+    const band = (c: MeterContext, fill: MeterFill) => {
+      outline(c);
       c.globalAlpha = 0.18;
       c.fillStyle = fill;
       c.fill();
@@ -240,12 +257,43 @@ function y2k(t: MeterTools, variant: number, phase: number, amber: boolean) {
       c.stroke();
       c.globalAlpha = 1;
     };
+    const mask = (m: MeterContext) => {
+      outline(m);
+      m.globalAlpha = 0.18 / EDGE;
+      m.fillStyle = "#ffffff";
+      m.fill();
+      m.globalAlpha = 1;
+      m.beginPath();
+      m.lineWidth = strands(m, outlineX, outlineY, 322, t.pen, true);
+      m.strokeStyle = "#ffffff";
+      m.stroke();
+    };
     // Fill and edge share the gradient: both are drawn solid into a mask that the gradient fills once.
     const sheet = (c: MeterContext) => { c.fillStyle = across(c); c.fillRect(0, 0, w, h); };
-    if (!stencil(ctx, w, h, "sweep", `${amber}`, sheet, (m) => band(m, "#ffffff"), rows)) band(ctx, across(ctx));
-    ctx.globalAlpha = 0.74;
-    t.trace((f) => t.cy - 0.14 * t.signal(f) * h, "#ffffff");
-    ctx.globalAlpha = 1;
+    if (!stencil(ctx, w, h, "sweep", `${amber}`, sheet, mask, rows, EDGE)) band(ctx, across(ctx));
+    // The trace's strands overlap, so they are laid whole on a layer of the trace's rows that is copied at 0.74.
+    let top = h;
+    let bottom = 0;
+    for (let i = 0; i < TRACE_POINTS; i += 1) {
+      const f = i / (TRACE_POINTS - 1);
+      traceX[i] = f * w;
+      traceY[i] = t.cy - 0.14 * t.signal(f) * h;
+      top = Math.min(top, traceY[i]);
+      bottom = Math.max(bottom, traceY[i]);
+    }
+    const lines = { top: top - t.pen - 1, bottom: bottom + t.pen + 1 };
+    const trace = layer(ctx, w, h, "trace", "", (c) => {
+      c.beginPath();
+      c.lineWidth = strands(c, traceX, traceY, TRACE_POINTS, t.pen);
+      c.strokeStyle = "#ffffff";
+      c.stroke();
+    }, true, lines);
+    if (trace) blit(ctx, trace, lines, 0.74);
+    else {
+      ctx.globalAlpha = 0.74;
+      t.trace((f) => t.cy - 0.14 * t.signal(f) * h, "#ffffff");
+      ctx.globalAlpha = 1;
+    }
     t.box(0, 0, w, h * 0.45, "#ffffff", 0.08);
   }
 }

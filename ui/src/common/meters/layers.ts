@@ -97,12 +97,13 @@ export function layer(ctx: MeterContext, w: number, h: number, slot: string, key
   return found.el;
 }
 
-/** Copies a bitmap of the canvas's size onto it pixel for pixel (only the band `rows` when given). */
-export function blit(ctx: MeterContext, el: CanvasImageSource, rows?: Rows): void {
+/** Copies a bitmap of the canvas's size onto it pixel for pixel (only the band `rows` when given), at `alpha`. */
+export function blit(ctx: MeterContext, el: CanvasImageSource, rows?: Rows, alpha = 1): void {
   const own = ctx as LayerContext;
   const m = rows && own.getTransform!();
   own.save();
   own.setTransform!(1, 0, 0, 1, 0, 0);
+  own.globalAlpha = alpha;
   if (!m) own.drawImage!(el, 0, 0);
   else {
     const { width, height } = own.canvas as HTMLCanvasElement;
@@ -136,10 +137,11 @@ export function masked(ctx: MeterContext, w: number, h: number, slot: string, ke
  * `cover`, drawn in solid white on a cleared mask, covers. Answers false, drawing nothing, without layers.
  * Each pass over a whole bitmap costs about as much as a large shape, so with `rows` (which the cover must
  * not leave) only that band is cleared, laid and copied; the picture must then be opaque, as it is laid with
- * "source-atop": "source-in" makes WebKit pass over the whole bitmap whatever part it draws.
+ * "source-atop": "source-in" makes WebKit pass over the whole bitmap whatever part it draws. The result is
+ * copied at `alpha`.
  */
 export function stencil(ctx: MeterContext, w: number, h: number, slot: string, key: string,
-  sheet: (layer: MeterContext) => void, cover: (mask: MeterContext) => void, rows?: Rows): boolean {
+  sheet: (layer: MeterContext) => void, cover: (mask: MeterContext) => void, rows?: Rows, alpha = 1): boolean {
   const picture = layer(ctx, w, h, `${slot}:fill`, key, sheet);
   const mask = picture && layer(ctx, w, h, `${slot}:mask`, key, (c) => {
     cover(c);
@@ -148,6 +150,6 @@ export function stencil(ctx: MeterContext, w: number, h: number, slot: string, k
     blit(c, picture, rows);
     own.globalCompositeOperation = "source-over";
   }, true, rows);
-  if (mask) blit(ctx, mask, rows);
+  if (mask) blit(ctx, mask, rows, alpha);
   return !!mask;
 }

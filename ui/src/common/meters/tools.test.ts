@@ -31,11 +31,13 @@ describe("strands", () => {
     for (const p of found) expect(p.map((q) => q[1 - across])).toEqual(across ? xs : ys);
   });
 
-  it("reach further across a sloping line, as far as the wide line does along the main direction", () => {
+  it("reach as far up and down a sloping line as the wide line does", () => {
     const ctx = recordingContext();
-    strands(ctx, [0, 10, 20], [0, 5, 10], 3, 2);
-    const shifts = paths(ctx.calls).map((p) => p[1][1] - 5);
-    expect(Math.max(...shifts) + 0.5).toBeCloseTo((2 * Math.hypot(10, 5)) / 10 / 2, 6);
+    strands(ctx, [0, 20, 40], [0, 10, 20], 3, 2);
+    // Each strand covers 1 px up and down; the wide line reaches 1 / cos of the slope further than across.
+    const cos = 20 / Math.hypot(20, 10);
+    const reach = paths(ctx.calls).map(([, [x, y]]) => Math.abs(y - x / 2) + 0.5);
+    expect(Math.max(...reach)).toBeCloseTo(1 / cos, 6);
   });
 
   it.each([

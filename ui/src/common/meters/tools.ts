@@ -81,12 +81,14 @@ export function strands(ctx: MeterContext, xs: ArrayLike<number>, ys: ArrayLike<
         const q = i < n - 1 ? i + 1 : closed ? 0 : n - 1;
         const dx = xs[q] - xs[p];
         const dy = ys[q] - ys[p];
-        const run = Math.abs(dx) >= Math.abs(dy);
-        const main = Math.abs(run ? dx : dy);
-        const reach = main > 0 ? (width * Math.hypot(dx, dy)) / main : width;
-        const o = (share * (reach - 1)) / 2;
-        if (run) y += o;
-        else x += o;
+        const length = Math.hypot(dx, dy);
+        if (length > 0) {
+          // Along the normal; a 1 px line reaches `main` across itself at its own slope.
+          const main = Math.max(Math.abs(dx), Math.abs(dy)) / length;
+          const o = (share * (width - main)) / 2 / length;
+          x -= dy * o;
+          y += dx * o;
+        }
       }
       if (i === 0) ctx.moveTo(x, y);
       else ctx.lineTo(x, y);
