@@ -115,14 +115,21 @@ function paintSky(t: MeterTools, lagoon: LagoonPlay, time: number) {
     t.line(gx, gy, gx - s * 0.02, gy + s * 0.012, "#fefefe", 1);
   }
   if (sky.flock > 0) {
+    // Every wing as a line of its own, all in one path: a stroke per line costs more than its few pixels.
     const f = 1 - sky.flock / 8;
+    ctx.beginPath();
     for (let i = 0; i < 7; i += 1) {
       const bx = (1.05 - 1.2 * f) * w + (i % 3) * s * 0.04 + i * s * 0.02;
       const by = (0.23 - 0.08 * f) * h + ((i * 7) % 5) * s * 0.012;
       const wing = Math.sin(time * 0.012 + i) * s * 0.008;
-      t.line(bx - s * 0.015, by - wing, bx, by, "#1d3550", 1.2);
-      t.line(bx, by, bx + s * 0.015, by - wing, "#1d3550", 1.2);
+      ctx.moveTo(bx - s * 0.015, by - wing);
+      ctx.lineTo(bx, by);
+      ctx.moveTo(bx, by);
+      ctx.lineTo(bx + s * 0.015, by - wing);
     }
+    ctx.strokeStyle = "#1d3550";
+    ctx.lineWidth = 1.2;
+    ctx.stroke();
   }
   if (sky.rain > 0) {
     const a = Math.min(1, sky.rain / 2);
