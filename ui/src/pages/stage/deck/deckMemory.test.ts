@@ -1,7 +1,11 @@
-import { afterEach, beforeEach, describe, expect, test } from "vitest";
+import { createElement } from "react";
+import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
+import type { ControllerStore } from "../../../common/controller/types";
 import { freshStorage, otherWindowWrites, refuseWrites } from "../../../common/storage/testing";
+import { mount } from "../../../common/testing/root";
 import {
   CUE_KEY, DEFAULT_HEART, EMPTY_CUES, SIGNATURE_KEY, bandLevels, createCueStore, createSignatureStore, lineCells, readCues, readSignature,
+  useBandReaction,
 } from "./deckMemory";
 
 const track = (n: number) => JSON.stringify([n, `Song ${n}`, "Band", "Disc", 200]);
@@ -141,5 +145,41 @@ describe("line painter and band reaction", () => {
     expect(levels[2]).toBe(1);
     expect(bandLevels([])).toEqual([0, 0, 0]);
     expect(bandLevels([Number.NaN, -1, 0.04])).toEqual([0, 0, 0.5]);
+  });
+});
+
+describe("band reaction", () => {
+  afterEach(() => vi.useRealTimers());
+
+  test("rests once the music is paused and silent, and wakes when the store changes", () => {
+    vi.useFakeTimers();
+    let playing = true;
+    let bands = [0.5, 0.5, 0.5];
+    const listeners = new Set<() => void>();
+    const store = {
+      snapshot: () => ({ playing }),
+      frame: () => ({ bands, waveform: [], timestamp: 0, source: "spotify" }),
+      subscribe: (fn: () => void) => { listeners.add(fn); return () => void listeners.delete(fn); },
+    } as unknown as ControllerStore;
+    const el = document.createElement("span");
+    const Probe = () => { useBandReaction(el, true, "myspace", store); return null; };
+    const mounted = mount(createElement(Probe));
+    vi.advanceTimersByTime(240);
+    expect(Number(el.style.getPropertyValue("--patch-1"))).toBeGreaterThan(0);
+
+    playing = false;
+    bands = [0, 0, 0];
+    listeners.forEach((fn) => fn());
+    vi.advanceTimersByTime(240);
+    expect(el.style.getPropertyValue("--patch-1")).toBe("0.000");
+    expect(vi.getTimerCount()).toBe(0);
+
+    playing = true;
+    bands = [0.5, 0.5, 0.5];
+    listeners.forEach((fn) => fn());
+    vi.advanceTimersByTime(240);
+    expect(Number(el.style.getPropertyValue("--patch-1"))).toBeGreaterThan(0);
+    mounted.unmount();
+    expect(vi.getTimerCount()).toBe(0);
   });
 });

@@ -221,6 +221,7 @@ function setPatches(el: HTMLElement, levels: readonly number[]) {
 /**
  * Every 120 ms, while the element is on screen and the page visible, puts the
  * live band thirds into --patch-1..3; with motion or effects off they rest at 0.
+ * Paused and silent, the patches rest and the timer stops until the store changes.
  */
 export function useBandReaction(el: HTMLElement | null, on: boolean, skin: ThemeId, store: ControllerStore = controller): void {
   const motion = useMotionAllowed();
@@ -234,12 +235,22 @@ export function useBandReaction(el: HTMLElement | null, on: boolean, skin: Theme
     const observer = typeof IntersectionObserver === "undefined" ? null
       : new IntersectionObserver((entries) => { shown = entries.some((e) => e.isIntersecting); });
     observer?.observe(el);
-    const id = setInterval(() => {
+    let id: ReturnType<typeof setInterval> | null = null;
+    const react = () => {
       if (!shown || document.visibilityState === "hidden") return;
-      setPatches(el, bandLevels(store.frame(performance.now()).bands ?? []));
-    }, REACTION_MS);
+      const levels = bandLevels(store.frame(performance.now()).bands ?? []);
+      setPatches(el, levels);
+      if (id !== null && !store.snapshot().playing && levels.every((v) => v === 0)) {
+        clearInterval(id);
+        id = null;
+      }
+    };
+    const start = () => { id ??= setInterval(react, REACTION_MS); };
+    start();
+    const stopStore = store.subscribe(start);
     return () => {
-      clearInterval(id);
+      if (id !== null) clearInterval(id);
+      stopStore();
       observer?.disconnect();
     };
   }, [el, live, store]);
