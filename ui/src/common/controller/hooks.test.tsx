@@ -2,7 +2,7 @@ import { act } from "react";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { WINDOW_HIDDEN_ATTRIBUTE, WINDOW_RESTORED_EVENT } from "../render/hidden";
 import { mountTestRoot } from "../testing/root";
-import { sameFields, useControllerState, useControllerValue } from "./hooks";
+import { HeldUpdates, sameFields, useControllerState, useControllerValue } from "./hooks";
 import { createPreviewStore } from "./preview";
 import type { ControllerStore } from "./types";
 
@@ -123,6 +123,37 @@ describe("a hidden window", () => {
     });
     expect(s.renders()).toBe(still);
     visibility.mockRestore();
+  });
+});
+
+describe("a part held out of sight", () => {
+  test("keeps what it showed and renders nothing while held, then shows the newest state at once", async () => {
+    const store = createPreviewStore({ storage: memory() });
+    await store.initialize();
+    let renders = 0;
+    function Bar() {
+      const state = useControllerState(store);
+      const playing = useControllerValue(store, (s) => s.playing);
+      renders += 1;
+      return <p id="bar">{`${Math.floor(state.media?.positionSeconds ?? -1)} ${playing}`}</p>;
+    }
+    const show = (held: boolean) => root.render(<HeldUpdates.Provider value={held}><Bar /></HeldUpdates.Provider>);
+    const run = (ms: number) => act(() => void vi.advanceTimersByTime(ms));
+    const shown = () => root.host.querySelector("#bar")!.textContent;
+    await act(() => show(false));
+    await run(2000);
+    expect(shown()).toBe("2 true");
+
+    await act(() => show(true));
+    expect(shown(), "holding shows what was shown").toBe("2 true");
+    const before = renders;
+    await run(4000);
+    await act(async () => { await store.dispatch({ type: "playPause" }); });
+    expect(renders, "renders while held").toBe(before);
+    expect(shown()).toBe("2 true");
+
+    await act(() => show(false));
+    expect(shown(), "the newest state once shown").toBe("6 false");
   });
 });
 

@@ -1,4 +1,4 @@
-import { useCallback, useRef, useSyncExternalStore } from "react";
+import { createContext, useCallback, useContext, useRef, useSyncExternalStore } from "react";
 import { onWindowShown, WINDOW_HIDDEN_ATTRIBUTE, windowHidden } from "../render/hidden";
 import { callEach } from "./listeners";
 import type { ControllerState, ControllerStore } from "./types";
@@ -63,6 +63,14 @@ export function subscribeWhileShown(store: ControllerStore, listener: () => void
   return gate.add(listener);
 }
 
+/**
+ * True inside a part that is faded out of sight but kept mounted: its store hooks keep showing the state they
+ * last showed and hear no changes, so nothing in it renders or repaints until it is shown again.
+ */
+export const HeldUpdates = createContext(false);
+
+const ignore = () => () => undefined;
+
 /** Whether two records hold the same values, field by field. */
 export function sameFields<T extends object>(a: T, b: T): boolean {
   for (const k in a) if (!(k in b) || !Object.is(a[k], b[k])) return false;
@@ -77,20 +85,27 @@ export function sameFields<T extends object>(a: T, b: T): boolean {
  */
 export function useControllerValue<T>(store: ControllerStore, pick: (state: ControllerState) => T,
   same: (a: T, b: T) => boolean = Object.is): T {
+  const held = useContext(HeldUpdates);
   const subscribe = useCallback((listener: () => void) => subscribeWhileShown(store, listener), [store]);
   const kept = useRef<{ value: T } | null>(null);
   const read = () => {
+    if (held && kept.current) return kept.current.value;
     const next = pick(store.snapshot());
     if (kept.current && same(kept.current.value, next)) return kept.current.value;
     kept.current = { value: next };
     return next;
   };
-  return useSyncExternalStore(subscribe, read, read);
+  return useSyncExternalStore(held ? ignore : subscribe, read, read);
 }
 
 export function useControllerState(store: ControllerStore): ControllerState {
   // A steady subscribe: a new one each render would resubscribe on every change.
+  const held = useContext(HeldUpdates);
   const subscribe = useCallback((listener: () => void) => subscribeWhileShown(store, listener), [store]);
-  const snapshot = useCallback(() => store.snapshot(), [store]);
-  return useSyncExternalStore(subscribe, snapshot, snapshot);
+  const kept = useRef<ControllerState | null>(null);
+  const snapshot = useCallback(() => {
+    if (!held || !kept.current) kept.current = store.snapshot();
+    return kept.current;
+  }, [store, held]);
+  return useSyncExternalStore(held ? ignore : subscribe, snapshot, snapshot);
 }

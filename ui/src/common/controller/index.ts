@@ -3,7 +3,7 @@
 import { createElement } from "react";
 import { getBridge, type Bridge } from "../../shell/bridge";
 import { canCheckpoint as canCheckpointFor, watchCheckpoint as watchCheckpointFor } from "./checkpoint";
-import { sameFields, useControllerState, useControllerValue } from "./hooks";
+import { HeldUpdates, sameFields, useControllerState, useControllerValue } from "./hooks";
 import { createLiveStore } from "./live";
 import { notices } from "./notices";
 import { createPreviewStore } from "./preview";
@@ -69,4 +69,4 @@ export function VolumeSlider(props: { className?: string; label?: string; store?
   return createElement(VolumeSliderView, { store: props.store ?? controller, work, className: props.className, label: props.label });
 }
 
-export { sameFields, useControllerState, useControllerValue };
+export { HeldUpdates, sameFields, useControllerState, useControllerValue };

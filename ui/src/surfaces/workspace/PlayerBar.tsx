@@ -4,7 +4,7 @@ import { Pause, Play, SkipBack, SkipForward } from "lucide-react";
 import { useEffect, useRef } from "react";
 import { useMotionAllowed } from "../../common/motion";
 import { useExperience } from "../../common/storage";
-import { controller, useController, VolumeSlider } from "../../common/controller";
+import { controller, HeldUpdates, useController, VolumeSlider } from "../../common/controller";
 import { errorText } from "../../common/controller/checks";
 import type { ControllerAction, ControllerStore } from "../../common/controller/types";
 import { PlaybackTimeline } from "../../common/timeline";
@@ -28,7 +28,16 @@ export function blendTiming(mode: string | undefined, motion: boolean, durationM
   return { duration: Math.max(320, durationMs), easing: "ease-in-out" };
 }
 
-export function PlayerBar({ store = controller, report, inert, hidden, page }: PlayerBarProps) {
+/** A faded-out bar keeps what it showed and stops following the store: its timeline would repaint every second. */
+export function PlayerBar(props: PlayerBarProps) {
+  return (
+    <HeldUpdates.Provider value={props.hidden}>
+      <Bar {...props} />
+    </HeldUpdates.Provider>
+  );
+}
+
+function Bar({ store = controller, report, inert, hidden, page }: PlayerBarProps) {
   const state = useController(store);
   const bar = useRef<HTMLElement>(null);
   const motion = useMotionAllowed();
