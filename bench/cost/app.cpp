@@ -216,7 +216,8 @@ std::string measure(fw::Window& w, double seconds) {
   const double s = (after.at_ms - before.at_ms) / 1000;
   for (auto& [kind, ms] : after.cpu_ms) out << " " << kind << "=" << fmt((ms - before.cpu_ms[kind]) / s / 10);
   out << " total=" << fmt((after.total_ms() - before.total_ms()) / s / 10);
-  out << " web_pss_start=" << before.web_pss_kb / 1024 << " web_pss_end=" << after.web_pss_kb / 1024;
+  out << " web_pss_start=" << before.web_pss_kb / 1024 << " web_pss_end=" << after.web_pss_kb / 1024
+      << " web_private_end=" << after.web_private_kb / 1024;
   out << " draws=" << (draws && draws->is_number() ? fmt(draws->get<double>() / s) : "-1");
   out << " visibility=" << (seen && seen->is_string() ? seen->get<std::string>() : "-");
   return out.str();

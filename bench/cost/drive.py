@@ -124,14 +124,15 @@ def row(target, state, fields, floor_name, floor, bound):
     ), not verdict
 
 
-def growth(lines, seconds):
-    """The web PSS growth from minute 2 to the end (from a fifth of the span when it is shorter than ten
-    minutes), as the start and end times, the MB between the two samples, and the MB between the lowest
-    sample of the minute from the start and the lowest of the last minute. A collection's garbage swings
-    PSS by tens of MB from one sample to the next; the lowest of a minute is what the page keeps."""
+def growth(lines, seconds, key="web_pss_end"):
+    """The web PSS (or another figure of the lines) growth from minute 2 to the end (from a fifth of the span
+    when it is shorter than ten minutes), as the start and end times, the MB between the two samples, and the
+    MB between the lowest sample of the minute from the start and the lowest of the last minute. A
+    collection's garbage swings PSS by tens of MB from one sample to the next; the lowest of a minute is what
+    the page keeps."""
     start_at = 120 if seconds >= 600 else seconds / 5
     at = [float(f["at"]) for f in lines]
-    pss = [int(f["web_pss_end"]) for f in lines]
+    pss = [int(f[key]) for f in lines]
     first = next((i for i, t in enumerate(at) if t >= start_at), 0)
     span = min(60.0, (at[-1] - at[first]) / 2)
     low_start = min(p for t, p in zip(at, pss, strict=True) if at[first] <= t <= at[first] + span)
@@ -163,24 +164,42 @@ def soak(build, target, seconds, every, size):
     if not lines:
         print("  no figures: %s" % err)
         return False
-    print("  %8s %8s %12s | %14s" % ("at s", "total %", "web PSS MB", "floor PSS MB"))
+    # Private: what the web process holds alone. Its PSS also counts a share of the libraries it maps with every
+    # other program on the machine, which moves as those come and go; the floor soaked beside it shows how much.
+    print("  %8s %8s %12s %8s | %14s %8s" % ("at s", "total %", "web PSS MB", "private", "floor PSS MB", "private"))
     shown = max(1, round(30 / every))  # a row every 30 s
     for i, f in enumerate(lines):
         if (i + 1) % shown and i + 1 != len(lines):
             continue
-        floor_pss = floor_lines[i]["web_pss_end"] if i < len(floor_lines) else "-"
-        print("  %8s %8s %12s | %14s" % (f["at"], f["total"], f["web_pss_end"], floor_pss))
+        fl = floor_lines[i] if i < len(floor_lines) else {}
+        print(
+            "  %8s %8s %12s %8s | %14s %8s"
+            % (
+                f["at"],
+                f["total"],
+                f["web_pss_end"],
+                f.get("web_private_end", "-"),
+                fl.get("web_pss_end", "-"),
+                fl.get("web_private_end", "-"),
+            )
+        )
     start, end, grown, low = growth(lines, seconds)
     ok = low <= PSS_GROWTH_MB
     print(
         "  web PSS growth from %s s to %s s: %d MB lowest to lowest (bound <= %d MB), %d MB sample to sample%s"
         % (start, end, low, PSS_GROWTH_MB, grown, "" if ok else "  OVER")
     )
+    if "web_private_end" in lines[0]:
+        _, _, grown, low = growth(lines, seconds, "web_private_end")
+        print("  its private memory's: %d MB lowest to lowest, %d MB sample to sample" % (low, grown))
     if floor_lines:
         start, end, grown, low = growth(floor_lines, seconds)
         print(
             "  the floor's from %s s to %s s: %d MB lowest to lowest, %d MB sample to sample" % (start, end, low, grown)
         )
+        if "web_private_end" in floor_lines[0]:
+            _, _, grown, low = growth(floor_lines, seconds, "web_private_end")
+            print("  its private memory's: %d MB lowest to lowest, %d MB sample to sample" % (low, grown))
     return ok
 
 

@@ -47,7 +47,8 @@ void sample(Floor& f, double frames) {
   for (auto& [kind, ms] : after.cpu_ms) out += " " + kind + "=" + fmt((ms - f.before.cpu_ms[kind]) / s / 10);
   out += " total=" + fmt((after.total_ms() - f.before.total_ms()) / s / 10);
   out += " web_pss_start=" + std::to_string(f.before.web_pss_kb / 1024) +
-         " web_pss_end=" + std::to_string(after.web_pss_kb / 1024) + " frames=" + fmt(frames / s);
+         " web_pss_end=" + std::to_string(after.web_pss_kb / 1024) +
+         " web_private_end=" + std::to_string(after.web_private_kb / 1024) + " frames=" + fmt(frames / s);
   plinkard::bench::report(out);
   std::fflush(nullptr);
   f.before = plinkard::bench::usage(getpid(), plinkard::bench::Edge::Start);

@@ -24,6 +24,9 @@ struct Usage {
   double at_ms = 0;
   std::map<std::string, double> cpu_ms{{"shell", 0}, {"web", 0}, {"network", 0}, {"service", 0}};
   long web_pss_kb = 0;
+  // What the web processes hold alone: their PSS also moves as other programs on the machine map or let go of the
+  // same libraries.
+  long web_private_kb = 0;
   double total_ms() const {
     double t = 0;
     for (auto& [kind, ms] : cpu_ms) t += ms;
@@ -40,11 +43,20 @@ inline std::string kind_of(const ProcessRow& row, pid_t root) {
   return "other";
 }
 
-inline long pss_kb(pid_t pid) {
+struct Memory {
+  long pss_kb = 0;
+  long private_kb = 0;
+};
+
+inline Memory memory_of(pid_t pid) {
+  Memory m;
   std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
-  for (std::string line; std::getline(rollup, line);)
-    if (line.rfind("Pss:", 0) == 0) return std::atol(line.c_str() + 4);
-  return 0;
+  for (std::string line; std::getline(rollup, line);) {
+    if (line.rfind("Pss:", 0) == 0) m.pss_kb = std::atol(line.c_str() + 4);
+    else if (line.rfind("Private_Clean:", 0) == 0) m.private_kb += std::atol(line.c_str() + 14);
+    else if (line.rfind("Private_Dirty:", 0) == 0) m.private_kb += std::atol(line.c_str() + 14);
+  }
+  return m;
 }
 
 enum class Edge { Start, End };
@@ -54,8 +66,12 @@ inline Usage usage(pid_t root, Edge edge) {
   Usage u;
   std::vector<ProcessRow> tree = process_tree(root);
   auto read_pss = [&] {
-    for (auto& row : tree)
-      if (kind_of(row, root) == "web") u.web_pss_kb += pss_kb(row.pid);
+    for (auto& row : tree) {
+      if (kind_of(row, root) != "web") continue;
+      Memory m = memory_of(row.pid);
+      u.web_pss_kb += m.pss_kb;
+      u.web_private_kb += m.private_kb;
+    }
   };
   auto read_cpu = [&] {
     // The shell last at the start and first at the end: the readings stay out of its span.
