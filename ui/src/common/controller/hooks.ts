@@ -98,14 +98,8 @@ export function useControllerValue<T>(store: ControllerStore, pick: (state: Cont
   return useSyncExternalStore(held ? ignore : subscribe, read, read);
 }
 
+const whole = (state: ControllerState) => state;
+
 export function useControllerState(store: ControllerStore): ControllerState {
-  // A steady subscribe: a new one each render would resubscribe on every change.
-  const held = useContext(HeldUpdates);
-  const subscribe = useCallback((listener: () => void) => subscribeWhileShown(store, listener), [store]);
-  const kept = useRef<ControllerState | null>(null);
-  const snapshot = useCallback(() => {
-    if (!held || !kept.current) kept.current = store.snapshot();
-    return kept.current;
-  }, [store, held]);
-  return useSyncExternalStore(held ? ignore : subscribe, snapshot, snapshot);
+  return useControllerValue(store, whole);
 }
