@@ -3,7 +3,7 @@
 // edge fade. The segment buffer grows to the next power of two and is reused.
 import type { GpuKeeper } from "./gpu";
 import { SEGMENT } from "./scene";
-import { buildProgram, GpuPainter, rgb, sizeCanvas, uniforms, type PixelSize } from "./webgl";
+import { buildProgram, GpuPainter, rgb, sizeCanvas, UniformSetter, uniforms, type PixelSize } from "./webgl";
 
 const VERTEX = `#version 300 es
 layout(location = 0) in vec4 a_ends;   // x1, y1, x2, y2 in scene units, y up
@@ -70,7 +70,7 @@ interface Built {
   vao: WebGLVertexArrayObject;
   buffer: WebGLBuffer;
   bytes: number;
-  u: Record<"u_res" | "u_glow" | "u_color" | "u_color2", WebGLUniformLocation | null>;
+  u: UniformSetter<"u_res" | "u_glow" | "u_color" | "u_color2">;
 }
 
 /** The size the segment buffer grows to: the next power of two, at least 4096 bytes. */
@@ -94,7 +94,7 @@ export class ScenePainterGL extends GpuPainter<Built> {
     gl.vertexAttribPointer(1, 4, gl.FLOAT, false, SEGMENT * 4, 16);
     gl.vertexAttribDivisor(1, 1);
     gl.bindVertexArray(null);
-    return { keeper, program, vao, buffer, bytes: 4096, u: uniforms(gl, program, ["u_res", "u_glow", "u_color", "u_color2"] as const) };
+    return { keeper, program, vao, buffer, bytes: 4096, u: new UniformSetter(gl, uniforms(gl, program, ["u_res", "u_glow", "u_color", "u_color2"] as const)) };
   }
 
   paint(segments: Float32Array, count: number, colours: { color: string; color2: string }, glow: number, w: number, h: number, px: PixelSize): void {
@@ -116,10 +116,10 @@ export class ScenePainterGL extends GpuPainter<Built> {
     gl.enable(gl.BLEND);
     gl.blendFunc(gl.ONE, gl.ONE_MINUS_SRC_ALPHA);
     gl.useProgram(b.program);
-    gl.uniform2f(b.u.u_res, w, h);
-    gl.uniform1f(b.u.u_glow, glow);
-    gl.uniform3fv(b.u.u_color, rgb(colours.color, this.c1));
-    gl.uniform3fv(b.u.u_color2, rgb(colours.color2, this.c2));
+    b.u.f2("u_res", w, h);
+    b.u.f1("u_glow", glow);
+    b.u.f3("u_color", rgb(colours.color, this.c1));
+    b.u.f3("u_color2", rgb(colours.color2, this.c2));
     gl.bindVertexArray(b.vao);
     gl.drawArraysInstanced(gl.TRIANGLE_STRIP, 0, 4, count);
     gl.bindVertexArray(null);

@@ -1,27 +1,33 @@
 // The shader renderer of the classic and centrepiece styles: one upload of
-// the 256 x 8 audio texture per paint, one full-canvas pass, and the halo
-// particles as blended point sprites.
+// the audio texture's rows the style reads per paint, one full-canvas pass of
+// the style's own program (compiled when the style is first drawn), and the
+// halo particles as blended point sprites when there are any to draw.
 import { artworkColoursOnly, haloOf, STYLES, tuningOf } from "../presets";
 import type { PaintInput, PaintResult } from "./canvas";
 import { centreGeometry, haloRing, isCentreStyle, particles, squareCentre } from "./geometry";
 import type { GpuKeeper } from "./gpu";
-import { FULL_VERTEX, POINT_FRAGMENT, POINT_VERTEX, STYLE_FRAGMENT } from "./shaderProgram";
-import { buildProgram, GpuPainter, rgb, sizeCanvas, uniforms, type PixelSize } from "./webgl";
+import { FULL_VERTEX, POINT_FRAGMENT, POINT_VERTEX, SHADER_STYLES, styleFragment } from "./shaderProgram";
+import { buildProgram, GpuPainter, rgb, sizeCanvas, UniformSetter, uniforms, type PixelSize } from "./webgl";
 
 const NAMES = [
-  "u_audio", "u_res", "u_px", "u_style", "u_color", "u_color2", "u_gradient", "u_scale", "u_stroke", "u_rotation",
+  "u_audio", "u_res", "u_px", "u_color", "u_color2", "u_gradient", "u_scale", "u_stroke", "u_rotation",
   "u_time", "u_intensity", "u_glow", "u_energy", "u_disc", "u_pulse", "u_rainbow", "u_hollow",
 ] as const;
 const MAX_POINTS = 64;
 
+interface StyleProgram {
+  program: WebGLProgram;
+  u: UniformSetter<(typeof NAMES)[number]>;
+}
+
 interface Built {
   keeper: GpuKeeper;
-  program: WebGLProgram;
-  u: Record<(typeof NAMES)[number], WebGLUniformLocation | null>;
+  /** By style position; each made the first time its style is drawn. */
+  programs: Array<StyleProgram | undefined>;
   vao: WebGLVertexArrayObject;
   texture: WebGLTexture;
   points: WebGLProgram;
-  pu: Record<"u_res" | "u_ratio" | "u_color", WebGLUniformLocation | null>;
+  pu: UniformSetter<"u_res" | "u_ratio" | "u_color">;
   pointVao: WebGLVertexArrayObject;
   pointBuffer: WebGLBuffer;
 }
@@ -34,7 +40,6 @@ export class ShaderPainter extends GpuPainter<Built> {
   private readonly c2 = new Float32Array(3);
 
   protected build(gl: WebGL2RenderingContext, keeper: GpuKeeper): Built {
-    const program = buildProgram(gl, keeper, FULL_VERTEX, STYLE_FRAGMENT);
     const points = buildProgram(gl, keeper, POINT_VERTEX, POINT_FRAGMENT);
     const vao = keeper.vertexArray();
     const texture = keeper.texture();
@@ -53,15 +58,24 @@ export class ShaderPainter extends GpuPainter<Built> {
     gl.vertexAttribPointer(0, 4, gl.FLOAT, false, 16, 0);
     gl.bindVertexArray(null);
     if (gl.getError() !== gl.NO_ERROR && !gl.isContextLost()) throw new Error("Texture allocation failed");
+    // The sampler reads unit 0 in every program, which is where a new program's sampler starts.
     return {
-      keeper, program, vao, texture, points, pointVao, pointBuffer,
-      u: uniforms(gl, program, NAMES), pu: uniforms(gl, points, ["u_res", "u_ratio", "u_color"] as const),
+      keeper, programs: [], vao, texture, points, pointVao, pointBuffer,
+      pu: new UniformSetter(gl, uniforms(gl, points, ["u_res", "u_ratio", "u_color"] as const)),
     };
+  }
+
+  private styleProgram(b: Built, style: number): StyleProgram {
+    const made = b.programs[style];
+    if (made) return made;
+    const program = buildProgram(this.gl, b.keeper, FULL_VERTEX, styleFragment(style));
+    return (b.programs[style] = { program, u: new UniformSetter(this.gl, uniforms(this.gl, program, NAMES)) });
   }
 
   paint(p: PaintInput, px: PixelSize): PaintResult {
     const b = this.built;
-    if (!b) return {};
+    // A context lost since the last frame cannot compile a program; its loss event stops the loop shortly.
+    if (!b || this.gl.isContextLost()) return {};
     const gl = this.gl;
     const { preset, w, h, colours } = p;
     const tuning = tuningOf(preset);
@@ -69,7 +83,11 @@ export class ShaderPainter extends GpuPainter<Built> {
     const s = Math.min(w, h);
     const t = p.reduced ? 0 : p.time;
     const audio = this.audio;
-    audio.fill(0);
+    const index = STYLES.indexOf(preset.style);
+    const style = index >= 0 && index < SHADER_STYLES ? index : 0;
+    const sp = this.styleProgram(b, style);
+    // The rows of the audio texture this style reads: [first row, rows, texels a row].
+    let rows: readonly [number, number, number] = preset.style === "waveform" ? [1, 1, 64] : [0, 1, 64];
     let disc = 0;
     let peak = 0;
     let keep = -1;
@@ -79,36 +97,36 @@ export class ShaderPainter extends GpuPainter<Built> {
         energy: p.reaction.energy, bass: p.reaction.bass, pulse: p.reaction.pulse,
       });
       audio.set(ring.radii, 0);
+      rows = [0, 1, 256];
       disc = ring.disc;
       for (const r of ring.radii) peak = Math.max(peak, r);
       keep = disc * s;
-    } else {
-      for (let i = 0; i < 64; i += 1) audio[i] = Number.isFinite(p.bands[i]) ? p.bands[i] : 0;
-    }
-    for (let i = 0; i < 64; i += 1) audio[256 + i] = Number.isFinite(p.waveform[i]) ? p.waveform[i] : 0;
-    if (isCentreStyle(preset.style)) {
+    } else if (isCentreStyle(preset.style)) {
       const g = centreGeometry(p.bands, {
         style: preset.style, intensity: preset.intensity, scale: tuning.scale, stroke: tuning.stroke, flare: halo.flare,
         energy: p.reaction.energy, bass: p.reaction.bass, pulse: p.reaction.pulse, time: t, reduced: p.reduced,
       });
       g.rows.forEach((row, d) => audio.set(row, 256 * (2 + d)));
+      rows = [2, 5, 256];
       disc = g.center;
       for (const r of g.rows[0]) peak = Math.max(peak, r);
       keep = disc * s * (squareCentre(preset.style) ? 1.42 : 1);
+    } else if (preset.style === "waveform") {
+      for (let i = 0; i < 64; i += 1) audio[256 + i] = Number.isFinite(p.waveform[i]) ? p.waveform[i] : 0;
+    } else {
+      for (let i = 0; i < 64; i += 1) audio[i] = Number.isFinite(p.bands[i]) ? p.bands[i] : 0;
     }
 
     sizeCanvas(this.canvas, px.width, px.height);
     gl.viewport(0, 0, px.width, px.height);
     gl.clearColor(0, 0, 0, 0);
     gl.clear(gl.COLOR_BUFFER_BIT);
-    gl.enable(gl.BLEND);
-    gl.blendFunc(gl.ONE, gl.ONE_MINUS_SRC_ALPHA);
     rgb(colours.color, this.c1);
     rgb(colours.color2, this.c2);
 
+    let n = 0;
     if (keep >= 0) {
       const list = particles(halo.particles, p.reaction.energy, p.reaction.pulse, t, w / Math.max(1, h));
-      let n = 0;
       for (const q of list) {
         const x = w / 2 + (q.x * w) / 2;
         const y = h / 2 + (q.y * h) / 2;
@@ -120,41 +138,46 @@ export class ShaderPainter extends GpuPainter<Built> {
         this.pointData[o + 3] = q.alpha;
         n += 1;
       }
-      if (n > 0) {
-        gl.useProgram(b.points);
-        gl.uniform2f(b.pu.u_res, w, h);
-        gl.uniform1f(b.pu.u_ratio, px.ratio);
-        gl.uniform3fv(b.pu.u_color, this.c1);
-        gl.bindVertexArray(b.pointVao);
-        gl.bindBuffer(gl.ARRAY_BUFFER, b.pointBuffer);
-        gl.bufferSubData(gl.ARRAY_BUFFER, 0, this.pointData, 0, n * 4);
-        gl.drawArrays(gl.POINTS, 0, n);
-      }
+    }
+    if (n > 0) {
+      gl.enable(gl.BLEND);
+      gl.blendFunc(gl.ONE, gl.ONE_MINUS_SRC_ALPHA);
+      gl.useProgram(b.points);
+      b.pu.f2("u_res", w, h);
+      b.pu.f1("u_ratio", px.ratio);
+      b.pu.f3("u_color", this.c1);
+      gl.bindVertexArray(b.pointVao);
+      gl.bindBuffer(gl.ARRAY_BUFFER, b.pointBuffer);
+      gl.bufferSubData(gl.ARRAY_BUFFER, 0, this.pointData, 0, n * 4);
+      gl.drawArrays(gl.POINTS, 0, n);
+    } else {
+      // The pass below writes every pixel: over the cleared buffer, blending would change nothing.
+      gl.disable(gl.BLEND);
     }
 
-    gl.useProgram(b.program);
+    gl.useProgram(sp.program);
     gl.activeTexture(gl.TEXTURE0);
     gl.bindTexture(gl.TEXTURE_2D, b.texture);
-    gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, 256, 8, gl.RED, gl.FLOAT, audio);
-    const u = b.u;
-    gl.uniform1i(u.u_audio, 0);
-    gl.uniform2f(u.u_res, w, h);
-    gl.uniform2f(u.u_px, px.width, px.height);
-    gl.uniform1i(u.u_style, STYLES.indexOf(preset.style));
-    gl.uniform3fv(u.u_color, this.c1);
-    gl.uniform3fv(u.u_color2, this.c2);
-    gl.uniform1f(u.u_gradient, colours.gradient);
-    gl.uniform1f(u.u_scale, tuning.scale);
-    gl.uniform1f(u.u_stroke, tuning.stroke);
-    gl.uniform1f(u.u_rotation, tuning.rotation / 360);
-    gl.uniform1f(u.u_time, t / 1000);
-    gl.uniform1f(u.u_intensity, preset.intensity);
-    gl.uniform1f(u.u_glow, preset.glow);
-    gl.uniform1f(u.u_energy, p.energy);
-    gl.uniform1f(u.u_disc, disc);
-    gl.uniform1f(u.u_pulse, Math.min(1, Math.max(0, p.reaction.pulse)));
-    gl.uniform1i(u.u_rainbow, halo.rim === "rainbow" && !p.hollow ? 1 : 0);
-    gl.uniform1i(u.u_hollow, p.hollow || artworkColoursOnly(preset) ? 1 : 0);
+    const [first, count, texels] = rows;
+    gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, first, texels, count, gl.RED, gl.FLOAT, audio, first * 256);
+    const u = sp.u;
+    u.i1("u_audio", 0);
+    u.f2("u_res", w, h);
+    u.f2("u_px", px.width, px.height);
+    u.f3("u_color", this.c1);
+    u.f3("u_color2", this.c2);
+    u.f1("u_gradient", colours.gradient);
+    u.f1("u_scale", tuning.scale);
+    u.f1("u_stroke", tuning.stroke);
+    u.f1("u_rotation", tuning.rotation / 360);
+    u.f1("u_time", t / 1000);
+    u.f1("u_intensity", preset.intensity);
+    u.f1("u_glow", preset.glow);
+    u.f1("u_energy", p.energy);
+    u.f1("u_disc", disc);
+    u.f1("u_pulse", Math.min(1, Math.max(0, p.reaction.pulse)));
+    u.i1("u_rainbow", halo.rim === "rainbow" && !p.hollow ? 1 : 0);
+    u.i1("u_hollow", p.hollow || artworkColoursOnly(preset) ? 1 : 0);
     gl.bindVertexArray(b.vao);
     gl.drawArrays(gl.TRIANGLES, 0, 3);
     gl.bindVertexArray(null);

@@ -1,19 +1,21 @@
 // The fragment program of the shader renderer: one full-canvas pass that draws
-// the style by its position in the style list, reading bands, waveform and
-// ring rows from a 256 x 8 float texture. Shapes follow the canvas painter.
+// one style, reading bands, waveform and ring rows from a 256 x 8 float
+// texture. Shapes follow the canvas painter. The style is fixed when the
+// program is compiled (STYLE, its position in the style list): a software
+// rasteriser runs every branch of a shader for every pixel, so a program that
+// chose its style at run time would pay for all twelve.
 export const FULL_VERTEX = `#version 300 es
 void main() {
   vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
   gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
 }`;
 
-export const STYLE_FRAGMENT = `#version 300 es
+const STYLE_SOURCE = `
 precision highp float;
 precision highp int;
 uniform sampler2D u_audio;
 uniform vec2 u_res;      // CSS pixels
 uniform vec2 u_px;       // drawing-buffer pixels
-uniform int u_style;
 uniform vec3 u_color;
 uniform vec3 u_color2;
 uniform float u_gradient, u_scale, u_stroke, u_rotation, u_time, u_intensity, u_glow, u_energy, u_disc, u_pulse;
@@ -57,7 +59,7 @@ void neon(vec2 q) {
   }
 }
 
-void bars(vec2 q, int style) {
+void bars(vec2 q) {
   float w = u_res.x, h = u_res.y;
   float pitch = 0.88 * w / 48.0;
   float bw = 0.64 * pitch;
@@ -65,16 +67,16 @@ void bars(vec2 q, int style) {
   float i = floor(local + 0.5 - 0.32);
   if (i < 0.0 || i > 47.0) { i = clamp(i, 0.0, 47.0); }
   float x0 = 0.06 * w + (i + 0.18) * pitch;
-  bool mirrored = style == 3;
+  bool mirrored = STYLE == 3;
   float bh = max(1.0, band(int(floor(i / 47.0 * 63.0))) * h * u_intensity * (mirrored ? 0.72 : 0.68));
   float y0 = mirrored ? h * 0.5 - bh * 0.5 : 0.88 * h - bh;
   vec2 c = vec2(x0 + bw * 0.5, y0 + bh * 0.5);
   vec2 half_ = vec2(bw, bh) * 0.5;
-  float r = style == 4 ? min(half_.x, half_.y) : 0.0;
+  float r = STYLE == 4 ? min(half_.x, half_.y) : 0.0;
   vec2 dq = abs(q - c) - half_ + r;
   float d = length(max(dq, 0.0)) + min(max(dq.x, dq.y), 0.0) - r;
   float a = clamp(0.5 - d, 0.0, 1.0);
-  if (style == 5 && a > 0.0) {
+  if (STYLE == 5 && a > 0.0) {
     float step_ = max(4.0, h / 28.0);
     float block = max(2.0, h / 28.0 - 2.0);
     float fromFoot = (y0 + bh) - q.y;
@@ -139,7 +141,7 @@ void centrepiece(vec2 p) {
   float R = u_disc * s;
   vec3 c2 = second();
   float glowR = u_glow * s * 0.015;
-  if (u_style == 8) {
+  if (STYLE == 8) {
     float f = floor(fract(at) * 96.0);
     float ray = 2.0 * PI * (f + 0.5) / 96.0;
     float outer = rowAt(2, ray / (2.0 * PI), true) * s;
@@ -147,12 +149,12 @@ void centrepiece(vec2 p) {
     float along = clamp(dot(v, dir), R + 0.018 * s, max(R + 0.018 * s, outer));
     float d = length(v - dir * along);
     float w = max(1.0, 0.0046 * s * u_stroke) * 0.5;
-    vec3 c = mix(u_color, c2, 0.5 + 0.5 * sin(ray + u_time * 80.0));
+    vec3 c = mix(u_color, c2, 0.5 + 0.5 * sin(ray + u_time * 0.08));
     over(c, 0.5 * glowOf(d - w, glowR));
     over(c, cover(d, w));
     over(u_color, 0.42 * cover(abs(r - (R + 0.006 * s)), max(0.5, 0.0013 * s * u_stroke) * 0.5));
     over(c2, 0.1 * cover(abs(r - (R + 0.135 * s)), 0.3));
-  } else if (u_style == 11) {
+  } else if (STYLE == 11) {
     float from = R + 0.018 * s;
     float len = max(0.04 * s, s * 0.5 - 0.045 * s - from);
     float x = abs(v.x) - from;
@@ -169,7 +171,7 @@ void centrepiece(vec2 p) {
       }
     }
   } else {
-    bool silk = u_style == 9;
+    bool silk = STYLE == 9;
     float w = max(0.6, 0.0038 * s * u_stroke * (silk ? 0.65 : 1.0)) * 0.5;
     float prev = 0.0;
     for (int d = 4; d >= 0; d--) {
@@ -190,7 +192,7 @@ void centrepiece(vec2 p) {
   }
   // The centre stays clear for the artwork.
   float cut;
-  if (u_style == 10 || u_style == 11) {
+  if (STYLE == 10 || STYLE == 11) {
     float cr = 0.18 * R;
     vec2 dq = abs(v) - vec2(R) + cr;
     cut = clamp(0.5 - (length(max(dq, 0.0)) + min(max(dq.x, dq.y), 0.0) - cr), 0.0, 1.0);
@@ -200,22 +202,38 @@ void centrepiece(vec2 p) {
 
 void main() {
   vec2 p = vec2(gl_FragCoord.x, u_px.y - gl_FragCoord.y) * (u_res / u_px);
+#if STYLE == 1
+  halo(p);
+#elif STYLE >= 8
+  centrepiece(p);
+#else
   vec2 mid = u_res * 0.5;
-  if (u_style == 1) halo(p);
-  else if (u_style >= 8) centrepiece(p);
-  else {
-    vec2 q = (p - mid) / u_scale + mid;
-    if (u_style >= 2 && u_style <= 5) bars(q, u_style);
-    else if (u_style == 6) ambient(q);
-    else if (u_style == 7) waveform(q);
-    else neon(q);
-    vec2 e = p / u_res;
-    float fx = clamp(min(e.x, 1.0 - e.x) / 0.08, 0.0, 1.0);
-    float fy = clamp(min(e.y, 1.0 - e.y) / 0.12, 0.0, 1.0);
-    acc *= fx * fy;
-  }
+  vec2 q = (p - mid) / u_scale + mid;
+#if STYLE >= 2 && STYLE <= 5
+  bars(q);
+#elif STYLE == 6
+  ambient(q);
+#elif STYLE == 7
+  waveform(q);
+#else
+  neon(q);
+#endif
+  vec2 e = p / u_res;
+  float fx = clamp(min(e.x, 1.0 - e.x) / 0.08, 0.0, 1.0);
+  float fy = clamp(min(e.y, 1.0 - e.y) / 0.12, 0.0, 1.0);
+  acc *= fx * fy;
+#endif
   outColor = acc;
 }`;
+
+/** Styles the fragment program draws (their positions in the style list); any other draws the first. */
+export const SHADER_STYLES = 12;
+
+/** The fragment program for one style, by its position in the style list. */
+export function styleFragment(style: number): string {
+  const n = Number.isInteger(style) && style >= 0 && style < SHADER_STYLES ? style : 0;
+  return `#version 300 es\n#define STYLE ${n}\n${STYLE_SOURCE}`;
+}
 
 export const POINT_VERTEX = `#version 300 es
 layout(location = 0) in vec4 a_point; // x, y (CSS px), size, alpha

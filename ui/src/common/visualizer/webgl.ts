@@ -33,6 +33,34 @@ export function uniforms<K extends string>(gl: WebGL2RenderingContext, program: 
   return Object.fromEntries(names.map((n) => [n, gl.getUniformLocation(program, n)])) as Record<K, WebGLUniformLocation | null>;
 }
 
+/**
+ * A program's uniforms that are set only when their value changes: a program keeps its uniforms between
+ * draws, and each call costs a trip through the WebGL layer's checks.
+ */
+export class UniformSetter<K extends string> {
+  private readonly held = new Map<K, Float32Array>();
+
+  constructor(private readonly gl: WebGL2RenderingContext, private readonly at: Record<K, WebGLUniformLocation | null>) {}
+
+  /** Whether `values` differ from what the program holds (remembering them when they do). */
+  private changed(name: K, a: number, b = 0, c = 0): boolean {
+    let held = this.held.get(name);
+    if (!held) this.held.set(name, (held = new Float32Array(3).fill(Number.NaN)));
+    // Compared as the 32-bit floats the program holds, so a value that rounds the same is not sent again.
+    const x = Math.fround(a), y = Math.fround(b), z = Math.fround(c);
+    if (held[0] === x && held[1] === y && held[2] === z) return false;
+    held[0] = x;
+    held[1] = y;
+    held[2] = z;
+    return true;
+  }
+
+  f1(name: K, a: number): void { if (this.changed(name, a)) this.gl.uniform1f(this.at[name], a); }
+  f2(name: K, a: number, b: number): void { if (this.changed(name, a, b)) this.gl.uniform2f(this.at[name], a, b); }
+  f3(name: K, v: Float32Array): void { if (this.changed(name, v[0], v[1], v[2])) this.gl.uniform3f(this.at[name], v[0], v[1], v[2]); }
+  i1(name: K, a: number): void { if (this.changed(name, a)) this.gl.uniform1i(this.at[name], a); }
+}
+
 /** Sizes the drawing buffer; the painters then work in CSS pixels. */
 export function sizeCanvas(canvas: HTMLCanvasElement, width: number, height: number): void {
   if (canvas.width !== width) canvas.width = width;

@@ -1,0 +1,122 @@
+import { describe, expect, it } from "vitest";
+import { STYLES, type Preset, type Style } from "../presets";
+import { emptyReaction } from "../reaction";
+import { ShaderPainter } from "./shader";
+import { styleFragment } from "./shaderProgram";
+
+/** A WebGL2 context that records every call with its arguments; shader sources can be made to fail. */
+function recordingGl(opts: { failIf?: RegExp; lost?: () => boolean } = {}) {
+  const calls: Array<[string, unknown[]]> = [];
+  const sources = new Map<object, string>();
+  let id = 0;
+  const gl: Record<string, unknown> = new Proxy({}, {
+    get(_t, key: string) {
+      if (key === "NO_ERROR") return 0;
+      if (/^[A-Z_0-9]+$/.test(key)) return key;
+      return (...args: unknown[]) => {
+        calls.push([key, args]);
+        if (key.startsWith("create")) return { kind: key, id: (id += 1) };
+        if (key === "shaderSource") sources.set(args[0] as object, args[1] as string);
+        if (key === "getShaderParameter") return !(opts.failIf?.test(sources.get(args[0] as object) ?? "") ?? false);
+        if (key === "getProgramParameter") return true;
+        if (key === "getShaderInfoLog") return "ERROR: 0:1: nope";
+        if (key === "getError") return 0;
+        if (key === "isContextLost") return opts.lost?.() ?? false;
+        if (key === "getUniformLocation") return { uniform: args[1] };
+        return undefined;
+      };
+    },
+  });
+  const canvas = { width: 0, height: 0, getContext: () => gl } as unknown as HTMLCanvasElement;
+  const named = (name: string) => calls.filter(([k]) => k === name).map(([, a]) => a);
+  return { canvas, calls, named, reset: () => calls.splice(0) };
+}
+
+const preset = (style: Style, extra: Partial<Preset> = {}): Preset =>
+  ({ name: "Test", style, color: "#ff0000", intensity: 1, smoothing: 0.5, glow: 0.5, ...extra });
+const input = (p: Preset, time = 0) => ({
+  preset: p, w: 300, h: 200, bands: new Array(64).fill(0.5), waveform: new Array(64).fill(0.1), energy: 0.5,
+  reaction: { ...emptyReaction(), energy: 0.5 }, colours: { color: "#ff0000", color2: "#0000ff", gradient: 0.5, burst: 0 },
+  time, reduced: false, hollow: false,
+});
+const px = { width: 300, height: 200, ratio: 1 };
+const none = { particles: 0 } as Preset["halo"];
+
+describe("shader renderer", () => {
+  it("compiles each style's own program once, when the style is first drawn", () => {
+    const r = recordingGl();
+    const painter = new ShaderPainter(r.canvas);
+    const fragments = () => r.named("shaderSource").map(([, src]) => src as string).filter((s) => s.includes("#define STYLE"));
+    expect(fragments()).toEqual([]);
+    painter.paint(input(preset("spectrum")), px);
+    painter.paint(input(preset("spectrum")), px);
+    painter.paint(input(preset("orbit", { halo: none })), px);
+    painter.paint(input(preset("spectrum")), px);
+    expect(fragments()).toEqual([styleFragment(STYLES.indexOf("spectrum")), styleFragment(STYLES.indexOf("orbit"))]);
+  });
+
+  it("sends only the uniforms that changed since the program's last draw", () => {
+    const r = recordingGl();
+    const painter = new ShaderPainter(r.canvas);
+    painter.paint(input(preset("neon"), 1000), px);
+    const first = r.named("uniform1f").length + r.named("uniform2f").length + r.named("uniform3f").length + r.named("uniform1i").length;
+    expect(first).toBeGreaterThan(10);
+    r.reset();
+    painter.paint(input(preset("neon"), 1040), px);
+    const sent = [...r.named("uniform1f"), ...r.named("uniform2f"), ...r.named("uniform3f"), ...r.named("uniform1i")];
+    expect(sent.map(([at]) => (at as { uniform: string }).uniform)).toEqual(["u_time"]);
+    // A program rebuilt after a lost context holds nothing: everything is sent again.
+    painter.drop();
+    painter.rebuild();
+    r.reset();
+    painter.paint(input(preset("neon"), 1040), px);
+    expect(r.named("uniform1f").length + r.named("uniform2f").length + r.named("uniform3f").length + r.named("uniform1i").length).toBe(first);
+  });
+
+  it.each([
+    ["spectrum", [0, 0, 0, 64, 1], 0],
+    ["neon", [0, 0, 0, 64, 1], 0],
+    ["waveform", [0, 0, 1, 64, 1], 256],
+    ["halo", [0, 0, 0, 256, 1], 0],
+    ["orbit", [0, 0, 2, 256, 5], 512],
+    ["stereo-bloom", [0, 0, 2, 256, 5], 512],
+  ] as const)("%s uploads only the audio rows it reads", (style, box, offset) => {
+    const r = recordingGl();
+    new ShaderPainter(r.canvas).paint(input(preset(style, { halo: none })), px);
+    const [upload] = r.named("texSubImage2D");
+    expect(upload.slice(1, 6)).toEqual(box);
+    expect(upload[9]).toBe(offset);
+    const data = upload[8] as Float32Array;
+    expect(data.length - offset).toBeGreaterThanOrEqual(box[3] * box[4]);
+    if (style === "waveform") expect(data[256]).toBeCloseTo(0.1);
+    if (style === "spectrum") expect(data[63]).toBe(0.5);
+  });
+
+  it("blends only when particles are drawn under the style's pass", () => {
+    const r = recordingGl();
+    const painter = new ShaderPainter(r.canvas);
+    painter.paint(input(preset("orbit", { halo: { center: "artwork", rim: "palette", particles: 1, flare: 1 } }), 5000), px);
+    expect(r.named("drawArrays").map(([mode]) => mode)).toEqual(["POINTS", "TRIANGLES"]);
+    expect(r.calls.some(([k, a]) => k === "enable" && a[0] === "BLEND")).toBe(true);
+    r.reset();
+    painter.paint(input(preset("spectrum")), px);
+    expect(r.named("drawArrays").map(([mode]) => mode)).toEqual(["TRIANGLES"]);
+    expect(r.calls.some(([k, a]) => k === "disable" && a[0] === "BLEND")).toBe(true);
+    // Every painted frame starts from a cleared buffer either way.
+    expect(r.named("clear")).toHaveLength(1);
+  });
+
+  it("a style whose program fails throws, so the visualizer falls back; a lost context compiles nothing", () => {
+    const r = recordingGl({ failIf: /#define STYLE 8\n/ });
+    const painter = new ShaderPainter(r.canvas);
+    expect(() => painter.paint(input(preset("spectrum")), px)).not.toThrow();
+    expect(() => painter.paint(input(preset("orbit", { halo: none })), px)).toThrow("ERROR: 0:1: nope");
+    let lost = false;
+    const l = recordingGl({ lost: () => lost });
+    const quiet = new ShaderPainter(l.canvas);
+    lost = true;
+    l.reset();
+    expect(quiet.paint(input(preset("spectrum")), px)).toEqual({});
+    expect(l.named("createShader")).toEqual([]);
+  });
+});
