@@ -1,8 +1,9 @@
 import { describe, expect, it } from "vitest";
 import { STYLES, type Preset, type Style } from "../presets";
 import { emptyReaction } from "../reaction";
-import { ShaderPainter } from "./shader";
-import { styleFragment } from "./shaderProgram";
+import { centreGeometry } from "./geometry";
+import { passArea, ShaderPainter } from "./shader";
+import { RING_SIDES, styleFragment } from "./shaderProgram";
 
 /** A WebGL2 context that records every call with its arguments; shader sources can be made to fail. */
 function recordingGl(opts: { failIf?: RegExp; lost?: () => boolean } = {}) {
@@ -46,7 +47,7 @@ describe("shader renderer", () => {
   it("compiles each style's own program once, when the style is first drawn", () => {
     const r = recordingGl();
     const painter = new ShaderPainter(r.canvas);
-    const fragments = () => r.named("shaderSource").map(([, src]) => src as string).filter((s) => s.includes("#define STYLE"));
+    const fragments = () => r.named("shaderSource").map(([, src]) => src as string).filter((s) => s.includes("outColor = acc"));
     expect(fragments()).toEqual([]);
     painter.paint(input(preset("spectrum")), px);
     painter.paint(input(preset("spectrum")), px);
@@ -96,11 +97,11 @@ describe("shader renderer", () => {
     const r = recordingGl();
     const painter = new ShaderPainter(r.canvas);
     painter.paint(input(preset("orbit", { halo: { center: "artwork", rim: "palette", particles: 1, flare: 1 } }), 5000), px);
-    expect(r.named("drawArrays").map(([mode]) => mode)).toEqual(["POINTS", "TRIANGLES"]);
+    expect(r.named("drawArrays")).toEqual([["POINTS", 0, expect.any(Number)], ["TRIANGLE_STRIP", 0, 2 * (RING_SIDES + 1)]]);
     expect(r.calls.some(([k, a]) => k === "enable" && a[0] === "BLEND")).toBe(true);
     r.reset();
     painter.paint(input(preset("spectrum")), px);
-    expect(r.named("drawArrays").map(([mode]) => mode)).toEqual(["TRIANGLES"]);
+    expect(r.named("drawArrays")).toEqual([["TRIANGLES", 0, 3]]);
     expect(r.calls.some(([k, a]) => k === "disable" && a[0] === "BLEND")).toBe(true);
     // Every painted frame starts from a cleared buffer either way.
     expect(r.named("clear")).toHaveLength(1);
@@ -118,5 +119,46 @@ describe("shader renderer", () => {
     l.reset();
     expect(quiet.paint(input(preset("spectrum")), px)).toEqual({});
     expect(l.named("createShader")).toEqual([]);
+  });
+});
+
+describe("the area a style's pass covers", () => {
+  // The fragment program's glow at a distance past a stroke, as an 8-bit channel would store it.
+  const stored = (strength: number, radius: number, past: number) =>
+    radius <= 0 ? 0 : Math.round(255 * strength * Math.exp(-Math.max(0, past) / Math.max(1, radius * 0.45)));
+  const w = 380, h = 300, s = 300;
+
+  it.each([
+    ["orbit", 0.5, 0.0046], ["silk", 0.34 * 5, 0.0038 * 0.65], ["prism-frame", 0.34 * 5, 0.0038], ["stereo-bloom", 0.34 * 5, 0.0021],
+  ] as const)("%s: nothing past the area's edge survives rounding, nothing inside the cut centre is covered", (style, strength, width) => {
+    for (const glow of [0, 0.5, 1.5]) {
+      for (const level of [0, 0.6, 1]) {
+        const g = centreGeometry(new Array(64).fill(level), {
+          style, intensity: 1.2, scale: 1, stroke: 1.4, flare: 1, energy: level, bass: level, pulse: level, time: 900, reduced: false,
+        });
+        const reach = Math.max(...(style === "orbit" ? [g.rows[0]] : g.rows).flatMap((row) => [...row].map(Math.abs)));
+        const [inner, outer, high] = passArea({ style, w, h, stroke: 1.4, glow, pulse: level, hollow: false, disc: g.center, reach });
+        const R = g.center * s;
+        const stroke = (style === "orbit" ? Math.max(1, width * s * 1.4) : Math.max(0.6, width * s * 1.4)) / 2;
+        expect(inner).toBeLessThanOrEqual(style === "stereo-bloom" ? R + 0.018 * s : R);
+        const edge = style === "stereo-bloom" ? high : outer;
+        expect(stored(strength, glow * s * 0.015, edge - reach * s - stroke)).toBe(0);
+        if (style === "orbit") expect(outer).toBeGreaterThan(R + 0.135 * s + 1);
+        if (style === "stereo-bloom") expect(outer).toBeGreaterThanOrEqual(s * 0.455);
+      }
+    }
+  });
+
+  it("halo: the outer rim's glow ends inside the area; a hollow centre is left out, a filled disc is not", () => {
+    const base = { style: "halo", w, h, stroke: 1, glow: 1, pulse: 1, disc: 0.2, reach: 0.3 };
+    const [inner, outer] = passArea({ ...base, hollow: true });
+    expect(inner).toBeLessThan(0.2 * s);
+    expect(inner).toBeGreaterThan(0.2 * s - 2);
+    expect(stored(0.6, Math.min(22, 0.025 * s), outer - 0.3 * s - 4 * 0.0035 * 1.4 * s)).toBe(0);
+    expect(passArea({ ...base, hollow: false })[0]).toBe(0);
+  });
+
+  it("classic styles cover the whole canvas", () => {
+    expect(passArea({ style: "spectrum", w, h, stroke: 1, glow: 1, pulse: 0, hollow: false, disc: 0, reach: 0 })).toEqual([0, 0, 0]);
   });
 });

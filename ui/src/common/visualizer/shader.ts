@@ -6,14 +6,66 @@ import { artworkColoursOnly, haloOf, STYLES, tuningOf } from "../presets";
 import type { PaintInput, PaintResult } from "./canvas";
 import { centreGeometry, haloRing, isCentreStyle, particles, squareCentre } from "./geometry";
 import type { GpuKeeper } from "./gpu";
-import { FULL_VERTEX, POINT_FRAGMENT, POINT_VERTEX, SHADER_STYLES, styleFragment } from "./shaderProgram";
+import { areaDraw, POINT_FRAGMENT, POINT_VERTEX, SHADER_STYLES, styleFragment, styleVertex } from "./shaderProgram";
 import { buildProgram, GpuPainter, rgb, sizeCanvas, UniformSetter, uniforms, type PixelSize } from "./webgl";
 
 const NAMES = [
-  "u_audio", "u_res", "u_px", "u_color", "u_color2", "u_gradient", "u_scale", "u_stroke", "u_rotation",
+  "u_audio", "u_res", "u_px", "u_area", "u_color", "u_color2", "u_gradient", "u_scale", "u_stroke", "u_rotation",
   "u_time", "u_intensity", "u_glow", "u_energy", "u_disc", "u_pulse", "u_rainbow", "u_hollow",
 ] as const;
 const MAX_POINTS = 64;
+
+/**
+ * How far past its shape a glow of this strength (the fragment program's glowOf) stays above a tenth of
+ * the last step of an 8-bit channel; farther out it rounds to nothing.
+ */
+export function glowReach(radius: number, strength: number): number {
+  return radius <= 0 || strength <= 0 ? 0 : Math.max(1, radius * 0.45) * Math.log(Math.max(1, 2550 * strength));
+}
+
+export interface AreaInput {
+  style: string; w: number; h: number; stroke: number; glow: number; pulse: number; hollow: boolean;
+  /** Centre or disc radius and the farthest row value, as fractions of the shorter side. */
+  disc: number; reach: number;
+}
+
+/**
+ * The area (CSS px) outside which the style's pass gives nothing: ring styles an inner and an outer radius
+ * (inside the inner, the centre is cut out or hollow); stereo-bloom where its wings start and end and how
+ * high they rise; the classic styles the whole canvas. Bounds follow the fragment program's shapes, widths
+ * and glows, with a pixel to spare.
+ */
+export function passArea(a: AreaInput): [number, number, number] {
+  const s = Math.min(a.w, a.h);
+  const R = a.disc * s;
+  const glowR = a.glow * s * 0.015;
+  // Five rows of glow may add up: each is bounded as if five times as strong.
+  const rowsGlow = (strength: number) => glowReach(glowR, 5 * strength);
+  switch (a.style) {
+    case "halo": {
+      const push = 4 * 0.0035 * a.stroke * (1 + 0.4 * a.pulse) * s;
+      const outer = a.reach * s + push + glowReach(Math.min(a.glow * 22, 0.025 * s), 0.6 * a.glow) + 1.5;
+      return [a.hollow ? Math.max(0, R - 1) : 0, outer, 0];
+    }
+    case "orbit": {
+      const rays = Math.max(a.reach * s, R + 0.018 * s) + Math.max(1, 0.0046 * s * a.stroke) / 2 + glowReach(glowR, 0.5);
+      return [Math.max(0, R - 1), Math.max(rays, R + 0.135 * s + 0.8) + 1.5, 0];
+    }
+    case "silk":
+    case "prism-frame": {
+      const half = Math.max(0.6, 0.0038 * s * a.stroke * (a.style === "silk" ? 0.65 : 1)) / 2;
+      return [Math.max(0, R - 1), a.reach * s + half + rowsGlow(0.35) + 1.5, 0];
+    }
+    case "stereo-bloom": {
+      const from = R + 0.018 * s;
+      const len = Math.max(0.04 * s, s * 0.5 - 0.045 * s - from);
+      const half = Math.max(0.6, 0.0021 * s * a.stroke) / 2;
+      return [Math.max(0, from - 1), from + len + 1, a.reach * s + half + rowsGlow(0.34) + 1.5];
+    }
+    default:
+      return [0, 0, 0];
+  }
+}
 
 interface StyleProgram {
   program: WebGLProgram;
@@ -68,7 +120,7 @@ export class ShaderPainter extends GpuPainter<Built> {
   private styleProgram(b: Built, style: number): StyleProgram {
     const made = b.programs[style];
     if (made) return made;
-    const program = buildProgram(this.gl, b.keeper, FULL_VERTEX, styleFragment(style));
+    const program = buildProgram(this.gl, b.keeper, styleVertex(style), styleFragment(style));
     return (b.programs[style] = { program, u: new UniformSetter(this.gl, uniforms(this.gl, program, NAMES)) });
   }
 
@@ -90,6 +142,7 @@ export class ShaderPainter extends GpuPainter<Built> {
     let rows: readonly [number, number, number] = preset.style === "waveform" ? [1, 1, 64] : [0, 1, 64];
     let disc = 0;
     let peak = 0;
+    let reach = 0;
     let keep = -1;
     if (preset.style === "halo") {
       const ring = haloRing(p.bands, {
@@ -100,6 +153,7 @@ export class ShaderPainter extends GpuPainter<Built> {
       rows = [0, 1, 256];
       disc = ring.disc;
       for (const r of ring.radii) peak = Math.max(peak, r);
+      reach = peak;
       keep = disc * s;
     } else if (isCentreStyle(preset.style)) {
       const g = centreGeometry(p.bands, {
@@ -110,6 +164,8 @@ export class ShaderPainter extends GpuPainter<Built> {
       rows = [2, 5, 256];
       disc = g.center;
       for (const r of g.rows[0]) peak = Math.max(peak, r);
+      // Orbit's rays reach row 0; the other centrepieces draw all five rows.
+      for (const row of preset.style === "orbit" ? [g.rows[0]] : g.rows) for (const r of row) reach = Math.max(reach, Math.abs(r));
       keep = disc * s * (squareCentre(preset.style) ? 1.42 : 1);
     } else if (preset.style === "waveform") {
       for (let i = 0; i < 64; i += 1) audio[256 + i] = Number.isFinite(p.waveform[i]) ? p.waveform[i] : 0;
@@ -161,7 +217,11 @@ export class ShaderPainter extends GpuPainter<Built> {
     const [first, count, texels] = rows;
     gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, first, texels, count, gl.RED, gl.FLOAT, audio, first * 256);
     const u = sp.u;
+    const pulse = Math.min(1, Math.max(0, p.reaction.pulse));
+    const hollow = p.hollow || artworkColoursOnly(preset);
+    const area = passArea({ style: preset.style, w, h, stroke: tuning.stroke, glow: preset.glow, pulse, hollow, disc, reach });
     u.i1("u_audio", 0);
+    u.f3("u_area", area);
     u.f2("u_res", w, h);
     u.f2("u_px", px.width, px.height);
     u.f3("u_color", this.c1);
@@ -175,11 +235,12 @@ export class ShaderPainter extends GpuPainter<Built> {
     u.f1("u_glow", preset.glow);
     u.f1("u_energy", p.energy);
     u.f1("u_disc", disc);
-    u.f1("u_pulse", Math.min(1, Math.max(0, p.reaction.pulse)));
+    u.f1("u_pulse", pulse);
     u.i1("u_rainbow", halo.rim === "rainbow" && !p.hollow ? 1 : 0);
-    u.i1("u_hollow", p.hollow || artworkColoursOnly(preset) ? 1 : 0);
+    u.i1("u_hollow", hollow ? 1 : 0);
     gl.bindVertexArray(b.vao);
-    gl.drawArrays(gl.TRIANGLES, 0, 3);
+    const pass = areaDraw(style);
+    gl.drawArrays(pass.strip ? gl.TRIANGLE_STRIP : gl.TRIANGLES, 0, pass.count);
     gl.bindVertexArray(null);
     return keep >= 0 ? { disc: 2 * disc * s, haloPeak: peak } : {};
   }

@@ -4,10 +4,34 @@
 // program is compiled (STYLE, its position in the style list): a software
 // rasteriser runs every branch of a shader for every pixel, so a program that
 // chose its style at run time would pay for all twelve.
-export const FULL_VERTEX = `#version 300 es
+/** Sides of the polygon ring that holds a round drawing. */
+export const RING_SIDES = 48;
+
+// The area the style's pass covers, made from the vertex number alone: the whole canvas (one triangle) for
+// the classic styles, a polygon ring between two radii around the centre for the round ones, and two boxes
+// for the wings of stereo-bloom. Pixels outside it stay as cleared, which is what the fragment program
+// would give them; a software rasteriser then does no work for them.
+const AREA_SOURCE = `
+uniform vec2 u_res;   // CSS pixels
+uniform vec3 u_area;  // ring: inner and outer radius; wings: start, end and half height (CSS px)
+const float PI = 3.14159265;
 void main() {
-  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+#if STYLE == 1 || (STYLE >= 8 && STYLE <= 10)
+  int i = (gl_VertexID >> 1) % ${RING_SIDES};
+  float a = 2.0 * PI * float(i) / float(${RING_SIDES});
+  // Inner corners lie on the inner circle, outer ones around the outer circle: the band holds the annulus.
+  float r = (gl_VertexID & 1) == 0 ? u_area.y / cos(PI / float(${RING_SIDES})) : u_area.x;
+  vec2 p = u_res * 0.5 + r * vec2(cos(a), sin(a));
+#elif STYLE == 11
+  int k = gl_VertexID % 6;
+  vec2 c = vec2(k == 1 || k == 3 || k == 4 ? 1.0 : 0.0, k == 2 || k == 4 || k == 5 ? 1.0 : 0.0);
+  float x = mix(u_area.x, u_area.y, c.x) * (gl_VertexID < 6 ? 1.0 : -1.0);
+  vec2 p = u_res * 0.5 + vec2(x, mix(-u_area.z, u_area.z, c.y));
+#else
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * u_res;
+#endif
+  vec2 clip = p / u_res * 2.0 - 1.0;
+  gl_Position = vec4(clip.x, -clip.y, 0.0, 1.0);
 }`;
 
 const STYLE_SOURCE = `
@@ -229,10 +253,23 @@ void main() {
 /** Styles the fragment program draws (their positions in the style list); any other draws the first. */
 export const SHADER_STYLES = 12;
 
+const styleOf = (style: number) => (Number.isInteger(style) && style >= 0 && style < SHADER_STYLES ? style : 0);
+
 /** The fragment program for one style, by its position in the style list. */
 export function styleFragment(style: number): string {
-  const n = Number.isInteger(style) && style >= 0 && style < SHADER_STYLES ? style : 0;
-  return `#version 300 es\n#define STYLE ${n}\n${STYLE_SOURCE}`;
+  return `#version 300 es\n#define STYLE ${styleOf(style)}\n${STYLE_SOURCE}`;
+}
+
+/** The vertex program that covers the style's area. */
+export function styleVertex(style: number): string {
+  return `#version 300 es\n#define STYLE ${styleOf(style)}\n${AREA_SOURCE}`;
+}
+
+/** The pass's draw: triangle strip or triangles, and how many vertices. */
+export function areaDraw(style: number): { strip: boolean; count: number } {
+  const n = styleOf(style);
+  if (n === 1 || (n >= 8 && n <= 10)) return { strip: true, count: 2 * (RING_SIDES + 1) };
+  return { strip: false, count: n === 11 ? 12 : 3 };
 }
 
 export const POINT_VERTEX = `#version 300 es

@@ -57,7 +57,7 @@ export class UniformSetter<K extends string> {
 
   f1(name: K, a: number): void { if (this.changed(name, a)) this.gl.uniform1f(this.at[name], a); }
   f2(name: K, a: number, b: number): void { if (this.changed(name, a, b)) this.gl.uniform2f(this.at[name], a, b); }
-  f3(name: K, v: Float32Array): void { if (this.changed(name, v[0], v[1], v[2])) this.gl.uniform3f(this.at[name], v[0], v[1], v[2]); }
+  f3(name: K, v: ArrayLike<number>): void { if (this.changed(name, v[0], v[1], v[2])) this.gl.uniform3f(this.at[name], v[0], v[1], v[2]); }
   i1(name: K, a: number): void { if (this.changed(name, a)) this.gl.uniform1i(this.at[name], a); }
 }
 
