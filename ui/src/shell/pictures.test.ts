@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { isPicture, pictureProblems, pictureReferences } from "../../../tools/pictures/check.mjs";
 import { drawPictures } from "../../../tools/pictures/draw.mjs";
+import { COVER_SHADOW, shadowAlpha, slice } from "../../../tools/pictures/shadow.mjs";
 
 const bytes = (text: string) => new TextEncoder().encode(text);
 const svg = bytes('<?xml version="1.0"?>\n<svg xmlns="http://www.w3.org/2000/svg" width="2" height="2"></svg>\n');
@@ -42,12 +43,42 @@ describe("drawn pictures", () => {
 
   it("draws the mascot and four views of each fish at the sizes the meter expects", () => {
     expect(Object.keys(pictures).sort()).toEqual(
-      ["brand/mibbin.png", ...["fish", "swallow", "veil"].flatMap((k) => ["", "-45", "-70", "-90"].map((s) => `${k}${s}.png`))].sort(),
+      ["brand/mibbin.png", "shadow/cover.png", ...["fish", "swallow", "veil"].flatMap((k) => ["", "-45", "-70", "-90"].map((s) => `${k}${s}.png`))].sort(),
     );
     for (const [key, png] of Object.entries(pictures)) {
       expect(isPicture(key, png), key).toBe(true);
-      if (key.startsWith("brand/")) continue;
+      if (key.startsWith("brand/") || key.startsWith("shadow/")) continue;
       expect(size(png), key).toEqual(/-\d+\.png$/.test(key) ? [320, 160] : [384, 192]);
     }
+  });
+});
+
+describe("drop shadow picture", () => {
+  // Shown as a nine-slice border image: the parts between the slices are stretched, so they must not change along
+  // the stretch, and nothing may show where the box itself lies.
+  const { side, alpha } = shadowAlpha(COVER_SHADOW);
+  const cut = slice(COVER_SHADOW);
+  const at = (x: number, y: number) => alpha[y * side + x];
+  const { reach, dy } = COVER_SHADOW;
+
+  it("stays the same along each stretched edge", () => {
+    for (let y = 0; y < side; y++) {
+      if (y >= cut && y < side - cut) continue;
+      for (let x = cut; x < side - cut; x++) expect(Math.abs(at(x, y) - at(cut, y)), `row ${y}`).toBeLessThanOrEqual(1);
+    }
+    for (let x = 0; x < side; x++) {
+      if (x >= cut && x < side - cut) continue;
+      for (let y = cut; y < side - cut; y++) expect(Math.abs(at(x, y) - at(x, cut)), `column ${x}`).toBeLessThanOrEqual(1);
+    }
+  });
+
+  it("is clear under the box, darkest just below it and fades out by the picture's edge", () => {
+    const mid = Math.floor(side / 2);
+    expect(at(mid, mid)).toBe(0);
+    const below = at(mid, side - reach - dy + 1);
+    expect(below).toBeGreaterThan(at(reach - 1, mid));
+    expect(below).toBeGreaterThan(at(mid, reach - dy - 1));
+    expect(below).toBeLessThanOrEqual(Math.round(255 * COVER_SHADOW.alpha));
+    for (const [x, y] of [[0, mid], [side - 1, mid], [mid, 0], [mid, side - 1]]) expect(at(x, y)).toBeLessThanOrEqual(6);
   });
 });

@@ -1,0 +1,73 @@
+// Soft drop shadows drawn once, for boxes that sit beside a live drawing: a
+// blurred box-shadow is blurred again by the page at every repaint that
+// touches it (without a GPU, every frame of the visualizer next to the home
+// cover). Shown as a nine-slice border image, the picture stretches along the
+// edges where the shadow does not change.
+import { coverage, encodePng, roundedRect } from "./raster.mjs";
+
+/**
+ * The box-shadow `0 {dy}px {blur}px rgba(0,0,0,{alpha})` of a box with corner radius `radius`, cut out where the box
+ * itself lies (a box-shadow never shows under its box). The box's left edge is `reach` px from the picture's left and
+ * its top `reach - dy` px from the top; each side's slice (`slice`) holds every change along that side.
+ */
+export function drawDropShadow(spec) {
+  const { side, alpha } = shadowAlpha(spec);
+  const rgba = Buffer.alloc(side * side * 4);
+  alpha.forEach((a, i) => { rgba[i * 4 + 3] = a; });
+  return encodePng(side, side, rgba);
+}
+
+/** The shadow's alpha (a square of `side`, rows from the top; the colour is black). */
+export function shadowAlpha({ dy, blur, alpha, radius, reach }) {
+  const sigma = blur / 2;
+  const side = 2 * slice({ radius, reach }) + 8; // a few stretchable pixels in the middle
+  const box = side - 2 * reach;
+  const width = side;
+  const height = side;
+  // The shadow's shape (the box moved down by dy), blurred by a Gaussian in two passes; the pad keeps the kernel's
+  // reach inside the sums.
+  const pad = Math.ceil(3 * sigma);
+  const w = width + 2 * pad;
+  const h = height + 2 * pad;
+  const left = pad + reach;
+  const top = pad + reach;
+  let shape = new Float64Array(w * h);
+  for (let y = 0; y < h; y++) {
+    for (let x = 0; x < w; x++) {
+      shape[y * w + x] = coverage(roundedRect(x + 0.5, y + 0.5, left + box / 2, top + box / 2, box / 2, box / 2, radius));
+    }
+  }
+  const kernel = Array.from({ length: 2 * pad + 1 }, (_, i) => Math.exp(-((i - pad) ** 2) / (2 * sigma * sigma)));
+  const total = kernel.reduce((a, b) => a + b, 0);
+  const pass = (src, step, along, across) => {
+    const out = new Float64Array(w * h);
+    for (let j = 0; j < across; j++) {
+      for (let i = 0; i < along; i++) {
+        let sum = 0;
+        for (let k = -pad; k <= pad; k++) {
+          const at = Math.min(along - 1, Math.max(0, i + k));
+          sum += kernel[k + pad] * src[step === 1 ? j * w + at : at * w + j];
+        }
+        out[step === 1 ? j * w + i : i * w + j] = sum / total;
+      }
+    }
+    return out;
+  };
+  shape = pass(pass(shape, 1, w, h), w, h, w);
+  const out = new Uint8Array(width * height);
+  for (let y = 0; y < height; y++) {
+    for (let x = 0; x < width; x++) {
+      const under = coverage(roundedRect(x + 0.5, y + 0.5, reach + box / 2, reach - dy + box / 2, box / 2, box / 2, radius));
+      out[y * width + x] = Math.round(255 * alpha * shape[(y + pad) * w + x + pad] * (1 - under));
+    }
+  }
+  return { side, alpha: out };
+}
+
+/** The slice on each side: the shadow changes within `reach` of its shape's edges and rounded corners. */
+export function slice({ radius, reach }) {
+  return 2 * reach + radius;
+}
+
+/** The home cover's shadow (0 24px 60px #0007, corner radius 16), reaching 72 px past its shape. */
+export const COVER_SHADOW = { dy: 24, blur: 60, alpha: 0x77 / 255, radius: 16, reach: 72 };
