@@ -33,3 +33,12 @@ test("anime: the strike's four poses each paint", async ({ page, origin }) => {
   await page.locator("#grid").screenshot({ path: shot("anime-poses.png") });
   expect(errors, "page errors").toEqual([]);
 });
+
+test("aero: a frame that lays only the water again shows what a frame painted afresh shows", async ({ page, origin }) => {
+  const errors = pageErrors(page);
+  await page.goto(`${origin}/?replay`);
+  const differ = await page.waitForFunction(() => (window as unknown as { __replay?: string[] }).__replay, null,
+    { timeout: 60_000 });
+  expect(await differ.jsonValue()).toEqual([]);
+  expect(errors, "page errors").toEqual([]);
+});

@@ -1,10 +1,13 @@
 // Every skin's theme meters side by side on simulated audio, for looking at in a browser.
 // ?skins=aero,orbital narrows the skins; &large makes them bigger; &small adds a 60 px high copy.
 // &still=WxH paints each meter once from fixed levels at that size (for comparing pictures); &light=0..1 sets the lagoon's light.
+// ?replay paints the aero meters frame after frame through the user's play on one canvas and each frame afresh on
+// another; window.__replay then holds the frames whose pictures differ.
 import { useEffect, useRef } from "react";
 import { createRoot } from "react-dom/client";
 import { createPreviewStore } from "../../src/common/controller";
-import { LEVELS, METER_NAMES, ThemeMeter, createPlay, paintTheme, type MeterContext } from "../../src/common/meters";
+import { LEVELS, METER_NAMES, MeterState, ThemeMeter, createPlay, paintTheme, type MeterContext } from "../../src/common/meters";
+import type { LagoonPlay } from "../../src/common/meters/play/lagoon/lagoon";
 import { THEME_IDS, type ThemeId } from "../../src/common/theme/themes";
 
 const store = createPreviewStore();
@@ -74,7 +77,75 @@ function Bench() {
   );
 }
 
+/** What the user does to the lagoon at some frames of the replay (30 a second). */
+const REPLAY: Record<number, (l: LagoonPlay, now: number) => void> = {
+  60: (l, now) => { l.key("Enter", now, false); },
+  100: (l) => { l.school.selected = -1; },
+  120: (l, now) => { l.touch({ x: 0.5, y: 0.7, time: now, press: true }); },
+  125: (l, now) => { l.touch({ x: 0.6, y: 0.75, time: now, press: false }); },
+  130: (l, now) => { l.release(now, false); },
+  150: (l, now) => { l.key("f", now, false); },
+  170: (l, now) => { l.touch({ x: 0.3, y: 0.85, time: now, press: true }); l.release(now, false); },
+  200: (l) => { l.showCursor(true); },
+  215: (l) => { l.showCursor(false); },
+  230: (l, now) => { l.key("r", now, false); },
+  400: (l) => { l.sky.flock = 1; },
+  440: (l) => { l.sky.flight = 1; },
+  480: (l, now) => { l.touch({ x: 0.38, y: 0.188, time: now, press: true }); },
+  485: (l, now) => { l.touch({ x: 0.2, y: 0.15, time: now, press: false }); },
+  490: (l, now) => { l.release(now, false); },
+  660: (l, now) => { l.key("n", now, false); },
+};
+
+function Replay() {
+  const ref = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    const [w, h] = [1016, 180];
+    const make = () => {
+      const c = document.createElement("canvas");
+      c.width = w;
+      c.height = h;
+      ref.current!.append(c);
+      return c.getContext("2d", { willReadFrequently: true })!;
+    };
+    const differ: string[] = [];
+    const plays = [0, 1, 2].map(() => createPlay("aero") as LagoonPlay);
+    const run = (variant: number) => {
+      const kept = make();
+      const fresh = make();
+      const play = plays[variant];
+      play.resize(w, h);
+      const state = new MeterState("aero", variant);
+      for (let i = 0, now = 1000; i < 760; i += 1, now += 1000 / 30) {
+        REPLAY[i]?.(play, now);
+        play.update(now, true, state.drawn, state.pulse);
+        state.advance(store.frame(now), now, 1000 / 30, { motion: true });
+        const paint = (ctx: CanvasRenderingContext2D) => paintTheme(ctx as unknown as MeterContext, w, h, "aero", variant,
+          state.drawn, state.waveform, state.phase, state.pulse, null, play);
+        paint(kept);
+        const laid = play.laid;
+        play.laid = null;
+        paint(fresh);
+        play.laid = laid;
+        const a = kept.getImageData(0, 0, w, h).data;
+        const b = fresh.getImageData(0, 0, w, h).data;
+        let count = 0;
+        for (let k = 0; k < a.length; k += 1) if (a[k] !== b[k]) count += 1;
+        if (count) differ.push(`aero:${variant} frame ${i}: ${count} values`);
+      }
+    };
+    const start = () => {
+      if (!plays.every((p) => p.school.ready)) { setTimeout(start, 100); return; }
+      for (const variant of [0, 1, 2]) run(variant);
+      (window as unknown as { __replay: string[] }).__replay = differ;
+    };
+    start();
+  }, []);
+  return <div ref={ref} />;
+}
+
 function App() {
+  if (query.has("replay")) return <Replay />;
   if (query.has("bench")) return <Bench />;
   const still = query.get("still")?.match(/^(\d+)x(\d+)$/);
   if (still) {

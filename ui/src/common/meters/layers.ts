@@ -19,8 +19,8 @@ export interface LayerContext extends MeterContext {
   drawImage?(image: CanvasImageSource, sx: number, sy: number, sw: number, sh: number, dx: number, dy: number, dw: number, dh: number): void;
 }
 
-/** A band of rows in CSS pixels, [top, bottom). */
-export interface Rows { top: number; bottom: number }
+/** A band of rows in CSS pixels, [top, bottom), across the whole width or only [left, right). */
+export interface Rows { top: number; bottom: number; left?: number; right?: number }
 
 interface Layer {
   el: HTMLCanvasElement; ctx: LayerContext; key: string; w: number; h: number; bw: number; bh: number;
@@ -109,16 +109,25 @@ export function blit(ctx: MeterContext, el: CanvasImageSource, rows?: Rows, alph
     const { width, height } = own.canvas as HTMLCanvasElement;
     const top = Math.max(0, Math.floor(m.d * rows.top + m.f));
     const bottom = Math.min(height, Math.ceil(m.d * rows.bottom + m.f));
-    if (bottom > top) own.drawImage!(el, 0, top, width, bottom - top, 0, top, width, bottom - top);
+    const left = rows.left === undefined ? 0 : Math.max(0, Math.floor(m.a * rows.left + m.e));
+    const right = rows.right === undefined ? width : Math.min(width, Math.ceil(m.a * rows.right + m.e));
+    if (bottom > top && right > left) own.drawImage!(el, left, top, right - left, bottom - top, left, top, right - left, bottom - top);
   }
   own.restore();
 }
 
-/** Paints what changes only with `key` (and the size) once, then copies it in; without a layer it paints directly. */
-export function backdrop(ctx: MeterContext, w: number, h: number, key: string, paint: (layer: MeterContext) => void): void {
+/**
+ * Paints what changes only with `key` (and the size) once, then copies it in; without a layer it paints directly.
+ * `areas` (asked with the key) may name the only parts the canvas needs again: the rest still holds this
+ * backdrop from the last frame, and WebKit shows again only the parts drawn over.
+ */
+export function backdrop(ctx: MeterContext, w: number, h: number, key: string, paint: (layer: MeterContext) => void,
+  areas?: (key: string) => readonly Rows[] | null): void {
   const el = layer(ctx, w, h, "backdrop", key, paint);
-  if (el) blit(ctx, el);
-  else paint(ctx);
+  if (!el) { paint(ctx); return; }
+  const parts = areas?.(key);
+  if (parts) for (const part of parts) blit(ctx, el, part);
+  else blit(ctx, el);
 }
 
 /**

@@ -7,7 +7,7 @@ import { LagoonPlay } from "./play/lagoon/lagoon";
 import { lagoonBackdrop, paintLagoon } from "./play/lagoon/scene";
 import { paintSky } from "./play/orbital/paint";
 import { SkyPlay } from "./play/orbital/sky";
-import { meterFrame, type Backdrop, type MeterTools } from "./tools";
+import { meterFrame, peakOf, type Backdrop, type MeterTools } from "./tools";
 
 /** A canvas under 80 px high draws the reduced versions. */
 export const isSmall = (h: number) => h < 80;
@@ -387,14 +387,15 @@ export interface MeterPlay extends CatPlay {
 export const paintTheme: Painter = (ctx, w, h, skin, variant, levels, waveform, phase, pulse, ink, play) => {
   if (skin === "modern" || skin === "y2k") { paintCompact(ctx, w, h, skin, variant, levels, waveform, phase, pulse, ink); return; }
   const p = (play ?? {}) as MeterPlay;
-  const under = skin === "aero" ? lagoonBackdrop(lagoonOf(play)) : skin === "cyberpunk" ? crossSky(p) : undefined;
+  const lagoon = skin === "aero" ? lagoonBackdrop(lagoonOf(play), play instanceof LagoonPlay, w, h, variant, phase, peakOf(levels, 0, 5)) : null;
+  const under = lagoon ? lagoon.backdrop : skin === "cyberpunk" ? crossSky(p) : undefined;
   const t = meterFrame(ctx, w, h, skin, levels, waveform, ink, under);
   switch (skin) {
     case "ascii": ascii(t, variant, phase, pulse, p); break;
     case "cyberpunk": cyberpunk(t, phase, p); break;
     case "anime": anime(t, phase, p); break;
     case "retro": retro(t, variant, ink !== null); break;
-    case "aero": { const lagoon = lagoonOf(play); paintLagoon(t, variant, phase, lagoon, lagoon.time); break; }
+    case "aero": { const own = lagoonOf(play); paintLagoon(t, variant, phase, own, own.time, lagoon?.cloud); break; }
     case "myspace": myspace(t, variant); break;
     case "xp": xp(t); break;
     case "risograph": risograph(t, variant, phase); break;

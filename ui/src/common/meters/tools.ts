@@ -3,7 +3,7 @@
 import { BASE_INK, type Ink } from "./ink";
 import { sampleAt, TRACE_POINTS } from "./engine";
 import { drawGlyph, glyphTransform } from "./glyphs";
-import { backdrop, type Matrix } from "./layers";
+import { backdrop, type Matrix, type Rows } from "./layers";
 import type { ThemeId } from "../theme/themes";
 
 export type MeterGradient = { addColorStop(offset: number, colour: string): void };
@@ -129,8 +129,12 @@ export interface MeterTools {
   glyph(text: string, x: number, y: number, size: number, colour: MeterFill): void;
 }
 
-/** What a painter lays over the background that changes only with its key, the colours and the size. */
-export interface Backdrop { key: string; paint(t: MeterTools): void }
+/**
+ * What a painter lays over the background that changes only with its key, the colours and the size. With
+ * `areas`, the painter may answer (for the backdrop's full key) the only parts of the canvas to lay again,
+ * when it knows the rest still holds the same backdrop and nothing drawn over it; null lays all of it.
+ */
+export interface Backdrop { key: string; paint(t: MeterTools): void; areas?(key: string): readonly Rows[] | null }
 
 /**
  * Prepares a frame: picks colours, clears ("ascii") or fills (all but "orbital") and offers the tools. A
@@ -148,7 +152,7 @@ export function meterFrame(ctx: MeterContext, w: number, h: number, skin: ThemeI
     backdrop(ctx, w, h, `${under.key}:${colours.join()}`, (c) => {
       fill(c);
       under.paint(frameTools(c, w, h, colours, levels, waveform));
-    });
+    }, under.areas && ((key) => under.areas!(key)));
   } else if (skin !== "orbital") fill(ctx);
   return frameTools(ctx, w, h, colours, levels, waveform);
 }

@@ -31,7 +31,16 @@ export class LagoonPlay extends BasePlay {
     this.school.load();
   }
 
+  /** What the last frame on this play's canvas laid: its backdrop and size, and the highest row drawn below the sky. */
+  laid: { key: string; top: number } | null = null;
+
   get view(): LagoonPlay { return this; }
+
+  /** A new size clears the canvas. */
+  override resize(w: number, h: number): void {
+    super.resize(w, h);
+    this.laid = null;
+  }
   get skyHeld(): boolean { return this.mode === "sky"; }
   private canvas: HTMLCanvasElement | null = null;
   /** The scope's Feed switch: a tap on open water drops crumbs there. */

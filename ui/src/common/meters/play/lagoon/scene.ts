@@ -2,6 +2,7 @@
 import { amber } from "../../../lagoon/daylight";
 import { estuary, estuaryRipples } from "../../../lagoon/estuaryDisplay";
 import { mix } from "../../../media/colour";
+import type { Rows } from "../../layers";
 import { strands, type Backdrop, type MeterContext, type MeterTools } from "../../tools";
 import type { LagoonPlay } from "./lagoon";
 import { turnScale, turnVariant, type Fish } from "./school";
@@ -26,10 +27,109 @@ const fixed = (i: number, k = 1) => { const v = Math.sin(i * 12.9898 + k * 78.23
 
 const estuaryScale = (s: number) => Math.max(0.05, s / 1100);
 
-/** The lagoon's parts that change only with its light: water, sky, sun, hills, trees, shore, domes and the turbine's mast. */
-export const lagoonBackdrop = (lagoon: LagoonPlay): Backdrop => ({ key: `aero:${lagoon.sky.phase}`, paint: (t) => paintStill(t, lagoon) });
+type Box = Required<Rows>;
+const apart = (a: Box, b: Box) => a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top;
 
-function paintStill(t: MeterTools, lagoon: LagoonPlay) {
+/** Where the turning blades of the turbine draw. */
+function bladesBox(w: number, h: number, s: number): Box {
+  const reach = s * 0.05 + Math.max(1, s * 0.008) + 1;
+  const x = TURBINE.x * w;
+  const y = TURBINE.y * h;
+  return { left: x - reach, right: x + reach, top: y - reach, bottom: y + reach };
+}
+
+/** Where the estuary's moving ripple bars draw. */
+function ripplesBox(w: number, h: number, s: number): Box {
+  const k = estuaryScale(s);
+  const y = HORIZON * h - 1;
+  return { left: w * 0.8 - 81 * k, right: w * 0.8 + 81 * k, top: y + 3 * k, bottom: y + 27 * k };
+}
+
+const CLOUD_PUFFS = [[-0.055, 0.008, 0.03], [0, -0.01, 0.042], [0.05, 0.006, 0.032], [0.02, 0.014, 0.03]] as const;
+
+function cloudBox(lagoon: LagoonPlay, w: number, h: number): Box {
+  const box = { left: Infinity, right: -Infinity, top: Infinity, bottom: -Infinity };
+  for (const [dx, dy, k] of CLOUD_PUFFS) {
+    const x = (lagoon.sky.cloud.x + dx) * w;
+    const y = lagoon.sky.cloud.y * h + dy * h;
+    const r = k * Math.max(w, h * 1.6) * 0.5 + 1;
+    box.left = Math.min(box.left, x - r);
+    box.right = Math.max(box.right, x + r);
+    box.top = Math.min(box.top, y - r);
+    box.bottom = Math.max(box.bottom, y + r);
+  }
+  return box;
+}
+
+/**
+ * The cloud joins the backdrop while it stays as it is: no rain, no birds or glider passing under it, not held,
+ * and clear of the blades and ripples that a frame draws before it.
+ */
+function cloudStill(lagoon: LagoonPlay, w: number, h: number, s: number): boolean {
+  const sky = lagoon.sky;
+  if (sky.rain > 0 || sky.flock > 0 || sky.flight > 0 || sky.held) return false;
+  const cloud = cloudBox(lagoon, w, h);
+  return apart(cloud, bladesBox(w, h, s)) && apart(cloud, ripplesBox(w, h, s));
+}
+
+/** The water surface's height at fraction f of the width. */
+const surfaceOf = (lagoon: LagoonPlay, h: number, phase: number, bass: number) => (f: number) =>
+  HORIZON * h + h * (0.012 * Math.sin(f * 9 + phase * 2) + 0.6 * lagoon.water.sample(f) - 0.03 * bass);
+const surfacePoints = (lagoon: LagoonPlay) => (lagoon.water.asleep ? 17 : SEGMENTS + 1);
+
+/**
+ * The highest row a frame draws at below the sky (the surface, the fish and what floats); 0 when it may draw
+ * anywhere (a fish held or chosen, the keyboard cursor shown).
+ */
+function waterTop(lagoon: LagoonPlay, h: number, s: number, variant: number, phase: number, bass: number): number {
+  const school = lagoon.school;
+  if (school.held || school.selected >= 0 || lagoon.cursorShown) return 0;
+  const surface = surfaceOf(lagoon, h, phase, bass);
+  const points = surfacePoints(lagoon);
+  let high = HORIZON * h;
+  for (let i = 0; i < points; i += 1) high = Math.min(high, surface(i / (points - 1)));
+  // The surface's widest line reaches a pixel above it; Pearl chain's pearls bob over it.
+  let top = Math.min(HORIZON * h - 3, high - 3, variant === 1 ? high - Math.max(1, h * 0.01) - s * 0.052 - 2 : high);
+  for (const f of school.fish) {
+    // A fish is at most 2.56 times as wide as high; its tail turns by up to 0.22 rad.
+    const fh = f.r * s;
+    let reach = 0.63 * fh + 2;
+    if (f.pearl > 0) reach = Math.max(reach, fh * (0.6 + (1.98 - f.pearl) * 0.3) + Math.max(1.5, s * 0.012) + 1);
+    top = Math.min(top, f.y * h - reach);
+  }
+  for (const c of school.crumbs) if (c.life > 0) top = Math.min(top, c.y * h - Math.max(1.2, s * 0.008) - 1);
+  for (const seed of school.seeds) if (seed.life > 0) top = Math.min(top, seed.y * h - Math.max(2, s * 0.02) - 1);
+  for (const b of school.bubbles) if (b.life > 0) top = Math.min(top, b.y * h - b.size * s * 2 - 2);
+  return Math.max(0, Math.floor(top));
+}
+
+export interface LagoonPlan { backdrop: Backdrop; cloud: boolean }
+
+/**
+ * The lagoon's parts that change only with its light (water, sky, sun, hills, trees, shore, domes, the turbine's
+ * mast) and, while it stays, the cloud. On the lagoon's own canvas a frame whose sky stays as the last one left it
+ * lays again only the water below the highest row drawn there (this frame's or the last one's) and the blades.
+ */
+export function lagoonBackdrop(lagoon: LagoonPlay, own: boolean, w: number, h: number, variant: number, phase: number,
+  bass: number): LagoonPlan {
+  const s = Math.min(w, h);
+  const cloud = cloudStill(lagoon, w, h, s);
+  const key = `aero:${lagoon.sky.phase}${cloud ? `:${lagoon.sky.cloud.x}:${lagoon.sky.cloud.y}` : ""}`;
+  const backdrop: Backdrop = { key, paint: (t) => paintStill(t, lagoon, cloud) };
+  if (own) {
+    backdrop.areas = (full) => {
+      const top = cloud ? waterTop(lagoon, h, s, variant, phase, bass) : 0;
+      const last = lagoon.laid;
+      const laid = `${full}:${w}x${h}`;
+      lagoon.laid = { key: laid, top };
+      const from = last?.key === laid ? Math.min(top, last.top) : 0;
+      return from > 0 ? [bladesBox(w, h, s), { top: from, bottom: h }] : null;
+    };
+  }
+  return { backdrop, cloud };
+}
+
+function paintStill(t: MeterTools, lagoon: LagoonPlay, cloud: boolean) {
   const { ctx, w, h, s } = t;
   const p = lagoon.sky.phase;
   const water = ctx.createLinearGradient(0, 0, 0, h);
@@ -86,12 +186,22 @@ function paintStill(t: MeterTools, lagoon: LagoonPlay) {
   t.box(0, horizon - 2, w, 3, mix("#f5e3a8", "#3b4a5c", p));
   estuary(ctx, w * 0.8, horizon - 1, estuaryScale(s), p, 0, false);
   t.line(TURBINE.x * w, TURBINE.y * h, TURBINE.x * w, horizon, "#f6fbff", Math.max(1, s * 0.006));
+  if (cloud) paintCloud(t, lagoon);
 }
 
-function paintSky(t: MeterTools, lagoon: LagoonPlay, time: number) {
+function paintCloud(t: MeterTools, lagoon: LagoonPlay) {
+  const { w, h } = t;
+  const sky = lagoon.sky;
+  const colour = mix(sky.rain > 0 ? "#c8d6e2" : "#ffffff", "#5d6f8c", sky.phase);
+  const puffs: number[] = [];
+  for (const [dx, dy, k] of CLOUD_PUFFS) puffs.push((sky.cloud.x + dx) * w, sky.cloud.y * h + dy * h, k * Math.max(w, h * 1.6) * 0.5);
+  t.discs(puffs, colour);
+}
+
+/** The sky's moving parts; the cloud too unless the backdrop holds it. */
+function paintSky(t: MeterTools, lagoon: LagoonPlay, time: number, cloud: boolean) {
   const { ctx, w, h, s } = t;
   const sky = lagoon.sky;
-  const p = sky.phase;
   const horizon = HORIZON * h;
   estuaryRipples(ctx, w * 0.8, horizon - 1, estuaryScale(s), time * 0.002);
   // Turbine and glider.
@@ -148,14 +258,7 @@ function paintSky(t: MeterTools, lagoon: LagoonPlay, time: number) {
       t.line(x, y, x - 1, y + s * 0.03, "#e8fbff", 1, 0.7 * a);
     }
   }
-  const cx = sky.cloud.x * w;
-  const cy = sky.cloud.y * h;
-  const cloud = mix(sky.rain > 0 ? "#c8d6e2" : "#ffffff", "#5d6f8c", p);
-  const puffs: number[] = [];
-  for (const [dx, dy, k] of [[-0.055, 0.008, 0.03], [0, -0.01, 0.042], [0.05, 0.006, 0.032], [0.02, 0.014, 0.03]] as const) {
-    puffs.push(cx + dx * w, cy + dy * h, k * Math.max(w, h * 1.6) * 0.5);
-  }
-  t.discs(puffs, cloud);
+  if (!cloud) paintCloud(t, lagoon);
 }
 
 const REED_POINTS = 9;
@@ -263,13 +366,13 @@ function paintFish(t: MeterTools, lagoon: LagoonPlay, f: Fish, index: number) {
   }
 }
 
-/** The lagoon over its backdrop (`lagoonBackdrop`, already laid), then the meter of `variant`. */
-export function paintLagoon(t: MeterTools, variant: number, phase: number, lagoon: LagoonPlay, time: number) {
+/** The lagoon over its backdrop (`lagoonBackdrop`, already laid; `cloud` when it holds the cloud), then the meter of `variant`. */
+export function paintLagoon(t: MeterTools, variant: number, phase: number, lagoon: LagoonPlay, time: number, cloud = false) {
   const { ctx, w, h, s, ink: [, a, b, d] } = t;
   const night = lagoon.sky.phase;
-  paintSky(t, lagoon, time);
+  paintSky(t, lagoon, time, cloud);
   const base = HORIZON * h;
-  const surface = (f: number) => base + h * (0.012 * Math.sin(f * 9 + phase * 2) + 0.6 * lagoon.water.sample(f) - 0.03 * t.bass);
+  const surface = surfaceOf(lagoon, h, phase, t.bass);
   // Sun reflection and light shafts.
   const sx = sunX(night) * w;
   t.box(sx - s * 0.04, base + 2, s * 0.08, h * 0.05, "#ffffff", 0.25 * (1 - night * 0.6));
@@ -290,7 +393,7 @@ export function paintLagoon(t: MeterTools, variant: number, phase: number, lagoo
   // The surface bends only at the water's points (flat while it sleeps); its slow waves stray less than a
   // tenth of a pixel from straight lines between those, or between 17 points across. The three lines lie
   // apart and share a colour: one path of 1 px strands.
-  const points = lagoon.water.asleep ? 17 : SEGMENTS + 1;
+  const points = surfacePoints(lagoon);
   ctx.beginPath();
   let surfacePen = 1;
   for (let k = 0; k < 3; k += 1) {
