@@ -96,7 +96,9 @@ void post_webview_message(fw::AppHandle& app, fw::Window& window, MessageKind ki
   post_page_messages(app, std::span(&one, 1));
 }
 
-void post_page_messages(fw::AppHandle& app, std::span<PageMessage> messages) {
+// Marked hot, as the rest of the frame path: its code lies together, and a
+// frame that comes after a sleep touches few pages of it.
+[[gnu::hot]] void post_page_messages(fw::AppHandle& app, std::span<PageMessage> messages) {
   while (!messages.empty()) {
     // A frame's messages, one for each frame window, go in one post; one too
     // deep for a message goes as its event after the same look at the window.
@@ -125,7 +127,7 @@ constexpr std::string_view kHeadMini = R"({"plinkard":"controller-frame-mini","p
 constexpr std::string_view kHeadMain = R"({"plinkard":"controller-frame","payload":)";
 }  // namespace
 
-bool FrameMessages::build(fw::CheckedText session_id, fw::CheckedText frame) {
+[[gnu::hot]] bool FrameMessages::build(fw::CheckedText session_id, fw::CheckedText frame) {
   std::size_t depth = std::max(session_id.depth, frame.depth) + 1;
   if (depth > fw::kJsonNestingLimit) return false;
   for (MessageKind kind : {MessageKind::ControllerFrame, MessageKind::ControllerFrameMini})
@@ -140,11 +142,11 @@ bool FrameMessages::build(fw::CheckedText session_id, fw::CheckedText frame) {
   return true;
 }
 
-std::optional<fw::CheckedPieces> FrameMessages::message(MessageKind kind) const {
+[[gnu::hot]] std::optional<fw::CheckedPieces> FrameMessages::message(MessageKind kind) const {
   if (depth_ + 1 > fw::kJsonNestingLimit) return std::nullopt;
   return fw::CheckedPieces{pieces_[static_cast<std::size_t>(kind)], depth_ + 1};
 }
 
-fw::CheckedPieces FrameMessages::payload() const { return {std::span(pieces_[0]).subspan(1, 5), depth_}; }
+[[gnu::hot]] fw::CheckedPieces FrameMessages::payload() const { return {std::span(pieces_[0]).subspan(1, 5), depth_}; }
 
 }  // namespace plinkard::backend

@@ -125,7 +125,9 @@ std::shared_ptr<ReplySlot> pipe_take_pending(CommandPipe& pipe, const std::strin
   return slot;
 }
 
-bool pipe_is_disconnected(CommandPipe& pipe) { return pipe.closed.load(); }
+// Marked hot, as the rest of the frame path: its code lies together, and a
+// frame that comes after a sleep touches few pages of it.
+[[gnu::hot]] bool pipe_is_disconnected(CommandPipe& pipe) { return pipe.closed.load(); }
 
 bool pipe_is_idle(CommandPipe& pipe) {
   std::unique_lock<std::mutex> lock(pipe.mutex, std::try_to_lock);
@@ -168,7 +170,7 @@ BufferedReader BufferedReader::from_fd(int fd) {
   });
 }
 
-bool BufferedReader::fill() {
+[[gnu::hot]] bool BufferedReader::fill() {
   if (pos_ < len_) return true;
   if (failed_) return false;
   pos_ = len_ = 0;
@@ -179,7 +181,7 @@ bool BufferedReader::fill() {
   return true;
 }
 
-LineRead read_limited_line(BufferedReader& reader, std::size_t limit, std::string& line) {
+[[gnu::hot]] LineRead read_limited_line(BufferedReader& reader, std::size_t limit, std::string& line) {
   if (line.capacity() > kLineBufferKeepBytes) std::string().swap(line);
   line.clear();
   for (;;) {

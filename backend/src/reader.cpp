@@ -56,7 +56,9 @@ void default_hide_if_started_minimised(fw::AppHandle& app, bool start_minimised)
 
 // To the windows that show frames: one text around the frame's own, each
 // window looked at once, and one post to the main thread for all of them.
-void forward_frame(ReaderContext& ctx, fw::CheckedText frame) {
+// Marked hot, as the rest of the frame path: its code lies together, and a
+// frame that comes after a sleep touches few pages of it.
+[[gnu::hot]] void forward_frame(ReaderContext& ctx, fw::CheckedText frame) {
   fw::AppHandle& app = *ctx.app;
   std::array<PageMessage, kFrameWindows.size()> batch;
   std::array<std::size_t, kFrameWindows.size()> target_of;
@@ -121,7 +123,7 @@ void handle_event(ReaderContext& ctx, Json& message, const std::string& event) {
 
 namespace {
 
-bool is_object_text(std::string_view s) {
+[[gnu::hot]] bool is_object_text(std::string_view s) {
   std::size_t i = s.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
   while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r')) ++i;
   return i < s.size() && s[i] == '{';
@@ -132,8 +134,8 @@ enum class Route { Broken, Ignored, Frame, Parse };
 // What the outermost members say, read from their text: frames, the most
 // frequent lines, need nothing more. Keys written with escapes are left to the
 // parsed form, which alone knows what they spell.
-Route route_from_text(std::string_view line, const std::vector<fw::JsonMemberText>& members,
-                      const fw::JsonMemberText*& frame) {
+[[gnu::hot]] Route route_from_text(std::string_view line, const std::vector<fw::JsonMemberText>& members,
+                                   const fw::JsonMemberText*& frame) {
   if (!is_object_text(line)) return Route::Broken;
   const fw::JsonMemberText *v = nullptr, *id = nullptr, *event = nullptr, *data = nullptr;
   for (const auto& m : members) {
@@ -158,7 +160,7 @@ Route route_from_text(std::string_view line, const std::vector<fw::JsonMemberTex
 
 }  // namespace
 
-bool handle_service_line(ReaderContext& ctx, const std::string& line) {
+[[gnu::hot]] bool handle_service_line(ReaderContext& ctx, const std::string& line) {
   // One check of the whole line; too deep to handle is broken framing, like
   // any line that is not JSON.
   if (!fw::scan_json_limited(line, ctx.members)) return false;
@@ -188,7 +190,7 @@ bool handle_service_line(ReaderContext& ctx, const std::string& line) {
   return true;
 }
 
-void pipe_reader_loop(ReaderContext& ctx, BufferedReader& reader) {
+[[gnu::hot]] void pipe_reader_loop(ReaderContext& ctx, BufferedReader& reader) {
   std::string line;
   for (;;) {
     if (read_limited_line(reader, kMaxMessageBytes, line) != LineRead::Line) break;

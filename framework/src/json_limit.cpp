@@ -23,7 +23,9 @@ class Scanner {
   Scanner(std::string_view s, std::vector<JsonMemberText>* members)
       : end_(s.data() + s.size()), begin_(s.data()), members_(members) {}
 
-  bool run() {
+  // Marked hot, as the rest of the frame path: its code lies together, and a
+  // frame that comes after a sleep touches few pages of it.
+  [[gnu::hot]] bool run() {
     const char* p = begin_;
     if (p != end_ && u(*p) == 0xEF) {
       if (end_ - p < 3 || u(p[1]) != 0xBB || u(p[2]) != 0xBF) return false;
@@ -44,7 +46,7 @@ class Scanner {
     return p;
   }
 
-  const char* value(const char* p) {
+  [[gnu::hot]] const char* value(const char* p) {
     if (p == end_) return nullptr;
     switch (*p) {
       case '{': return object(p);
@@ -69,7 +71,7 @@ class Scanner {
     return true;
   }
 
-  const char* object(const char* p) {
+  [[gnu::hot]] const char* object(const char* p) {
     if (!enter()) return nullptr;
     const bool outermost = depth_ == 1;
     p = space(p + 1);
@@ -98,7 +100,7 @@ class Scanner {
     }
   }
 
-  const char* array(const char* p) {
+  [[gnu::hot]] const char* array(const char* p) {
     if (!enter()) return nullptr;
     p = space(p + 1);
     if (p != end_ && *p == ']') return --depth_, p + 1;
@@ -173,7 +175,7 @@ class Scanner {
   // Printable ASCII other than the quote and the backslash: nothing to look at.
   static bool plain(char c) { return u(c) >= 0x20 && u(c) < 0x80 && c != '"' && c != '\\'; }
 
-  const char* string(const char* p) const {
+  [[gnu::hot]] const char* string(const char* p) const {
     ++p;
     for (;;) {
       while (p != end_ && plain(*p)) ++p;
@@ -208,7 +210,7 @@ class Scanner {
   // The parser refuses a number whose value is not finite as a double. Most
   // numbers have no exponent and fewer than 309 digits before the point, so
   // they are far below the largest double; the others are measured.
-  const char* number(const char* p) const {
+  [[gnu::hot]] const char* number(const char* p) const {
     const char* start = p;
     p += *p == '-';
     if (p == end_ || !digit(*p)) return nullptr;
@@ -295,7 +297,7 @@ std::size_t depth_of(const nlohmann::json& v, std::size_t above) {
 
 bool accept_json_limited(std::string_view text) { return Scanner(text, nullptr).run(); }
 
-bool scan_json_limited(std::string_view text, std::vector<JsonMemberText>& members) {
+[[gnu::hot]] bool scan_json_limited(std::string_view text, std::vector<JsonMemberText>& members) {
   members.clear();
   return Scanner(text, &members).run();
 }

@@ -61,14 +61,16 @@ void GtkApp::make_wake_source() {
   g_source_attach(wake_, nullptr);
 }
 
-void GtkApp::wake_locked() {
+// Marked hot, as the rest of the frame path: its code lies together, and a
+// frame that comes after a sleep touches few pages of it.
+[[gnu::hot]] void GtkApp::wake_locked() {
   if (scheduled_) return;
   scheduled_ = true;
   const std::uint64_t one = 1;
   (void)!write(wake_fd_, &one, sizeof one);  // only fails when the counter is full, and then it wakes anyway
 }
 
-Status GtkApp::post_calls(std::span<PageCall> calls) {
+[[gnu::hot]] Status GtkApp::post_calls(std::span<PageCall> calls) {
   if (is_main_thread()) {
     for (auto& c : calls) c.window->call(c.body, std::move(c.arguments));
     return {};
@@ -80,7 +82,7 @@ Status GtkApp::post_calls(std::span<PageCall> calls) {
   return {};
 }
 
-void GtkApp::post_to_shown_pages(std::span<PageDelivery> batch, PageTest test) {
+[[gnu::hot]] void GtkApp::post_to_shown_pages(std::span<PageDelivery> batch, PageTest test) {
   // Each frame's calls go in one post; the list keeps its storage for the next.
   thread_local std::vector<PageCall> calls;
   calls.clear();

@@ -82,7 +82,9 @@ void put_offset(char* at, std::size_t value, std::size_t width) {
 constexpr std::size_t align8(std::size_t n) { return (n + 7) & ~std::size_t(7); }
 char* zeros(char* at, std::size_t n) { return static_cast<char*>(std::memset(at, 0, n)) + n; }
 
-CallArguments string_arguments(std::initializer_list<std::pair<const char*, Pieces>> arguments) {
+// Marked hot, as the rest of the frame path: its code lies together, and a
+// frame that comes after a sleep touches few pages of it.
+[[gnu::hot]] CallArguments string_arguments(std::initializer_list<std::pair<const char*, Pieces>> arguments) {
   // A GVariant text must be valid UTF-8. The texts handed here are checked
   // JSON, dumped values or the program's own event names, all valid once
   // made, so each is copied as it is and not read through again.
@@ -168,7 +170,7 @@ Status GtkWin::post_checked_message(const CheckedJson& message) {
   return call_in_page(kMessageBody, {{"text", text}});
 }
 
-PagePost GtkWin::look_for_page(const PageDelivery& d, PageTest test, PageCall& call) {
+[[gnu::hot]] PagePost GtkWin::look_for_page(const PageDelivery& d, PageTest test, PageCall& call) {
   if (destroyed_.load()) return PagePost::Gone;
   const bool event = !d.event.empty();
   {
