@@ -7,6 +7,10 @@
 #include <cstring>
 #include <functional>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 namespace plinkard::fw {
 
 namespace {
@@ -106,7 +110,15 @@ class Scanner {
     if (p != end_ && *p == ']') return --depth_, p + 1;
     for (;;) {
       // Numbers, the items of a frame's lists, skip the general dispatch.
-      p = p != end_ && (digit(*p) || *p == '-') ? number(p) : value(p);
+      if (p != end_ && (digit(*p) || *p == '-')) {
+        if (const char* past = number_run(p)) {
+          p = space(past);  // past a comma: an item must follow
+          continue;
+        }
+        p = number(p);
+      } else {
+        p = value(p);
+      }
       if (!p) return nullptr;
       if (p != end_ && *p == ',') {  // no space around the comma, as the service writes
         if (++p != end_ && u(*p) > ' ') continue;
@@ -118,6 +130,55 @@ class Scanner {
       }
       p = space(p);
     }
+  }
+
+  // Past a run of numbers written plainly, -?(0|[1-9][0-9]*)(.[0-9]+)?, each
+  // followed by a comma, read 64 bytes at a time instead of byte by byte: the
+  // run's last comma included, or null when there is no such run here. What
+  // it does not take (spaces, exponents, the last item, a fault) is left to
+  // number(), which then reads it as before.
+  const char* number_run(const char* p) const {
+#if defined(__SSE2__) || defined(_M_X64)
+    const char* const start = p;
+    while (end_ - p >= 64) {
+      std::uint64_t d = 0, dot = 0, comma = 0, minus = 0, zero = 0;
+      for (std::ptrdiff_t k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        auto bits = [k](__m128i m) { return std::uint64_t(std::uint32_t(_mm_movemask_epi8(m))) << (16 * k); };
+        // Bytes from 0x80 compare as negative: none is a digit.
+        d |= bits(_mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('9' + 1))));
+        dot |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('.')));
+        comma |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8(',')));
+        minus |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('-')));
+        zero |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('0')));
+      }
+      // Bit i stands for byte i. The run ends at the last comma before any other byte.
+      if (const std::uint64_t other = ~(d | dot | comma | minus))
+        comma &= (std::uint64_t(1) << std::countr_zero(other)) - 1;
+      if (!comma) break;
+      const int last = 63 - std::countl_zero(comma);
+      const std::uint64_t in = (std::uint64_t(1) << last) - 1;  // the numbers, up to the last comma
+      const std::uint64_t starts = (1 | comma << 1) & in;
+      const std::uint64_t first = (starts & d) | (starts & minus) << 1;  // each number's first digit
+      dot &= in;
+      minus &= in;
+      const bool plain = (starts & ~(d | minus)) == 0       // a number starts with a digit or a sign
+                         && (minus & ~starts) == 0          // a sign only there
+                         && (minus << 1 & ~d) == 0          // and a digit after it
+                         && ((first & zero) << 1 & d) == 0  // no digit after a leading zero
+                         && (dot >> 1 & ~d) == 0 &&
+                         (dot << 1 & ~d) == 0  // a point between digits
+                         // One point a number: each point's borrow stops at its own number's comma,
+                         // and a second point of that number falls within the first one's span.
+                         && (dot & (comma - (dot << 1))) == 0 && (comma >> 1 & ~d) == 0;  // a digit before a comma
+      if (!plain) break;
+      p += last + 1;
+    }
+    return p == start ? nullptr : p;
+#else
+    (void)p;
+    return nullptr;
+#endif
   }
 
   // Four hex digits at p into `code`; null when they are not there.

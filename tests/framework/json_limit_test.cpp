@@ -188,6 +188,35 @@ TEST(JsonLimit, TheCheckAgreesWithTheParserAroundAFrameLine) {
   }
 }
 
+// Lists of plain numbers are read many bytes at a time: every short text of
+// number bytes, at the start of such a list and across the end of the first
+// bytes read together, is judged as the parser judges it.
+TEST(JsonLimit, RunsOfNumbersAreJudgedAsTheParserJudgesThem) {
+  std::string tail;
+  for (int i = 0; i < 40; ++i) tail += ",0.25";
+  std::string before[3];
+  for (int i = 0; i < 30; ++i) before[1] += "1,";     // the text crosses the end of the first 64 bytes
+  for (int i = 0; i < 12; ++i) before[2] += "-0.5,";  // and a little later, after signs and points
+  const std::string alphabet = "01.-,e";
+  std::vector<std::string> texts = {""};
+  std::size_t checked = 0;
+  for (std::size_t length = 1; length <= 6; ++length) {
+    std::vector<std::string> longer;
+    for (const auto& t : texts)
+      for (char c : alphabet) longer.push_back(t + c);
+    texts.swap(longer);
+    for (const auto& t : texts) {
+      for (const auto& b : before) {
+        std::string text = "[";
+        text.append(b).append(t).append(tail).append("]");
+        ASSERT_EQ(fw::accept_json_limited(text), fw::parse_json_limited(text).has_value()) << text;
+        ++checked;
+      }
+    }
+  }
+  EXPECT_GT(checked, 100000u);
+}
+
 TEST(JsonLimit, AnObjectIsWrittenOverTheValueItReplaces) {
   fw::CheckedJson value;
   EXPECT_EQ(value.text(), "null");
