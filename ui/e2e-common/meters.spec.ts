@@ -34,7 +34,7 @@ test("anime: the strike's four poses each paint", async ({ page, origin }) => {
   expect(errors, "page errors").toEqual([]);
 });
 
-test("aero: a frame that lays only the water again shows what a frame painted afresh shows", async ({ page, origin }) => {
+test("a meter frame that lays again only what changed shows what a frame painted afresh shows", async ({ page, origin }) => {
   const errors = pageErrors(page);
   await page.goto(`${origin}/?replay`);
   const differ = await page.waitForFunction(() => (window as unknown as { __replay?: string[] }).__replay, null,

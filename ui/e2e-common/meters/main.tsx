@@ -1,12 +1,13 @@
 // Every skin's theme meters side by side on simulated audio, for looking at in a browser.
 // ?skins=aero,orbital narrows the skins; &large makes them bigger; &small adds a 60 px high copy.
 // &still=WxH paints each meter once from fixed levels at that size (for comparing pictures); &light=0..1 sets the lagoon's light.
-// ?replay paints the aero meters frame after frame through the user's play on one canvas and each frame afresh on
-// another; window.__replay then holds the frames whose pictures differ.
+// ?replay paints the meters that lay only what changed (aero, Record halo) frame after frame, through the user's
+// play, on one canvas and each frame afresh on another; window.__replay then holds the frames whose pictures differ.
 import { useEffect, useRef } from "react";
 import { createRoot } from "react-dom/client";
 import { createPreviewStore } from "../../src/common/controller";
 import { LEVELS, METER_NAMES, MeterState, ThemeMeter, createPlay, paintTheme, type MeterContext } from "../../src/common/meters";
+import { canvasCleared } from "../../src/common/meters/layers";
 import type { LagoonPlay } from "../../src/common/meters/play/lagoon/lagoon";
 import { THEME_IDS, type ThemeId } from "../../src/common/theme/themes";
 
@@ -110,33 +111,34 @@ function Replay() {
     };
     const differ: string[] = [];
     const plays = [0, 1, 2].map(() => createPlay("aero") as LagoonPlay);
-    const run = (variant: number) => {
+    const run = (skin: ThemeId, variant: number, frames: number, play: LagoonPlay | null) => {
       const kept = make();
       const fresh = make();
-      const play = plays[variant];
-      play.resize(w, h);
-      const state = new MeterState("aero", variant);
-      for (let i = 0, now = 1000; i < 760; i += 1, now += 1000 / 30) {
-        REPLAY[i]?.(play, now);
-        play.update(now, true, state.drawn, state.pulse);
+      play?.resize(w, h);
+      const state = new MeterState(skin, variant);
+      for (let i = 0, now = 1000; i < frames; i += 1, now += 1000 / 30) {
+        if (play) REPLAY[i]?.(play, now);
+        play?.update(now, true, state.drawn, state.pulse);
         state.advance(store.frame(now), now, 1000 / 30, { motion: true });
-        const paint = (ctx: CanvasRenderingContext2D) => paintTheme(ctx as unknown as MeterContext, w, h, "aero", variant,
+        const paint = (ctx: CanvasRenderingContext2D) => paintTheme(ctx as unknown as MeterContext, w, h, skin, variant,
           state.drawn, state.waveform, state.phase, state.pulse, null, play);
         paint(kept);
-        const laid = play.laid;
-        play.laid = null;
+        const laid = play?.laid ?? null;
+        if (play) play.laid = null;
+        canvasCleared(fresh.canvas);
         paint(fresh);
-        play.laid = laid;
+        if (play) play.laid = laid;
         const a = kept.getImageData(0, 0, w, h).data;
         const b = fresh.getImageData(0, 0, w, h).data;
         let count = 0;
         for (let k = 0; k < a.length; k += 1) if (a[k] !== b[k]) count += 1;
-        if (count) differ.push(`aero:${variant} frame ${i}: ${count} values`);
+        if (count) differ.push(`${skin}:${variant} frame ${i}: ${count} values`);
       }
     };
     const start = () => {
       if (!plays.every((p) => p.school.ready)) { setTimeout(start, 100); return; }
-      for (const variant of [0, 1, 2]) run(variant);
+      for (const variant of [0, 1, 2]) run("aero", variant, 760, plays[variant]);
+      run("modern", 2, 200, null);
       (window as unknown as { __replay: string[] }).__replay = differ;
     };
     start();

@@ -2,7 +2,7 @@
 import type { ThemeId } from "../theme/themes";
 import type { Ink } from "./ink";
 import { TRACE_POINTS } from "./engine";
-import { blit, layer, masked, stencil } from "./layers";
+import { blit, layer, masked, stencil, type Rows } from "./layers";
 import { meterFrame, strands, type Backdrop, type Column, type MeterContext, type MeterFill, type MeterTools } from "./tools";
 
 export type Painter = (ctx: MeterContext, w: number, h: number, skin: ThemeId, variant: number, levels: ArrayLike<number>,
@@ -52,6 +52,20 @@ const MODERN_BACKDROP: Backdrop = {
     t.box(0, 0, t.w, t.h, t.vertical(alpha(d, 0.09), bg, alpha(a, 0.09)));
   },
 };
+
+/** Where "Record halo" draws: around the centre, out to the tips of the longest spokes. */
+const haloBox = (w: number, h: number): Required<Rows> => {
+  const s = Math.min(w, h);
+  const reach = haloRing(s, 1) + haloSpoke(s, 1) + Math.max(1, 0.012 * s) + 2;
+  return { left: w / 2 - reach, right: w / 2 + reach, top: h / 2 - reach, bottom: h / 2 + reach };
+};
+
+/** "Record halo" lays again only its own square while the canvas holds its last frame: the rest stays as laid. */
+const haloBackdrop = (w: number, h: number): Backdrop => ({
+  ...MODERN_BACKDROP,
+  key: "modern:halo",
+  areas: (_key, held) => (held ? [haloBox(w, h)] : null),
+});
 
 function modern(t: MeterTools, variant: number, pulse: number) {
   const { ctx, w, h, ink: [bg, a, b, d] } = t;
@@ -138,7 +152,7 @@ function modern(t: MeterTools, variant: number, pulse: number) {
         m.arc(t.cx, t.cy, ring, 0, Math.PI * 2, true);
         m.fillStyle = "#ffffff";
         m.fill();
-      });
+      }, undefined, 1, haloBox(w, h));
     if (!drawn) spokes(ctx, ring, (i) => spoke(i)[2]);
     const tips: number[] = [];
     for (let i = 0; i < 96; i += 3) {
@@ -301,7 +315,8 @@ function y2k(t: MeterTools, variant: number, phase: number, amber: boolean) {
 /** Draws one frame of a "modern" or "y2k" meter in CSS pixels. */
 export const paintCompact: Painter = (ctx, w, h, skin, variant, levels, waveform, phase, pulse, ink) => {
   const amber = ink?.[0] === "#ffcc51";
-  const t = meterFrame(ctx, w, h, skin, levels, waveform, ink, skin === "y2k" ? y2kBackdrop(variant, amber) : MODERN_BACKDROP);
+  const under = skin === "y2k" ? y2kBackdrop(variant, amber) : variant === 2 ? haloBackdrop(w, h) : MODERN_BACKDROP;
+  const t = meterFrame(ctx, w, h, skin, levels, waveform, ink, under);
   if (skin === "y2k") y2k(t, variant, phase, amber);
   else modern(t, variant, pulse);
 };

@@ -35,6 +35,27 @@ function canvasOf(ctx: LayerContext): HTMLCanvasElement | null {
   return typeof HTMLCanvasElement !== "undefined" && c instanceof HTMLCanvasElement && ctx.getTransform && ctx.drawImage ? c : null;
 }
 
+/** What the last frame on each canvas laid under: its backdrop's key and the sizes. */
+const framed = new WeakMap<object, string>();
+
+/**
+ * Whether the canvas behind `ctx` still holds the last frame, laid under the same `key` at the same size; records
+ * this frame's. False without a canvas to match.
+ */
+export function holdsFrame(ctx: MeterContext, w: number, h: number, key: string): boolean {
+  const canvas = canvasOf(ctx as LayerContext);
+  if (!canvas) return false;
+  const now = `${key}:${w}x${h}:${canvas.width}x${canvas.height}`;
+  const was = framed.get(canvas);
+  framed.set(canvas, now);
+  return was === now;
+}
+
+/** Sizing a canvas clears it: its next frame holds nothing of the last. */
+export function canvasCleared(canvas: object): void {
+  framed.delete(canvas);
+}
+
 /** Forgets the bitmap of a layer's last paint. */
 function repainted(found: Layer): void {
   found.made += 1;
@@ -122,10 +143,11 @@ export function blit(ctx: MeterContext, el: CanvasImageSource, rows?: Rows, alph
  * backdrop from the last frame, and WebKit shows again only the parts drawn over.
  */
 export function backdrop(ctx: MeterContext, w: number, h: number, key: string, paint: (layer: MeterContext) => void,
-  areas?: (key: string) => readonly Rows[] | null): void {
+  areas?: (key: string, held: boolean) => readonly Rows[] | null): void {
+  const held = holdsFrame(ctx, w, h, key);
   const el = layer(ctx, w, h, "backdrop", key, paint);
   if (!el) { paint(ctx); return; }
-  const parts = areas?.(key);
+  const parts = areas?.(key, held);
   if (parts) for (const part of parts) blit(ctx, el, part);
   else blit(ctx, el);
 }
@@ -147,10 +169,10 @@ export function masked(ctx: MeterContext, w: number, h: number, slot: string, ke
  * Each pass over a whole bitmap costs about as much as a large shape, so with `rows` (which the cover must
  * not leave) only that band is cleared, laid and copied; the picture must then be opaque, as it is laid with
  * "source-atop": "source-in" makes WebKit pass over the whole bitmap whatever part it draws. The result is
- * copied at `alpha`.
+ * copied at `alpha`, only the part `into` when given.
  */
 export function stencil(ctx: MeterContext, w: number, h: number, slot: string, key: string,
-  sheet: (layer: MeterContext) => void, cover: (mask: MeterContext) => void, rows?: Rows, alpha = 1): boolean {
+  sheet: (layer: MeterContext) => void, cover: (mask: MeterContext) => void, rows?: Rows, alpha = 1, into = rows): boolean {
   const picture = layer(ctx, w, h, `${slot}:fill`, key, sheet);
   const mask = picture && layer(ctx, w, h, `${slot}:mask`, key, (c) => {
     cover(c);
@@ -159,6 +181,6 @@ export function stencil(ctx: MeterContext, w: number, h: number, slot: string, k
     blit(c, picture, rows);
     own.globalCompositeOperation = "source-over";
   }, true, rows);
-  if (mask) blit(ctx, mask, rows, alpha);
+  if (mask) blit(ctx, mask, into, alpha);
   return !!mask;
 }

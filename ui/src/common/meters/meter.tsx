@@ -14,6 +14,7 @@ import { METER_NAMES, meterVariant } from "./choice";
 import { paintCompact, type Painter } from "./compact";
 import { bitmapSize, METER_QUALITY, meterRate, type MeterQuality } from "./engine";
 import { meterInk, type Ink, type InkOptions } from "./ink";
+import { canvasCleared } from "./layers";
 import { MeterState } from "./state";
 import type { MeterContext } from "./tools";
 import { wirePlay, type Play } from "./play";
@@ -130,6 +131,7 @@ export function createMeter(painter: Painter, extras: MeterExtras = {}): Compone
         const b = bitmapSize(w, h, window.devicePixelRatio, METER_QUALITY[q.resolution]);
         el.width = b.width;
         el.height = b.height;
+        canvasCleared(el);
         bitmap = { w: b.width, h: b.height };
         el.getContext("2d")?.setTransform(b.ratio, 0, 0, b.ratio, 0, 0);
         play?.resize(w, h);

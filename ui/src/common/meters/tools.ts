@@ -3,7 +3,7 @@
 import { BASE_INK, type Ink } from "./ink";
 import { sampleAt, TRACE_POINTS } from "./engine";
 import { drawGlyph, glyphTransform } from "./glyphs";
-import { backdrop, type Matrix, type Rows } from "./layers";
+import { backdrop, holdsFrame, type Matrix, type Rows } from "./layers";
 import type { ThemeId } from "../theme/themes";
 
 export type MeterGradient = { addColorStop(offset: number, colour: string): void };
@@ -134,7 +134,12 @@ export interface MeterTools {
  * `areas`, the painter may answer (for the backdrop's full key) the only parts of the canvas to lay again,
  * when it knows the rest still holds the same backdrop and nothing drawn over it; null lays all of it.
  */
-export interface Backdrop { key: string; paint(t: MeterTools): void; areas?(key: string): readonly Rows[] | null }
+export interface Backdrop {
+  key: string;
+  paint(t: MeterTools): void;
+  /** `held`: the canvas still holds the last frame, laid under this backdrop at this size. */
+  areas?(key: string, held: boolean): readonly Rows[] | null;
+}
 
 /**
  * Prepares a frame: picks colours, clears ("ascii") or fills (all but "orbital") and offers the tools. A
@@ -147,13 +152,16 @@ export function meterFrame(ctx: MeterContext, w: number, h: number, skin: ThemeI
     c.fillStyle = colours[0];
     c.fillRect(0, 0, w, h);
   };
-  if (skin === "ascii") ctx.clearRect(0, 0, w, h);
-  else if (under && skin !== "orbital") {
+  if (under && skin !== "orbital" && skin !== "ascii") {
     backdrop(ctx, w, h, `${under.key}:${colours.join()}`, (c) => {
       fill(c);
       under.paint(frameTools(c, w, h, colours, levels, waveform));
-    }, under.areas && ((key) => under.areas!(key)));
-  } else if (skin !== "orbital") fill(ctx);
+    }, under.areas && ((key, held) => under.areas!(key, held)));
+  } else {
+    holdsFrame(ctx, w, h, "");
+    if (skin === "ascii") ctx.clearRect(0, 0, w, h);
+    else if (skin !== "orbital") fill(ctx);
+  }
   return frameTools(ctx, w, h, colours, levels, waveform);
 }
 
