@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { STYLES, type Preset, type Style } from "../presets";
 import { emptyReaction } from "../reaction";
 import { centreGeometry } from "./geometry";
-import { passArea, ShaderPainter } from "./shader";
+import { glowReach, passArea, ShaderPainter } from "./shader";
 import { RING_SIDES, styleFragment } from "./shaderProgram";
 
 /** A WebGL2 context that records every call with its arguments; shader sources can be made to fail. */
@@ -101,7 +101,7 @@ describe("shader renderer", () => {
     expect(r.calls.some(([k, a]) => k === "enable" && a[0] === "BLEND")).toBe(true);
     r.reset();
     painter.paint(input(preset("spectrum")), px);
-    expect(r.named("drawArrays")).toEqual([["TRIANGLES", 0, 3]]);
+    expect(r.named("drawArrays")).toEqual([["TRIANGLES", 0, 6]]);
     expect(r.calls.some(([k, a]) => k === "disable" && a[0] === "BLEND")).toBe(true);
     // Every painted frame starts from a cleared buffer either way.
     expect(r.named("clear")).toHaveLength(1);
@@ -158,7 +158,36 @@ describe("the area a style's pass covers", () => {
     expect(passArea({ ...base, hollow: false })[0]).toBe(0);
   });
 
-  it("classic styles cover the whole canvas", () => {
-    expect(passArea({ style: "spectrum", w, h, stroke: 1, glow: 1, pulse: 0, hollow: false, disc: 0, reach: 0 })).toEqual([0, 0, 0]);
+  const classic = (style: string, values: number[], extra: { glow?: number; scale?: number } = {}) =>
+    passArea({ style, w: 600, h: 100, stroke: 1, glow: extra.glow ?? 0, pulse: 0, hollow: false, disc: 0, reach: 0, scale: extra.scale ?? 1, intensity: 1, values });
+  const wave = Array.from({ length: 64 }, (_, i) => (i === 20 ? 0.9 : i === 40 ? -0.5 : 0));
+
+  it.each([
+    // style, values, [top, bottom] the drawing itself spans (CSS px, unscaled)
+    ["spectrum", new Array(64).fill(0.5), [88 - 34, 88]],
+    ["mirrored", new Array(64).fill(0.5), [50 - 18, 50 + 18]],
+    ["waveform", wave, [50 - 0.9 * 36, 50 + 0.5 * 36]],
+    ["neon", new Array(64).fill(0.5), [50 - 17, 50 + 17 + 3.9]],
+  ] as const)("%s: the box holds the drawing and its glow, and shrinks with the scale", (style, values, [top, bottom]) => {
+    const [, y0, , y1] = classic(style, [...values]);
+    expect(y0).toBeLessThanOrEqual(top - 0.5);
+    expect(y1).toBeGreaterThanOrEqual(bottom + 0.5);
+    // No glow: the box hugs the drawing (a steep line gets more room above and below).
+    expect(top - y0).toBeLessThan(style === "waveform" ? 12 : 5);
+    const [, g0, , g1] = classic(style, [...values], { glow: 1.5 });
+    const glowed = glowReach(27, 0.8);
+    expect(y0 - g0).toBeGreaterThan(glowed * 0.9);
+    expect(g1 - y1).toBeGreaterThan(glowed * 0.9);
+    const [, s0, , s1] = classic(style, [...values], { scale: 0.6 });
+    expect(s0).toBeCloseTo(50 + (y0 - 50) * 0.6);
+    expect(s1).toBeCloseTo(50 + (y1 - 50) * 0.6);
+  });
+
+  it("bars' box spans the 48 bars across; ambient covers the whole canvas", () => {
+    const [x0, , x1] = classic("spectrum", new Array(64).fill(0.2));
+    const pitch = (0.88 * 600) / 48;
+    expect(x0).toBeLessThanOrEqual(36 + 0.18 * pitch - 0.5);
+    expect(x1).toBeGreaterThanOrEqual(36 + 47.18 * pitch + 0.64 * pitch + 0.5);
+    expect(classic("ambient", [])).toEqual([0, 0, 0, 0]);
   });
 });

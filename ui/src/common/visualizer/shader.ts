@@ -27,15 +27,66 @@ export interface AreaInput {
   style: string; w: number; h: number; stroke: number; glow: number; pulse: number; hollow: boolean;
   /** Centre or disc radius and the farthest row value, as fractions of the shorter side. */
   disc: number; reach: number;
+  /** For the classic styles: the scale about the centre, the intensity and the 64 bands or waveform values drawn. */
+  scale?: number; intensity?: number; values?: ArrayLike<number>;
+}
+
+/** The least and most of the first 64 values and the largest step between neighbours. */
+function spread(values: ArrayLike<number>): { low: number; high: number; step: number } {
+  let low = Infinity, high = -Infinity, step = 0;
+  for (let i = 0; i < 64; i += 1) {
+    low = Math.min(low, values[i]);
+    high = Math.max(high, values[i]);
+    if (i > 0) step = Math.max(step, Math.abs(values[i] - values[i - 1]));
+  }
+  return { low, high, step };
+}
+
+/** A box (x0, y0, x1, y1) around a band of lines: all of the canvas's width, rows scaled about the centre. */
+function rowsBox(a: AreaInput, top: number, bottom: number): [number, number, number, number] {
+  const scale = a.scale ?? 1;
+  const mid = a.h / 2;
+  return [0, mid + (top - mid) * scale, a.w, mid + (bottom - mid) * scale];
+}
+
+/** The classic styles' box, worked out in the drawing's own (unscaled) coordinates. */
+function classicArea(a: AreaInput): [number, number, number, number] {
+  const { w, h } = a;
+  const intensity = a.intensity ?? 1;
+  const scale = a.scale ?? 1;
+  const v = spread(a.values ?? []);
+  // A line's distance is measured along its normal, so a steep line reaches farther up and down.
+  const lineMargin = (slope: number) =>
+    (0.75 * a.stroke + glowReach(a.glow * 18, 0.55 * a.glow) + 1.5) * Math.sqrt(1 + slope * slope);
+  if (a.style === "neon") {
+    const env = Math.max(0, v.high) * 0.34 * h * intensity;
+    const m = lineMargin((26 * env) / w);
+    return rowsBox(a, 0.5195 * h - env - 0.0195 * h - m, 0.5195 * h + env + 0.0195 * h + m);
+  }
+  if (a.style === "waveform") {
+    const amp = 0.36 * h * intensity;
+    const m = lineMargin((v.step * amp) / (w / 63));
+    return rowsBox(a, h / 2 - v.high * amp - m, h / 2 - v.low * amp + m);
+  }
+  const mirrored = a.style === "mirrored";
+  const pitch = (0.88 * w) / 48;
+  const tallest = Math.max(1, Math.max(0, v.high) * h * intensity * (mirrored ? 0.72 : 0.68));
+  const m = glowReach(a.glow * 18, 0.5 * a.glow) + 1.5;
+  const left = 0.06 * w + 0.18 * pitch - m;
+  const right = 0.06 * w + 47.18 * pitch + 0.64 * pitch + m;
+  const top = (mirrored ? h / 2 - tallest / 2 : 0.88 * h - tallest) - m;
+  const bottom = (mirrored ? h / 2 + tallest / 2 : 0.88 * h) + m;
+  const at = (x: number, mid: number) => mid + (x - mid) * scale;
+  return [at(left, w / 2), at(top, h / 2), at(right, w / 2), at(bottom, h / 2)];
 }
 
 /**
  * The area (CSS px) outside which the style's pass gives nothing: ring styles an inner and an outer radius
  * (inside the inner, the centre is cut out or hollow); stereo-bloom where its wings start and end and how
- * high they rise; the classic styles the whole canvas. Bounds follow the fragment program's shapes, widths
+ * high they rise; the bars and lines a box (x0, y0, x1, y1); ambient the whole canvas. Bounds follow the fragment program's shapes, widths
  * and glows, with a pixel to spare.
  */
-export function passArea(a: AreaInput): [number, number, number] {
+export function passArea(a: AreaInput): [number, number, number, number] {
   const s = Math.min(a.w, a.h);
   const R = a.disc * s;
   const glowR = a.glow * s * 0.015;
@@ -45,25 +96,27 @@ export function passArea(a: AreaInput): [number, number, number] {
     case "halo": {
       const push = 4 * 0.0035 * a.stroke * (1 + 0.4 * a.pulse) * s;
       const outer = a.reach * s + push + glowReach(Math.min(a.glow * 22, 0.025 * s), 0.6 * a.glow) + 1.5;
-      return [a.hollow ? Math.max(0, R - 1) : 0, outer, 0];
+      return [a.hollow ? Math.max(0, R - 1) : 0, outer, 0, 0];
     }
     case "orbit": {
       const rays = Math.max(a.reach * s, R + 0.018 * s) + Math.max(1, 0.0046 * s * a.stroke) / 2 + glowReach(glowR, 0.5);
-      return [Math.max(0, R - 1), Math.max(rays, R + 0.135 * s + 0.8) + 1.5, 0];
+      return [Math.max(0, R - 1), Math.max(rays, R + 0.135 * s + 0.8) + 1.5, 0, 0];
     }
     case "silk":
     case "prism-frame": {
       const half = Math.max(0.6, 0.0038 * s * a.stroke * (a.style === "silk" ? 0.65 : 1)) / 2;
-      return [Math.max(0, R - 1), a.reach * s + half + rowsGlow(0.35) + 1.5, 0];
+      return [Math.max(0, R - 1), a.reach * s + half + rowsGlow(0.35) + 1.5, 0, 0];
     }
     case "stereo-bloom": {
       const from = R + 0.018 * s;
       const len = Math.max(0.04 * s, s * 0.5 - 0.045 * s - from);
       const half = Math.max(0.6, 0.0021 * s * a.stroke) / 2;
-      return [Math.max(0, from - 1), from + len + 1, a.reach * s + half + rowsGlow(0.34) + 1.5];
+      return [Math.max(0, from - 1), from + len + 1, a.reach * s + half + rowsGlow(0.34) + 1.5, 0];
     }
+    case "ambient":
+      return [0, 0, 0, 0];
     default:
-      return [0, 0, 0];
+      return classicArea(a);
   }
 }
 
@@ -219,9 +272,12 @@ export class ShaderPainter extends GpuPainter<Built> {
     const u = sp.u;
     const pulse = Math.min(1, Math.max(0, p.reaction.pulse));
     const hollow = p.hollow || artworkColoursOnly(preset);
-    const area = passArea({ style: preset.style, w, h, stroke: tuning.stroke, glow: preset.glow, pulse, hollow, disc, reach });
+    const area = passArea({
+      style: preset.style, w, h, stroke: tuning.stroke, glow: preset.glow, pulse, hollow, disc, reach,
+      scale: tuning.scale, intensity: preset.intensity, values: audio.subarray(first * 256, first * 256 + 64),
+    });
     u.i1("u_audio", 0);
-    u.f3("u_area", area);
+    u.f4("u_area", area);
     u.f2("u_res", w, h);
     u.f2("u_px", px.width, px.height);
     u.f3("u_color", this.c1);

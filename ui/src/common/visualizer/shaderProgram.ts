@@ -7,13 +7,13 @@
 /** Sides of the polygon ring that holds a round drawing. */
 export const RING_SIDES = 48;
 
-// The area the style's pass covers, made from the vertex number alone: the whole canvas (one triangle) for
-// the classic styles, a polygon ring between two radii around the centre for the round ones, and two boxes
-// for the wings of stereo-bloom. Pixels outside it stay as cleared, which is what the fragment program
+// The area the style's pass covers, made from the vertex number alone: a polygon ring between two radii
+// around the centre for the round styles, two boxes for the wings of stereo-bloom, a box around the lines or
+// bars of the classic ones, and the whole canvas (one triangle) for ambient. Pixels outside it stay as cleared, which is what the fragment program
 // would give them; a software rasteriser then does no work for them.
 const AREA_SOURCE = `
 uniform vec2 u_res;   // CSS pixels
-uniform vec3 u_area;  // ring: inner and outer radius; wings: start, end and half height (CSS px)
+uniform vec4 u_area;  // ring: inner and outer radius; wings: start, end, half height; box: corners (CSS px)
 const float PI = 3.14159265;
 void main() {
 #if STYLE == 1 || (STYLE >= 8 && STYLE <= 10)
@@ -27,8 +27,12 @@ void main() {
   vec2 c = vec2(k == 1 || k == 3 || k == 4 ? 1.0 : 0.0, k == 2 || k == 4 || k == 5 ? 1.0 : 0.0);
   float x = mix(u_area.x, u_area.y, c.x) * (gl_VertexID < 6 ? 1.0 : -1.0);
   vec2 p = u_res * 0.5 + vec2(x, mix(-u_area.z, u_area.z, c.y));
-#else
+#elif STYLE == 6
   vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * u_res;
+#else
+  int k = gl_VertexID;
+  vec2 c = vec2(k == 1 || k == 3 || k == 4 ? 1.0 : 0.0, k == 2 || k == 4 || k == 5 ? 1.0 : 0.0);
+  vec2 p = mix(u_area.xy, u_area.zw, c);
 #endif
   vec2 clip = p / u_res * 2.0 - 1.0;
   gl_Position = vec4(clip.x, -clip.y, 0.0, 1.0);
@@ -269,7 +273,7 @@ export function styleVertex(style: number): string {
 export function areaDraw(style: number): { strip: boolean; count: number } {
   const n = styleOf(style);
   if (n === 1 || (n >= 8 && n <= 10)) return { strip: true, count: 2 * (RING_SIDES + 1) };
-  return { strip: false, count: n === 11 ? 12 : 3 };
+  return { strip: false, count: n === 11 ? 12 : n === 6 ? 3 : 6 };
 }
 
 export const POINT_VERTEX = `#version 300 es

@@ -43,21 +43,25 @@ export class UniformSetter<K extends string> {
   constructor(private readonly gl: WebGL2RenderingContext, private readonly at: Record<K, WebGLUniformLocation | null>) {}
 
   /** Whether `values` differ from what the program holds (remembering them when they do). */
-  private changed(name: K, a: number, b = 0, c = 0): boolean {
+  private changed(name: K, a: number, b = 0, c = 0, d = 0): boolean {
     let held = this.held.get(name);
-    if (!held) this.held.set(name, (held = new Float32Array(3).fill(Number.NaN)));
+    if (!held) this.held.set(name, (held = new Float32Array(4).fill(Number.NaN)));
     // Compared as the 32-bit floats the program holds, so a value that rounds the same is not sent again.
-    const x = Math.fround(a), y = Math.fround(b), z = Math.fround(c);
-    if (held[0] === x && held[1] === y && held[2] === z) return false;
+    const x = Math.fround(a), y = Math.fround(b), z = Math.fround(c), w = Math.fround(d);
+    if (held[0] === x && held[1] === y && held[2] === z && held[3] === w) return false;
     held[0] = x;
     held[1] = y;
     held[2] = z;
+    held[3] = w;
     return true;
   }
 
   f1(name: K, a: number): void { if (this.changed(name, a)) this.gl.uniform1f(this.at[name], a); }
   f2(name: K, a: number, b: number): void { if (this.changed(name, a, b)) this.gl.uniform2f(this.at[name], a, b); }
   f3(name: K, v: ArrayLike<number>): void { if (this.changed(name, v[0], v[1], v[2])) this.gl.uniform3f(this.at[name], v[0], v[1], v[2]); }
+  f4(name: K, v: ArrayLike<number>): void {
+    if (this.changed(name, v[0], v[1], v[2], v[3])) this.gl.uniform4f(this.at[name], v[0], v[1], v[2], v[3]);
+  }
   i1(name: K, a: number): void { if (this.changed(name, a)) this.gl.uniform1i(this.at[name], a); }
 }
 
