@@ -2,8 +2,9 @@
 // frames: for the canvas and the WebGL2 renderer and one look of each family
 // of styles, the painted frames per second and the web process's CPU per
 // painted frame, the script time of the frame callbacks per painted frame and
-// the canvas's size (each look is set against a floor of its own size); then
-// the frames asked for and painted while the window is hidden and while it is
+// the canvas's size (each look is set against a floor of its own size); the
+// page with its body hidden, receiving frames and without them; then the
+// frames asked for and painted while the window is hidden and while it is
 // minimised.
 #include <cstdio>
 #include <string>
@@ -77,6 +78,20 @@ if (sessionStorage.getItem("bench-quiet") === "1") {
 return { w: canvas.clientWidth, h: canvas.clientHeight, renderer: canvas.dataset.renderer };
 )JS";
 
+// Hides the page's body and counts the frame messages it is given; capture switches the service's frames.
+const char* kBodyHidden = R"JS(
+document.body.style.display = "none";
+window.__benchFrames = 0;
+window.__PLINKARD__.messages.addEventListener("message", (e) => {
+  if (e.data && e.data.plinkard === "controller-frame") window.__benchFrames += 1;
+});
+window.__benchCapture = async (enabled) => {
+  await window.__PLINKARD__.invoke("controller_request", { method: "capture.configure", params: { enabled } });
+  return true;
+};
+return true;
+)JS";
+
 const char* kTake = R"JS(
 const b = window.__bench;
 const canvas = document.querySelector(".home-page canvas.visualizer");
@@ -115,6 +130,25 @@ int main(int argc, char** argv) {
       std::this_thread::sleep_for(std::chrono::seconds(kSeconds));
       const double cpu1 = bench::web_cpu_ms(getpid());
       fields += "page_cpu_ms_per_s=" + fmt((cpu1 - cpu0) / kSeconds);
+      // The same page with nothing shown (its body not displayed): what it costs to receive the frames,
+      // beside what it costs with no frames coming at all.
+      if (!bench::page(main, kBodyHidden)) return 8;
+      for (const bool on : {true, false}) {
+        const std::string frames = on ? "on" : "off";
+        if (!bench::page(main, std::string("return await window.__benchCapture(") + (on ? "true" : "false") + ");"))
+          return 9;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        (void)bench::page(main, "window.__benchFrames = 0; return true;");
+        const double h0 = bench::web_cpu_ms(getpid());
+        std::this_thread::sleep_for(std::chrono::seconds(kSeconds));
+        const double h1 = bench::web_cpu_ms(getpid());
+        auto received = bench::page(main, "return window.__benchFrames;");
+        fields += " body_hidden_frames_" + frames + "_cpu_ms_per_s=" + fmt((h1 - h0) / kSeconds) +
+                  " body_hidden_frames_" + frames +
+                  "_per_s=" + fmt(received && received->is_number() ? received->get<double>() / kSeconds : 0);
+      }
+      if (!bench::page(main, "await window.__benchCapture(true); document.body.style.display = ''; return true;"))
+        return 9;
       (void)bench::page(main, "localStorage.setItem('qrv2.home.visualizer.v1', 'true'); return true;");
     }
     for (const char* renderer : {"canvas", "gpu"}) {

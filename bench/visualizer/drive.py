@@ -29,10 +29,11 @@ def main():
     app = os.path.join(build, "bench", "visualizer", "bench_visualizer_app")
     floor = os.path.join(build, "bench", "visualizer", "bench_visualizer_floor")
     keys = ["%s_%s" % (r, f) for r in RENDERERS for f in FAMILIES]
-    programs, floors = [], {}
+    programs, floors, receiving = [], {}, []
     for _ in range(runs):  # interleaved, so drift hits both
         p = once([app])
         programs.append(p)
+        receiving.append(once([floor, "receive"]))
         # A floor for each canvas size the looks were drawn at (a centrepiece's canvas is not a strip's).
         for size in sorted({size_of(p, key) for key in keys}):
             w, h = size.split("x")
@@ -95,6 +96,14 @@ def main():
     print("the rest of the page (home visualizer off) costs the web process %.0f ms of CPU per second;" % page)
     for size, fs in sorted(floors.items()):
         print("the floor page at %s costs %.0f ms per second" % (size, num(fs, "floor_cpu_ms") * num(fs, "floor_fps")))
+    print(
+        "with its body hidden (display:none) the page costs %.0f ms per second receiving %.0f frames a second,"
+        % (num(programs, "body_hidden_frames_on_cpu_ms_per_s"), num(programs, "body_hidden_frames_on_per_s"))
+    )
+    print(
+        "%.0f ms with no frames coming; a bare page given the same frame messages at 30 a second costs %.0f ms"
+        % (num(programs, "body_hidden_frames_off_cpu_ms_per_s"), num(receiving, "floor_receive_ms_per_s"))
+    )
     for away in ["hidden", "minimised"]:
         print(
             "window %-10s frames asked for %5.0f, frames painted %5.0f   (target 0 and 0, over 3 s)"

@@ -112,6 +112,13 @@ describe("budget, frame rate and applying a policy", () => {
     [{}, { fps: 30, dpr: 1.5, pixels: 2_000_000 }],
   ])("budget(%j)", (p, expected) => expect(budget(p)).toEqual(expected));
 
+  it("answers one shared budget per policy, which no caller can change for the others", () => {
+    const b = budget({ quality: "high", resolution: "efficient" });
+    expect(budget({ quality: "high", resolution: "efficient" })).toBe(b);
+    expect(() => { (b as { fps: number }).fps = 1; }).toThrow();
+    expect(budget({ quality: "high", resolution: "efficient" }).fps).toBe(60);
+  });
+
   it.each([
     [60, 0, true, 5], [60, 0, false, 60], [60, 24, false, 24], [24, 60, false, 24], [30, undefined, false, 30],
   ])("frameRate(%d, %s, %s) is %d", (fps, cap, reduced, expected) => expect(frameRate(fps, cap, reduced)).toBe(expected));

@@ -51,12 +51,18 @@ function normalise(v: RenderPolicy): RenderPolicy {
   return out;
 }
 
+// Every budget there can be (a quality's rate with a resolution's size), made once: painters ask each frame.
+const BUDGETS = Object.freeze(Object.fromEntries(QUALITIES.map((quality) => [quality, Object.freeze(
+  Object.fromEntries(QUALITIES.map((size) => [size, Object.freeze({
+    fps: QUALITY_TABLE[quality].fps, dpr: QUALITY_TABLE[size].dpr, pixels: QUALITY_TABLE[size].pixels,
+  })])) as Record<Quality, Readonly<Budget>>,
+)])) as Record<Quality, Record<Quality, Readonly<Budget>>>);
+
 /** {fps, dpr, pixels}: fps from the quality, dpr and pixels from a fixed resolution else the quality. */
-export function budget(policy: { quality?: string; resolution?: string } | null | undefined): Budget {
+export function budget(policy: { quality?: string; resolution?: string } | null | undefined): Readonly<Budget> {
   const quality = oneOf(QUALITIES, policy?.quality) ? policy.quality : "balanced";
   const res = policy?.resolution;
-  const size = res !== undefined && res !== "auto" && oneOf(QUALITIES, res) ? QUALITY_TABLE[res] : QUALITY_TABLE[quality];
-  return { fps: QUALITY_TABLE[quality].fps, dpr: size.dpr, pixels: size.pixels };
+  return BUDGETS[quality][res !== undefined && res !== "auto" && oneOf(QUALITIES, res) ? res : quality];
 }
 
 /** 5 with reduced motion, else the lower of fps and a set cap (0 or none means no cap). */

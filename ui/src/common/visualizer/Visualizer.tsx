@@ -12,6 +12,7 @@ import {
 } from "../presets";
 import { applyPolicy, browserFrames, budget, frameRate, onWindowShown, usePolicy, windowHidden, type RenderPolicy } from "../render";
 import { canvasPixels, chooseRenderer, FrameLoop, idleRelease, notePaint, onScreenScale, SignalSampler } from "./loop";
+import type { PaintInput } from "./canvas";
 import { createPainter, type Painter } from "./painter";
 import { READOUT_INTERVAL, SceneReadouts, updateReadouts } from "./readouts";
 import { finiteSignal } from "./scene";
@@ -144,23 +145,27 @@ export function Visualizer({ preset, paused: held = false, suspended = false, co
     // Read on dirty frames and once a second, not every frame: the read makes the page lay itself out.
     let scale = 1;
     let scaleAt = Number.NEGATIVE_INFINITY;
+    // What each frame hands on, refilled instead of made anew: the frame reader, the pixel size, the paint's input.
+    const read = (t: number) => live.current.store.frame(t);
+    const px = { width: 1, height: 1, ratio: 1 };
+    let input: PaintInput | null = null;
     const loop = new FrameLoop({ ...browserFrames, hidden: () => windowHidden(), reduced: stillness }, () => live.current.effective, ({ now, dirty }) => {
-      const { effective: p, paused: frozen, palette: colours, store: source } = live.current;
+      const { effective: p, paused: frozen, palette: colours } = live.current;
       const w = loop.width;
       const h = loop.height;
       if (dirty || now - scaleAt >= SCALE_CHECK_MS) {
         scale = onScreenScale(canvas, w);
         scaleAt = now;
       }
-      const px = canvasPixels(w, h, window.devicePixelRatio * scale, budget(p));
+      canvasPixels(w, h, window.devicePixelRatio * scale, budget(p), px);
       const reduced = stillness();
-      const s = sampler.sample((t) => source.frame(t), now, frozen, p, tuningOf(p));
+      const s = sampler.sample(read, now, frozen, p, tuningOf(p));
       try {
         if (!finiteSignal(s.input.bands, s.input.waveform)) painter.clear(px);
         else if (isSceneStyle(p.style)) {
           const f = sceneFrame(sceneState, sampler, s, { preset: p, palette: colours, w, h, paused: frozen, reduced });
           painter.scene(f, p.glow, w, h, px);
-          for (const [key, value] of Object.entries(f.attrs)) mark(canvas, key, value);
+          for (const key in f.attrs) mark(canvas, key, f.attrs[key]);
           if (isHaloLike(p.style)) disc(canvas, f.center * Math.min(w, h));
           mark(canvas, "quality", p.quality);
           mark(canvas, "fpsCeiling", String(frameRate(budget(p).fps, p.cap, reduced)));
@@ -170,10 +175,16 @@ export function Visualizer({ preset, paused: held = false, suspended = false, co
           }
         } else {
           const colour = sampler.colours(p, colours, s.input.bands, s.time, reduced, s.reaction);
-          const out = painter.classic({
-            preset: p, w, h, bands: s.frame.bands, waveform: s.frame.waveform, energy: s.frame.energy,
-            reaction: s.reaction, colours: colour, time: s.time, reduced, hollow: artworkColoursOnly(p),
-          }, px);
+          const hollow = artworkColoursOnly(p);
+          if (!input) {
+            input = { preset: p, w, h, bands: s.frame.bands, waveform: s.frame.waveform, energy: s.frame.energy,
+              reaction: s.reaction, colours: colour, time: s.time, reduced, hollow };
+          } else {
+            input.preset = p; input.w = w; input.h = h; input.bands = s.frame.bands; input.waveform = s.frame.waveform;
+            input.energy = s.frame.energy; input.reaction = s.reaction; input.colours = colour; input.time = s.time;
+            input.reduced = reduced; input.hollow = hollow;
+          }
+          const out = painter.classic(input, px);
           mark(canvas, "color", colour.color);
           mark(canvas, "colorBurst", colour.burst > 0 ? "on" : "off");
           if (isHaloLike(p.style)) {

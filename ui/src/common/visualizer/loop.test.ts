@@ -241,6 +241,10 @@ describe("canvas pixels", () => {
   ])("%s x %s at %s", (w, h, d, b, ew, eh) => {
     const p = canvasPixels(w, h, d, b);
     expect([p.width, p.height]).toEqual([ew, eh]);
+    // The loop's own size record is refilled whole, whatever it held before.
+    const own = { width: 9, height: 9, ratio: 9 };
+    expect(canvasPixels(w, h, d, b, own)).toBe(own);
+    expect(own).toEqual(p);
   });
 });
 

@@ -4,6 +4,7 @@ import type { Frame } from "../controller/types";
 import { BeatDetector, ColourMotion, type ColourSample, type Reaction } from "../reaction";
 import { BANDS, budget, createPacer, FrameWake, frameRate, smoothFrame, type FrameHost, type SmoothedFrame } from "../render";
 import type { Preset } from "../presets";
+import type { PixelSize } from "./webgl";
 
 export interface LoopPreset { quality?: string; resolution?: string; cap?: number }
 export interface LoopHost extends FrameHost {
@@ -175,10 +176,14 @@ export function onScreenScale(el: Element, layoutWidth: number): number {
   return layoutWidth > 0 && shown > 0 ? shown / layoutWidth : 1;
 }
 
-/** Canvas pixel size within the budget; drawing stays in CSS pixels. */
-export function canvasPixels(w: number, h: number, device: number, b: { dpr: number; pixels: number }) {
+/** Canvas pixel size within the budget; drawing stays in CSS pixels. Written into `out` when given (a loop's own). */
+export function canvasPixels(w: number, h: number, device: number, b: { dpr: number; pixels: number },
+  out: PixelSize = { width: 0, height: 0, ratio: 1 }): PixelSize {
   const ratio = Math.min(device > 0 ? device : 1, b.dpr, Math.sqrt(b.pixels / Math.max(1, w * h)));
-  return { ratio, width: Math.max(1, Math.round(w * ratio)), height: Math.max(1, Math.round(h * ratio)) };
+  out.ratio = ratio;
+  out.width = Math.max(1, Math.round(w * ratio));
+  out.height = Math.max(1, Math.round(h * ratio));
+  return out;
 }
 
 export type RendererKind = "scene" | "canvas" | "shader";

@@ -36,8 +36,9 @@ function canvasPainter(canvas: HTMLCanvasElement, scene: boolean): Painter {
   };
   // Scratch canvases for the centrepieces' glow, made when first asked for.
   const scratch: HTMLCanvasElement[] = [];
-  const surfaces = (ratio: number): Surfaces => ({
-    ratio,
+  // One for the painter's life, its ratio set for each frame.
+  const surfaces: Surfaces = {
+    ratio: 1,
     get(index, width, height) {
       const surface = (scratch[index] ??= canvas.ownerDocument.createElement("canvas"));
       if (surface.width !== width) surface.width = width;
@@ -45,10 +46,14 @@ function canvasPainter(canvas: HTMLCanvasElement, scene: boolean): Painter {
       const pen = surface.getContext("2d") as (Draw & CanvasRenderingContext2D) | null;
       return pen ? { ctx: pen, source: surface } : null;
     },
-  });
+  };
   return {
     gpu: false,
-    classic: (p, px) => { size(px); return paintCanvas(ctx, p, surfaces(px.ratio), memo); },
+    classic: (p, px) => {
+      size(px);
+      surfaces.ratio = px.ratio;
+      return paintCanvas(ctx, p, surfaces, memo);
+    },
     scene: (f, glow, w, h, px) => { size(px); strokeScene(ctx, f, glow, w, h, px.ratio, memo); },
     clear: (px) => { size(px); ctx.clearRect(0, 0, canvas.width, canvas.height); memo.box = null; },
     drop: () => undefined,
