@@ -85,6 +85,34 @@ TEST(Channel, RepliesAndTheChannelScriptStayValidWithHostileText) {
   EXPECT_NE(channel_script("mi\"ni", false).find("\"mi\\\"ni\""), std::string::npos);
 }
 
+TEST(Channel, AMessageScriptHandsOverExactlyItsTextAsOneStringLiteral) {
+  // Texts that would end the literal or the script, or break a line, if any byte went through unescaped.
+  const std::string texts[] = {
+      R"({"q":"a\"b","s":"\\"});window.injected=true;//)",
+      "\xE2\x80\xA8</script>\xE2\x80\xA9\xE2\x82\xAC\xF0\x9F\x98\x80",
+      std::string("[1,\n2]\r\t\x01\x1f\x7f"),
+      "${x}`'",
+      "",
+  };
+  constexpr std::string_view head = "window.__PLINKARD__.__message(", tail = ");";
+  for (const auto& text : texts) {
+    // Given in two pieces (split between characters, as a message's pieces are), it is the same script.
+    std::size_t at = text.size() / 2;
+    while (at < text.size() && static_cast<unsigned char>(text[at]) >= 0x80) ++at;
+    const std::string_view whole[] = {text},
+                           split[] = {std::string_view(text).substr(0, at), std::string_view(text).substr(at)};
+    const std::string script = message_script(whole);
+    EXPECT_EQ(message_script(split), script);
+    ASSERT_TRUE(script.starts_with(head) && script.ends_with(tail)) << script;
+    const std::string literal = script.substr(head.size(), script.size() - head.size() - tail.size());
+    // A JSON string literal is one JS string literal: parsed whole, it gives back the text.
+    EXPECT_EQ(Json::parse(literal), Json(text)) << literal;
+    EXPECT_EQ(literal.find_first_of("\n\r"), std::string::npos);
+    EXPECT_EQ(literal.find("\xE2\x80\xA8"), std::string::npos);
+    EXPECT_EQ(literal.find("\xE2\x80\xA9"), std::string::npos);
+  }
+}
+
 TEST(Shapes, PolygonsBecomeTheirFillingRectangles) {
   // A plain rectangle: one rectangle.
   auto rect = polygon_rects({{0, 0}, {0, 10}, {20, 10}, {20, 0}});

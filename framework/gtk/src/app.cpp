@@ -72,7 +72,7 @@ void GtkApp::make_wake_source() {
 
 [[gnu::hot]] Status GtkApp::post_calls(std::span<PageCall> calls) {
   if (is_main_thread()) {
-    for (auto& c : calls) c.window->call(c.body, std::move(c.arguments));
+    for (auto& c : calls) c.window->call(c);
     return {};
   }
   std::lock_guard<std::mutex> g(queue_mutex_);
@@ -109,7 +109,7 @@ gboolean GtkApp::drain(gpointer p) {
   }
   for (auto& work : self->drained_) {
     if (!work.task) {
-      work.call.window->call(work.call.body, std::move(work.call.arguments));
+      work.call.window->call(work.call);
       continue;
     }
     try {

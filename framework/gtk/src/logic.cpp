@@ -205,6 +205,40 @@ std::string channel_script(const std::string& label, bool software) {
          "})();\n";
 }
 
+// Marked hot, as the rest of the frame path: its code lies together.
+[[gnu::hot]] std::string message_script(std::span<const std::string_view> pieces) {
+  static constexpr std::string_view kHead = "window.__PLINKARD__.__message(\"", kTail = "\");";
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::size_t size = kHead.size() + kTail.size();
+  for (auto piece : pieces) size += piece.size();
+  std::string out;
+  out.reserve(size + size / 4);
+  out += kHead;
+  for (auto piece : pieces) {
+    for (std::size_t i = 0; i < piece.size(); ++i) {
+      const auto c = static_cast<unsigned char>(piece[i]);
+      if (c == '"' || c == '\\') {
+        out += '\\';
+        out += char(c);
+      } else if (c < 0x20) {
+        out += "\\u00";
+        out += kHex[c >> 4];
+        out += kHex[c & 15];
+      } else if (c == 0xE2 && piece.compare(i, 3, "\xE2\x80\xA8") == 0) {
+        out += "\\u2028";  // line separators end a string literal for older parsers
+        i += 2;
+      } else if (c == 0xE2 && piece.compare(i, 3, "\xE2\x80\xA9") == 0) {
+        out += "\\u2029";
+        i += 2;
+      } else {
+        out += char(c);
+      }
+    }
+  }
+  out += kTail;
+  return out;
+}
+
 std::vector<PhysicalRect> polygon_rects(const std::vector<PhysicalPosition>& polygon) {
   std::vector<PhysicalRect> out;
   if (polygon.size() < 3) return out;

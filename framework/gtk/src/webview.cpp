@@ -53,11 +53,13 @@ void GtkWin::build_view() {
 
 namespace {
 
-// Events and messages come many times a second. Each goes as the arguments of
-// one constant function body: the page compiles nothing new for it, and the
-// text is handed over as a string, never read as script.
+// An event goes as the arguments of one constant function body: the page
+// compiles nothing new for it, and the text is handed over as a string, never
+// read as script. A page message comes with every frame, up to 60 times a
+// second: it goes as a script whose only part that changes is the text as one
+// string literal (message_script). The page takes that in about half the CPU
+// of a function call with arguments, and its memory holds as it does for them.
 constexpr const char* kEventBody = "window.__PLINKARD__ && window.__PLINKARD__.__event(event, text);";
-constexpr const char* kMessageBody = "window.__PLINKARD__ && window.__PLINKARD__.__message(text);";
 
 using Pieces = std::span<const std::string_view>;
 
@@ -123,8 +125,15 @@ char* zeros(char* at, std::size_t n) { return static_cast<char*>(std::memset(at,
 
 }  // namespace
 
-void GtkWin::call(const char* body, CallArguments arguments) {
+void GtkWin::call(PageCall& call) {
   if (destroyed_.load()) return;
+  if (!call.script.empty()) {
+    webkit_web_view_evaluate_javascript(view_, call.script.data(), gssize(call.script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+    return;
+  }
+  const char* body = call.body;
+  CallArguments arguments = std::move(call.arguments);
   GBytes* bytes = g_bytes_new_take(arguments.data.release(), arguments.size);
   GVariant* value = g_variant_ref_sink(g_variant_new_from_bytes(G_VARIANT_TYPE_VARDICT, bytes, TRUE));
   g_bytes_unref(bytes);
@@ -135,7 +144,13 @@ void GtkWin::call(const char* body, CallArguments arguments) {
 
 Status GtkWin::call_in_page(const char* body, std::initializer_list<std::pair<const char*, Pieces>> args) {
   if (destroyed_.load()) return error(kGone);
-  PageCall call{shared_from_this(), body, string_arguments(args)};
+  PageCall call{shared_from_this(), body, string_arguments(args), {}};
+  return app_.post_calls(std::span(&call, 1));
+}
+
+Status GtkWin::message_in_page(Pieces text) {
+  if (destroyed_.load()) return error(kGone);
+  PageCall call{shared_from_this(), nullptr, {}, message_script(text)};
   return app_.post_calls(std::span(&call, 1));
 }
 
@@ -167,7 +182,7 @@ Status GtkWin::post_checked_message(const CheckedJson& message) {
     if (!cache_.page_ready || !cache_.app_address) return error(kNoMessages);
   }
   const std::string_view text[] = {message.text()};
-  return call_in_page(kMessageBody, {{"text", text}});
+  return message_in_page(text);
 }
 
 [[gnu::hot]] PagePost GtkWin::look_for_page(const PageDelivery& d, PageTest test, PageCall& call) {
@@ -186,9 +201,12 @@ Status GtkWin::post_checked_message(const CheckedJson& message) {
   }
   const std::string_view name[] = {d.event};
   call.window = shared_from_this();
-  call.body = event ? kEventBody : kMessageBody;
-  call.arguments = event ? string_arguments({{"event", name}, {"text", d.text.pieces}})
-                         : string_arguments({{"text", d.text.pieces}});
+  if (event) {
+    call.body = kEventBody;
+    call.arguments = string_arguments({{"event", name}, {"text", d.text.pieces}});
+  } else {
+    call.script = message_script(d.text.pieces);
+  }
   return PagePost::Posted;
 }
 

@@ -40,11 +40,13 @@ struct CallArguments {
 };
 
 // A constant function body to call in a window's page with its named text
-// arguments: how events and page messages travel to the main thread.
+// arguments (an event), or a page message's script: how events and page
+// messages travel to the main thread.
 struct PageCall {
   std::shared_ptr<GtkWin> window;
   const char* body = nullptr;
   CallArguments arguments;
+  std::string script;  // a page message (message_script); then body and arguments are unused
 };
 
 inline constexpr const char* kGone = "The window no longer exists.";
@@ -176,8 +178,8 @@ class GtkWin final : public Window, public std::enable_shared_from_this<GtkWin> 
   bool destroyed() const { return destroyed_.load(); }
   const WindowOptions& options() const { return options_; }
   GtkApp& app() { return app_; }
-  // main thread: calls `body` in the page with these arguments unless the window is gone
-  void call(const char* body, CallArguments arguments);
+  // main thread: makes the call in the page unless the window is gone
+  void call(PageCall& call);
 
  protected:
   Status post_checked_message(const CheckedJson& message) override;
@@ -189,6 +191,8 @@ class GtkWin final : public Window, public std::enable_shared_from_this<GtkWin> 
   // Each argument is a text given in consecutive pieces.
   Status call_in_page(const char* body,
                       std::initializer_list<std::pair<const char*, std::span<const std::string_view>>> args);
+  // Hands a page message's text (in consecutive pieces) to the page's channel.
+  Status message_in_page(std::span<const std::string_view> text);
   void build_view();  // main thread: the view, its channel and its signals
   void set_url_locked(std::string_view url);
   void refresh_geometry(bool raise_events);
