@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <map>
 
@@ -205,7 +206,21 @@ std::string channel_script(const std::string& label, bool software) {
          "})();\n";
 }
 
-// Marked hot, as the rest of the frame path: its code lies together.
+namespace {
+
+// Bytes a string literal cannot hold as they are: quote, backslash, control
+// characters, and 0xE2, the lead byte of the line separators U+2028/U+2029.
+constexpr auto kNeedsEscape = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0; c < 0x20; ++c) t[c] = true;
+  t['"'] = t['\\'] = t[0xE2] = true;
+  return t;
+}();
+
+}  // namespace
+
+// Marked hot, as the rest of the frame path: its code lies together. A frame's
+// text is mostly digits and commas, so plain runs are copied whole.
 [[gnu::hot]] std::string message_script(std::span<const std::string_view> pieces) {
   static constexpr std::string_view kHead = "window.__PLINKARD__.__message(\"", kTail = "\");";
   static constexpr char kHex[] = "0123456789abcdef";
@@ -215,8 +230,15 @@ std::string channel_script(const std::string& label, bool software) {
   out.reserve(size + size / 4);
   out += kHead;
   for (auto piece : pieces) {
-    for (std::size_t i = 0; i < piece.size(); ++i) {
-      const auto c = static_cast<unsigned char>(piece[i]);
+    const char* const data = piece.data();
+    const std::size_t n = piece.size();
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto c = static_cast<unsigned char>(data[i]);
+      if (!kNeedsEscape[c]) [[likely]]
+        continue;
+      out.append(data + run, i - run);
+      run = i + 1;
       if (c == '"' || c == '\\') {
         out += '\\';
         out += char(c);
@@ -224,16 +246,19 @@ std::string channel_script(const std::string& label, bool software) {
         out += "\\u00";
         out += kHex[c >> 4];
         out += kHex[c & 15];
-      } else if (c == 0xE2 && piece.compare(i, 3, "\xE2\x80\xA8") == 0) {
+      } else if (piece.compare(i, 3, "\xE2\x80\xA8") == 0) {
         out += "\\u2028";  // line separators end a string literal for older parsers
         i += 2;
-      } else if (c == 0xE2 && piece.compare(i, 3, "\xE2\x80\xA9") == 0) {
+        run = i + 1;
+      } else if (piece.compare(i, 3, "\xE2\x80\xA9") == 0) {
         out += "\\u2029";
         i += 2;
+        run = i + 1;
       } else {
-        out += char(c);
+        out += char(c);  // any other character led by 0xE2 stays as it is
       }
     }
+    out.append(data + run, n - run);
   }
   out += kTail;
   return out;
