@@ -10,8 +10,8 @@ import { coverage, encodePng, roundedRect } from "./raster.mjs";
  * itself lies (a box-shadow never shows under its box). The box's left edge is `reach` px from the picture's left and
  * its top `reach - dy` px from the top; each side's slice (`slice`) holds every change along that side.
  */
-export function drawDropShadow(spec) {
-  const { side, alpha } = shadowAlpha(spec);
+export function drawDropShadow(shadow) {
+  const { side, alpha } = shadowAlpha(shadow);
   const rgba = Buffer.alloc(side * side * 4);
   alpha.forEach((a, i) => { rgba[i * 4 + 3] = a; });
   return encodePng(side, side, rgba);
