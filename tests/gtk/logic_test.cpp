@@ -94,7 +94,7 @@ TEST(Channel, AMessageScriptHandsOverExactlyItsTextAsOneStringLiteral) {
       "${x}`'",
       "",
   };
-  constexpr std::string_view head = "window.__PLINKARD__.__message(", tail = ");";
+  constexpr std::string_view head = "window.__PLINKARD__ && window.__PLINKARD__.__message(", tail = ");";
   for (const auto& text : texts) {
     // Given in two pieces (split between characters, as a message's pieces are), it is the same script.
     std::size_t at = text.size() / 2;

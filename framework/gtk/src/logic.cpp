@@ -222,7 +222,7 @@ constexpr auto kNeedsEscape = [] {
 // Marked hot, as the rest of the frame path: its code lies together. A frame's
 // text is mostly digits and commas, so plain runs are copied whole.
 [[gnu::hot]] std::string message_script(std::span<const std::string_view> pieces) {
-  static constexpr std::string_view kHead = "window.__PLINKARD__.__message(\"", kTail = "\");";
+  static constexpr std::string_view kHead = "window.__PLINKARD__ && window.__PLINKARD__.__message(\"", kTail = "\");";
   static constexpr char kHex[] = "0123456789abcdef";
   std::size_t size = kHead.size() + kTail.size();
   for (auto piece : pieces) size += piece.size();

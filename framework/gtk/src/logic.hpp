@@ -42,10 +42,10 @@ std::string reply_text(bool ok, const Json& value);
 // tells the page that there is no GPU, so that it can choose what to draw with.
 std::string channel_script(const std::string& label, bool software);
 
-// A page message as a script: the channel's message function called with the
-// message's text (given in consecutive pieces) as one string literal, so the
-// page parses exactly that text, as it would parse the text passed as an
-// argument.
+// A page message as a script: the channel's message function (when the page
+// has the channel) called with the message's text, given in consecutive
+// pieces, as one string literal, so the page parses exactly that text, as it
+// would parse the text passed as an argument.
 std::string message_script(std::span<const std::string_view> pieces);
 
 // A polygon as the rectangles that fill it (even-odd), rows with the same

@@ -123,34 +123,35 @@ char* zeros(char* at, std::size_t n) { return static_cast<char*>(std::memset(at,
   return {std::unique_ptr<char, GFree>(data), size};
 }
 
+// An event's call: its name and payload text as the arguments of the constant body.
+[[gnu::hot]] FunctionCall event_call(std::string_view event, Pieces text) {
+  const std::string_view name[] = {event};
+  return {kEventBody, string_arguments({{"event", name}, {"text", text}})};
+}
+
 }  // namespace
 
 void GtkWin::call(PageCall& call) {
   if (destroyed_.load()) return;
-  if (!call.script.empty()) {
-    webkit_web_view_evaluate_javascript(view_, call.script.data(), gssize(call.script.size()), nullptr, nullptr,
+  if (auto* script = std::get_if<PageScript>(&call.work)) {
+    webkit_web_view_evaluate_javascript(view_, script->text.data(), gssize(script->text.size()), nullptr, nullptr,
                                         nullptr, nullptr, nullptr);
     return;
   }
-  const char* body = call.body;
-  CallArguments arguments = std::move(call.arguments);
+  auto& function = std::get<FunctionCall>(call.work);
+  CallArguments arguments = std::move(function.arguments);
   GBytes* bytes = g_bytes_new_take(arguments.data.release(), arguments.size);
   GVariant* value = g_variant_ref_sink(g_variant_new_from_bytes(G_VARIANT_TYPE_VARDICT, bytes, TRUE));
   g_bytes_unref(bytes);
   assert(g_variant_is_normal_form(value));  // what GLib itself would have written
-  webkit_web_view_call_async_javascript_function(view_, body, -1, value, nullptr, nullptr, nullptr, nullptr, nullptr);
+  webkit_web_view_call_async_javascript_function(view_, function.body, -1, value, nullptr, nullptr, nullptr, nullptr,
+                                                 nullptr);
   g_variant_unref(value);
 }
 
-Status GtkWin::call_in_page(const char* body, std::initializer_list<std::pair<const char*, Pieces>> args) {
+Status GtkWin::post_to_page(PageWork work) {
   if (destroyed_.load()) return error(kGone);
-  PageCall call{shared_from_this(), body, string_arguments(args), {}};
-  return app_.post_calls(std::span(&call, 1));
-}
-
-Status GtkWin::message_in_page(Pieces text) {
-  if (destroyed_.load()) return error(kGone);
-  PageCall call{shared_from_this(), nullptr, {}, message_script(text)};
+  PageCall call{shared_from_this(), std::move(work)};
   return app_.post_calls(std::span(&call, 1));
 }
 
@@ -161,8 +162,8 @@ Status GtkWin::emit(const std::string& event, const Json& payload) {
     if (!listeners_.count(event)) return {};  // nobody on the page listens
   }
   const std::string text = payload.dump(-1, ' ', false, Json::error_handler_t::replace);
-  const std::string_view name[] = {event}, body[] = {text};
-  return call_in_page(kEventBody, {{"event", name}, {"text", body}});
+  const std::string_view body[] = {text};
+  return post_to_page(event_call(event, body));
 }
 
 Status GtkWin::emit_text(const std::string& event, const CheckedJson& payload) {
@@ -171,8 +172,8 @@ Status GtkWin::emit_text(const std::string& event, const CheckedJson& payload) {
     std::lock_guard<std::mutex> g(mutex_);
     if (!listeners_.count(event)) return {};  // nobody on the page listens
   }
-  const std::string_view name[] = {event}, body[] = {payload.text()};
-  return call_in_page(kEventBody, {{"event", name}, {"text", body}});
+  const std::string_view body[] = {payload.text()};
+  return post_to_page(event_call(event, body));
 }
 
 Status GtkWin::post_checked_message(const CheckedJson& message) {
@@ -182,7 +183,7 @@ Status GtkWin::post_checked_message(const CheckedJson& message) {
     if (!cache_.page_ready || !cache_.app_address) return error(kNoMessages);
   }
   const std::string_view text[] = {message.text()};
-  return message_in_page(text);
+  return post_to_page(PageScript{message_script(text)});
 }
 
 [[gnu::hot]] PagePost GtkWin::look_for_page(const PageDelivery& d, PageTest test, PageCall& call) {
@@ -199,14 +200,9 @@ Status GtkWin::post_checked_message(const CheckedJson& message) {
     if (event ? !listeners_.contains(d.event) : !cache_.page_ready || !cache_.app_address)
       return event ? PagePost::Posted : PagePost::Refused;  // an event nobody listens to is done
   }
-  const std::string_view name[] = {d.event};
   call.window = shared_from_this();
-  if (event) {
-    call.body = kEventBody;
-    call.arguments = string_arguments({{"event", name}, {"text", d.text.pieces}});
-  } else {
-    call.script = message_script(d.text.pieces);
-  }
+  if (event) call.work = event_call(d.event, d.text.pieces);
+  else call.work = PageScript{message_script(d.text.pieces)};
   return PagePost::Posted;
 }
 

@@ -16,6 +16,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "plinkard/framework/framework.hpp"
@@ -39,14 +40,24 @@ struct CallArguments {
   std::size_t size = 0;
 };
 
-// A constant function body to call in a window's page with its named text
-// arguments (an event), or a page message's script: how events and page
-// messages travel to the main thread.
-struct PageCall {
-  std::shared_ptr<GtkWin> window;
+// An event: a constant function body called in the page with its named text arguments.
+struct FunctionCall {
   const char* body = nullptr;
   CallArguments arguments;
-  std::string script;  // a page message (message_script); then body and arguments are unused
+};
+
+// A page message as a script to evaluate in the page (message_script).
+struct PageScript {
+  std::string text;
+};
+
+// What goes to a window's page on the main thread: how events and page
+// messages travel there.
+using PageWork = std::variant<FunctionCall, PageScript>;
+
+struct PageCall {
+  std::shared_ptr<GtkWin> window;  // none: nothing to send
+  PageWork work;
 };
 
 inline constexpr const char* kGone = "The window no longer exists.";
@@ -187,12 +198,8 @@ class GtkWin final : public Window, public std::enable_shared_from_this<GtkWin> 
  private:
   // Runs `f` on the main thread (inline when there) unless the window is gone.
   Status change(std::function<Status(GtkWin&)> f);
-  // Calls the constant `body` in the page with these texts as its named arguments.
-  // Each argument is a text given in consecutive pieces.
-  Status call_in_page(const char* body,
-                      std::initializer_list<std::pair<const char*, std::span<const std::string_view>>> args);
-  // Hands a page message's text (in consecutive pieces) to the page's channel.
-  Status message_in_page(std::span<const std::string_view> text);
+  // Posts `work` to the page unless the window is gone.
+  Status post_to_page(PageWork work);
   void build_view();  // main thread: the view, its channel and its signals
   void set_url_locked(std::string_view url);
   void refresh_geometry(bool raise_events);
