@@ -1,12 +1,14 @@
 // The shore: a text-art world whose residents act on their own while music
 // plays, follow three bands of the spectrum and answer clicks. One 80 ms loop
 // per shore, running only while the shore is active and, with the music
-// paused, only while an act runs or the pointer or a click asks.
+// paused, only while an act runs or the pointer or a click asks. The set's
+// looping decorations move on with that loop, not at the display's rate.
 import { useEffect, useMemo, useReducer, useRef, type CSSProperties } from "react";
 import { controller } from "../../../common/controller";
 import type { ControllerStore } from "../../../common/controller/types";
 import { motionAllowed, onMotionChange } from "../../../common/motion";
 import { ShoreModel, TICK_MS, residentsOf, type Place } from "./shore";
+import { tickLoops } from "./tickLoops";
 
 export interface ShoreProps {
   playing: boolean;
@@ -67,11 +69,13 @@ export function Shore(props: ShoreProps) {
     }
     model.begin(live.current.clock(), live.current.playing);
     render();
+    const loops = root.current ? tickLoops(root.current, TICK_MS) : null;
     let id: ReturnType<typeof setInterval> | null = null;
     const step = () => {
       const { playing: p, clock: now, store: s } = live.current;
       const t = now();
       model.tick(t, p, p ? s.frame(t).bands : null);
+      loops?.step();
       render();
       if (!p && !model.act && id !== null) {
         clearInterval(id);
@@ -82,6 +86,7 @@ export function Shore(props: ShoreProps) {
     wake.current();
     return () => {
       if (id !== null) clearInterval(id);
+      loops?.stop();
       wake.current = () => undefined;
     };
   }, [active, model, generation]);
