@@ -39,10 +39,9 @@ for _room in ROOMS:
     LABELS["%s_load" % _room] = "  web CPU per second (ms)"
 
 
-def bench_lines(args, timeout=600, env=None, own_cache=False):
-    """Runs one program (a list of arguments) in fresh config and runtime folders (and a cache folder of its
-    own when asked); returns its BENCH lines, each a dict of texts, and the finished process. A run that
-    outlasts `timeout` raises subprocess.TimeoutExpired."""
+def fresh_env(env=None, own_cache=False):
+    """An environment with fresh config and runtime folders (and a cache folder of its own when asked), and the
+    folders to remove once the program has ended."""
     home = tempfile.mkdtemp(prefix="plinkard-bench-")
     run = tempfile.mkdtemp(prefix="plinkard-bench-run-")
     os.chmod(run, 0o700)
@@ -51,11 +50,19 @@ def bench_lines(args, timeout=600, env=None, own_cache=False):
         full["XDG_CACHE_HOME"] = os.path.join(home, "cache")
     full["PLINKARD_BENCH_T0_MS"] = "%.3f" % (time.time() * 1000)
     full.update(env or {})
+    return full, [home, run]
+
+
+def bench_lines(args, timeout=600, env=None, own_cache=False):
+    """Runs one program (a list of arguments) in fresh config and runtime folders (and a cache folder of its
+    own when asked); returns its BENCH lines, each a dict of texts, and the finished process. A run that
+    outlasts `timeout` raises subprocess.TimeoutExpired."""
+    full, folders = fresh_env(env, own_cache)
     try:
         out = subprocess.run(args, env=full, capture_output=True, text=True, timeout=timeout)
     finally:
-        shutil.rmtree(home, ignore_errors=True)
-        shutil.rmtree(run, ignore_errors=True)
+        for folder in folders:
+            shutil.rmtree(folder, ignore_errors=True)
     lines = [
         dict(kv.split("=", 1) for kv in line[6:].split())
         for line in out.stdout.splitlines()

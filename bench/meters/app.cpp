@@ -1,10 +1,17 @@
-// Every skin's theme meters on the home page of the real main window: painted
-// frames a second and web-process CPU per painted frame, then the paints of a
-// meter while the window is hidden and of the home page with the meter off.
-// Usage: bench_meters_app [seconds per meter (default 4)]
-//   PLINKARD_METER_SHOTS=<folder> keeps screenshots; PLINKARD_METERS="aero:1,ascii:0" measures only those.
+// The real main window of the meter benchmark, driven line by line on standard
+// input and answering each line with one BENCH line:
+//   show <skin> <meter>   shows the window on the home page with that skin and meter (-1: no theme meter);
+//                         answers the home meter's size ("none" when the skin's room shows none)
+//   measure <seconds>     painted frames a second of the page's meter canvases and web-process CPU
+//   blank                 leaves the meter canvases blank (the page runs on as before, the meter draws nothing)
+//   hide                  hides the main window
+//   settings              opens the Settings page (no meter, no visualizer)
+// It answers "ready=1" once the launch intro has ended.
+//   PLINKARD_METER_SHOTS=<folder> keeps a screenshot of the screen for every meter shown.
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -17,11 +24,6 @@ namespace {
 
 // Seconds of CPU of the web processes below this one (/proc truncates their name to 15 characters).
 double web_cpu_seconds() { return plinkard::bench::web_cpu_ms(getpid()) / 1000; }
-
-const char* kMeters[][2] = {
-    {"modern", "3"}, {"ascii", "3"},   {"cyberpunk", "1"}, {"anime", "1"},     {"retro", "2"},   {"aero", "3"},
-    {"y2k", "3"},    {"myspace", "3"}, {"xp", "1"},        {"risograph", "3"}, {"orbital", "1"},
-};
 
 // Chooses a skin and its meter the way another window would, so the page follows at once.
 std::string choose(const std::string& skin, int meter) {
@@ -36,11 +38,28 @@ std::string choose(const std::string& skin, int meter) {
          "for (let i = 0; i < 800 && document.documentElement.dataset.skin !== (skin === 'modern' ? undefined : skin); "
          "i++)"
          "  await new Promise((r) => setTimeout(r, 10));"
-         "await new Promise((r) => setTimeout(r, 1800));"
+         "await new Promise((r) => setTimeout(r, 1000));"
          "return true;";
 }
 
-// Counts paints of the page's meter canvases from now on.
+// Back to the start of the track: a run outlasts it, and a meter rests once the music has stopped.
+const char* kRewind =
+    "const ask = (args) => window.__PLINKARD__.invoke('controller_request', args);"
+    "const state = await ask({ method: 'state.get', params: {} }), m = state?.media;"
+    "if (m && m.durationSeconds > 0)"
+    "  await ask({ method: 'media.seek', params: { seconds: 0, track: [m.title, m.artist, m.album, m.durationSeconds] "
+    "},"
+    "    expectedSession: state._sessionId });"
+    "return !!m;";
+
+// Leaves the page's meter canvases blank from now on (each frame finds no context to draw with), or draws again:
+// the page minus its meter's drawing, everything else running as before.
+std::string blank(bool on) {
+  return std::string("for (const c of document.querySelectorAll('canvas[data-meter-frame]'))") +
+         (on ? "  c.getContext = () => null;" : "  delete c.getContext;") + "return true;";
+}
+
+// Counts paints of the page's meter canvases from now on; answers the home meter's size.
 const char* kCount =
     "window.__paints = 0; window.__observer?.disconnect();"
     "window.__observer = new MutationObserver((records) => { window.__paints += records.length; });"
@@ -49,78 +68,83 @@ const char* kCount =
     "const c = document.querySelector('.home-page canvas[data-meter-frame]');"
     "return c ? c.dataset.painted || 'unpainted' : 'none';";
 
-fw::Result<fw::Json> measure(fw::Window& w, double seconds, double& cpu) {
-  double cpu0 = web_cpu_seconds();
+// Runs `body` in the page; a failure is told on standard error, naming `what`.
+fw::Result<fw::Json> run(fw::Window& w, const std::string& body, const char* what) {
+  auto r = bench::page(w, body);
+  if (!r) std::fprintf(stderr, "%s: %s\n", what, r.error().c_str());
+  return r;
+}
+
+std::string measure(fw::Window& w, double seconds) {
+  if (!run(w, "window.__paints = 0; return true;", "count")) return "error=page";
+  const double cpu0 = web_cpu_seconds();
   std::this_thread::sleep_for(std::chrono::milliseconds(int(seconds * 1000)));
-  cpu = web_cpu_seconds() - cpu0;
-  return bench::page(w, "return window.__paints;");
+  const double cpu = web_cpu_seconds() - cpu0;
+  auto paints = run(w, "return window.__paints;", "paints");
+  if (!paints || !paints->is_number()) return "error=page";
+  const double frames = paints->get<double>();
+  return "paints=" + std::to_string(frames) + " fps=" + std::to_string(frames / seconds) +
+         " cpu_ms_per_frame=" + std::to_string(frames > 0 ? cpu * 1000 / frames : 0) +
+         " cpu_pct=" + std::to_string(cpu * 100 / seconds);
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  double seconds = argc > 1 ? std::atof(argv[1]) : 4;
-  if (seconds <= 0) seconds = 4;
-  return bench::run_on_main(1, argv, [seconds](fw::AppHandle&, fw::Window& main) {
+int main(int, char** argv) {
+  return bench::run_on_main(1, argv, [](fw::AppHandle&, fw::Window& main) {
     // The launch intro ends before anything is measured.
     (void)bench::page(main,
                       "for (let i = 0; i < 1000 && (document.querySelector('.launch-intro') || "
                       "!document.querySelector('.app .sidebar')); i++)"
                       "  await new Promise((r) => setTimeout(r, 10));"
-                      "await new Promise((r) => setTimeout(r, 2000)); return true;");
-    // PLINKARD_METER_SHOTS=<folder> keeps a screenshot of the screen for every meter.
+                      "await new Promise((r) => setTimeout(r, 1000)); return true;");
     const char* shots = std::getenv("PLINKARD_METER_SHOTS");
-    // PLINKARD_METERS="aero:1,ascii:0" measures only those.
-    const char* only = std::getenv("PLINKARD_METERS");
-    for (auto& [skin, count] : kMeters) {
-      for (int m = 0; m < std::atoi(count); ++m) {
-        if (only && (std::string(",") + only + ",").find("," + std::string(skin) + ":" + std::to_string(m) + ",") ==
-                        std::string::npos)
-          continue;
-        if (!bench::page(main, choose(skin, m))) return 1;
+    bool hidden = false;
+    bench::report("ready=1");
+    for (std::string line; std::getline(std::cin, line);) {
+      std::istringstream in(line);
+      std::string verb;
+      in >> verb;
+      if (verb == "show") {
+        std::string skin;
+        int meter = -1;
+        in >> skin >> meter;
+        if (hidden && !main.show()) return 1;
+        hidden = false;
+        if (!run(main, blank(false), "draw") || !run(main, kRewind, "rewind") ||
+            !run(main, choose(skin, meter), "choose"))
+          return 1;
         if (shots) {
-          std::string file = std::string(shots) + "/" + skin + "-" + std::to_string(m) + ".png";
+          std::string file = std::string(shots) + "/" + skin + "-" + std::to_string(meter) + ".png";
           if (std::system(("import -window root '" + file + "' 2>/dev/null").c_str()) != 0)
             std::fprintf(stderr, "no screenshot %s\n", file.c_str());
         }
-        auto size = bench::page(main, kCount);
-        double cpu = 0;
-        auto paints = measure(main, seconds, cpu);
-        if (!paints || !paints->is_number() || !size || !size->is_string()) return 1;
-        double frames = paints->get<double>();
-        bench::report("meter=" + std::string(skin) + ":" + std::to_string(m) + " size=" + size->get<std::string>() +
-                      " fps=" + std::to_string(frames / seconds) +
-                      " cpu_ms_per_frame=" + std::to_string(frames > 0 ? cpu * 1000 / frames : 0) +
-                      " cpu_pct=" + std::to_string(cpu * 100 / seconds));
+        auto size = run(main, kCount, "size");
+        if (!size || !size->is_string()) return 1;
+        bench::report("size=" + size->get<std::string>());
+      } else if (verb == "measure") {
+        double seconds = 0;
+        in >> seconds;
+        bench::report(measure(main, seconds > 0 ? seconds : 4));
+      } else if (verb == "blank") {
+        if (!run(main, blank(true), "blank")) return 1;
+        bench::report("ok=1");
+      } else if (verb == "hide") {
+        if (!main.hide()) return 1;
+        hidden = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        bench::report("hidden=1");
+      } else if (verb == "settings") {
+        if (!bench::page(main,
+                         "[...document.querySelectorAll('.sidebar button')].find((b) => "
+                         "/Settings/.test(b.textContent))?.click();"
+                         "await new Promise((r) => setTimeout(r, 1200)); return true;"))
+          return 1;
+        bench::report("ok=1");
+      } else {
+        bench::report("error=unknown");
       }
     }
-    // Hidden: the aero lagoon (always moving) in a hidden main window paints nothing.
-    if (!bench::page(main, choose("aero", 0))) return 1;
-    if (!main.hide()) return 1;
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    if (!bench::page(main, kCount)) return 1;
-    double cpu = 0;
-    auto hidden = measure(main, seconds, cpu);
-    (void)main.show();
-    // Off: the default skin with no theme meter draws no meter at all.
-    if (!bench::page(main, choose("modern", -1))) return 1;
-    if (!bench::page(main, kCount)) return 1;
-    double off_cpu = 0;
-    auto off = measure(main, seconds, off_cpu);
-    // The same window on a page without meters or visualizers: what the frame costs by itself.
-    if (!bench::page(
-            main,
-            "[...document.querySelectorAll('.sidebar button')].find((b) => /Settings/.test(b.textContent))?.click();"
-            "await new Promise((r) => setTimeout(r, 1200)); return true;"))
-      return 1;
-    double quiet_cpu = 0;
-    if (!bench::page(main, kCount)) return 1;
-    auto quiet = measure(main, seconds, quiet_cpu);
-    if (!hidden || !off || !quiet) return 1;
-    bench::report("hidden_paints=" + std::to_string(hidden->get<double>()) + " hidden_cpu_pct=" +
-                  std::to_string(cpu * 100 / seconds) + " off_cpu_pct=" + std::to_string(off_cpu * 100 / seconds) +
-                  " settings_cpu_pct=" + std::to_string(quiet_cpu * 100 / seconds) +
-                  " off_paints=" + std::to_string(off->get<double>()));
     return 0;
   });
 }

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "../common/bars.hpp"
 #include "../common/measure.hpp"
 #include "../common/view.hpp"
 #include "../page_frames/frames.hpp"
@@ -23,25 +24,6 @@ namespace {
 
 constexpr int kSeconds = 5;
 double cpu0 = 0;
-
-std::string page(int w, int h, int fps) {
-  return "<!doctype html><html><body style='margin:0;background:#0e1015'><canvas id=c style='width:" +
-         std::to_string(w) + "px;height:" + std::to_string(h) +
-         "px;display:block'></canvas><script>"
-         "const c=document.getElementById('c');c.width=" +
-         std::to_string(w) + ";c.height=" + std::to_string(h) +
-         ";"
-         "const g=c.getContext('2d');window.paints=0;const every=1000/" +
-         std::to_string(fps) +
-         ";let due=0;"
-         "function tick(now){requestAnimationFrame(tick);"
-         "if(due&&now-due>every)due=now;if(now+0.25<due)return;due=(due||now)+every;"
-         "g.clearRect(0,0,c.width,c.height);g.fillStyle='#ffb878';const pitch=c.width/64;"
-         "for(let i=0;i<64;i++){const "
-         "v=0.5+0.5*Math.sin(now/300+i/5);g.fillRect(i*pitch,c.height*(1-v),pitch*0.7,c.height*v);}"
-         "window.paints++;}"
-         "requestAnimationFrame(tick);</script></body></html>";
-}
 
 void run_js(WebKitWebView* view, const char* body, GAsyncReadyCallback done) {
   webkit_web_view_call_async_javascript_function(view, body, -1, nullptr, nullptr, nullptr, nullptr, done, nullptr);
@@ -95,7 +77,7 @@ int main(int argc, char** argv) {
   const int h = argc > 2 ? std::atoi(argv[2]) : 96;
   const int fps = argc > 3 ? std::atoi(argv[3]) : 30;
   WebKitWebView* view = bench::floor_window(bench::kMainWidth, bench::kMainHeight);
-  webkit_web_view_load_html(view, page(w, h, fps).c_str(), "about:blank");
+  webkit_web_view_load_html(view, bench::bars_page(w, h, fps).c_str(), "about:blank");
   // Settle as the program does, then count paints and CPU over the same window.
   g_timeout_add(
       4000,

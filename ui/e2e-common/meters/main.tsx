@@ -3,7 +3,7 @@
 // &still=WxH paints each meter once from fixed levels at that size (for comparing pictures); &light=0..1 sets the lagoon's light.
 // ?replay paints the meters that lay only what changed (aero, Record halo) frame after frame, through the user's
 // play, on one canvas and each frame afresh on another; window.__replay then holds the frames whose pictures differ.
-import { useEffect, useRef } from "react";
+import { useEffect, useRef, useState } from "react";
 import { createRoot } from "react-dom/client";
 import { createPreviewStore } from "../../src/common/controller";
 import { LEVELS, METER_NAMES, MeterState, ThemeMeter, createPlay, paintTheme, type MeterContext } from "../../src/common/meters";
@@ -59,21 +59,42 @@ function Still({ skin, variant, w, h }: { skin: ThemeId; variant: number; w: num
   return <div className="cell"><div>{skin} · {METER_NAMES[skin][variant]}</div><canvas ref={ref} /></div>;
 }
 
-/** One meter alone at a given size, its paints counted in window.__paints (for the benchmark). */
+interface Shown { skin: ThemeId; variant: number; w: number; h: number }
+const benchWindow = window as unknown as { paints: number; __benchShow(...a: [ThemeId, number, number, number]): Promise<number> };
+
+/**
+ * One meter alone at a given size, its paints counted in window.paints (for the benchmark). The page stays loaded
+ * from meter to meter: window.__benchShow(skin, variant, w, h) mounts the next one and answers 1 once it has painted.
+ */
 function Bench() {
-  const skin = (query.get("skin") ?? "modern") as ThemeId;
+  const [shown, setShown] = useState<Shown | null>(null);
   const ref = useRef<HTMLDivElement>(null);
+  benchWindow.__benchShow = (skin, variant, width, height) => new Promise((resolve) => {
+    // Back to the start of the track: a run outlasts it, and a meter rests once the music has stopped.
+    void store.dispatch({ type: "seek", seconds: 0 });
+    setShown({ skin, variant, w: width, h: height });
+    const started = performance.now();
+    const wait = () => {
+      const canvas = ref.current?.querySelector("canvas");
+      if (canvas?.dataset.painted === `${width}x${height}` && canvas.dataset.benchFor === `${skin}:${variant}`) resolve(1);
+      else if (performance.now() - started > 10000) resolve(0);
+      else setTimeout(wait, 20);
+    };
+    wait();
+  });
   useEffect(() => {
-    const w = window as unknown as { __paints: number };
-    w.__paints = 0;
+    if (!shown) return undefined;
+    benchWindow.paints = 0;
     const canvas = ref.current!.querySelector("canvas")!;
-    const observer = new MutationObserver((records) => { w.__paints += records.length; });
+    canvas.dataset.benchFor = `${shown.skin}:${shown.variant}`;
+    const observer = new MutationObserver((records) => { benchWindow.paints += records.length; });
     observer.observe(canvas, { attributes: true, attributeFilter: ["data-painted"] });
     return () => observer.disconnect();
-  }, []);
+  }, [shown]);
+  if (!shown) return <div ref={ref} />;
   return (
-    <div ref={ref} style={{ width: `${query.get("w") ?? 543}px`, height: `${query.get("h") ?? 180}px` }}>
-      <ThemeMeter skin={skin} variant={Number(query.get("variant") ?? 0)} store={store} interactive />
+    <div ref={ref} style={{ width: `${shown.w}px`, height: `${shown.h}px` }}>
+      <ThemeMeter key={`${shown.skin}:${shown.variant}`} skin={shown.skin} variant={shown.variant} store={store} interactive />
     </div>
   );
 }
