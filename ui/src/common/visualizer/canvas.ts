@@ -4,6 +4,7 @@ import { hsvHex, mixHex, type ColourSample, type Reaction } from "../reaction";
 import {
   bars, type Bar, centreGeometry, haloRing, isCentreStyle, neonLines, particles, readRow, segments, squareCentre, waveLine,
 } from "./geometry";
+import { BarGlow, glowKernel, measureKernel, plainColour, snapEdge, type GlowBar, type GlowKernel } from "./barGlow";
 import { centreBox, drawGlowing, NATIVE_BLUR, openLayer, type Box, type Reach, type Surfaces } from "./glow";
 
 /** The part of a 2D context the painters use; tests pass a recorder. */
@@ -11,7 +12,8 @@ export type Draw = Pick<CanvasRenderingContext2D,
   "save" | "restore" | "clearRect" | "translate" | "scale" | "beginPath" | "closePath" | "moveTo" | "lineTo" | "arc"
   | "rect" | "fill" | "stroke" | "fillRect" | "createLinearGradient" | "createRadialGradient" | "roundRect"
   | "fillStyle" | "strokeStyle" | "lineWidth" | "shadowColor" | "shadowBlur" | "globalAlpha" | "lineCap"
-  | "globalCompositeOperation" | "lineJoin" | "setTransform" | "drawImage">;
+  | "globalCompositeOperation" | "lineJoin" | "setTransform" | "drawImage" | "shadowOffsetX" | "shadowOffsetY"
+  | "getImageData" | "putImageData" | "createImageData">;
 
 export interface PaintInput {
   preset: Preset;
@@ -60,6 +62,10 @@ export interface CanvasMemo {
   lines?: number[][];
   wave?: number[];
   fade?: { key: string; x: CanvasGradient; y: CanvasGradient };
+  /** The bar glow's kernel for a blur (null: the canvas's shadow draws it), its buffers and its bars. */
+  kernel?: { blur: number; k: GlowKernel | null };
+  glow?: BarGlow;
+  glowBars?: GlowBar[];
 }
 
 export const canvasMemo = (): CanvasMemo => ({ box: null });
@@ -172,7 +178,7 @@ export function paintCanvas(ctx: Draw, p: PaintInput, surfaces?: Surfaces, memo?
     // One path and one fill: the canvas blurs a shadowed fill once, where a fill per bar blurs 48 times.
     const list = bars(p.bands, w, h, preset.intensity, preset.style === "mirrored", memo ? (memo.bars ??= []) : undefined);
     drawn = barsBox(list, w, h, tuning.scale, preset.glow * 18, ratio);
-    glowing(ctx, surfaces, drawn, p, fill, (pen) => {
+    const shape = (pen: Draw) => {
       pen.beginPath();
       for (const b of list) {
         if (preset.style === "capsule") pen.roundRect(b.x, b.y, b.width, b.height, Math.min(b.width / 2, b.height / 2));
@@ -180,7 +186,11 @@ export function paintCanvas(ctx: Draw, p: PaintInput, surfaces?: Surfaces, memo?
         else pen.rect(b.x, b.y, b.width, b.height);
       }
       pen.fill();
-    });
+    };
+    if (barGlow(ctx, p, list, drawn, full, surfaces, memo)) {
+      ctx.shadowBlur = 0;
+      shape(ctx);
+    } else glowing(ctx, surfaces, drawn, p, fill, shape);
   } else if (kind === "ambient") {
     const a = Math.min(1, Math.max(0, p.energy * preset.intensity));
     const g = ctx.createRadialGradient(w / 2, h / 2, 0, w / 2, h / 2, Math.max(w, h) / 2);
@@ -251,6 +261,43 @@ function glowing(ctx: Draw, surfaces: Surfaces | undefined, box: Box, p: PaintIn
   shape(pen);
   pen.restore();
   drawGlowing(ctx, layer, surfaces, box, blur, p.colours.color);
+}
+
+/**
+ * Puts the glow of square-cornered bars into the box from script (see barGlow), before they are filled unshadowed.
+ * Answers false when the canvas's own shadow has to draw it: rounded bars, no glow, or no buffers to work in.
+ */
+function barGlow(ctx: Draw, p: PaintInput, list: readonly Bar[], box: Box, full: Box, surfaces?: Surfaces, memo?: CanvasMemo): boolean {
+  const blur = p.preset.glow * 18;
+  if (!memo || !surfaces || !(blur > 0) || p.preset.style === "capsule" || !plainColour(p.colours.color)) return false;
+  if (memo.kernel?.blur !== blur) {
+    const probe = () => {
+      const n = 2 * (Math.ceil(2 * blur) + 2) + 1;
+      const surface = surfaces.get(3, n, n);
+      return surface ? measureKernel(surface, blur) : null;
+    };
+    memo.kernel = { blur, k: glowKernel(blur, probe) };
+  }
+  const k = memo.kernel.k;
+  if (!k) return false;
+  const { w, h } = p;
+  const { scale } = tuningOf(p.preset);
+  const ratio = surfaces.ratio;
+  const sx = (v: number) => (w / 2 + (v - w / 2) * scale) * ratio;
+  const sy = (v: number) => (h / 2 + (v - h / 2) * scale) * ratio;
+  const ex = (v: number) => snapEdge(sx(v), k.snap.x);
+  const ey = (v: number) => snapEdge(sy(v), k.snap.y);
+  const out = (memo.glowBars ??= []);
+  out.length = list.length;
+  list.forEach((b, i) => {
+    const bar = (out[i] ??= { x0: 0, x1: 0, spans: [] });
+    bar.x0 = ex(b.x);
+    bar.x1 = ex(b.x + b.width);
+    bar.spans.length = 0;
+    if (p.preset.style === "segmented") for (const [y, hh] of segments(b, h)) bar.spans.push(ey(y), ey(y + hh));
+    else bar.spans.push(ey(b.y), ey(b.y + b.height));
+  });
+  return (memo.glow ??= new BarGlow()).paint(ctx, full.w, full.h, box, out, k, p.colours.color);
 }
 
 /** A strip along an edge that a fade darkens, in device pixels, with the mask it takes. */

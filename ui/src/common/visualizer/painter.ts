@@ -59,7 +59,8 @@ function canvasPainter(canvas: HTMLCanvasElement, scene: boolean): Painter {
     drop: () => undefined,
     rebuild: () => undefined,
     dispose: () => {
-      for (const surface of scratch) surface.width = surface.height = 0;
+      // Made when first asked for, so some may be missing.
+      for (const surface of scratch) if (surface) surface.width = surface.height = 0;
       scratch.length = 0;
     },
   };
