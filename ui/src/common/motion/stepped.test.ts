@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { stepAnimations } from "./stepped";
+import { cubicBezier, pulseAt, stepPulses, stepAnimations, type Pulse } from "./stepped";
 
 /** An animation as the page reports it: looping or not, running until paused. */
 function fake(iterations: number, currentTime = 0) {
@@ -17,14 +17,17 @@ function host() {
   let now = 0;
   const timers: Array<{ cb: () => void; at: number }> = [];
   const frames: Array<() => void> = [];
+  let asked = 0;
   return {
     h: {
       now: () => now,
       later: (cb: () => void, ms: number) => { const t = { cb, at: now + ms }; timers.push(t); return t; },
       cancel: (t: unknown) => { timers.splice(timers.indexOf(t as (typeof timers)[number]), 1); },
-      frame: (cb: () => void) => { frames.push(cb); return cb; },
+      frame: (cb: () => void) => { frames.push(cb); asked += 1; return cb; },
       cancelFrame: (f: unknown) => { frames.splice(frames.indexOf(f as () => void), 1); },
     },
+    /** How many display frames were asked for. */
+    asked: () => asked,
     /** Moves the clock to the next timer, fires it and the frame it asks for. */
     next(): number {
       const t = timers.shift();
@@ -62,12 +65,81 @@ describe("stepped decorations", () => {
     const clock = host();
     const stop = stepAnimations(rootOf(list), 10, clock.h);
     expect(clock.next()).toBe(500);
+    // Looking asks for no display frame: a frame makes the page run its rendering steps.
+    expect(clock.asked()).toBe(0);
     const late = fake(Infinity);
     list.push(late);
     expect(clock.next()).toBe(500);
     expect(late.playState).toBe("paused");
+    expect(clock.asked()).toBe(0);
     expect(clock.next()).toBe(100);
+    expect(clock.asked()).toBe(1);
     expect(late.currentTime).toBe(100);
+    stop();
+  });
+});
+
+describe("stepped pulses", () => {
+  const pulse: Pulse = { low: 0.28, high: 0.8, period: 3200 };
+
+  it("eases like the CSS curve and pulses low, high and back", () => {
+    const ease = cubicBezier(0.42, 0, 0.58, 1);
+    // Points of ease-in-out as browsers compute it, and its symmetry.
+    expect(ease(0.25)).toBeCloseTo(0.1291, 3);
+    expect(ease(0.5)).toBeCloseTo(0.5, 5);
+    expect(ease(0.75)).toBeCloseTo(1 - ease(0.25), 5);
+    expect([0, 800, 1600, 2400, 3200, -1600].map((t) => Number(pulseAt(pulse, t).toFixed(3))))
+      .toEqual([0.28, 0.54, 0.8, 0.54, 0.28, 0.8]);
+  });
+
+  /** Two pieces of a strip (indices 0 and 2), a clock, and whether the sheet lets them pulse. */
+  function strip() {
+    document.body.innerHTML = `<div id="s"><i style="--i: 0"></i><b></b><i style="--i: 2"></i></div>`;
+    const root = document.getElementById("s")!;
+    let now = 0;
+    let on = true;
+    const timers: Array<{ cb: () => void; at: number }> = [];
+    const host = {
+      now: () => now,
+      later: (cb: () => void, ms: number) => { const t = { cb, at: now + ms }; timers.push(t); return t; },
+      cancel: (t: unknown) => { timers.splice(timers.indexOf(t as (typeof timers)[number]), 1); },
+      pulsing: () => on,
+    };
+    const values = () => [...root.querySelectorAll("i")].map((el) => el.style.getPropertyValue("--pulse"));
+    return {
+      root, host, values,
+      set on(v: boolean) { on = v; },
+      next(): number {
+        const t = timers.shift()!;
+        const wait = t.at - now;
+        now = t.at;
+        t.cb();
+        return wait;
+      },
+    };
+  }
+
+  it("writes each indexed piece's place in the pulse, its lag ahead, at the rate, and stops", () => {
+    const s = strip();
+    const stop = stepPulses(s.root, pulse, 800, 8, s.host);
+    expect(s.values()).toEqual(["0.280", "0.800"]);
+    expect(s.next()).toBe(125);
+    expect(s.values()).toEqual([pulseAt(pulse, 125).toFixed(3), pulseAt(pulse, 1725).toFixed(3)]);
+    expect(s.root.querySelector("b")!.getAttribute("style")).toBeNull();
+    stop();
+    expect(() => s.next()).toThrow();
+  });
+
+  it("writes nothing while the sheet holds the pulse and looks again slowly", () => {
+    const s = strip();
+    s.on = false;
+    const stop = stepPulses(s.root, pulse, 800, 8, s.host);
+    expect(s.values()).toEqual(["", ""]);
+    expect(s.next()).toBe(500);
+    s.on = true;
+    expect(s.next()).toBe(500);
+    expect(s.values()[0]).toBe(pulseAt(pulse, 1000).toFixed(3));
+    expect(s.next()).toBe(125);
     stop();
   });
 });

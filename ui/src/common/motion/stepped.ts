@@ -61,7 +61,9 @@ export function stepAnimations(root: Element, fps = DECOR_FPS, host: Host = brow
   let stopped = false;
   const wake = () => {
     timer = null;
-    frame = host.frame(step);
+    // Looking for animations changes nothing on screen: only a step that moves some waits for a display frame.
+    if (held.size) frame = host.frame(step);
+    else step();
   };
   function step() {
     frame = null;
@@ -89,5 +91,89 @@ export function stepAnimations(root: Element, fps = DECOR_FPS, host: Host = brow
     if (frame !== null) host.cancelFrame(frame);
     for (const a of held) if (a.playState === "paused") a.play();
     held.clear();
+  };
+}
+
+/** A CSS cubic-bezier timing function: the curve's y where its x is `x` (0..1). */
+export function cubicBezier(x1: number, y1: number, x2: number, y2: number): (x: number) => number {
+  const at = (a: number, b: number, t: number) => 3 * a * t * (1 - t) ** 2 + 3 * b * t * t * (1 - t) + t ** 3;
+  return (x) => {
+    if (x <= 0) return 0;
+    if (x >= 1) return 1;
+    // x(t) rises monotonically for control points within 0..1: halve the interval until it is found.
+    let lo = 0;
+    let hi = 1;
+    for (let i = 0; i < 30; i += 1) {
+      const mid = (lo + hi) / 2;
+      if (at(x1, x2, mid) < x) lo = mid;
+      else hi = mid;
+    }
+    return at(y1, y2, (lo + hi) / 2);
+  };
+}
+
+const EASE_IN_OUT = cubicBezier(0.42, 0, 0.58, 1);
+
+/** A pulse between two opacities and back (ease-in-out each way), as the keyframes "0%, 100% low; 50% high". */
+export interface Pulse { low: number; high: number; period: number }
+
+/** The opacity of a pulse `time` ms into its loop. */
+export function pulseAt(p: Pulse, time: number): number {
+  const f = (((time % p.period) + p.period) % p.period) / p.period;
+  return f < 0.5 ? p.low + (p.high - p.low) * EASE_IN_OUT(f * 2) : p.high + (p.low - p.high) * EASE_IN_OUT(f * 2 - 1);
+}
+
+/** Set by the style sheet on a pulsing root while its pulse may run (motion and effects on, not paused). */
+export const PULSING_PROPERTY = "--pulsing";
+/** Written on each pulsing element: the style sheet shows it as the element's opacity. */
+export const PULSE_PROPERTY = "--pulse";
+
+interface PulseHost extends Pick<Host, "now" | "later" | "cancel"> {
+  /** Whether the style sheet lets the root pulse now (and the page is in sight). */
+  pulsing(root: HTMLElement): boolean;
+}
+
+const pulseHost: PulseHost = {
+  ...browser,
+  pulsing: (root) => document.visibilityState !== "hidden"
+    && getComputedStyle(root).getPropertyValue(PULSING_PROPERTY).trim() === "1",
+};
+
+/**
+ * Pulses the elements under `root` that carry an index in "--i", each `lag` ms × index ahead, `fps` times a
+ * second, by writing their "--pulse": the look of a pulse keyframe animation held and stepped, for less work at
+ * each step than moving one animation per element (nothing to look up or move, a value written). Runs while the
+ * style sheet marks the root as pulsing, else looks again now and then; the returned function stops it.
+ */
+export function stepPulses(root: HTMLElement, pulse: Pulse, lag: number, fps = DECOR_FPS,
+  host: PulseHost = pulseHost): () => void {
+  const start = host.now();
+  let timer: unknown = null;
+  let stopped = false;
+  let due = start;
+  const shown = new WeakMap<Element, string>();
+  function step() {
+    timer = null;
+    if (stopped) return;
+    const now = host.now();
+    const on = host.pulsing(root);
+    if (on) {
+      for (const el of root.querySelectorAll<HTMLElement | SVGElement>("[style*='--i']")) {
+        const index = Number(el.style.getPropertyValue("--i")) || 0;
+        const value = pulseAt(pulse, now - start + lag * index).toFixed(3);
+        // An unchanged value is not written again: it would restyle the element for nothing.
+        if (shown.get(el) !== value) el.style.setProperty(PULSE_PROPERTY, value);
+        shown.set(el, value);
+      }
+    }
+    const interval = on ? 1000 / fps : IDLE_LOOK_MS;
+    // A step more than a whole interval late (a long task, a slept machine) starts afresh rather than catching up.
+    due = now - due > interval ? now + interval : due + interval;
+    timer = host.later(step, Math.max(0, due - now));
+  }
+  step();
+  return () => {
+    stopped = true;
+    if (timer !== null) host.cancel(timer);
   };
 }

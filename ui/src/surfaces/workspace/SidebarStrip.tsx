@@ -2,7 +2,7 @@
 // bottom block. Each drawing is 200 × 120; its pieces start their animation
 // 0.71 s apart so they never move in step. The ASCII theme's cat can be petted.
 import { useEffect, useRef, useState, type CSSProperties, type ReactNode } from "react";
-import { DECOR_FPS, stepAnimations } from "../../common/motion/stepped";
+import { DECOR_FPS, stepAnimations, stepPulses, type Pulse } from "../../common/motion/stepped";
 import { useTheme, type ThemeId } from "../../common/theme";
 import { EditionArt } from "../../common/art";
 import { TraceGroup } from "../../pages/stage/deck/TraceMemory";
@@ -11,7 +11,9 @@ export const CAT_FACES = ["( ^ ω ^ )", "( > ᴗ < )", "( ♥ . ♥ )"] as const
 export const CAT_CLEAR_MS = 1350;
 const GLYPHS = ["*", "+", ".", ":"];
 
-const lag = (i: number) => ({ "--i": i, animationDelay: `${(-0.71 * i).toFixed(2)}s` }) as CSSProperties;
+/** How far each piece of a drawing runs ahead of the one before it. */
+const LAG_MS = 710;
+const lag = (i: number) => ({ "--i": i, animationDelay: `${((-LAG_MS / 1000) * i).toFixed(2)}s` }) as CSSProperties;
 const range = (n: number) => Array.from({ length: n }, (_, i) => i);
 
 function PetCat() {
@@ -92,16 +94,23 @@ function drawing(theme: ThemeId): ReactNode {
  */
 export const PULSE_STRIP_FPS = 8;
 const PULSE_ONLY: ReadonlySet<ThemeId> = new Set<ThemeId>(["modern", "cyberpunk", "myspace", "retro"]);
+/** The pulse of those strips' pieces; the default theme's thin lines pulse dimmer. */
+export const STRIP_PULSE: Pulse = { low: 0.35, high: 1, period: 3200 };
+export const STRIP_PULSE_DIM: Pulse = { low: 0.28, high: 0.8, period: 3200 };
 
 export function SidebarStrip({ paused }: { paused: boolean }) {
   const theme = useTheme();
   const root = useRef<HTMLDivElement>(null);
+  const pulsed = PULSE_ONLY.has(theme);
   useEffect(() => {
     const el = root.current;
-    return el && !paused ? stepAnimations(el, PULSE_ONLY.has(theme) ? PULSE_STRIP_FPS : DECOR_FPS) : undefined;
-  }, [paused, theme]);
+    if (!el || paused) return undefined;
+    return pulsed ? stepPulses(el, theme === "modern" ? STRIP_PULSE_DIM : STRIP_PULSE, LAG_MS, PULSE_STRIP_FPS)
+      : stepAnimations(el, DECOR_FPS);
+  }, [paused, theme, pulsed]);
   return (
-    <div ref={root} className="sidebar-strip" data-strip={theme} data-paused={paused ? "true" : undefined}>
+    <div ref={root} className="sidebar-strip" data-strip={theme} data-paused={paused ? "true" : undefined}
+      data-pulsed={pulsed ? "" : undefined}>
       {theme === "ascii" ? <PetCat /> : (
         <>
           {(theme === "aero" || theme === "xp") && <div className="strip-art" aria-hidden="true"><EditionArt skin={theme} /></div>}
