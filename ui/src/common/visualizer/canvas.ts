@@ -2,7 +2,7 @@
 import { haloOf, tuningOf, type Preset } from "../presets";
 import { hsvHex, mixHex, type ColourSample, type Reaction } from "../reaction";
 import {
-  bars, type Bar, centreGeometry, haloRing, isCentreStyle, neonLines, particles, readRow, segments, squareCentre, waveLine,
+  bars, type Bar, centreGeometry, type CentreGeometry, haloRing, isCentreStyle, neonLines, particles, readRow, segments, squareCentre, waveLine,
 } from "./geometry";
 import { BarGlow, glowKernel, measureKernel, plainColour, snapEdge, type GlowBar, type GlowKernel } from "./barGlow";
 import { centreBox, drawGlowing, NATIVE_BLUR, openLayer, type Box, type Reach, type Surfaces } from "./glow";
@@ -66,6 +66,8 @@ export interface CanvasMemo {
   kernel?: { blur: number; k: GlowKernel | null };
   glow?: BarGlow;
   glowBars?: GlowBar[];
+  /** The centrepiece's rows, refilled each frame. */
+  centre?: CentreGeometry;
 }
 
 export const canvasMemo = (): CanvasMemo => ({ box: null });
@@ -172,7 +174,7 @@ export function paintCanvas(ctx: Draw, p: PaintInput, surfaces?: Surfaces, memo?
   const t = p.reduced ? 0 : p.time;
   let result: PaintResult = {};
 
-  if (kind === "centre") result = paintCentre(ctx, p, second, t, surfaces);
+  if (kind === "centre") result = paintCentre(ctx, p, second, t, surfaces, memo);
   else if (kind === "halo") result = paintHalo(ctx, p, t, memo);
   else if (kind === "bars") {
     // One path and one fill: the canvas blurs a shadowed fill once, where a fill per bar blurs 48 times.
@@ -372,7 +374,7 @@ function paintParticles(ctx: Draw, p: PaintInput, keep: number, t: number): void
   ctx.restore();
 }
 
-function paintCentre(ctx: Draw, p: PaintInput, second: string, t: number, surfaces?: Surfaces): PaintResult {
+function paintCentre(ctx: Draw, p: PaintInput, second: string, t: number, surfaces?: Surfaces, memo?: CanvasMemo): PaintResult {
   const { w, h, preset, colours } = p;
   const tuning = tuningOf(preset);
   const style = preset.style as Parameters<typeof centreGeometry>[1]["style"];
@@ -380,7 +382,8 @@ function paintCentre(ctx: Draw, p: PaintInput, second: string, t: number, surfac
   const g = centreGeometry(p.bands, {
     style, intensity: preset.intensity, scale: tuning.scale, stroke: tuning.stroke, flare: haloOf(preset).flare,
     energy: p.reaction.energy, bass: p.reaction.bass, pulse: p.reaction.pulse, time: t, reduced: p.reduced,
-  });
+  }, memo?.centre);
+  if (memo) memo.centre = g;
   const R = g.center * s;
   const square = squareCentre(style);
   paintParticles(ctx, p, R * (square ? 1.42 : 1), t);

@@ -90,7 +90,12 @@ export interface CentreInput {
 }
 export interface CentreGeometry { center: number; fit: number; rows: Float32Array[] }
 
-export function centreGeometry(bands: ArrayLike<number>, g: CentreInput): CentreGeometry {
+/**
+ * The centrepiece's five rows of radii. What does not depend on the row (the bands read at each angle, the frame's
+ * superellipse, the wing's envelope) is worked out once per angle, and orbit's rows, alike, are one row copied;
+ * `out`'s rows are refilled in place when given.
+ */
+export function centreGeometry(bands: ArrayLike<number>, g: CentreInput, out?: CentreGeometry): CentreGeometry {
   const { style, intensity, flare } = g;
   const base = style === "stereo-bloom" ? 0.205 : style === "prism-frame" ? 0.235 : 0.245;
   const reach = style === "prism-frame" ? 0.43 : style === "silk"
@@ -101,30 +106,39 @@ export function centreGeometry(bands: ArrayLike<number>, g: CentreInput): Centre
   const y = c01(g.pulse);
   const center = base * fit * (1 + 0.025 * y);
   const v = g.reduced ? 0 : g.time * 0.00032;
-  const rows: Float32Array[] = [];
-  for (let d = 0; d < 5; d += 1) {
-    const row = new Float32Array(RING);
-    for (let f = 0; f < RING; f += 1) {
-      const e = (2 * Math.PI * f) / RING;
-      const w = level(bands, (1 - Math.sin(e)) / 2);
-      let value: number;
-      if (style === "orbit") value = center + (0.028 + 0.105 * w * intensity + (0.012 * c + 0.016 * y) * flare) * fit;
-      else if (style === "silk") {
-        const k = 0.5 * Math.sin(3 * e + v + 0.55 * d) + 0.25 * Math.sin(5 * e - 0.7 * v - 0.3 * d);
-        value = center + (0.026 + 0.022 * d + (0.04 * w + 0.014 * r + k * (0.015 + 0.038 * r) + 0.02 * y) * intensity * flare) * fit;
-      } else if (style === "prism-frame") {
-        const sq = center / (Math.abs(Math.cos(e)) ** 8 + Math.abs(Math.sin(e)) ** 8) ** (1 / 8);
-        value = sq + (0.018 + 0.008 * d + (0.055 * w + 0.013 * y) * (1 - 0.65 * Math.abs(Math.sin(2 * e)) ** 4) * intensity * flare) * fit;
-      } else {
-        const u = f / 255;
-        value = Math.max(0, Math.sin(Math.PI * u)) ** 0.8 * (0.028 + 0.025 * d
-          + (0.065 * level(bands, u) + 0.025 * c + 0.045 * y) * intensity * flare + Math.sin(3 * Math.PI * u - v + 0.5 * d) * r * 0.009) * fit;
+  const rows = out?.rows ?? [];
+  for (let d = 0; d < 5; d += 1) if (!(rows[d]?.length === RING)) rows[d] = new Float32Array(RING);
+  rows.length = 5;
+  for (let f = 0; f < RING; f += 1) {
+    const e = (2 * Math.PI * f) / RING;
+    if (style === "stereo-bloom") {
+      const u = f / 255;
+      const wing = Math.max(0, Math.sin(Math.PI * u)) ** 0.8;
+      const lift = (0.065 * level(bands, u) + 0.025 * c + 0.045 * y) * intensity * flare;
+      for (let d = 0; d < 5; d += 1) {
+        rows[d][f] = fin(wing * (0.028 + 0.025 * d + lift + Math.sin(3 * Math.PI * u - v + 0.5 * d) * r * 0.009) * fit);
       }
-      row[f] = fin(value);
+      continue;
     }
-    rows.push(row);
+    const w = level(bands, (1 - Math.sin(e)) / 2);
+    if (style === "orbit") {
+      const value = fin(center + (0.028 + 0.105 * w * intensity + (0.012 * c + 0.016 * y) * flare) * fit);
+      for (let d = 0; d < 5; d += 1) rows[d][f] = value;
+    } else if (style === "silk") {
+      for (let d = 0; d < 5; d += 1) {
+        const k = 0.5 * Math.sin(3 * e + v + 0.55 * d) + 0.25 * Math.sin(5 * e - 0.7 * v - 0.3 * d);
+        rows[d][f] = fin(center + (0.026 + 0.022 * d + (0.04 * w + 0.014 * r + k * (0.015 + 0.038 * r) + 0.02 * y) * intensity * flare) * fit);
+      }
+    } else {
+      const sq = center / (Math.abs(Math.cos(e)) ** 8 + Math.abs(Math.sin(e)) ** 8) ** (1 / 8);
+      const lift = (0.055 * w + 0.013 * y) * (1 - 0.65 * Math.abs(Math.sin(2 * e)) ** 4) * intensity * flare;
+      for (let d = 0; d < 5; d += 1) rows[d][f] = fin(sq + (0.018 + 0.008 * d + lift) * fit);
+    }
   }
-  return { center, fit, rows };
+  if (!out) return { center, fit, rows };
+  out.center = center;
+  out.fit = fit;
+  return out;
 }
 
 /** A row read at a fraction: wrapping for rings, clamped for wings. */

@@ -4,7 +4,7 @@
 // halo particles as blended point sprites when there are any to draw.
 import { artworkColoursOnly, haloOf, STYLES, tuningOf } from "../presets";
 import type { PaintInput, PaintResult } from "./canvas";
-import { centreGeometry, haloRing, isCentreStyle, particles, squareCentre } from "./geometry";
+import { centreGeometry, haloRing, isCentreStyle, particles, squareCentre, type CentreGeometry } from "./geometry";
 import type { GpuKeeper } from "./gpu";
 import { areaDraw, POINT_FRAGMENT, POINT_VERTEX, SHADER_STYLES, styleFragment, styleVertex } from "./shaderProgram";
 import { buildProgram, GpuPainter, rgb, sizeCanvas, UniformSetter, uniforms, type PixelSize } from "./webgl";
@@ -143,6 +143,8 @@ export class ShaderPainter extends GpuPainter<Built> {
   private readonly pointData = new Float32Array(MAX_POINTS * 4);
   private readonly c1 = new Float32Array(3);
   private readonly c2 = new Float32Array(3);
+  // The centrepiece's rows, refilled each frame.
+  private centre: CentreGeometry | undefined;
 
   protected build(gl: WebGL2RenderingContext, keeper: GpuKeeper): Built {
     const points = buildProgram(gl, keeper, POINT_VERTEX, POINT_FRAGMENT);
@@ -209,10 +211,10 @@ export class ShaderPainter extends GpuPainter<Built> {
       reach = peak;
       keep = disc * s;
     } else if (isCentreStyle(preset.style)) {
-      const g = centreGeometry(p.bands, {
+      const g = this.centre = centreGeometry(p.bands, {
         style: preset.style, intensity: preset.intensity, scale: tuning.scale, stroke: tuning.stroke, flare: halo.flare,
         energy: p.reaction.energy, bass: p.reaction.bass, pulse: p.reaction.pulse, time: t, reduced: p.reduced,
-      });
+      }, this.centre);
       g.rows.forEach((row, d) => audio.set(row, 256 * (2 + d)));
       rows = [2, 5, 256];
       disc = g.center;
