@@ -61,28 +61,41 @@ function Still({ skin, variant, w, h }: { skin: ThemeId; variant: number; w: num
 
 interface Shown { skin: ThemeId; variant: number; w: number; h: number }
 const benchWindow = window as unknown as { paints: number; __benchShow(...a: [ThemeId, number, number, number]): Promise<number> };
+/** The mounted bench's way to show a meter, and its element (React mounts it some time after the page has loaded). */
+const bench: { show: ((s: Shown) => void) | null; holder: HTMLDivElement | null } = { show: null, holder: null };
+
+/** Shows a meter on the bench: 1 once it has painted at its size, 0 when it has not within 10 s. */
+benchWindow.__benchShow = (skin, variant, width, height) => new Promise((resolve) => {
+  const started = performance.now();
+  let asked = false;
+  const wait = () => {
+    if (!asked && bench.show) {
+      asked = true;
+      // Back to the start of the track: a run outlasts it, and a meter rests once the music has stopped.
+      void store.dispatch({ type: "seek", seconds: 0 });
+      bench.show({ skin, variant, w: width, h: height });
+    }
+    const canvas = bench.holder?.querySelector("canvas");
+    if (asked && canvas?.dataset.painted === `${width}x${height}` && canvas.dataset.benchFor === `${skin}:${variant}`) resolve(1);
+    else if (performance.now() - started > 10000) resolve(0);
+    else setTimeout(wait, 20);
+  };
+  wait();
+});
 
 /**
  * One meter alone at a given size, its paints counted in window.paints (for the benchmark). The page stays loaded
- * from meter to meter: window.__benchShow(skin, variant, w, h) mounts the next one and answers 1 once it has painted.
+ * from meter to meter: window.__benchShow(skin, variant, w, h) mounts the next one.
  */
 function Bench() {
   const [shown, setShown] = useState<Shown | null>(null);
   const ref = useRef<HTMLDivElement>(null);
-  benchWindow.__benchShow = (skin, variant, width, height) => new Promise((resolve) => {
-    // Back to the start of the track: a run outlasts it, and a meter rests once the music has stopped.
-    void store.dispatch({ type: "seek", seconds: 0 });
-    setShown({ skin, variant, w: width, h: height });
-    const started = performance.now();
-    const wait = () => {
-      const canvas = ref.current?.querySelector("canvas");
-      if (canvas?.dataset.painted === `${width}x${height}` && canvas.dataset.benchFor === `${skin}:${variant}`) resolve(1);
-      else if (performance.now() - started > 10000) resolve(0);
-      else setTimeout(wait, 20);
-    };
-    wait();
-  });
   useEffect(() => {
+    bench.show = setShown;
+    return () => { bench.show = null; };
+  }, []);
+  useEffect(() => {
+    bench.holder = ref.current;
     if (!shown) return undefined;
     benchWindow.paints = 0;
     const canvas = ref.current!.querySelector("canvas")!;
