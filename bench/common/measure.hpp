@@ -112,6 +112,27 @@ inline double tree_cpu_ms(pid_t root, const std::string& prefix) {
 // CPU time (ms) of the web processes below `root` (/proc cuts names to 15 characters).
 inline double web_cpu_ms(pid_t root) { return tree_cpu_ms(root, "WebKitWebProces"); }
 
+// The same to the nanosecond, from each thread's scheduler time: /proc's
+// process times come in whole clock ticks (10 ms), too coarse for what a few
+// seconds of small work add up to. Threads that ended are not counted.
+inline double web_cpu_ms_fine(pid_t root) {
+  double total = 0;
+  for (auto& row : process_tree(root)) {
+    if (row.name.rfind("WebKitWebProces", 0) != 0) continue;
+    const std::string tasks = "/proc/" + std::to_string(row.pid) + "/task";
+    if (DIR* d = opendir(tasks.c_str())) {
+      while (dirent* e = readdir(d)) {
+        if (e->d_name[0] == '.') continue;
+        std::ifstream stat(tasks + "/" + e->d_name + "/schedstat");
+        double ns = 0;
+        if (stat >> ns) total += ns / 1e6;
+      }
+      closedir(d);
+    }
+  }
+  return total;
+}
+
 // One line of figures: "key=value ..." for the driver to collect.
 inline void report(const std::string& fields) {
   std::printf("BENCH %s\n", fields.c_str());

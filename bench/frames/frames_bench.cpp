@@ -239,12 +239,16 @@ int drive(fw::AppHandle& app, backend::Backend& b, double seconds) {
   b.hooks.mini_wants_frames = surfaces::mini_frames_check(app);
   if (!b.hooks.mini_wants_frames(app)) return 1;
   std::this_thread::sleep_for(std::chrono::seconds(1));  // the windows settle
+  // The pages say whether they take messages through the extension soon after they load.
+  const bool by_extension = until(
+      [&] { return fw::gtk::page_messages_by_extension(*w.main) && fw::gtk::page_messages_by_extension(*w.mini); },
+      std::chrono::seconds(3));
 
   constexpr int kRounds = 10;
   std::printf(
-      "bench_frames: 60 frames/s for %.0f s to the GTK windows \"main\" and \"mini\": the reader thread's CPU per "
-      "frame, medians of %d rounds\n",
-      seconds, kRounds);
+      "bench_frames: 60 frames/s for %.0f s to the GTK windows \"main\" and \"mini\" (their pages take them %s): "
+      "the reader thread's CPU per frame, medians of %d rounds\n",
+      seconds, by_extension ? "through the extension" : "as scripts", kRounds);
   std::printf("%-24s %10s %10s %8s %8s %11s %12s %9s\n", "frame", "floor us", "shell us", "ratio", "target",
               "delivered", "hot line us", "main us");
   bool met = true;

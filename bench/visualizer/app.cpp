@@ -203,6 +203,7 @@ int main(int argc, char** argv) {
       fields += std::string(" ") + away.name + "_rafs=" + fmt(took->value("rafs", 0.0)) + " " + away.name +
                 "_paints=" + fmt(took->value("paints", 0.0));
     }
+    fields += std::string(" messages_by_extension=") + (fw::gtk::page_messages_by_extension(main) ? "1" : "0");
     bench::report(fields);
     return 0;
   });

@@ -102,8 +102,18 @@ def main():
     )
     print(
         "%.0f ms with no frames coming; a bare page given the same frame messages at 30 a second costs %.0f ms"
-        % (num(programs, "body_hidden_frames_off_cpu_ms_per_s"), num(receiving, "floor_receive_ms_per_s"))
+        % (num(programs, "body_hidden_frames_off_cpu_ms_per_s"), num(receiving, "floor_receive_script_ms_per_s"))
     )
+    print(
+        "a frame message costs the bare page %.3f ms as a script, %.3f ms through the shell's extension (%s);"
+        % (
+            num(receiving, "floor_receive_script_ms_per_message"),
+            num(receiving, "floor_receive_extension_ms_per_message"),
+            "loaded" if num(receiving, "floor_receive_extension") else "not loaded",
+        )
+    )
+    road = "through the extension" if num(programs, "messages_by_extension") else "as scripts"
+    print("the program's main window takes its frames %s" % road)
     for away in ["hidden", "minimised"]:
         print(
             "window %-10s frames asked for %5.0f, frames painted %5.0f   (target 0 and 0, over 3 s)"

@@ -2,10 +2,12 @@
 // in a window of the same size, drawing 64 bars a frame on a canvas of the
 // visualizer's size at the same frame ceiling. Prints its painted rate and
 // its web process's CPU per painted frame. With "receive" it draws nothing and
-// is given a frame message 30 times a second as the shell hands them over,
-// and parses each: what receiving the frames costs a bare page.
+// is given a frame message 30 times a second as the shell may hand them over
+// (as a script to evaluate, or through the shell's extension in the web
+// process), and parses each: what receiving the frames costs a bare page,
+// beside what it costs with none.
 // Usage: bench_visualizer_floor <canvas width> <canvas height> [fps]
-//        bench_visualizer_floor receive
+//        bench_visualizer_floor receive [ms between messages (33)] [seconds of each (5)]
 #include <gtk/gtk.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
@@ -16,6 +18,8 @@
 #include "../common/bars.hpp"
 #include "../common/measure.hpp"
 #include "../common/view.hpp"
+#include "../../framework/gtk/src/logic.hpp"
+#include "../../framework/gtk/web-extension/messages.hpp"
 #include "../page_frames/frames.hpp"
 
 using namespace plinkard;
@@ -29,36 +33,132 @@ void run_js(WebKitWebView* view, const char* body, GAsyncReadyCallback done) {
   webkit_web_view_call_async_javascript_function(view, body, -1, nullptr, nullptr, nullptr, nullptr, done, nullptr);
 }
 
-// The receiving floor: one message every 33 ms, for kSeconds, after the same settling.
-int receive() {
-  static const std::string message =
-      "{\"plinkard\":\"controller-frame\",\"payload\":" + bench::page_frame_payload() + "}";
+// ---- receiving ---------------------------------------------------------------
+
+// How a frame message is handed to the page, as the shell hands it over;
+// the two roads taken twice, interleaved, so drift on the machine hits both.
+enum class Road { None, Script, Extension };
+constexpr Road kRoads[] = {Road::None, Road::Script, Road::Extension, Road::Script, Road::Extension};
+constexpr const char* kRoadNames[] = {"idle", "script", "extension"};
+
+struct Receiving {
+  WebKitWebView* view = nullptr;
+  std::string message;
+  bool extension = false;  // the page said it takes messages through the extension
+  std::size_t road = 0;    // in kRoads
+  int every_ms = 33, seconds = 5;
+  double t0 = 0, cpu0 = 0;
+  int sent[3] = {};                        // by Road
+  double cpu_ms[3] = {}, wall_ms[3] = {};  // by Road
+} receiving;
+
+// One message by `road`: the script the shell evaluates, or the user message to its extension.
+void send(Road road) {
+  const std::string_view pieces[] = {receiving.message};
+  if (road == Road::Script) {
+    const std::string script = fw::gtk::detail::message_script(pieces);
+    webkit_web_view_evaluate_javascript(receiving.view, script.data(), gssize(script.size()), nullptr, nullptr, nullptr,
+                                        nullptr, nullptr);
+  } else if (road == Road::Extension) {
+    GVariant* text = g_variant_new_string(receiving.message.c_str());
+    webkit_web_view_send_message_to_page(
+        receiving.view, webkit_user_message_new(fw::gtk::detail::kExtensionMessage, text), nullptr, nullptr, nullptr);
+  }
+}
+
+void next_road();
+
+gboolean tick(gpointer) {
+  const auto road = std::size_t(kRoads[receiving.road]);
+  send(kRoads[receiving.road]);
+  if (road != 0) ++receiving.sent[road];
+  const double elapsed = bench::epoch_ms() - receiving.t0;
+  if (elapsed < receiving.seconds * 1000) return G_SOURCE_CONTINUE;
+  receiving.cpu_ms[road] += bench::web_cpu_ms_fine(getpid()) - receiving.cpu0;
+  receiving.wall_ms[road] += elapsed;
+  ++receiving.road;
+  next_road();
+  return G_SOURCE_REMOVE;
+}
+
+// Each road's CPU per second and, past the idle page's, per message.
+std::string receive_fields(int taken) {
+  std::string out =
+      "floor_receive_taken=" + std::to_string(taken) + " floor_receive_extension=" + (receiving.extension ? "1" : "0");
+  const double idle = receiving.cpu_ms[0] / receiving.wall_ms[0];
+  for (std::size_t road = 0; road < 3; ++road) {
+    if (receiving.wall_ms[road] <= 0) continue;
+    const double per_ms = receiving.cpu_ms[road] / receiving.wall_ms[road];
+    char line[200];
+    std::snprintf(line, sizeof line, " floor_receive_%s_ms_per_s=%.3f", kRoadNames[road], per_ms * 1000);
+    out += line;
+    if (road == 0 || receiving.sent[road] == 0) continue;
+    std::snprintf(line, sizeof line, " floor_receive_%s_ms_per_message=%.4f floor_receive_%s_sent=%d", kRoadNames[road],
+                  (per_ms - idle) * receiving.wall_ms[road] / receiving.sent[road], kRoadNames[road],
+                  receiving.sent[road]);
+    out += line;
+  }
+  return out;
+}
+
+void next_road() {
+  while (receiving.road < std::size(kRoads) && kRoads[receiving.road] == Road::Extension && !receiving.extension)
+    ++receiving.road;
+  if (receiving.road == std::size(kRoads)) {
+    run_js(
+        receiving.view, "return window.__benchFrames;", +[](GObject* source, GAsyncResult* result, gpointer) {
+          JSCValue* value =
+              webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+          const int taken = value ? int(jsc_value_to_double(value)) : 0;
+          if (value) g_object_unref(value);
+          bench::report(receive_fields(taken));
+          std::fflush(nullptr);
+          _exit(0);
+        });
+    return;
+  }
+  receiving.t0 = bench::epoch_ms();
+  receiving.cpu0 = bench::web_cpu_ms_fine(getpid());
+  g_timeout_add(guint(receiving.every_ms), tick, nullptr);
+}
+
+// The receiving floor: for `seconds` each, no messages, then one every
+// `every_ms` as a script and as many through the extension, twice, after the
+// same settling.
+int receive(int every_ms, int seconds) {
+  receiving.every_ms = every_ms;
+  receiving.seconds = seconds;
+  receiving.message = "{\"plinkard\":\"controller-frame\",\"payload\":" + bench::page_frame_payload() + "}";
+  WebKitWebContext* context = webkit_web_context_get_default();
+  char exe[4096] = {};
+  if (readlink("/proc/self/exe", exe, sizeof exe - 1) > 0)
+    if (auto folder = fw::gtk::detail::page_extension_folder(exe))
+      webkit_web_context_set_web_extensions_directory(context, folder->c_str());
+  // A channel as the shell's: its message function parses the text it is given.
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   WebKitUserScript* script = webkit_user_script_new(
-      "window.__benchFrames = 0; window.__bare = (text) => { const d = JSON.parse(text); if (d && d.payload) "
-      "window.__benchFrames++; };",
+      "window.__benchFrames = 0; Object.defineProperty(window, '__PLINKARD__', { value: Object.freeze({ "
+      "__message(text) { const d = JSON.parse(text); if (d && d.payload) window.__benchFrames++; } }) });",
       WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
-  static WebKitWebView* view = bench::floor_window(bench::kMainWidth, bench::kMainHeight, nullptr, content);
-  webkit_web_view_load_html(view, "<!doctype html><title>floor</title>", "about:blank");
+  receiving.view = bench::floor_window(bench::kMainWidth, bench::kMainHeight, context, content);
+  // At an address of the app's own origin: the extension hands messages only to its pages.
+  webkit_web_view_load_html(receiving.view, "<!doctype html><title>floor</title>",
+                            (std::string(fw::gtk::detail::kOrigin) + "/").c_str());
   g_timeout_add(
       4000,
       +[](gpointer) -> gboolean {
-        static double t0 = bench::epoch_ms();
-        cpu0 = bench::web_cpu_ms(getpid());
-        g_timeout_add(
-            33,
-            +[](gpointer) -> gboolean {
-              bench::call_with_text(view, "window.__bare(text);", message);
-              const double elapsed = bench::epoch_ms() - t0;
-              if (elapsed < kSeconds * 1000) return G_SOURCE_CONTINUE;
-              const double cpu = bench::web_cpu_ms(getpid()) - cpu0;
-              char line[96];
-              std::snprintf(line, sizeof line, "floor_receive_ms_per_s=%.3f", cpu * 1000 / elapsed);
-              bench::report(line);
-              std::fflush(nullptr);
-              _exit(0);
+        webkit_web_view_send_message_to_page(
+            receiving.view, webkit_user_message_new(fw::gtk::detail::kExtensionHello, nullptr), nullptr,
+            +[](GObject* source, GAsyncResult* result, gpointer) {
+              WebKitUserMessage* reply =
+                  webkit_web_view_send_message_to_page_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+              GVariant* ready = reply ? webkit_user_message_get_parameters(reply) : nullptr;
+              receiving.extension =
+                  ready && g_variant_is_of_type(ready, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(ready);
+              if (reply) g_object_unref(reply);
+              next_road();
             },
             nullptr);
         return G_SOURCE_REMOVE;
@@ -72,7 +172,8 @@ int receive() {
 
 int main(int argc, char** argv) {
   gtk_init(&argc, &argv);
-  if (argc > 1 && std::string(argv[1]) == "receive") return receive();
+  if (argc > 1 && std::string(argv[1]) == "receive")
+    return receive(argc > 2 ? std::atoi(argv[2]) : 33, argc > 3 ? std::atoi(argv[3]) : 5);
   const int w = argc > 1 ? std::atoi(argv[1]) : 600;
   const int h = argc > 2 ? std::atoi(argv[2]) : 96;
   const int fps = argc > 3 ? std::atoi(argv[3]) : 30;

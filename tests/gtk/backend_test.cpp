@@ -196,6 +196,16 @@ bool until(const std::function<bool()>& pred, std::chrono::milliseconds timeout 
   return true;
 }
 
+// How this run's pages take page messages: through the extension beside the
+// program (--page-messages=extension) or as scripts where there is none.
+bool g_by_extension = false;
+
+// True once the window's page takes messages by this run's road.
+bool on_expected_road(Window& w) {
+  if (!g_by_extension) return !gtk::page_messages_by_extension(w);
+  return until([&] { return gtk::page_messages_by_extension(w); });
+}
+
 #define LOADED "location.href.startsWith('plinkard://localhost/') && window.moduleRan === true"
 const char* kLoaded = "return " LOADED ";";
 
@@ -301,6 +311,7 @@ TEST(GtkBackend, EventsAndPageMessagesReachOnlyTheirWindow) {
                    "__PLINKARD__.messages.addEventListener('message', (e) => got.messages.push(e.data));"
                    "return window.pingId;");
     ASSERT_TRUE(id && id->is_number()) << (id ? id->dump() : id.error());
+    ASSERT_TRUE(on_expected_road(*main));
     // From a command on the main thread, and from a worker.
     EXPECT_EQ(*page(*main, "return await __PLINKARD__.invoke('emit_me', {n: 1});"), nullptr);
     ASSERT_TRUE(main->emit("ping", Json{{"n", 2}, {"text", "\xE2\x80\xA8</script>"}}));
@@ -402,9 +413,17 @@ TEST(GtkBackend, EventsAndPageMessagesReachOnlyTheirWindow) {
     EXPECT_FALSE(early->first);
     EXPECT_EQ(early->second, "The page cannot take messages.");
 
-    // A reload makes a new document: its listeners start from nothing and messages wait for the page.
+    // A reload makes a new document: its listeners start from nothing and messages wait for the page,
+    // then reach the new document's listeners, never the old one's.
     (void)page(*main, "setTimeout(() => location.reload()); return true;");
     EXPECT_TRUE(page_until(*main, "return " LOADED " && got.events.length === 0;"));
+    ASSERT_TRUE(on_expected_road(*main));
+    ASSERT_TRUE(page(*main,
+                     "__PLINKARD__.messages.addEventListener('message', (e) => got.messages.push(e.data));"
+                     "return true;"));
+    ASSERT_TRUE(main->post_message(R"({"after":"reload"})"));
+    ASSERT_TRUE(page_until(*main, "return got.messages.length === 1;"));
+    EXPECT_EQ(*page(*main, "return got.messages[0];"), Json::parse(R"({"after":"reload"})"));
   });
 }
 
@@ -424,6 +443,7 @@ TEST(GtkBackend, EveryTextReachesThePageAsItWasSent) {
   run_app(run, [&](AppRun& r) {
     auto main = r.app->get_window("main");
     ASSERT_TRUE(page_until(*main, kLoaded));
+    ASSERT_TRUE(on_expected_road(*main));
     ASSERT_TRUE(page(*main,
                      "await __PLINKARD__.listen('ping', (p) => got.events.push(p));"
                      "__PLINKARD__.messages.addEventListener('message', (e) => got.messages.push(e.data.payload));"
@@ -653,6 +673,8 @@ TEST(GtkBackend, TheTrayReportsClicksAndItsMenu) {
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]) == "--page-messages=extension") g_by_extension = true;
   // Every run keeps its storage in a fresh folder.
   char tmpl[] = "/tmp/plinkard-gtk-test-XXXXXX";
   if (!mkdtemp(tmpl)) return 1;

@@ -340,3 +340,39 @@ TEST(Rendering, OnlyARenderNodeCountsAsAGpu) {
   EXPECT_TRUE(has_render_node(dri));
   std::filesystem::remove_all(dri);
 }
+
+TEST(Extension, OnlyAFolderBesideTheProgramThatNobodyElseCanChangeIsLoaded) {
+  // The program's folder with "web-extensions" beside it, as staged.
+  char tmpl[] = "/tmp/plinkard-ext-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::filesystem::path root(tmpl), program = root / "bin" / "quorvane_v2",
+                                          folder = root / "bin" / "web-extensions";
+  std::filesystem::create_directories(program.parent_path());
+  EXPECT_FALSE(page_extension_folder(program)) << "no folder";
+  std::filesystem::create_directory(folder);
+  std::ofstream(folder / "libpages.so").put('\0');
+  ::chmod(folder.c_str(), 0755);
+  ::chmod((folder / "libpages.so").c_str(), 0755);
+  auto found = page_extension_folder(program);
+  ASSERT_TRUE(found) << found.error();
+  EXPECT_EQ(*found, std::filesystem::canonical(folder));
+  // Writable by the group or by anyone, the folder or a file in it: refused.
+  const std::pair<std::filesystem::path, mode_t> open_to_others[] = {
+      {folder, 0775}, {folder, 0757}, {folder / "libpages.so", 0775}, {folder / "libpages.so", 0757}};
+  for (auto [path, mode] : open_to_others) {
+    ::chmod(path.c_str(), mode);
+    EXPECT_FALSE(page_extension_folder(program)) << path << " " << std::oct << mode;
+    ::chmod(path.c_str(), 0755);
+  }
+  // A link inside points at a file whose rights the folder does not vouch for.
+  std::filesystem::create_symlink("/tmp", folder / "elsewhere.so");
+  EXPECT_FALSE(page_extension_folder(program));
+  std::filesystem::remove(folder / "elsewhere.so");
+  // The folder itself may be a link, as the tests and benchmarks have it; what it points at is checked.
+  std::filesystem::rename(folder, root / "staged");
+  std::filesystem::create_directory_symlink(root / "staged", folder);
+  EXPECT_EQ(page_extension_folder(program).value_or(""), std::filesystem::canonical(root / "staged"));
+  ::chmod((root / "staged").c_str(), 0777);
+  EXPECT_FALSE(page_extension_folder(program));
+  std::filesystem::remove_all(root);
+}

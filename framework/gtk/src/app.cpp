@@ -150,6 +150,18 @@ Status GtkApp::init() {
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
   webkit_web_context_register_uri_scheme(web_context_, scheme.c_str(), &GtkApp::serve_request, this, nullptr);
+  // Code the web processes load: only from the program's own folder, and only when nobody else could have put it
+  // there. Without it page messages go as scripts.
+  std::error_code exe_error;
+  auto folder = page_extension_folder(std::filesystem::read_symlink("/proc/self/exe", exe_error));
+  if (folder && !exe_error) {
+    webkit_web_context_set_web_extensions_directory(web_context_, folder->c_str());
+    page_extension_ = true;
+  } else {
+    log::warn("framework", "Page messages go to the pages as scripts: " +
+                               (exe_error ? "the program's own file is unknown" : folder.error()) + ".");
+    extension_reported_ = true;
+  }
 
   refresh_monitors();
   GdkDisplay* display = gdk_display_get_default();
@@ -157,6 +169,13 @@ Status GtkApp::init() {
   g_signal_connect(display, "monitor-added", G_CALLBACK(changed), this);
   g_signal_connect(display, "monitor-removed", G_CALLBACK(changed), this);
   return {};
+}
+
+void GtkApp::extension_unanswered(const std::string& label) {
+  if (extension_reported_) return;
+  extension_reported_ = true;
+  log::warn("framework", "The page of window " + label +
+                             " does not take page messages through the extension; they go to it as scripts.");
 }
 
 Result<WindowPtr> GtkApp::create_on_main(const WindowOptions& options) {

@@ -107,6 +107,10 @@ class GtkApp final : public AppHandle, public std::enable_shared_from_this<GtkAp
         .ok();
   }
   WebKitWebContext* web_context() const { return web_context_; }
+  // Whether the views' web processes load the page extension; main thread:
+  // the first page found not taking messages through it is reported once.
+  bool page_extension() const { return page_extension_; }
+  void extension_unanswered(const std::string& label);
   const std::string& policy() const { return policy_; }
   std::vector<Monitor> monitors() const {
     std::lock_guard<std::mutex> g(monitors_mutex_);
@@ -132,6 +136,8 @@ class GtkApp final : public AppHandle, public std::enable_shared_from_this<GtkAp
   std::filesystem::path app_data_dir_;
   std::string data_dir_error_;  // the start is refused: there is no folder of the user's own
   WebKitWebContext* web_context_ = nullptr;
+  bool page_extension_ = false;
+  bool extension_reported_ = false;  // main thread
 
   mutable std::mutex queue_mutex_;
   std::vector<Work> queue_;

@@ -1,6 +1,7 @@
 #include "logic.hpp"
 
 #include <brotli/decode.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,12 +15,6 @@
 namespace plinkard::fw::gtk::detail {
 
 namespace {
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 // JSON text that is safe to place in a script: invalid UTF-8 is replaced, and
 // the two line separators that older parsers reject are escaped.
@@ -49,14 +44,6 @@ std::string page_policy(const Context& context) {
   policy += "script-src 'self'";
   for (const std::string& hash : context.assets.script_hashes) policy.append(" ").append(hash);
   return policy;
-}
-
-bool is_app_url(std::string_view url) {
-  if (url.size() < kOrigin.size() || lower(url.substr(0, kOrigin.size())) != kOrigin) return false;
-  // The host must end here: "plinkard://localhost.evil" or "...localhost:8080" are not ours.
-  if (url.size() == kOrigin.size()) return true;
-  char next = url[kOrigin.size()];
-  return next == '/' || next == '?' || next == '#';
 }
 
 std::string app_path(std::string_view url) {
@@ -342,6 +329,24 @@ std::filesystem::path runtime_dir() {
   const char* xdg = std::getenv("XDG_RUNTIME_DIR");
   if (xdg && *xdg == '/') return xdg;
   return std::filesystem::path("/tmp") / ("plinkard-" + std::to_string(getuid()));
+}
+
+Result<std::filesystem::path> page_extension_folder(const std::filesystem::path& program) {
+  std::error_code ec;
+  const std::filesystem::path folder = std::filesystem::canonical(program.parent_path() / "web-extensions", ec);
+  if (ec) return error("there is no extension folder beside the program");
+  // Only this user or root may have put code there, and only they may change it.
+  auto own = [](const std::filesystem::path& path, bool folder) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) return false;
+    if (folder ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode)) return false;
+    return (st.st_uid == getuid() || st.st_uid == 0) && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+  };
+  if (!own(folder, true)) return error(folder.string() + " may be changed by others");
+  for (auto& entry : std::filesystem::directory_iterator(folder, ec))
+    if (!own(entry.path(), false)) return error(entry.path().string() + " may be changed by others");
+  if (ec) return error(folder.string() + " cannot be read");
+  return folder;
 }
 
 bool has_render_node(const std::filesystem::path& dri) {

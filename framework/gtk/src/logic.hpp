@@ -10,18 +10,13 @@
 #include <utility>
 #include <vector>
 
+#include "origin.hpp"
 #include "plinkard/framework/framework.hpp"
 
 namespace plinkard::fw::gtk::detail {
 
-inline constexpr std::string_view kScheme = "plinkard";
-inline constexpr std::string_view kOrigin = "plinkard://localhost";
-
 // The policy sent with every HTML page: the context's policy plus script-src.
 std::string page_policy(const Context& context);
-
-// True for an address of the app's own origin (any path, query or fragment).
-bool is_app_url(std::string_view url);
 
 // The path part of an app address, without the leading "/", query or fragment.
 std::string app_path(std::string_view url);
@@ -63,6 +58,11 @@ Result<std::filesystem::path> app_data_dir(const std::string& identifier);
 // The per-user folder of the single-instance socket: $XDG_RUNTIME_DIR, else a
 // private folder under /tmp.
 std::filesystem::path runtime_dir();
+
+// The folder of the web-process extension beside `program` ("web-extensions"),
+// when it and everything in it are this user's (or root's) and nobody else may
+// write to them: the views' web processes load every library there. Else why not.
+Result<std::filesystem::path> page_extension_folder(const std::filesystem::path& program);
 
 // True when `dri` holds a DRM render node ("renderD" followed by its number)
 // that this process may open for reading and writing: a GPU it can draw with.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <span>
 
+#include "../web-extension/messages.hpp"
 #include "app.hpp"
 
 #include "plinkard/framework/gtk.hpp"
@@ -123,6 +124,24 @@ char* zeros(char* at, std::size_t n) { return static_cast<char*>(std::memset(at,
   return {std::unique_ptr<char, GFree>(data), size};
 }
 
+// A page message's text as a GVariant string: its bytes and a nul. The text
+// is checked JSON, valid UTF-8 with no nul in it, so it is copied as it is.
+[[gnu::hot]] CallArguments string_text(Pieces text) {
+  std::size_t size = 1;
+  for (auto piece : text) size += piece.size();
+  auto* data = static_cast<char*>(g_malloc(size));
+  char* p = data;
+  for (auto piece : text) p = static_cast<char*>(std::memcpy(p, piece.data(), piece.size())) + piece.size();
+  *p = '\0';
+  return {std::unique_ptr<char, GFree>(data), size};
+}
+
+// A page message in the form its page takes it: for the extension, or as a script.
+[[gnu::hot]] PageWork message_work(bool by_extension, Pieces text) {
+  if (by_extension) return PageText{string_text(text)};
+  return PageScript{message_script(text)};
+}
+
 // An event's call: its name and payload text as the arguments of the constant body.
 [[gnu::hot]] FunctionCall event_call(std::string_view event, Pieces text) {
   const std::string_view name[] = {event};
@@ -136,6 +155,16 @@ void GtkWin::call(PageCall& call) {
   if (auto* script = std::get_if<PageScript>(&call.work)) {
     webkit_web_view_evaluate_javascript(view_, script->text.data(), gssize(script->text.size()), nullptr, nullptr,
                                         nullptr, nullptr, nullptr);
+    return;
+  }
+  if (auto* text = std::get_if<PageText>(&call.work)) {
+    GBytes* bytes = g_bytes_new_take(text->text.data.release(), text->text.size);
+    GVariant* value = g_variant_new_from_bytes(G_VARIANT_TYPE_STRING, bytes, TRUE);
+    g_bytes_unref(bytes);
+    assert(g_variant_is_normal_form(value));
+    // Asked for no answer: the page's process sends none back.
+    webkit_web_view_send_message_to_page(view_, webkit_user_message_new(kExtensionMessage, value), nullptr, nullptr,
+                                         nullptr);
     return;
   }
   auto& function = std::get<FunctionCall>(call.work);
@@ -178,17 +207,20 @@ Status GtkWin::emit_text(const std::string& event, const CheckedJson& payload) {
 
 Status GtkWin::post_checked_message(const CheckedJson& message) {
   if (destroyed_.load()) return error(kGone);
+  bool by_extension;
   {
     std::lock_guard<std::mutex> g(mutex_);
     if (!cache_.page_ready || !cache_.app_address) return error(kNoMessages);
+    by_extension = cache_.by_extension;
   }
   const std::string_view text[] = {message.text()};
-  return post_to_page(PageScript{message_script(text)});
+  return post_to_page(message_work(by_extension, text));
 }
 
 [[gnu::hot]] PagePost GtkWin::look_for_page(const PageDelivery& d, PageTest test, PageCall& call) {
   if (destroyed_.load()) return PagePost::Gone;
   const bool event = !d.event.empty();
+  bool by_extension;
   {
     std::lock_guard<std::mutex> g(mutex_);
     if (!cache_.visible || cache_.minimized) return PagePost::Dropped;
@@ -199,10 +231,10 @@ Status GtkWin::post_checked_message(const CheckedJson& message) {
     if (!d.memo->ours) return PagePost::Dropped;
     if (event ? !listeners_.contains(d.event) : !cache_.page_ready || !cache_.app_address)
       return event ? PagePost::Posted : PagePost::Refused;  // an event nobody listens to is done
+    by_extension = cache_.by_extension;
   }
   call.window = shared_from_this();
-  if (event) call.work = event_call(d.event, d.text.pieces);
-  else call.work = PageScript{message_script(d.text.pieces)};
+  call.work = event ? PageWork(event_call(d.event, d.text.pieces)) : message_work(by_extension, d.text.pieces);
   return PagePost::Posted;
 }
 
@@ -293,15 +325,49 @@ void GtkWin::on_uri(GObject*, GParamSpec*, gpointer p) {
 void GtkWin::on_load(WebKitWebView* view, WebKitLoadEvent event, gpointer p) {
   auto* self = static_cast<GtkWin*>(p);
   const char* uri = webkit_web_view_get_uri(view);
-  std::lock_guard<std::mutex> g(self->mutex_);
+  std::unique_lock<std::mutex> g(self->mutex_);
   if (uri) self->set_url_locked(uri);
   if (event == WEBKIT_LOAD_STARTED) {
-    // A new document: the old one's listeners are gone with it.
+    // A new document: the old one's listeners are gone with it, and it has
+    // yet to say how it takes messages.
     self->cache_.page_ready = false;
+    self->cache_.by_extension = false;
     self->listeners_.clear();
+    ++self->document_;
   } else if (event == WEBKIT_LOAD_COMMITTED || event == WEBKIT_LOAD_FINISHED) {
     self->cache_.page_ready = uri && is_app_url(uri);
+    // Loaded, the page has its channel: from its answer on, messages go through the extension.
+    if (event == WEBKIT_LOAD_FINISHED && self->cache_.page_ready && self->app_.page_extension()) {
+      g.unlock();
+      self->greet_extension();
+    }
   }
+}
+
+void GtkWin::greet_extension() {
+  struct Asked {
+    std::weak_ptr<GtkWin> window;
+    std::uint64_t document;
+  };
+  webkit_web_view_send_message_to_page(
+      view_, webkit_user_message_new(kExtensionHello, nullptr), nullptr,
+      +[](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Asked> asked(static_cast<Asked*>(data));
+        // No extension in the page's process answers with an error; a page not the app's own, or without its
+        // channel, with false.
+        WebKitUserMessage* reply =
+            webkit_web_view_send_message_to_page_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+        GVariant* answer = reply ? webkit_user_message_get_parameters(reply) : nullptr;
+        const bool yes =
+            answer && g_variant_is_of_type(answer, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(answer);
+        if (reply) g_object_unref(reply);
+        auto self = asked->window.lock();
+        if (!self || self->destroyed() || asked->document != self->document_) return;
+        if (!yes) return self->app_.extension_unanswered(self->options_.label);
+        std::lock_guard<std::mutex> g(self->mutex_);
+        if (self->cache_.page_ready) self->cache_.by_extension = true;
+      },
+      new Asked{weak_from_this(), document_});
 }
 
 gboolean GtkWin::on_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
@@ -325,6 +391,11 @@ GtkWidget* GtkWin::on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) 
 void GtkWin::on_crashed(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer p) {
   auto* self = static_cast<GtkWin*>(p);
   log::warn("framework", "The page of window " + self->options_.label + " ended unexpectedly; reloading it.");
+  {
+    std::lock_guard<std::mutex> g(self->mutex_);
+    self->cache_.by_extension = false;  // its process is gone, and its extension with it
+  }
+  ++self->document_;  // an answer the old process still gave is not the next one's
   webkit_web_view_reload(view);
 }
 
@@ -336,6 +407,11 @@ gboolean GtkWin::on_message(WebKitUserContentManager*, JSCValue* value, WebKitSc
 }  // namespace plinkard::fw::gtk::detail
 
 namespace plinkard::fw::gtk {
+
+bool page_messages_by_extension(Window& window) {
+  auto* w = dynamic_cast<detail::GtkWin*>(&window);
+  return w && w->messages_by_extension();
+}
 
 void evaluate_in_page(Window& window, const std::string& body, std::function<void(bool ok, std::string result)> done) {
   auto* w = dynamic_cast<detail::GtkWin*>(&window);

@@ -51,9 +51,15 @@ struct PageScript {
   std::string text;
 };
 
+// A page message for the extension in the page's web process: its text in
+// GVariant's serialised form of a string (the text and a nul).
+struct PageText {
+  CallArguments text;
+};
+
 // What goes to a window's page on the main thread: how events and page
 // messages travel there.
-using PageWork = std::variant<FunctionCall, PageScript>;
+using PageWork = std::variant<FunctionCall, PageScript, PageText>;
 
 struct PageCall {
   std::shared_ptr<GtkWin> window;  // none: nothing to send
@@ -82,6 +88,7 @@ struct Cache {
   std::string url;
   std::uint64_t address = 0;  // the stamp of `url`
   bool app_address = false;   // `url` is of the app's own origin
+  bool by_extension = false;  // the page's document takes page messages through the extension
   std::string title;
 };
 
@@ -191,6 +198,10 @@ class GtkWin final : public Window, public std::enable_shared_from_this<GtkWin> 
   GtkApp& app() { return app_; }
   // main thread: makes the call in the page unless the window is gone
   void call(PageCall& call);
+  bool messages_by_extension() const {
+    std::lock_guard<std::mutex> g(mutex_);
+    return cache_.by_extension;
+  }
 
  protected:
   Status post_checked_message(const CheckedJson& message) override;
@@ -202,6 +213,8 @@ class GtkWin final : public Window, public std::enable_shared_from_this<GtkWin> 
   Status post_to_page(PageWork work);
   void build_view();  // main thread: the view, its channel and its signals
   void set_url_locked(std::string_view url);
+  // main thread: asks the page's extension whether this document takes page messages through it.
+  void greet_extension();
   void refresh_geometry(bool raise_events);
   void apply_shapes();
   void apply_min_max();
@@ -235,6 +248,7 @@ class GtkWin final : public Window, public std::enable_shared_from_this<GtkWin> 
   Cache cache_;
   std::map<std::string, std::set<std::uint64_t>, std::less<>> listeners_;
   // main thread only
+  std::uint64_t document_ = 0;  // counts the documents the view began to load
   std::optional<LogicalSize> min_size_;
   std::vector<PhysicalPosition> region_;
   bool ignore_cursor_ = false;

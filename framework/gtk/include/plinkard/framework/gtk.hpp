@@ -24,6 +24,10 @@ bool software_rendering();
 // thread. For tests and benchmarks that drive a page; the program never calls it.
 void evaluate_in_page(Window& window, const std::string& body, std::function<void(bool ok, std::string result)> done);
 
+// True when the window's page takes page messages through the shell's
+// extension in its web process (else they go as scripts). For tests and benchmarks.
+bool page_messages_by_extension(Window& window);
+
 // The same, waited for from a thread other than the main one: the parsed
 // answer (discarded JSON when it does not parse), or the error's text.
 inline Result<Json> evaluate_in_page_wait(Window& window, const std::string& body, std::chrono::milliseconds timeout) {
