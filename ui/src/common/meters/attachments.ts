@@ -1,5 +1,6 @@
 // Skin attachments updated with every meter frame: the retro amplifier
 // drivers and the risograph print.
+import { cubicBezier, Follower } from "../motion/follow";
 import type { ThemeId } from "../theme/themes";
 
 const clamp01 = (v: number) => (v > 1 ? 1 : v > 0 ? v : 0);
@@ -34,14 +35,32 @@ export class AmpDrivers {
   }
 }
 
-/** Writes the cones onto every ".amp-tower" of the stack. */
-export function writeTowers(stack: Element, cones: readonly number[]): void {
-  const travel = Number.parseFloat((stack as HTMLElement).dataset?.travel ?? "");
-  const pct = Number.isFinite(travel) ? travel : 100;
-  for (const tower of Array.from(stack.querySelectorAll<HTMLElement>(".amp-tower"))) {
-    tower.style.setProperty("--woofer", String(coneValue(cones[0], pct)));
-    tower.style.setProperty("--middle", String(coneValue(cones[1], pct)));
-    tower.style.setProperty("--tweeter", String(coneValue(cones[2], pct)));
+/** How a cone follows its drive: the same lag and easing at every frame rate. */
+export const CONE_MS = 520;
+export const CONE_EASE = cubicBezier(0.3, 0.06, 0.2, 1);
+
+const CONE_PARTS = ["woofer", "middle", "tweeter"] as const;
+
+/**
+ * The cones of every ".amp-tower" of the stack, eased toward their drive in the meter's own frames. A CSS transition
+ * set again at every frame would run at the display rate and repaint the towers on every display frame. Each cone
+ * takes its own value, so a change restyles the cone alone rather than its tower.
+ */
+export class ConeTowers {
+  private readonly cones = [0, 1, 2].map(() => new Follower(CONE_MS, CONE_EASE));
+  /** Writes the cones at `now`; answers whether one is still on its way. Without motion they stand at their drive. */
+  write(stack: Element, drive: readonly number[], now: number, motion = true): boolean {
+    const travel = Number.parseFloat((stack as HTMLElement).dataset?.travel ?? "");
+    const pct = Number.isFinite(travel) ? travel : 100;
+    const shown = this.cones.map((cone, k) => {
+      const target = coneValue(drive[k], pct);
+      if (!motion) cone.settle(target);
+      return String(Math.round(cone.set(target, now) * 10000) / 10000);
+    });
+    CONE_PARTS.forEach((part, k) => {
+      for (const cone of Array.from(stack.querySelectorAll<HTMLElement>(`.amp-tower .amp-${part}`))) cone.style.setProperty(`--${part}`, shown[k]);
+    });
+    return this.cones.some((cone) => cone.moving(now));
   }
 }
 
@@ -102,6 +121,7 @@ export function writePrint(canvas: Element, levels: ArrayLike<number>, motion: b
 /** The attachments of one mounted meter; each call answers whether they still move (more frames are wanted). */
 export function createAttachments() {
   const drivers = new AmpDrivers();
+  const towers = new ConeTowers();
   const probes = new WeakMap<Element, ProbeState>();
   let lastPrint = Number.NEGATIVE_INFINITY;
   let printedCalm = true;
@@ -113,8 +133,8 @@ export function createAttachments() {
       const stack = canvas.closest(".amp-stack");
       if (!stack) return false;
       const cones = drivers.step(levels, dt, motion);
-      writeTowers(stack, cones);
-      return writeProbes(stack, cones, dt, probes) || cones.some((c) => c > 0);
+      const easing = towers.write(stack, cones, now, motion);
+      return writeProbes(stack, cones, dt, probes) || easing || cones.some((c) => c > 0);
     }
     if (skin !== "risograph") return false;
     if (now - lastPrint >= 230) {

@@ -18,7 +18,7 @@ export {
   noteGlyph, paintTheme, starFill, starGlyph, terminalGlyph, terminalGrid, type MeterPlay,
 } from "./painters";
 export {
-  AmpDrivers, ProbeState, coneTarget, coneValue, createAttachments, printWidths, validPrintWidths, writePrint, writeProbes, writeTowers,
+  AmpDrivers, ConeTowers, ProbeState, coneTarget, coneValue, createAttachments, printWidths, validPrintWidths, writePrint, writeProbes,
 } from "./attachments";
 export { ThemeMeter } from "./theme";
 export { beatPhase, startsBeat, type BeatPhase } from "./play/beat";

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { beatPhase, startsBeat, strikePose } from "./play/beat";
 import { THEME_IDS } from "../theme/themes";
-import { AmpDrivers, ProbeState, coneTarget, coneValue, printWidths, validPrintWidths, writePrint, writeTowers } from "./attachments";
+import { CONE_EASE, CONE_MS, ConeTowers, ProbeState, coneTarget, coneValue, printWidths, validPrintWidths, writePrint } from "./attachments";
 import { METER_NAMES } from "./choice";
 import {
   catArms, catFace, catLoudness, catSays, focusPoint, heartPixel, ledLit, needleAngle, noteGlyph, paintTheme, starFill,
@@ -143,24 +143,30 @@ describe("retro amplifier drivers", () => {
     expect(coneValue(0.33)).toBe(21 / 64);
   });
 
-  it("write 0 to every tower when motion is off", () => {
-    document.body.innerHTML = `<div class="amp-stack" data-travel="80"><i class="amp-tower"></i><i class="amp-tower"></i></div>`;
-    const drivers = new AmpDrivers();
-    drivers.step(levels(0.8), 50, true);
-    expect(drivers.cones[0]).toBeGreaterThan(0);
+  const tower = `<i class="amp-tower"><i class="amp-woofer"></i><i class="amp-middle"></i><i class="amp-tweeter"></i></i>`;
+  const towerValues = () => Array.from(document.querySelectorAll<HTMLElement>(".amp-tower"))
+    .map((t) => ["woofer", "middle", "tweeter"].map((p) => t.querySelector<HTMLElement>(`.amp-${p}`)!.style.getPropertyValue(`--${p}`)));
+
+  it("stand at once at 0 on every tower when motion is off", () => {
+    document.body.innerHTML = `<div class="amp-stack" data-travel="80">${tower}${tower}</div>`;
     const stack = document.querySelector(".amp-stack")!;
-    writeTowers(stack, drivers.step(levels(0.8), 50, false));
-    for (const tower of Array.from(document.querySelectorAll<HTMLElement>(".amp-tower"))) {
-      expect(["--woofer", "--middle", "--tweeter"].map((p) => tower.style.getPropertyValue(p))).toEqual(["0", "0", "0"]);
-    }
+    const towers = new ConeTowers();
+    towers.write(stack, [1, 1, 1], 0);
+    expect(towers.write(stack, [1, 1, 1], 300)).toBe(true);
+    expect(towers.write(stack, [0, 0, 0], 310, false)).toBe(false);
+    expect(towerValues()).toEqual([["0", "0", "0"], ["0", "0", "0"]]);
   });
 
-  it("scales by the stack's travel", () => {
-    document.body.innerHTML = `<div class="amp-stack" data-travel="50"><i class="amp-tower"></i></div>`;
-    writeTowers(document.querySelector(".amp-stack")!, [1, 0.5, 0]);
-    const tower = document.querySelector<HTMLElement>(".amp-tower")!;
-    expect(tower.style.getPropertyValue("--woofer")).toBe("0.5");
-    expect(tower.style.getPropertyValue("--middle")).toBe("0.25");
+  it("ease toward their drive over the cone time, scaled by the stack's travel", () => {
+    document.body.innerHTML = `<div class="amp-stack" data-travel="50">${tower}</div>`;
+    const stack = document.querySelector(".amp-stack")!;
+    const towers = new ConeTowers();
+    expect(towers.write(stack, [1, 0.5, 0], 1000)).toBe(true);
+    expect(towerValues()).toEqual([["0", "0", "0"]]);
+    towers.write(stack, [1, 0.5, 0], 1000 + CONE_MS / 2);
+    expect(Number(towerValues()[0][0])).toBeCloseTo(0.5 * CONE_EASE(0.5), 3);
+    expect(towers.write(stack, [1, 0.5, 0], 1000 + CONE_MS)).toBe(false);
+    expect(towerValues()).toEqual([["0.5", "0.25", "0"]]);
   });
 });
 
