@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { cubicBezier, pulseAt, stepPulses, stepAnimations, type Pulse } from "./stepped";
+import { cubicBezier } from "./follow";
+import { pulseAt, stepPulses, stepAnimations, type Pulse } from "./stepped";
 
 /** An animation as the page reports it: looping or not, running until paused. */
 function fake(iterations: number, currentTime = 0) {

@@ -3,6 +3,7 @@
 // those repaints costs about as much as a visualizer frame. The looping
 // animations under a root are held and moved on a few times a second instead:
 // the same keyframes and timing, fewer repaints.
+import { cubicBezier } from "./follow";
 
 /** Steps a second for decorations: slow pulses and drifts look the same at this rate. */
 export const DECOR_FPS = 15;
@@ -91,24 +92,6 @@ export function stepAnimations(root: Element, fps = DECOR_FPS, host: Host = brow
     if (frame !== null) host.cancelFrame(frame);
     for (const a of held) if (a.playState === "paused") a.play();
     held.clear();
-  };
-}
-
-/** A CSS cubic-bezier timing function: the curve's y where its x is `x` (0..1). */
-export function cubicBezier(x1: number, y1: number, x2: number, y2: number): (x: number) => number {
-  const at = (a: number, b: number, t: number) => 3 * a * t * (1 - t) ** 2 + 3 * b * t * t * (1 - t) + t ** 3;
-  return (x) => {
-    if (x <= 0) return 0;
-    if (x >= 1) return 1;
-    // x(t) rises monotonically for control points within 0..1: halve the interval until it is found.
-    let lo = 0;
-    let hi = 1;
-    for (let i = 0; i < 30; i += 1) {
-      const mid = (lo + hi) / 2;
-      if (at(x1, x2, mid) < x) lo = mid;
-      else hi = mid;
-    }
-    return at(y1, y2, (lo + hi) / 2);
   };
 }
 
