@@ -68,8 +68,8 @@ async function mismatches(page: Page, selector: string, checks: string[], want: 
     const norm = (f: string) => f.replace(/\s+/g, " ").replace(/"/g, "'").trim();
     const side = (name: string) => s.getPropertyValue(name);
     const got: Record<string, string | null> = {
-      // A wall may be a picture over a transparent colour.
-      bg: s.backgroundImage !== "none" ? want.bg : s.backgroundColor, background: s.backgroundColor, panel: s.backgroundColor, raised: s.backgroundColor, accent: s.backgroundColor,
+      // A wall may be a picture over a transparent colour, or pictured once on a canvas under the frame.
+      bg: s.backgroundImage !== "none" || el.hasAttribute("data-still-background") ? want.bg : s.backgroundColor, background: s.backgroundColor, panel: s.backgroundColor, raised: s.backgroundColor, accent: s.backgroundColor,
       ink: s.color, on: s.color,
       line: (["top", "right", "bottom", "left"].map((at) => [side(`border-${at}-width`), side(`border-${at}-color`)]).find(([w]) => parseFloat(w) > 0) ?? ["0", null])[1],
       font: norm(s.fontFamily), display: norm(s.fontFamily),
@@ -170,3 +170,25 @@ for (const skin of ["modern", ...SKINS]) {
     expect(covered).toEqual([]);
   });
 }
+
+// A patterned wall is pictured once on a canvas under the frame, at the frame's size; a flat wall stays a colour.
+test("the frame pictures a patterned wall at its size and leaves a flat one a colour", async ({ page, origin }) => {
+  await open(page, origin, "y2k");
+  const still = () => page.evaluate(() => {
+    const app = document.querySelector<HTMLElement>(".app")!;
+    const canvas = app.querySelector<HTMLCanvasElement>(":scope > .still-background")!;
+    return {
+      pictured: app.hasAttribute("data-still-background"), shown: getComputedStyle(canvas).display !== "none",
+      wall: getComputedStyle(app).backgroundImage, fits: canvas.width === app.clientWidth && canvas.height === app.clientHeight,
+    };
+  });
+  await expect.poll(still).toEqual({ pictured: true, shown: true, wall: "none", fits: true });
+  await page.setViewportSize({ width: 1000, height: 700 });
+  await expect.poll(still).toEqual({ pictured: true, shown: true, wall: "none", fits: true });
+  await page.evaluate(() => {
+    localStorage.setItem("qrv2.skin.v1", "anime");
+    window.dispatchEvent(new StorageEvent("storage", { key: "qrv2.skin.v1", storageArea: localStorage }));
+  });
+  await expect.poll(still).toEqual({ pictured: false, shown: false, wall: "none", fits: false });
+  expect(await page.evaluate(() => getComputedStyle(document.querySelector(".app")!).backgroundColor)).toBe("rgb(19, 21, 43)");
+});

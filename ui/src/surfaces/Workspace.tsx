@@ -40,6 +40,10 @@ import { followVisibility } from "./workspace/visibility";
 import { useWorkspaceAppearance } from "./workspace/appearance";
 import { ThemeFlow } from "../common/fluid/ThemeFlow";
 import type { Layout } from "../common/layouts";
+import { StillBackground } from "../common/scenery";
+
+// What the skin's wall on the frame depends on.
+const WALL_ATTRIBUTES = ["data-skin", "data-lens", "data-vinyl-low"];
 
 export function Workspace() {
   const bridge = useMemo(() => getBridge(), []);
@@ -339,6 +343,7 @@ export function Workspace() {
     <WorkspaceContext.Provider value={api}>
       <div ref={appRef} className={look.className} style={look.style}
         data-window-visible={visible ? "true" : "false"} data-covered={covered ? "true" : undefined}>
+        <StillBackground rootAttributes={WALL_ATTRIBUTES} />
         <Atmosphere palette={look.palette} accent={look.accent} suspended={!visible || covered} />
         <ThemeFlow surface="interface" modes={["light"]} suspended={!visible || covered} />
         <WorkspaceSky />
