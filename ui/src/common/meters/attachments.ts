@@ -41,26 +41,118 @@ export const CONE_EASE = cubicBezier(0.3, 0.06, 0.2, 1);
 
 const CONE_PARTS = ["woofer", "middle", "tweeter"] as const;
 
+/** Display frames, given to the cones so a test can run them by hand. */
+export interface Frames {
+  request(run: (now: number) => void): number;
+  cancel(id: number): void;
+}
+const DISPLAY_FRAMES: Frames = {
+  request: (run) => requestAnimationFrame(run),
+  cancel: (id) => cancelAnimationFrame(id),
+};
+/** Nobody sees the cones: the page is hidden, or the main window is. */
+const unseen = () => document.visibilityState === "hidden" || document.documentElement.hasAttribute("data-window-hidden");
+/** A display frame this much short of the meter's pace still counts as due. */
+const SLACK_MS = 4;
+
 /**
- * The cones of every ".amp-tower" of the stack, eased toward their drive in the meter's own frames. A CSS transition
- * set again at every frame would run at the display rate and repaint the towers on every display frame. Each cone
- * takes its own value, so a change restyles the cone alone rather than its tower.
+ * The cones of every ".amp-tower" of the stack, eased toward the meter's drive. Without a compositor a change to a
+ * cone in the same rendering update as the meter canvas makes the page repaint the box around both, the whole rack
+ * between the towers: so the cones show a drive in the next frame the meter does not draw, once a meter frame. When
+ * the meter asks for no more frames (paused and quiet, or still) they finish on frames of their own at its pace, and
+ * ask for none once settled or unseen. A CSS transition would repaint them at the display rate; each cone takes its
+ * own value, so a change restyles the cone alone rather than its tower.
  */
 export class ConeTowers {
   private readonly cones = [0, 1, 2].map(() => new Follower(CONE_MS, CONE_EASE));
-  /** Writes the cones at `now`; answers whether one is still on its way. Without motion they stand at their drive. */
-  write(stack: Element, drive: readonly number[], now: number, motion = true): boolean {
+  private readonly targets = [0, 0, 0];
+  private readonly shown = ["", "", ""];
+  private stack: Element | null = null;
+  private frame = 0;
+  private fresh = false;
+  private settled = true;
+  private lastDrive = Number.NEGATIVE_INFINITY;
+  private lastWrite = Number.NEGATIVE_INFINITY;
+  private pace = 1000 / 30;
+
+  constructor(private readonly frames: Frames = DISPLAY_FRAMES) {}
+
+  /** Takes the drive of the meter frame at `now`. Without motion the cones stand at their drive at once. */
+  drive(stack: Element, drive: readonly number[], now: number, motion = true): void {
+    this.cancel();
+    let changed = stack !== this.stack;
+    if (changed) this.shown.fill("");
+    this.stack = stack;
     const travel = Number.parseFloat((stack as HTMLElement).dataset?.travel ?? "");
     const pct = Number.isFinite(travel) ? travel : 100;
-    const shown = this.cones.map((cone, k) => {
+    for (let k = 0; k < 3; k += 1) {
       const target = coneValue(drive[k], pct);
-      if (!motion) cone.settle(target);
-      return String(Math.round(cone.set(target, now) * 10000) / 10000);
-    });
+      changed ||= target !== this.targets[k];
+      this.targets[k] = target;
+    }
+    const gap = now - this.lastDrive;
+    if (gap > 0 && gap <= 100) this.pace = gap;
+    this.lastDrive = now;
+    if (!motion) {
+      this.cones.forEach((cone, k) => cone.settle(this.targets[k]));
+      this.write(now);
+    } else if (this.fresh) {
+      // The meter draws every frame: there is no frame between.
+      this.write(now);
+    } else if (changed || !this.settled) {
+      this.fresh = true;
+    }
+  }
+
+  /** A frame the meter ticks without drawing. */
+  between(now: number): void {
+    this.cancel();
+    if (this.stack && (this.fresh || (!this.settled && now - this.lastWrite >= this.pace - SLACK_MS))) this.write(now);
+  }
+
+  /** The meter asks for no more frames: the cones finish on their own. */
+  rest(): void {
+    if (this.stack && (this.fresh || !this.settled)) this.ask();
+  }
+
+  /** Whether a display frame of their own is asked for. */
+  get waiting(): boolean {
+    return this.frame !== 0;
+  }
+
+  /** The meter is gone: no more frames. */
+  stop(): void {
+    this.cancel();
+    this.stack = null;
+  }
+
+  private readonly run = (now: number) => {
+    this.frame = 0;
+    if (!this.stack?.isConnected || unseen()) return;
+    if (this.fresh || now - this.lastWrite >= this.pace - SLACK_MS) this.write(now);
+    if (!this.settled) this.ask();
+  };
+
+  private write(now: number) {
+    const stack = this.stack!;
+    this.fresh = false;
+    this.lastWrite = now;
     CONE_PARTS.forEach((part, k) => {
-      for (const cone of Array.from(stack.querySelectorAll<HTMLElement>(`.amp-tower .amp-${part}`))) cone.style.setProperty(`--${part}`, shown[k]);
+      const text = String(Math.round(this.cones[k].set(this.targets[k], now) * 10000) / 10000);
+      if (text === this.shown[k]) return;
+      this.shown[k] = text;
+      for (const cone of Array.from(stack.querySelectorAll<HTMLElement>(`.amp-tower .amp-${part}`))) cone.style.setProperty(`--${part}`, text);
     });
-    return this.cones.some((cone) => cone.moving(now));
+    this.settled = !this.cones.some((cone) => cone.moving(now));
+  }
+
+  private ask() {
+    if (!this.frame) this.frame = this.frames.request(this.run);
+  }
+
+  private cancel() {
+    if (this.frame) this.frames.cancel(this.frame);
+    this.frame = 0;
   }
 }
 
@@ -77,8 +169,8 @@ export class ProbeState {
   }
 }
 
-/** Steps and writes every probe; answers whether one still moves (its energy or a peak that is not latched). */
-export function writeProbes(stack: Element, cones: readonly number[], dt: number, states: WeakMap<Element, ProbeState>): boolean {
+/** Steps every probe; answers whether one still moves (its energy or a peak that is not latched). */
+export function stepProbes(stack: Element, cones: readonly number[], dt: number, states: WeakMap<Element, ProbeState>): boolean {
   let moving = false;
   for (const probe of Array.from(stack.querySelectorAll<HTMLElement>(".amp-probe"))) {
     let state = states.get(probe);
@@ -86,11 +178,19 @@ export function writeProbes(stack: Element, cones: readonly number[], dt: number
     const d = probe.dataset;
     const latch = d.latch === "true";
     state.step(cones, dt, { probe: Number(d.probe ?? 0), zoom: d.zoom === "true", slow: d.slow === "true", latch });
-    probe.style.setProperty("--energy", String(Math.round(state.energy * 1000) / 1000));
-    probe.style.setProperty("--peak", `${Math.round(state.peak * 10) / 10}%`);
     moving ||= state.energy > 0 || (!latch && state.peak > 0);
   }
   return moving;
+}
+
+/** Shows every probe's last step: its energy as "--energy" and its peak as "--peak". */
+export function showProbes(stack: Element, states: WeakMap<Element, ProbeState>): void {
+  for (const probe of Array.from(stack.querySelectorAll<HTMLElement>(".amp-probe"))) {
+    const state = states.get(probe);
+    if (!state) continue;
+    probe.style.setProperty("--energy", String(Math.round(state.energy * 1000) / 1000));
+    probe.style.setProperty("--peak", `${Math.round(state.peak * 10) / 10}%`);
+  }
 }
 
 /** Six print stroke widths 2..9 from the highest level of each sixth of the bands. */
@@ -118,23 +218,40 @@ export function writePrint(canvas: Element, levels: ArrayLike<number>, motion: b
   return true;
 }
 
-/** The attachments of one mounted meter; each call answers whether they still move (more frames are wanted). */
-export function createAttachments() {
+/** The attachments of one mounted meter: each call answers whether they still move (more meter frames are wanted). */
+export interface Attachments {
+  (canvas: HTMLCanvasElement, skin: ThemeId, variant: number, levels: ArrayLike<number>, motion: boolean, now: number): boolean;
+  /** A frame the meter ticks without drawing: what it drove may be shown now, apart from the canvas's repaint. */
+  between(now: number): void;
+  /** The meter asks for no more frames: what still eases goes on by itself. */
+  rest(): void;
+  /** The meter is gone: whatever moves on its own stops. */
+  stop(): void;
+}
+
+export function createAttachments(): Attachments {
   const drivers = new AmpDrivers();
   const towers = new ConeTowers();
   const probes = new WeakMap<Element, ProbeState>();
   let lastPrint = Number.NEGATIVE_INFINITY;
   let printedCalm = true;
   let last = -1;
-  return (canvas: HTMLCanvasElement, skin: ThemeId, variant: number, levels: ArrayLike<number>, motion: boolean, now: number): boolean => {
+  // The probes sit under the meter canvas: they are shown with the cones, apart from the canvas's repaint.
+  let probed: Element | null = null;
+  const show = () => { if (probed) showProbes(probed, probes); probed = null; };
+  const attach = (canvas: HTMLCanvasElement, skin: ThemeId, variant: number, levels: ArrayLike<number>, motion: boolean, now: number): boolean => {
     const dt = last < 0 ? 16 : Math.min(100, Math.max(0, now - last));
     last = now;
     if (skin === "retro" && variant === 1) {
       const stack = canvas.closest(".amp-stack");
       if (!stack) return false;
       const cones = drivers.step(levels, dt, motion);
-      const easing = towers.write(stack, cones, now, motion);
-      return writeProbes(stack, cones, dt, probes) || easing || cones.some((c) => c > 0);
+      towers.drive(stack, cones, now, motion);
+      if (probed) show();
+      const moving = stepProbes(stack, cones, dt, probes);
+      probed = stack;
+      // The meter rests once the drive is still: the cones finish their easing by themselves.
+      return moving || cones.some((c) => c > 0);
     }
     if (skin !== "risograph") return false;
     if (now - lastPrint >= 230) {
@@ -145,4 +262,9 @@ export function createAttachments() {
     }
     return !printedCalm;
   };
+  return Object.assign(attach, {
+    between(now: number) { show(); towers.between(now); },
+    rest() { show(); towers.rest(); },
+    stop() { probed = null; towers.stop(); },
+  });
 }

@@ -18,7 +18,7 @@ export {
   noteGlyph, paintTheme, starFill, starGlyph, terminalGlyph, terminalGrid, type MeterPlay,
 } from "./painters";
 export {
-  AmpDrivers, ConeTowers, ProbeState, coneTarget, coneValue, createAttachments, printWidths, validPrintWidths, writePrint, writeProbes,
+  AmpDrivers, ConeTowers, ProbeState, coneTarget, coneValue, createAttachments, printWidths, showProbes, stepProbes, validPrintWidths, writePrint,
 } from "./attachments";
 export { ThemeMeter } from "./theme";
 export { beatPhase, startsBeat, type BeatPhase } from "./play/beat";

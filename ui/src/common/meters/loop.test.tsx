@@ -106,6 +106,24 @@ describe("meter frame loop", () => {
     expect(painter.mock.calls.length - painted, "paints after playing again").toBeGreaterThan(5);
   });
 
+  it("gives its attachments the frames it draws and those between, tells them when it rests and when it goes", () => {
+    const attach = Object.assign(vi.fn(() => false), { between: vi.fn(), rest: vi.fn(), stop: vi.fn() });
+    const Meter = createMeter(vi.fn() as never, { attachFor: () => attach });
+    view = mountNode(<Meter skin="xp" store={store} />);
+    act(() => { vi.advanceTimersByTime(500); });
+    expect(attach.mock.calls.length).toBeGreaterThan(10);
+    expect(attach.between.mock.calls.length).toBeGreaterThan(10);
+    expect(attach.rest).not.toHaveBeenCalled();
+    frame = quiet;
+    fake.playing = false;
+    act(() => { fake.tell(); vi.advanceTimersByTime(1000); });
+    expect(attach.rest).toHaveBeenCalled();
+    expect(attach.stop).not.toHaveBeenCalled();
+    view.unmount();
+    expect(attach.stop).toHaveBeenCalledTimes(1);
+    view = mountNode(<i />);
+  });
+
   it("a frozen meter draws once and stops", () => {
     const painter = vi.fn();
     mount(painter, { freeze: true });

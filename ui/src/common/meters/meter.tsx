@@ -14,6 +14,7 @@ import { METER_NAMES, meterVariant } from "./choice";
 import { paintCompact, type Painter } from "./compact";
 import { bitmapSize, METER_QUALITY, meterRate, type MeterQuality } from "./engine";
 import { meterInk, type Ink, type InkOptions } from "./ink";
+import type { Attachments } from "./attachments";
 import { canvasCleared } from "./layers";
 import { MeterState } from "./state";
 import type { MeterContext } from "./tools";
@@ -42,7 +43,7 @@ export interface MeterExtras {
   /** Makes the play state of one mounted canvas (drawn by the painter, driven by input when interactive). */
   playFor?(skin: ThemeId, variant: number): Play | null;
   /** Makes the attachments of one mounted canvas; each call answers whether they still move. */
-  attachFor?(): (canvas: HTMLCanvasElement, skin: ThemeId, variant: number, levels: ArrayLike<number>, motion: boolean, now: number) => boolean;
+  attachFor?(): Attachments;
 }
 
 export const MAIN_RESTORED_EVENT = "plinkard:main-restored";
@@ -145,7 +146,7 @@ export function createMeter(painter: Painter, extras: MeterExtras = {}): Compone
         const p = live.current;
         const motion = motionAllowed(p.motion, reduced);
         const still = !!p.suspended || !!p.freeze;
-        if (still && !state.dirty) return;
+        if (still && !state.dirty) { attach?.rest(); return; }
         const due = state.dirty || pacer.ready(now, meterRate(q.quality, q.cap, motion));
         if (due && size.w > 0 && size.h > 0) {
           const dt = last < 0 ? 0 : now - last;
@@ -166,8 +167,11 @@ export function createMeter(painter: Painter, extras: MeterExtras = {}): Compone
           const moving = attach?.(el, p.skin, variant, state.drawn, motion, now) ?? false;
           // Settled in silence with the music paused: no more frames until the store or an input changes.
           resting = !paint && !animating && !moving && !store.snapshot().playing;
+        } else {
+          attach?.between(now);
         }
         if (!still && !resting) request();
+        else attach?.rest();
       }
       const invalidate = () => { state.dirty = true; wake(); };
       kick.current = invalidate;
@@ -187,6 +191,7 @@ export function createMeter(painter: Painter, extras: MeterExtras = {}): Compone
       return () => {
         disposed = true;
         if (raf) cancelAnimationFrame(raf);
+        attach?.stop();
         kick.current = () => undefined;
         observer?.disconnect();
         for (const stop of stops) stop();

@@ -147,26 +147,110 @@ describe("retro amplifier drivers", () => {
   const towerValues = () => Array.from(document.querySelectorAll<HTMLElement>(".amp-tower"))
     .map((t) => ["woofer", "middle", "tweeter"].map((p) => t.querySelector<HTMLElement>(`.amp-${p}`)!.style.getPropertyValue(`--${p}`)));
 
-  it("stand at once at 0 on every tower when motion is off", () => {
-    document.body.innerHTML = `<div class="amp-stack" data-travel="80">${tower}${tower}</div>`;
-    const stack = document.querySelector(".amp-stack")!;
-    const towers = new ConeTowers();
-    towers.write(stack, [1, 1, 1], 0);
-    expect(towers.write(stack, [1, 1, 1], 300)).toBe(true);
-    expect(towers.write(stack, [0, 0, 0], 310, false)).toBe(false);
-    expect(towerValues()).toEqual([["0", "0", "0"], ["0", "0", "0"]]);
+  /** Display frames run by hand, 60 a second. */
+  function displayFrames() {
+    let queued: ((now: number) => void)[] = [];
+    return {
+      request: (run: (now: number) => void) => queued.push(run),
+      cancel: () => { queued = []; },
+      get asked() { return queued.length > 0; },
+      run(now: number) { const due = queued; queued = []; due.forEach((f) => f(now)); },
+    };
+  }
+  const FRAME = 1000 / 60;
+  let stackShown: Element | null = null;
+  const woofer = () => stackShown!.querySelector<HTMLElement>(".amp-woofer")!.style.getPropertyValue("--woofer");
+  function setup(travel = 100) {
+    document.body.innerHTML = `<div class="amp-stack" data-travel="${travel}">${tower}${tower}</div>`;
+    const frames = displayFrames();
+    stackShown = document.querySelector(".amp-stack")!;
+    return { stack: stackShown, frames, towers: new ConeTowers(frames) };
+  }
+
+  /** The meter's ticks at 60 display frames a second: it draws (and drives the cones) every other one. */
+  function meterTicks(stack: Element, towers: ConeTowers, from: number, to: number, drive: number[]) {
+    for (let n = from; n < to; n += 1) {
+      if (n % 2 === 0) towers.drive(stack, drive, n * FRAME);
+      else towers.between(n * FRAME);
+    }
+  }
+
+  it("show the meter's drive in the frame after it draws, once a meter frame, scaled by the stack's travel", () => {
+    const { stack, frames, towers } = setup(50);
+    const written: number[] = [];
+    let seen = woofer();
+    for (let n = 0; n < 12; n += 1) {
+      meterTicks(stack, towers, n, n + 1, [1, 0.5, 0]);
+      if (woofer() !== seen) { seen = woofer(); written.push(n); }
+    }
+    expect(written).toEqual([1, 3, 5, 7, 9, 11]);
+    expect(Number(woofer())).toBeCloseTo(0.5 * CONE_EASE((11 - 1) * FRAME / CONE_MS), 3);
+    expect(frames.asked, "no frames of their own while the meter ticks").toBe(false);
   });
 
-  it("ease toward their drive over the cone time, scaled by the stack's travel", () => {
-    document.body.innerHTML = `<div class="amp-stack" data-travel="50">${tower}</div>`;
-    const stack = document.querySelector(".amp-stack")!;
-    const towers = new ConeTowers();
-    expect(towers.write(stack, [1, 0.5, 0], 1000)).toBe(true);
-    expect(towerValues()).toEqual([["0", "0", "0"]]);
-    towers.write(stack, [1, 0.5, 0], 1000 + CONE_MS / 2);
-    expect(Number(towerValues()[0][0])).toBeCloseTo(0.5 * CONE_EASE(0.5), 3);
-    expect(towers.write(stack, [1, 0.5, 0], 1000 + CONE_MS)).toBe(false);
-    expect(towerValues()).toEqual([["0.5", "0.25", "0"]]);
+  it("with a meter that draws every frame, show each drive in the next", () => {
+    const { stack, towers } = setup();
+    towers.drive(stack, [1, 1, 1], 0);
+    expect(woofer()).toBe("");
+    towers.drive(stack, [1, 1, 1], FRAME);
+    expect(woofer()).toBe("0");
+  });
+
+  it("finish their easing at the meter's pace once it rests, then ask for no frames", () => {
+    const { stack, frames, towers } = setup();
+    meterTicks(stack, towers, 0, 4, [1, 1, 1]);
+    towers.rest();
+    let n = 4;
+    const writes = new Set<string>();
+    for (; frames.asked && n < 200; n += 1) {
+      frames.run(n * FRAME);
+      writes.add(woofer());
+    }
+    expect(towerValues()).toEqual([["1", "1", "1"], ["1", "1", "1"]]);
+    // Every other display frame, as the meter would have drawn, until the cone time after the first write is over.
+    expect(n * FRAME).toBeGreaterThanOrEqual(FRAME + CONE_MS);
+    expect(n * FRAME).toBeLessThan(FRAME + CONE_MS + 3 * FRAME);
+    expect(writes.size).toBeLessThanOrEqual(Math.ceil((n - 4) / 2) + 1);
+    // Settled, a drive that changes nothing and a rest ask for nothing.
+    towers.drive(stack, [1, 1, 1], n * FRAME);
+    towers.rest();
+    expect(frames.asked).toBe(false);
+  });
+
+  it("a meter that ticks again takes the cones back from their own frames", () => {
+    const { stack, frames, towers } = setup();
+    meterTicks(stack, towers, 0, 2, [1, 1, 1]);
+    towers.rest();
+    expect(frames.asked).toBe(true);
+    towers.drive(stack, [0, 0, 0], 2 * FRAME);
+    expect(frames.asked).toBe(false);
+  });
+
+  it.each<[string, (t: { stack: Element; towers: ConeTowers }) => void]>([
+    ["the page is hidden", () => { Object.defineProperty(document, "visibilityState", { value: "hidden", configurable: true }); }],
+    ["the main window is hidden", () => { document.documentElement.setAttribute("data-window-hidden", ""); }],
+    ["the meter is gone", ({ towers }) => towers.stop()],
+    ["the stack has left the page", ({ stack }) => stack.remove()],
+  ])("stop asking for frames when %s", (_, hide) => {
+    const { stack, frames, towers } = setup();
+    meterTicks(stack, towers, 0, 2, [1, 1, 1]);
+    towers.rest();
+    const shown = woofer();
+    hide({ stack, towers });
+    for (let n = 2; n < 6; n += 1) frames.run(n * FRAME);
+    expect(frames.asked).toBe(false);
+    expect(woofer()).toBe(shown);
+    delete (document as { visibilityState?: string }).visibilityState;
+    document.documentElement.removeAttribute("data-window-hidden");
+  });
+
+  it("stand at once at their drive without motion, asking for no frame", () => {
+    const { stack, frames, towers } = setup(80);
+    meterTicks(stack, towers, 0, 4, [1, 1, 1]);
+    towers.drive(stack, [0, 0, 0], 4 * FRAME, false);
+    towers.rest();
+    expect(frames.asked).toBe(false);
+    expect(towerValues()).toEqual([["0", "0", "0"], ["0", "0", "0"]]);
   });
 });
 
