@@ -1,5 +1,14 @@
-export interface DropShadow { dy: number; blur: number; alpha: number; radius: number; reach: number }
+export interface DropShadow {
+  dy: number;
+  blur: number;
+  alpha: number;
+  radius: number;
+  reach: number;
+  rgb?: readonly [number, number, number];
+  solid?: number;
+}
 export function drawDropShadow(shadow: DropShadow): Uint8Array;
 export function shadowAlpha(shadow: DropShadow): { side: number; alpha: Uint8Array };
 export function slice(shadow: Pick<DropShadow, "radius" | "reach">): number;
 export const COVER_SHADOW: DropShadow;
+export const CONSOLE_SCOPE_SHADOW: DropShadow;

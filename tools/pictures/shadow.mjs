@@ -6,19 +6,23 @@
 import { coverage, encodePng, roundedRect } from "./raster.mjs";
 
 /**
- * The box-shadow `0 {dy}px {blur}px rgba(0,0,0,{alpha})` of a box with corner radius `radius`, cut out where the box
- * itself lies (a box-shadow never shows under its box). The box's left edge is `reach` px from the picture's left and
- * its top `reach - dy` px from the top; each side's slice (`slice`) holds every change along that side.
+ * The box-shadow `0 {dy}px {blur}px rgba({rgb},{alpha})` (black without `rgb`) of a box with corner radius `radius`,
+ * cut out where the box itself lies (a box-shadow never shows under its box) and where an opaque shadow `0 {solid}px 0`
+ * listed above it lies. The box's left edge is `reach` px from the picture's left and its top `reach - dy` px from the
+ * top; each side's slice (`slice`) holds every change along that side.
  */
 export function drawDropShadow(shadow) {
   const { side, alpha } = shadowAlpha(shadow);
+  const [r, g, b] = shadow.rgb ?? [0, 0, 0];
   const rgba = Buffer.alloc(side * side * 4);
-  alpha.forEach((a, i) => { rgba[i * 4 + 3] = a; });
+  alpha.forEach((a, i) => {
+    rgba.set([r, g, b, a], i * 4);
+  });
   return encodePng(side, side, rgba);
 }
 
 /** The shadow's alpha (a square of `side`, rows from the top; the colour is black). */
-export function shadowAlpha({ dy, blur, alpha, radius, reach }) {
+export function shadowAlpha({ dy, blur, alpha, radius, reach, solid = 0 }) {
   const sigma = blur / 2;
   const side = 2 * slice({ radius, reach }) + 8; // a few stretchable pixels in the middle
   const box = side - 2 * reach;
@@ -57,7 +61,8 @@ export function shadowAlpha({ dy, blur, alpha, radius, reach }) {
   const out = new Uint8Array(width * height);
   for (let y = 0; y < height; y++) {
     for (let x = 0; x < width; x++) {
-      const under = coverage(roundedRect(x + 0.5, y + 0.5, reach + box / 2, reach - dy + box / 2, box / 2, box / 2, radius));
+      const at = (down) => coverage(roundedRect(x + 0.5, y + 0.5, reach + box / 2, reach - dy + down + box / 2, box / 2, box / 2, radius));
+      const under = Math.max(at(0), at(solid));
       out[y * width + x] = Math.round(255 * alpha * shape[(y + pad) * w + x + pad] * (1 - under));
     }
   }
@@ -71,3 +76,6 @@ export function slice({ radius, reach }) {
 
 /** The home cover's shadow (0 24px 60px #0007, corner radius 16), reaching 72 px past its shape. */
 export const COVER_SHADOW = { dy: 24, blur: 60, alpha: 0x77 / 255, radius: 16, reach: 72 };
+
+/** The record console's scope case: the Vintage panel shadow's soft part (0 10px 24px, under its 0 2px 0 edge). */
+export const CONSOLE_SCOPE_SHADOW = { dy: 10, blur: 24, alpha: 0.18, rgb: [43, 34, 27], radius: 12, reach: 46, solid: 2 };

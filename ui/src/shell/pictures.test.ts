@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { isPicture, pictureProblems, pictureReferences } from "../../../tools/pictures/check.mjs";
 import { drawPictures } from "../../../tools/pictures/draw.mjs";
-import { COVER_SHADOW, shadowAlpha, slice } from "../../../tools/pictures/shadow.mjs";
+import { CONSOLE_SCOPE_SHADOW, COVER_SHADOW, shadowAlpha, slice } from "../../../tools/pictures/shadow.mjs";
 
 const bytes = (text: string) => new TextEncoder().encode(text);
 const svg = bytes('<?xml version="1.0"?>\n<svg xmlns="http://www.w3.org/2000/svg" width="2" height="2"></svg>\n');
@@ -43,7 +43,7 @@ describe("drawn pictures", () => {
 
   it("draws the mascot and four views of each fish at the sizes the meter expects", () => {
     expect(Object.keys(pictures).sort()).toEqual(
-      ["brand/mibbin.png", "shadow/cover.png", ...["fish", "swallow", "veil"].flatMap((k) => ["", "-45", "-70", "-90"].map((s) => `${k}${s}.png`))].sort(),
+      ["brand/mibbin.png", "shadow/cover.png", "shadow/console-scope.png", ...["fish", "swallow", "veil"].flatMap((k) => ["", "-45", "-70", "-90"].map((s) => `${k}${s}.png`))].sort(),
     );
     for (const [key, png] of Object.entries(pictures)) {
       expect(isPicture(key, png), key).toBe(true);
@@ -53,13 +53,17 @@ describe("drawn pictures", () => {
   });
 });
 
-describe("drop shadow picture", () => {
+describe.each([
+  ["the home cover", COVER_SHADOW],
+  ["the record console's scope", CONSOLE_SCOPE_SHADOW],
+])("drop shadow picture of %s", (_, shadow) => {
   // Shown as a nine-slice border image: the parts between the slices are stretched, so they must not change along
   // the stretch, and nothing may show where the box itself lies.
-  const { side, alpha } = shadowAlpha(COVER_SHADOW);
-  const cut = slice(COVER_SHADOW);
+  const { side, alpha } = shadowAlpha(shadow);
+  const cut = slice(shadow);
   const at = (x: number, y: number) => alpha[y * side + x];
-  const { reach, dy } = COVER_SHADOW;
+  const { reach, dy } = shadow;
+  const solid = shadow.solid ?? 0;
 
   it("stays the same along each stretched edge", () => {
     for (let y = 0; y < side; y++) {
@@ -72,13 +76,15 @@ describe("drop shadow picture", () => {
     }
   });
 
-  it("is clear under the box, darkest just below it and fades out by the picture's edge", () => {
+  it("is clear under the box and under a solid shadow above it, darkest just below them, faded out by the edge", () => {
     const mid = Math.floor(side / 2);
+    const bottom = side - reach - dy; // the first row below the box
     expect(at(mid, mid)).toBe(0);
-    const below = at(mid, side - reach - dy + 1);
+    for (let y = bottom; y < bottom + solid; y++) expect(at(mid, y), `row ${y}`).toBe(0);
+    const below = at(mid, bottom + solid + 1);
     expect(below).toBeGreaterThan(at(reach - 1, mid));
     expect(below).toBeGreaterThan(at(mid, reach - dy - 1));
-    expect(below).toBeLessThanOrEqual(Math.round(255 * COVER_SHADOW.alpha));
+    expect(below).toBeLessThanOrEqual(Math.round(255 * shadow.alpha));
     for (const [x, y] of [[0, mid], [side - 1, mid], [mid, 0], [mid, side - 1]]) expect(at(x, y)).toBeLessThanOrEqual(6);
   });
 });
