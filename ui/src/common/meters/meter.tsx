@@ -10,6 +10,7 @@ import { renderPolicy } from "../render/policy";
 import { currentExperience, experience } from "../storage/experience";
 import { themeStore } from "../theme/store";
 import type { ThemeId } from "../theme/themes";
+import { meterLooked } from "./between";
 import { METER_NAMES, meterVariant } from "./choice";
 import { paintCompact, type Painter } from "./compact";
 import { bitmapSize, METER_QUALITY, meterRate, type MeterQuality } from "./engine";
@@ -148,6 +149,7 @@ export function createMeter(painter: Painter, extras: MeterExtras = {}): Compone
         const still = !!p.suspended || !!p.freeze;
         if (still && !state.dirty) { attach?.rest(); return; }
         const due = state.dirty || pacer.ready(now, meterRate(q.quality, q.cap, motion));
+        let drew = false;
         if (due && size.w > 0 && size.h > 0) {
           const dt = last < 0 ? 0 : now - last;
           last = now;
@@ -163,6 +165,7 @@ export function createMeter(painter: Painter, extras: MeterExtras = {}): Compone
             painter(ctx, size.w, size.h, p.skin, variant, state.drawn, state.waveform, state.phase, state.pulse, ink, play?.view);
             play?.overlay(ctx, size.w, size.h);
             el.dataset.painted = painted;
+            drew = true;
           }
           const moving = attach?.(el, p.skin, variant, state.drawn, motion, now) ?? false;
           // Settled in silence with the music paused: no more frames until the store or an input changes.
@@ -170,6 +173,7 @@ export function createMeter(painter: Painter, extras: MeterExtras = {}): Compone
         } else {
           attach?.between(now);
         }
+        meterLooked(drew);
         if (!still && !resting) request();
         else attach?.rest();
       }

@@ -7,6 +7,8 @@ import { controller, useController } from "../../../common/controller";
 import { errorText, finite } from "../../../common/controller/checks";
 import type { ControllerState, ControllerStore } from "../../../common/controller/types";
 import { useCoverExchangeContext } from "../../../common/media";
+import { betweenMeterFramesHost } from "../../../common/meters/between";
+import { DECOR_FPS, stepAnimations } from "../../../common/motion/stepped";
 import { mediaKey, trackKey, useSeek } from "../../../common/timeline";
 import { Artwork } from "../../player/parts";
 import type { JacketProps } from "../registry";
@@ -117,12 +119,20 @@ function JewelJacket(props: PopDeckProps & { deck: Deck }) {
   const lit = Math.round((deck.fraction ?? 0) * LCD_SEGMENTS);
   const live = playing ? "true" : "false";
   const exchanging = exchange ? "true" : undefined;
+  // Each step of the film (12 a second) repaints the disc: held and moved on between the meter's frames, it is
+  // not painted as one box with the meter and everything between them. Waiting for such a frame, 15 looks a
+  // second move it on about 12 times.
+  const disc = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    const el = disc.current;
+    return el ? stepAnimations(el, DECOR_FPS, betweenMeterFramesHost) : undefined;
+  }, []);
   return (
     // The jackets draw their own controls: the skin's button rules stay out (data-composition).
     <div className={`jewel-jacket${className ? ` ${className}` : ""}`} data-composition="" data-live={live} data-exchanging={exchanging}
       aria-hidden={interactive ? undefined : true}>
       <div className="jewel-case">
-        <div className="jewel-disc" data-live={live} data-exchanging={exchanging}>
+        <div ref={disc} className="jewel-disc" data-live={live} data-exchanging={exchanging}>
           {exchange ? <Artwork key={`out:${exchange.cover}`} src={exchange.cover} className="jewel-face jewel-outgoing" /> : null}
           <Artwork key={`in:${track.artwork}`} src={track.artwork} className="jewel-face jewel-incoming" />
           <span className="jewel-film" />

@@ -2,10 +2,13 @@
 // plays, follow three bands of the spectrum and answer clicks. One 80 ms loop
 // per shore, running only while the shore is active and, with the music
 // paused, only while an act runs or the pointer or a click asks. The set's
-// looping decorations move on with that loop, not at the display's rate.
+// looping decorations move on with that loop, not at the display's rate, and
+// each step lands between the theme meter's frames.
 import { useEffect, useMemo, useReducer, useRef, type CSSProperties } from "react";
+import { flushSync } from "react-dom";
 import { controller } from "../../../common/controller";
 import type { ControllerStore } from "../../../common/controller/types";
+import { betweenMeterFrames } from "../../../common/meters/between";
 import { motionAllowed, onMotionChange } from "../../../common/motion";
 import { ShoreModel, TICK_MS, residentsOf, type Place } from "./shore";
 import { tickLoops } from "./tickLoops";
@@ -71,21 +74,28 @@ export function Shore(props: ShoreProps) {
     render();
     const loops = root.current ? tickLoops(root.current, TICK_MS) : null;
     let id: ReturnType<typeof setInterval> | null = null;
+    let pending: (() => void) | null = null;
     const step = () => {
+      pending = null;
       const { playing: p, clock: now, store: s } = live.current;
       const t = now();
       model.tick(t, p, p ? s.frame(t).bands : null);
       loops?.step();
-      render();
+      // Drawn in this display frame, not the next one, which may hold a meter frame.
+      flushSync(render);
       if (!p && !model.act && id !== null) {
         clearInterval(id);
         id = null;
       }
     };
-    wake.current = () => { if (id === null) id = setInterval(step, TICK_MS); };
+    // A tick's changes are painted between the meter's frames: painted with one, the repaint would be the box
+    // around the meter and the shore below it.
+    const tick = () => { pending ??= betweenMeterFrames(step); };
+    wake.current = () => { if (id === null) id = setInterval(tick, TICK_MS); };
     wake.current();
     return () => {
       if (id !== null) clearInterval(id);
+      pending?.();
       loops?.stop();
       wake.current = () => undefined;
     };

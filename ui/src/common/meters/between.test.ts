@@ -1,0 +1,85 @@
+import { describe, expect, it } from "vitest";
+import { createMeterBeat } from "./between";
+
+/** A host on a hand-moved clock: display frames and timers run when the test says. */
+function fakeHost() {
+  let t = 1000;
+  let id = 0;
+  const frames = new Map<number, () => void>();
+  const timers = new Map<number, { cb: () => void; at: number }>();
+  return {
+    now: () => t,
+    frame: (cb: () => void) => (frames.set(++id, cb), id),
+    cancelFrame: (h: unknown) => void frames.delete(h as number),
+    later: (cb: () => void, ms: number) => (timers.set(++id, { cb, at: t + ms }), id),
+    cancel: (h: unknown) => void timers.delete(h as number),
+    /** Moves the clock and runs the timers that fall due. */
+    pass(ms: number) {
+      t += ms;
+      for (const [k, v] of [...timers]) if (v.at <= t) { timers.delete(k); v.cb(); }
+    },
+    /** Runs the display frame callbacks asked for so far. */
+    display() {
+      const due = [...frames.values()];
+      frames.clear();
+      for (const cb of due) cb();
+    },
+  };
+}
+
+describe("steps between meter frames", () => {
+  it("runs with the next display frame while no meter runs", () => {
+    const host = fakeHost();
+    const beat = createMeterBeat(host);
+    const ran: string[] = [];
+    beat.between(() => ran.push("step"));
+    expect(ran).toEqual([]);
+    host.display();
+    expect(ran).toEqual(["step"]);
+  });
+
+  it("waits for a display frame in which the running meter paints nothing", () => {
+    const host = fakeHost();
+    const beat = createMeterBeat(host);
+    const ran: string[] = [];
+    beat.frame(true);
+    beat.between(() => ran.push("step"));
+    host.display();
+    host.pass(16);
+    beat.frame(true);
+    expect(ran).toEqual([]);
+    host.pass(17);
+    beat.frame(false);
+    expect(ran).toEqual(["step"]);
+    beat.frame(false);
+    expect(ran).toEqual(["step"]);
+  });
+
+  it("does not wait long for a meter that paints every frame or stops", () => {
+    const host = fakeHost();
+    const beat = createMeterBeat(host);
+    const ran: string[] = [];
+    beat.frame(true);
+    beat.between(() => ran.push("step"));
+    host.pass(40);
+    beat.frame(true);
+    expect(ran).toEqual([]);
+    host.pass(10);
+    expect(ran).toEqual(["step"]);
+    beat.frame(false);
+    expect(ran).toEqual(["step"]);
+  });
+
+  it("forgets a cancelled step, waiting or not", () => {
+    const host = fakeHost();
+    const beat = createMeterBeat(host);
+    const ran: string[] = [];
+    beat.between(() => ran.push("alone"))();
+    host.display();
+    beat.frame(true);
+    beat.between(() => ran.push("waiting"))();
+    beat.frame(false);
+    host.pass(100);
+    expect(ran).toEqual([]);
+  });
+});

@@ -1,0 +1,83 @@
+// Decoration steps kept out of the theme meters' frames. Without compositing,
+// WebKit paints one rendering update as the box around everything changed in
+// it (unless most of that box is waste): a decoration that steps in the same
+// update as a meter frame makes the meter's repaint cover everything between
+// the two. A live meter runs these steps in a display frame where it paints
+// nothing; with no meter running they run with the next display frame.
+
+/** A meter that has not looked at a display frame for this long (ms) is not running. */
+const QUIET_MS = 50;
+
+interface Host {
+  now(): number;
+  frame(cb: () => void): unknown;
+  cancelFrame(handle: unknown): void;
+  later(cb: () => void, ms: number): unknown;
+  cancel(handle: unknown): void;
+}
+
+const browser: Host = {
+  now: () => performance.now(),
+  frame: (cb) => requestAnimationFrame(cb),
+  cancelFrame: (h) => cancelAnimationFrame(h as number),
+  later: (cb, ms) => setTimeout(cb, ms),
+  cancel: (h) => clearTimeout(h as ReturnType<typeof setTimeout>),
+};
+
+interface Waiting { run: () => void; timer: unknown }
+
+export interface MeterBeat {
+  /** Runs `cb` in a display frame without a meter frame; the answer cancels it. */
+  between(cb: () => void): () => void;
+  /** Told by a meter at each display frame it looks at, whether it painted in it. */
+  frame(painted: boolean): void;
+}
+
+export function createMeterBeat(host: Host = browser): MeterBeat {
+  let looked = Number.NEGATIVE_INFINITY;
+  const waiting = new Set<Waiting>();
+  const settle = (w: Waiting) => {
+    if (!waiting.delete(w)) return;
+    host.cancel(w.timer);
+    w.run();
+  };
+  return {
+    between(cb) {
+      if (host.now() - looked > QUIET_MS) {
+        const handle = host.frame(cb);
+        return () => host.cancelFrame(handle);
+      }
+      // A meter that paints every display frame (or stops) leaves none between: then the step waits no longer.
+      const w: Waiting = { run: cb, timer: null };
+      w.timer = host.later(() => settle(w), QUIET_MS);
+      waiting.add(w);
+      return () => {
+        if (waiting.delete(w)) host.cancel(w.timer);
+      };
+    },
+    frame(painted) {
+      looked = host.now();
+      if (painted) return;
+      for (const w of [...waiting]) settle(w);
+    },
+  };
+}
+
+const beat = createMeterBeat();
+
+/** Runs `cb` in a display frame in which no theme meter paints; the answer cancels it. */
+export const betweenMeterFrames = (cb: () => void): (() => void) => beat.between(cb);
+
+/** Told by the meter loop at every display frame it looks at. */
+export const meterLooked = (painted: boolean): void => beat.frame(painted);
+
+/**
+ * A host for stepped decorations (common/motion's stepAnimations) whose steps run between meter frames.
+ */
+export const betweenMeterFramesHost = {
+  now: () => performance.now(),
+  later: (cb: () => void, ms: number): unknown => setTimeout(cb, ms),
+  cancel: (h: unknown) => clearTimeout(h as ReturnType<typeof setTimeout>),
+  frame: (cb: () => void): unknown => betweenMeterFrames(cb),
+  cancelFrame: (h: unknown) => (h as () => void)(),
+};
