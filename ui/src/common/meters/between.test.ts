@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { createMeterBeat } from "./between";
+import { createMeterBeat, playBetweenMeterFrames } from "./between";
 
 /** A host on a hand-moved clock: display frames and timers run when the test says. */
 function fakeHost() {
@@ -81,5 +81,44 @@ describe("steps between meter frames", () => {
     beat.frame(false);
     host.pass(100);
     expect(ran).toEqual([]);
+  });
+});
+
+describe("a one-off animation played between meter frames", () => {
+  /** An animation of 100 ms that records where it is put. */
+  const animation = () => {
+    const a = {
+      playState: "running" as AnimationPlayState,
+      currentTime: 0 as number | null,
+      effect: { getComputedTiming: () => ({ endTime: 100 }) },
+      pause: () => void (a.playState = "paused"),
+      finish: () => void ((a.playState = "finished"), (a.currentTime = 100)),
+    };
+    return a;
+  };
+
+  it("is held and moved on only in the frames it is given, then finished", () => {
+    let t = 0;
+    const steps: (() => void)[] = [];
+    const a = animation();
+    playBetweenMeterFrames(a as unknown as Animation, () => t, (cb) => (steps.push(cb), () => undefined));
+    expect(a.playState).toBe("paused");
+    const frame = (ms: number) => { t = ms; steps.shift()!(); };
+    frame(33);
+    expect(a.currentTime).toBe(33);
+    frame(66);
+    expect(a.currentTime).toBe(66);
+    frame(120);
+    expect(a.playState).toBe("finished");
+    expect(steps).toHaveLength(0);
+  });
+
+  it("ends at once when stopped, and asks for no more frames", () => {
+    let cancelled = 0;
+    const a = animation();
+    const stop = playBetweenMeterFrames(a as unknown as Animation, () => 0, () => () => void (cancelled += 1));
+    stop();
+    expect(a.playState).toBe("finished");
+    expect(cancelled).toBe(1);
   });
 });

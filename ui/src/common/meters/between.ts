@@ -72,6 +72,32 @@ export const betweenMeterFrames = (cb: () => void): (() => void) => beat.between
 export const meterLooked = (painted: boolean): void => beat.frame(painted);
 
 /**
+ * Plays a one-off animation in display frames without a meter frame: held, and moved on in such frames until it
+ * ends. The answer ends it at once.
+ */
+export function playBetweenMeterFrames(animation: Animation, now: () => number = () => performance.now(),
+  between: (cb: () => void) => () => void = betweenMeterFrames): () => void {
+  animation.pause();
+  const end = Number(animation.effect?.getComputedTiming().endTime ?? 0);
+  const start = now();
+  let cancel = () => undefined as void;
+  const step = () => {
+    const t = now() - start;
+    if (t >= end) {
+      animation.finish();
+      return;
+    }
+    animation.currentTime = t;
+    cancel = between(step);
+  };
+  cancel = between(step);
+  return () => {
+    cancel();
+    if (animation.playState !== "finished") animation.finish();
+  };
+}
+
+/**
  * A host for stepped decorations (common/motion's stepAnimations) whose steps run between meter frames.
  */
 export const betweenMeterFramesHost = {

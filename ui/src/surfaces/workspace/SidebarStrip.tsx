@@ -2,6 +2,7 @@
 // bottom block. Each drawing is 200 × 120; its pieces start their animation
 // 0.71 s apart so they never move in step. The ASCII theme's cat can be petted.
 import { useEffect, useRef, useState, type CSSProperties, type ReactNode } from "react";
+import { betweenMeterFramesHost } from "../../common/meters/between";
 import { DECOR_FPS, stepAnimations, stepPulses, type Pulse } from "../../common/motion/stepped";
 import { useTheme, type ThemeId } from "../../common/theme";
 import { EditionArt } from "../../common/art";
@@ -106,7 +107,7 @@ export function SidebarStrip({ paused }: { paused: boolean }) {
     const el = root.current;
     if (!el || paused) return undefined;
     return pulsed ? stepPulses(el, theme === "modern" ? STRIP_PULSE_DIM : STRIP_PULSE, LAG_MS, PULSE_STRIP_FPS)
-      : stepAnimations(el, DECOR_FPS);
+      : stepAnimations(el, DECOR_FPS, betweenMeterFramesHost);
   }, [paused, theme, pulsed]);
   return (
     <div ref={root} className="sidebar-strip" data-strip={theme} data-paused={paused ? "true" : undefined}

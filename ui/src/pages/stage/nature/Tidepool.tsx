@@ -1,7 +1,9 @@
 // The ASCII skin's room: the shore of the chosen place under the scope, with
 // a kaomoji that pops up on strong beats.
 import { useEffect, useRef, useState } from "react";
+import { flushSync } from "react-dom";
 import { controller, useController } from "../../../common/controller";
+import { betweenMeterFrames, playBetweenMeterFrames } from "../../../common/meters/between";
 import { useMotionAllowed } from "../../../common/motion";
 import { BeatDetector } from "../../../common/reaction";
 import { useStoredState } from "../../../common/storage";
@@ -22,34 +24,51 @@ function useBeatKaomoji(on: boolean, amount: number, shell: React.RefObject<HTML
     const detector = new BeatDetector();
     let last = Number.NEGATIVE_INFINITY;
     let turn = 0;
+    const stops = new Set<() => void>();
+    const play = (a: Animation) => void stops.add(playBetweenMeterFrames(a));
+    // The face, the pulses and the popper change between the meter's frames: changed with one, the repaint would
+    // be the box around the meter and wherever the popper rises.
+    const pop = (shown: number) => {
+      flushSync(() => setFace(shown));
+      const root = shell.current;
+      if (!root || typeof root.animate !== "function") return;
+      for (const stop of stops) stop();
+      stops.clear();
+      for (const heart of root.querySelectorAll<HTMLElement>(".edition-heart")) {
+        play(heart.animate([{ transform: "scale(1)" }, { transform: "scale(1.22)", offset: 0.18 }, { transform: "scale(1)" }], PULSE));
+      }
+      const meters = [...root.querySelectorAll<HTMLElement>(".edition-meter")];
+      meters.forEach((m, i) => {
+        const y = 1.08 + 0.04 * ((i + meters.length) % 5);
+        play(m.animate([{ transform: "scaleY(1)" }, { transform: `scaleY(${y})`, offset: 0.18 }, { transform: "scaleY(1)" }], PULSE));
+      });
+      const el = popper.current;
+      if (!el || !placeInShell(el)) return;
+      play(el.animate([
+        { opacity: 0, transform: "translateY(8px)" }, { opacity: 1, offset: 0.22 }, { opacity: 1, offset: 0.62 },
+        { opacity: 0, transform: "translateY(-10px)" },
+      ], { duration: 800, easing: "ease-out" }));
+    };
+    let pending: (() => void) | null = null;
     const id = setInterval(() => {
       const now = performance.now();
       const frame = store.frame(now);
       const r = detector.sample(frame.bands, now, frame.timestamp);
       if (!r.beat || now - last < beatGap(amount)) return;
       last = now;
-      setFace(turn % KAOMOJI.length);
+      const shown = turn % KAOMOJI.length;
       turn += 1;
-      const root = shell.current;
-      if (!root || typeof root.animate !== "function") return;
-      for (const heart of root.querySelectorAll<HTMLElement>(".edition-heart")) {
-        heart.animate([{ transform: "scale(1)" }, { transform: "scale(1.22)", offset: 0.18 }, { transform: "scale(1)" }], PULSE);
-      }
-      const meters = [...root.querySelectorAll<HTMLElement>(".edition-meter")];
-      meters.forEach((m, i) => {
-        const y = 1.08 + 0.04 * ((i + meters.length) % 5);
-        m.animate([{ transform: "scaleY(1)" }, { transform: `scaleY(${y})`, offset: 0.18 }, { transform: "scaleY(1)" }], PULSE);
-      });
-      requestAnimationFrame(() => {
-        const el = popper.current;
-        if (!el || !placeInShell(el)) return;
-        el.animate([
-          { opacity: 0, transform: "translateY(8px)" }, { opacity: 1, offset: 0.22 }, { opacity: 1, offset: 0.62 },
-          { opacity: 0, transform: "translateY(-10px)" },
-        ], { duration: 800, easing: "ease-out" });
+      pending?.();
+      pending = betweenMeterFrames(() => {
+        pending = null;
+        pop(shown);
       });
     }, 33);
-    return () => clearInterval(id);
+    return () => {
+      clearInterval(id);
+      pending?.();
+      for (const stop of stops) stop();
+    };
   }, [on, amount, shell, popper, store]);
   return face;
 }
