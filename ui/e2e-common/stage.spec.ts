@@ -26,6 +26,9 @@ const LOOKS: [string, string, number][] = [
   ["room=retro", ".look-room .mc-tape", 1],
   ["room=retro&index=1", ".look-room .amp-stack", 1],
   ["room=y2k", ".look-room .mc-portable", 1],
+  // The biosphere's still sea or sky, and the meter.
+  ["room=aero", ".look-room .biosphere[data-still-background]", 2],
+  ["room=orbital", ".look-room .biosphere[data-still-background]", 2],
   ["room=risograph", ".look-room .listening-studio", 1],
   ["jacket=retro", ".deck-jacket", 0],
   ["jacket=risograph", ".deck-jacket", 0],

@@ -1,6 +1,7 @@
 // The home page's own rooms: the Default theme's folio (the print with its
 // caption) and the biosphere of the orbital and aero themes (the scope on the
 // horizon, the song and controls on the quay).
+import { StillBackground } from "../../../common/scenery";
 import type { RoomProps } from "../props";
 import "./rooms.css";
 
@@ -20,6 +21,8 @@ export function Folio({ scope, song, controls, track, visible }: RoomProps) {
 export function Biosphere({ skin, scope, song, controls, fullscreen }: RoomProps) {
   return (
     <div className={skin === "orbital" ? "biosphere bio-sky" : "biosphere bio-sea"} data-full={fullscreen ? "true" : "false"}>
+      {/* The room's gradient, under every meter frame's repaint: pictured once per size. */}
+      <StillBackground key={skin} />
       <div className="bio-horizon">{scope}</div>
       <div className="bio-quay">{song}{controls}</div>
     </div>
