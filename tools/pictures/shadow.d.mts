@@ -12,3 +12,5 @@ export function shadowAlpha(shadow: DropShadow): { side: number; alpha: Uint8Arr
 export function slice(shadow: Pick<DropShadow, "radius" | "reach">): number;
 export const COVER_SHADOW: DropShadow;
 export const CONSOLE_SCOPE_SHADOW: DropShadow;
+export const SEA_SCOPE_SHADOW: DropShadow;
+export const SKY_SCOPE_SHADOW: DropShadow;

@@ -79,3 +79,11 @@ export const COVER_SHADOW = { dy: 24, blur: 60, alpha: 0x77 / 255, radius: 16, r
 
 /** The record console's scope case: the Vintage panel shadow's soft part (0 10px 24px, under its 0 2px 0 edge). */
 export const CONSOLE_SCOPE_SHADOW = { dy: 10, blur: 24, alpha: 0.18, rgb: [43, 34, 27], radius: 12, reach: 46, solid: 2 };
+
+/**
+ * The biosphere room's scope (its skin's panel shadow, corner radius 12): aero's sea and orbital's night sky. The
+ * scope is 180 px high, and a nine-slice border image shrinks when two of its slices (each 2 reach + radius) do
+ * not fit beside the box: the night sky's shadow stops 78 px past the box, where it is below 2 of 255.
+ */
+export const SEA_SCOPE_SHADOW = { dy: 12, blur: 30, alpha: 0.22, rgb: [0, 101, 155], radius: 12, reach: 58 };
+export const SKY_SCOPE_SHADOW = { dy: 20, blur: 50, alpha: 0.6, radius: 12, reach: 78 };
