@@ -79,3 +79,19 @@ test("playing, the orbital sky and the sidebar strip move again", async ({ page,
     .toMatch(/cosmos-.*strip-orbit|strip-orbit.*cosmos-/);
   expect((await moving(page)).frames, "frames asked for while playing").toBeGreaterThan(0);
 });
+
+test("retro, playing: the cassette's hubs are held and turned on by hand, not run at the display rate", async ({ page, origin }) => {
+  await open(page, origin, "retro");
+  await expect(page.locator(".mc-tape .rf-jacket[data-running='true']")).toHaveCount(1);
+  const seen = await page.evaluate(async () => {
+    const spins = document.querySelector(".mc-tape .tape-bay")!.getAnimations({ subtree: true })
+      .filter((a) => a.effect?.getTiming().iterations === Infinity);
+    const before = spins.map((a) => Number(a.currentTime));
+    await new Promise((r) => setTimeout(r, 1000));
+    return { spins: spins.map((a) => a.playState), turned: spins.map((a, i) => Number(a.currentTime) - before[i]) };
+  });
+  // Held, they are stepped in the display frames the level meters leave free (WebKit would otherwise repaint the
+  // box around the hubs and the meters); they still keep time.
+  expect(seen.spins).toEqual(["paused", "paused"]);
+  for (const ms of seen.turned) expect(ms).toBeGreaterThan(700);
+});

@@ -3,6 +3,8 @@
 // and the transport, which shows the winding preview and seeks through it.
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { controller } from "../../../common/controller";
+import { betweenMeterFramesHost } from "../../../common/meters/between";
+import { stepAnimations } from "../../../common/motion/stepped";
 import { TimelinePositionContext, TimelineSeekContext, formatTime } from "../../../common/timeline";
 import { accentColours, themeStore, useFinish } from "../../../common/theme";
 import { addMark, canMark, counterText, MAX_MARKS } from "./counter";
@@ -14,6 +16,8 @@ import { HUB_DEAD_ZONE, useWinding } from "./winding";
 
 const SWAP_MS = 380;
 const FLIP_MS = 850;
+/** How often the turning hubs look for a display frame the meters leave free: they turn in each one. */
+const HUB_LOOKS = 60;
 
 /** The room tint: none for the signature finish, else the retro finish colour. */
 function useTint(): string | null {
@@ -53,6 +57,13 @@ export function CassetteDeck({ track, clean, suspended, scope, controls, jacket,
   const flipping = useOutgoing(key, true, FLIP_MS, swapAllowed) !== null;
   const winding = useWinding({ enabled: available && !locked && !outgoing, trackKey: key, position, duration, seek: (s) => seek.jump(s) });
   const dial = winding.wind;
+
+  // Each turn of a hub repaints the cassette: turned on between the level meters' frames, the hubs are not painted as
+  // one box with the meters beside them and everything in between.
+  useEffect(() => {
+    const el = bay.current;
+    return el ? stepAnimations(el, HUB_LOOKS, betweenMeterFramesHost) : undefined;
+  }, []);
 
   // Marks, the zero and a running wind belong to one track.
   useEffect(() => {
