@@ -6,10 +6,12 @@ import { controller } from "../../../common/controller";
 import { safeArtwork } from "../../../common/controller/checks";
 import type { ControllerStore } from "../../../common/controller/types";
 import { EMPTY_ARTWORK } from "../../../common/media/pictures";
+import { betweenMeterFrames } from "../../../common/meters/between";
 import { useCoverExchangeContext } from "../../../common/media/cover";
 import { shortestAngle } from "../deck/jog";
 import type { JacketProps } from "../registry";
 import { CENTRE, PIVOT, STYLUS, armAngle, grooveRadius, stylusAt } from "./tonearm";
+import { SpinClock, stepAt } from "./spin";
 import { useCue } from "./useCue";
 import "./turntable.css";
 
@@ -27,6 +29,8 @@ export interface TurntableProps {
 export const ARM_DESCRIPTION = "Return to the dashed groove to resume. Drag beyond it to cue. Shift-drag horizontally for fine control. Arrow keys adjust by five seconds, Shift by one. Home and End select track limits. Escape cancels. Enter lowers or lifts the arm. P parks the arm.";
 const SPIN_UP = 290;
 const SPIN_DOWN = 195;
+/** A step's frame is asked for this long before the step is due: the display's next frame lands about then. */
+const STEP_WAKE_MS = 12;
 const MINT = "#a2f2dc";
 const AMBER = "#ffca69";
 
@@ -34,40 +38,60 @@ const AMBER = "#ffca69";
 const spinOf = (el: HTMLElement | null): Animation | null =>
   (el && typeof el.getAnimations === "function" ? el.getAnimations()[0] : undefined) ?? null;
 
-/** The spin's playback rate eases up when playing starts and down when it stops; 0 while held by hand. */
+/** The spin's animation length (a turn, ms): the style sheet's --vinyl-speed. */
+const periodOf = (spin: Animation): number => Number(spin.effect?.getComputedTiming().duration) || 1800;
+
+/**
+ * The spin's rate eases up when playing starts and down when it stops; 0 while held by hand. With `eased` the page
+ * holds the spin's animation and shows each of its steps itself, in a display frame no meter paints in: a step in a
+ * meter's frame would repaint the whole page between the record and the meter. A record at rest asks for nothing.
+ */
 function useSpinRate(rotor: React.RefObject<HTMLDivElement | null>, spinning: boolean, held: boolean, eased: boolean) {
   const rate = useRef(spinning ? 1 : 0);
+  const clock = useRef<SpinClock | null>(null);
   useLayoutEffect(() => {
     const spin = spinOf(rotor.current);
     if (!spin) return;
-    // A running animation at rate 0 still asks for every frame: a record at rest is paused outright.
-    if (held && eased) {
-      rate.current = 0;
-      spin.playbackRate = 0;
-      spin.pause();
-      return;
-    }
     if (!eased) {
+      clock.current = null;
       rate.current = spinning ? 1 : 0;
       spin.playbackRate = 1;
       if (spinning && spin.playState === "paused") spin.play();
       return;
     }
-    const from = rate.current;
-    const to = spinning ? 1 : 0;
-    const span = spinning ? SPIN_UP : SPIN_DOWN;
-    const t0 = performance.now();
-    let frame = 0;
-    const tick = () => {
-      const c = Math.min(1, (performance.now() - t0) / span);
-      rate.current = from + (to - from) * c * (2 - c);
-      spin.playbackRate = rate.current;
-      if (c < 1) frame = requestAnimationFrame(tick);
-      else if (to === 0) spin.pause();
+    const start = performance.now();
+    const c = (clock.current ??= new SpinClock(Number(spin.currentTime) || 0, rate.current, start));
+    if (held) c.ease(start, 0, 0);
+    else c.ease(start, spinning ? 1 : 0, spinning ? SPIN_UP : SPIN_DOWN);
+    spin.pause();
+    let waiting: (() => void) | null = null;
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const request = () => { waiting ??= betweenMeterFrames(() => { waiting = null; show(performance.now()); }); };
+    let shown = stepAt(Number(spin.currentTime) || 0, periodOf(spin));
+    const next = (now: number) => {
+      rate.current = c.rateAt(now);
+      // Easing, the rate changes at every frame; settled, the next step is a known time away.
+      const wait = c.easing(now) ? 0 : c.untilStep(now, periodOf(spin));
+      if (wait === Number.POSITIVE_INFINITY) return;
+      if (wait <= STEP_WAKE_MS) request();
+      else timer = setTimeout(request, wait - STEP_WAKE_MS);
     };
-    if (to > 0 && spin.playState === "paused") spin.play();
-    tick();
-    return () => cancelAnimationFrame(frame);
+    const show = (now: number) => {
+      // Motion turned off takes the animation away: it must not be brought back.
+      if (spin.playState === "idle") return;
+      const time = c.at(now);
+      const step = stepAt(time, periodOf(spin));
+      if (step !== shown) {
+        spin.currentTime = time;
+        shown = step;
+      }
+      next(now);
+    };
+    next(start);
+    return () => {
+      waiting?.();
+      clearTimeout(timer);
+    };
   }, [rotor, spinning, held, eased]);
   return rate;
 }
@@ -157,7 +181,7 @@ export function Turntable({ title, artist, artwork, playing, interactive = false
   useLayoutEffect(() => {
     if (!exchange) { setCoast(null); return; }
     const spin = spinOf(rotor.current);
-    const period = spin ? Number(spin.effect?.getComputedTiming().duration) || 1800 : 1800;
+    const period = spin ? periodOf(spin) : 1800;
     const from = spin ? ((Number(spin.currentTime) || 0) / period) * 360 % 360 : 0;
     setCoast({ from, to: from + (360 * 145 * rate.current) / period });
   }, [exchange?.cover]); // eslint-disable-line react-hooks/exhaustive-deps
