@@ -171,24 +171,36 @@ for (const skin of ["modern", ...SKINS]) {
   });
 }
 
-// A patterned wall is pictured once on a canvas under the frame, at the frame's size; a flat wall stays a colour.
-test("the frame pictures a patterned wall at its size and leaves a flat one a colour", async ({ page, origin }) => {
+// The wall and the backdrop over it are pictured once on a canvas under the frame, at the frame's size, and
+// pictured anew for a new size or skin.
+test("the frame pictures its wall and backdrop at its size, anew for a new size or skin", async ({ page, origin }) => {
   await open(page, origin, "y2k");
   const still = () => page.evaluate(() => {
     const app = document.querySelector<HTMLElement>(".app")!;
     const canvas = app.querySelector<HTMLCanvasElement>(":scope > .still-background")!;
     return {
-      pictured: app.hasAttribute("data-still-background"), shown: getComputedStyle(canvas).display !== "none",
-      wall: getComputedStyle(app).backgroundImage, fits: canvas.width === app.clientWidth && canvas.height === app.clientHeight,
+      pictured: app.getAttribute("data-still-background"), shown: getComputedStyle(canvas).display !== "none",
+      wall: getComputedStyle(app).backgroundImage, backdrop: getComputedStyle(app, "::before").display,
+      fits: canvas.width === app.clientWidth && canvas.height === app.clientHeight,
     };
   });
-  await expect.poll(still).toEqual({ pictured: true, shown: true, wall: "none", fits: true });
+  const pictured = { pictured: "before", shown: true, wall: "none", backdrop: "none", fits: true };
+  await expect.poll(still).toEqual(pictured);
   await page.setViewportSize({ width: 1000, height: 700 });
-  await expect.poll(still).toEqual({ pictured: true, shown: true, wall: "none", fits: true });
+  await expect.poll(still).toEqual(pictured);
+  const wall = () => page.evaluate(() => {
+    const app = document.querySelector(".app")!;
+    const shown = app.getAttribute("data-still-background");
+    app.removeAttribute("data-still-background");
+    const wall = getComputedStyle(app).backgroundImage;
+    if (shown !== null) app.setAttribute("data-still-background", shown);
+    return wall;
+  });
+  expect(await wall()).toContain("repeating-radial-gradient");
   await page.evaluate(() => {
-    localStorage.setItem("qrv2.skin.v1", "anime");
+    localStorage.setItem("qrv2.skin.v1", "xp");
     window.dispatchEvent(new StorageEvent("storage", { key: "qrv2.skin.v1", storageArea: localStorage }));
   });
-  await expect.poll(still).toEqual({ pictured: false, shown: false, wall: "none", fits: false });
-  expect(await page.evaluate(() => getComputedStyle(document.querySelector(".app")!).backgroundColor)).toBe("rgb(19, 21, 43)");
+  await expect.poll(wall).toContain("radial-gradient(90% 40% at 40% 100%");
+  await expect.poll(still).toEqual(pictured);
 });

@@ -42,8 +42,9 @@ import { ThemeFlow } from "../common/fluid/ThemeFlow";
 import type { Layout } from "../common/layouts";
 import { StillBackground } from "../common/scenery";
 
-// What the skin's wall on the frame depends on.
+// What the skin's wall on the frame depends on, and the frame's backdrop layer pictured with it.
 const WALL_ATTRIBUTES = ["data-skin", "data-lens", "data-vinyl-low"];
+const BACKDROP = ["::before"];
 
 export function Workspace() {
   const bridge = useMemo(() => getBridge(), []);
@@ -343,7 +344,7 @@ export function Workspace() {
     <WorkspaceContext.Provider value={api}>
       <div ref={appRef} className={look.className} style={look.style}
         data-window-visible={visible ? "true" : "false"} data-covered={covered ? "true" : undefined}>
-        <StillBackground rootAttributes={WALL_ATTRIBUTES} />
+        <StillBackground rootAttributes={WALL_ATTRIBUTES} pseudo={BACKDROP} />
         <Atmosphere palette={look.palette} accent={look.accent} suspended={!visible || covered} />
         <ThemeFlow surface="interface" modes={["light"]} suspended={!visible || covered} />
         <WorkspaceSky />

@@ -59,7 +59,9 @@ export interface SoftenTools {
 const browserTools: SoftenTools = {
   draw: (address, side) => new Promise((resolve, reject) => {
     const image = new Image();
-    image.crossOrigin = "anonymous";
+    // A data address never taints the canvas. Asked for with CORS after the page's styles have loaded it,
+    // WebKit hands back an image that draws nothing, and the backdrop would be blank.
+    if (!/^data:/i.test(address)) image.crossOrigin = "anonymous";
     image.decoding = "async";
     image.onload = () => {
       try {

@@ -3,16 +3,19 @@ import { useEffect, useRef } from "react";
 import "./scenery.css";
 import { stillBackground, type StillBackgroundOptions } from "./stillBackground";
 
-export function StillBackground({ rootAttributes }: Pick<StillBackgroundOptions, "rootAttributes">) {
+export function StillBackground({ rootAttributes, pseudo }: Pick<StillBackgroundOptions, "rootAttributes" | "pseudo">) {
   const ref = useRef<HTMLCanvasElement>(null);
   const watched = rootAttributes?.join(" ") ?? "";
+  const over = pseudo?.join(" ") ?? "";
   useEffect(() => {
     const canvas = ref.current;
     const host = canvas?.parentElement;
     if (!canvas || !host) return undefined;
-    const still = stillBackground(host, canvas, { rootAttributes: watched ? watched.split(" ") : [] });
+    const still = stillBackground(host, canvas, {
+      rootAttributes: watched ? watched.split(" ") : [], pseudo: over ? over.split(" ") : [],
+    });
     still.refresh();
     return () => still.dispose();
-  }, [watched]);
+  }, [watched, over]);
   return <canvas ref={ref} className="still-background" aria-hidden="true" />;
 }

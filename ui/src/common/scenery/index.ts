@@ -1,4 +1,6 @@
 // Still scenery: pictures painted once and shown under moving content.
 export { StillBackground } from "./StillBackground";
-export { STILL_ATTRIBUTE, backgroundPicture, layersOf, loadPicture, stillBackground, type Layers, type PictureLoader,
-  type StillBackgroundHandle, type StillBackgroundOptions } from "./stillBackground";
+export {
+  STILL_ATTRIBUTE, backgroundPicture, layersOf, loadPicture, overlayOf, stillBackground, type Layers, type Overlay,
+  type PictureLoader, type StillBackgroundHandle, type StillBackgroundOptions,
+} from "./stillBackground";

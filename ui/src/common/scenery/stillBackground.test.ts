@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { backgroundPicture, STILL_ATTRIBUTE, stillBackground, type Layers } from "./stillBackground";
+import { backgroundPicture, STILL_ATTRIBUTE, stillBackground, type Layers, type Overlay } from "./stillBackground";
 
 describe("backgroundPicture", () => {
   it.each<[string, Layers, number, number]>([
@@ -30,6 +30,27 @@ describe("backgroundPicture", () => {
     const style = box.getAttribute("style")!;
     expect(style).toContain("width:640px;height:360px");
     for (const [p, v] of Object.entries(layers)) expect(style).toContain(`${p}:${v}`);
+  });
+
+  it("lays overlays over the box where they sit, with their inlined pictures only", () => {
+    const art = "data:image/png;base64,AAAA";
+    const overlay: Overlay = {
+      pseudo: "::before", left: -80, top: -80, width: 1600, height: 1100,
+      layers: { "background-image": `url("${art}")`, "background-size": "cover", opacity: "0.18" },
+    };
+    // A plain colour under a picture layer is worth picturing.
+    const svg = backgroundPicture({ "background-image": "none", "background-color": "rgb(1, 2, 3)" }, 1440, 940, [overlay])!;
+    const doc = new DOMParser().parseFromString(svg, "image/svg+xml");
+    expect(doc.getElementsByTagName("parsererror")).toHaveLength(0);
+    const [box, over] = [...doc.getElementsByTagNameNS("http://www.w3.org/1999/xhtml", "div")];
+    expect(box.getAttribute("style")).toContain("background-color:rgb(1, 2, 3)");
+    expect(over.parentNode).toBe(box);
+    expect(over.getAttribute("style")).toContain("position:absolute;left:-80px;top:-80px;width:1600px;height:1100px");
+    expect(over.getAttribute("style")).toContain("opacity:0.18");
+    expect(over.getAttribute("style")).toContain(`background-image:url("${art}")`);
+    expect(backgroundPicture({ "background-image": "none" }, 1440, 940, [
+      { ...overlay, layers: { "background-image": 'url("https://example.com/art.png")' } },
+    ])).toBeNull();
   });
 });
 

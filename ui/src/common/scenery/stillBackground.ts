@@ -6,7 +6,8 @@
 // same engine: a box with the element's computed background inside an SVG
 // image, so no gradient is parsed or redrawn by hand.
 
-/** Set on the host while its picture is shown; the host's own background is then off. */
+/** Set on the host while its picture is shown (its value names the pseudo-elements pictured with it); the
+ * host's own background and those pseudo-elements are then off. */
 export const STILL_ATTRIBUTE = "data-still-background";
 
 /** The computed background longhands that make up the picture. */
@@ -15,32 +16,81 @@ export const LAYER_PROPERTIES = [
   "background-clip", "background-color", "background-blend-mode",
 ] as const;
 
-export type Layers = Partial<Record<(typeof LAYER_PROPERTIES)[number], string>>;
+/** What a pseudo-element over the host brings to the picture besides its background. */
+const OVERLAY_PROPERTIES = ["opacity", "mix-blend-mode"] as const;
 
-export function layersOf(style: CSSStyleDeclaration): Layers {
+type Property = (typeof LAYER_PROPERTIES)[number] | (typeof OVERLAY_PROPERTIES)[number];
+export type Layers = Partial<Record<Property, string>>;
+
+/** A pseudo-element's box over the host (CSS px from the host's corner) and what it paints. */
+export interface Overlay {
+  pseudo: string;
+  left: number;
+  top: number;
+  width: number;
+  height: number;
+  layers: Layers;
+}
+
+export function layersOf(style: CSSStyleDeclaration, properties: readonly Property[] = LAYER_PROPERTIES): Layers {
   const layers: Layers = {};
-  for (const p of LAYER_PROPERTIES) {
+  for (const p of properties) {
     const v = style.getPropertyValue(p);
     if (v) layers[p] = v;
   }
   return layers;
 }
 
-const escapeXml = (text: string) => text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;");
+/** An SVG image shows no outside resource: only gradients and pictures inlined as data. */
+const picturable = (image: string) => !/\b(?:image-set|element|cross-fade|paint)\(/i.test(image)
+  && [...image.matchAll(/\burl\(\s*(["']?)([^"')\s]*)/gi)].every((m) => /^data:/i.test(m[2]));
+
+const px = (v: string) => (/^-?\d+(?:\.\d+)?px$/.test(v) ? parseFloat(v) : NaN);
 
 /**
- * The SVG of a w × h box painted with `layers`, or null when there is nothing worth picturing: no image layer
- * (a plain colour is a cheap fill) or one the picture could not show (an SVG image loads no outside resource,
- * and a fixed layer moves with the viewport, not the box).
+ * The host's `pseudo` element as a still overlay, null when it paints nothing, or undefined when it cannot be
+ * pictured and must stay live: it moves, is not a positioned box below the host's content, or shows something
+ * an SVG image cannot.
  */
-export function backgroundPicture(layers: Layers, w: number, h: number): string | null {
+export function overlayOf(host: Element, pseudo: string, hostBox: { left: number; top: number }): Overlay | null | undefined {
+  const s = getComputedStyle(host, pseudo);
+  if (s.display === "none" || s.content === "none" || s.content === "normal") return null;
+  if (s.visibility !== "visible" || !["absolute", "fixed"].includes(s.position) || !(parseInt(s.zIndex, 10) < 0)) return undefined;
+  if ((s.animationName && s.animationName !== "none") || (s.transform && s.transform !== "none")) return undefined;
+  // A filtered layer stays live: a blur is a passing state (a picture until its blurred copy is made) and the
+  // dearest thing to picture.
+  if (s.filter && s.filter !== "none") return undefined;
+  const layers = layersOf(s, [...LAYER_PROPERTIES, ...OVERLAY_PROPERTIES]);
+  if (!picturable(layers["background-image"] ?? "none")) return undefined;
+  const [left, top, width, height] = [s.left, s.top, s.width, s.height].map(px);
+  if (![left, top, width, height].every(Number.isFinite)) return undefined;
+  // A fixed box is placed from the viewport.
+  const fixed = s.position === "fixed";
+  return { pseudo, left: fixed ? left - hostBox.left : left, top: fixed ? top - hostBox.top : top, width, height, layers };
+}
+
+const escapeXml = (text: string) => text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;");
+
+const declarations = (layers: Layers) => Object.entries(layers).map(([p, v]) => `${p}:${v}`);
+
+/**
+ * The SVG of a w × h box painted with `layers` and then `overlays`, or null when there is nothing worth
+ * picturing (a plain colour alone is a cheap fill) or the box shows something the picture could not.
+ */
+export function backgroundPicture(layers: Layers, w: number, h: number, overlays: readonly Overlay[] = []): string | null {
   const image = layers["background-image"] ?? "none";
-  if (image === "none" || /\burl\(|\bimage-set\(|\belement\(/i.test(image) || !(w > 0 && h > 0)) return null;
-  const style = [`width:${w}px`, `height:${h}px`, "margin:0", "padding:0", "border:0"];
-  for (const p of LAYER_PROPERTIES) if (layers[p]) style.push(`${p}:${layers[p]}`);
+  if ((image === "none" && overlays.length === 0) || !(w > 0 && h > 0)) return null;
+  if (![image, ...overlays.map((o) => o.layers["background-image"] ?? "none")].every(picturable)) return null;
+  const box = [`width:${w}px`, `height:${h}px`, "margin:0", "padding:0", "border:0", "position:relative", "overflow:hidden",
+    ...declarations(layers)];
+  const over = overlays.map((o) => {
+    const style = ["position:absolute", `left:${o.left}px`, `top:${o.top}px`, `width:${o.width}px`, `height:${o.height}px`,
+      "margin:0", "padding:0", "border:0", ...declarations(o.layers)];
+    return `<div style="${escapeXml(style.join(";"))}"></div>`;
+  });
   return `<svg xmlns="http://www.w3.org/2000/svg" width="${w}" height="${h}" viewBox="0 0 ${w} ${h}">`
     + `<foreignObject x="0" y="0" width="${w}" height="${h}">`
-    + `<div xmlns="http://www.w3.org/1999/xhtml" style="${escapeXml(style.join(";"))}"></div>`
+    + `<div xmlns="http://www.w3.org/1999/xhtml" style="${escapeXml(box.join(";"))}">${over.join("")}</div>`
     + "</foreignObject></svg>";
 }
 
@@ -56,6 +106,9 @@ export const loadPicture: PictureLoader = (url) => new Promise((resolve, reject)
 export interface StillBackgroundOptions {
   /** Attributes of the document element whose change may change the background (a skin, a lens). */
   rootAttributes?: string[];
+  /** The host's pseudo-elements ("::before", "::after") to picture over its background where they can be: each
+   * must be one of the host's lowest layers, under everything else below its content. */
+  pseudo?: string[];
   /** How long a size must hold before it is pictured again; meanwhile the CSS background shows. */
   settleMs?: number;
   load?: PictureLoader;
@@ -77,11 +130,13 @@ export function stillBackground(host: HTMLElement, canvas: HTMLCanvasElement, op
   let generation = 0;
   let pictured = { w: 0, h: 0 };
   let last: string | null = null;
+  let pending = false;
   let settle: ReturnType<typeof setTimeout> | undefined;
   let disposed = false;
 
   const release = () => {
     generation += 1;
+    pending = false;
     clearTimeout(settle);
     settle = undefined;
     host.removeAttribute(STILL_ATTRIBUTE);
@@ -89,14 +144,18 @@ export function stillBackground(host: HTMLElement, canvas: HTMLCanvasElement, op
 
   const refresh = () => {
     if (disposed) return;
-    const shown = host.hasAttribute(STILL_ATTRIBUTE);
-    // The host's own background is read with the picture off (before anything is painted again).
+    const shown = host.getAttribute(STILL_ATTRIBUTE);
+    // The host's own look is read with the picture off (before anything is painted again).
     host.removeAttribute(STILL_ATTRIBUTE);
     const w = host.clientWidth;
     const h = host.clientHeight;
-    const svg = backgroundPicture(layersOf(getComputedStyle(host)), w, h);
-    if (shown && svg === last && w === pictured.w && h === pictured.h) {
-      host.setAttribute(STILL_ATTRIBUTE, "");
+    const corner = host.getBoundingClientRect();
+    const overlays = (options.pseudo ?? []).map((p) => overlayOf(host, p, corner)).filter((o): o is Overlay => !!o);
+    const folded = overlays.map((o) => o.pseudo.replace(/^:+/, "")).join(" ");
+    const svg = backgroundPicture(layersOf(getComputedStyle(host)), w, h, overlays);
+    // The same picture at the same size: keep the one shown or on its way.
+    if (svg === last && w === pictured.w && h === pictured.h && (shown !== null || pending)) {
+      if (shown !== null) host.setAttribute(STILL_ATTRIBUTE, shown);
       return;
     }
     release();
@@ -109,16 +168,20 @@ export function stillBackground(host: HTMLElement, canvas: HTMLCanvasElement, op
       canvas.height = 0;
       return;
     }
+    pending = true;
     load(`data:image/svg+xml;charset=utf-8,${encodeURIComponent(svg)}`).then((picture) => {
       if (mine !== generation || disposed) return;
+      pending = false;
       const ratio = window.devicePixelRatio > 0 ? window.devicePixelRatio : 1;
       canvas.width = Math.max(1, Math.round(w * ratio));
       canvas.height = Math.max(1, Math.round(h * ratio));
       const ctx = canvas.getContext("2d");
       if (!ctx) return;
       ctx.drawImage(picture, 0, 0, canvas.width, canvas.height);
-      host.setAttribute(STILL_ATTRIBUTE, "");
-    }, () => undefined);
+      host.setAttribute(STILL_ATTRIBUTE, folded);
+    }, () => {
+      if (mine === generation) pending = false;
+    });
   };
 
   // A new size shows the CSS background at once and is pictured once it holds.
@@ -132,6 +195,9 @@ export function stillBackground(host: HTMLElement, canvas: HTMLCanvasElement, op
   const attributes = options.rootAttributes?.length && typeof MutationObserver !== "undefined"
     ? new MutationObserver(refresh) : null;
   attributes?.observe(document.documentElement, { attributes: true, attributeFilter: options.rootAttributes });
+  // The host's classes and properties may change its look (a picture shown over the wall, say).
+  const own = typeof MutationObserver !== "undefined" ? new MutationObserver(refresh) : null;
+  own?.observe(host, { attributes: true, attributeFilter: ["class", "style"] });
 
   return {
     refresh,
@@ -140,6 +206,7 @@ export function stillBackground(host: HTMLElement, canvas: HTMLCanvasElement, op
       disposed = true;
       sizes?.disconnect();
       attributes?.disconnect();
+      own?.disconnect();
     },
   };
 }
