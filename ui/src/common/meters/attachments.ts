@@ -1,6 +1,7 @@
 // Skin attachments updated with every meter frame: the retro amplifier
 // drivers and the risograph print.
 import { cubicBezier, Follower } from "../motion/follow";
+import { windowHidden } from "../render/hidden";
 import type { ThemeId } from "../theme/themes";
 
 const clamp01 = (v: number) => (v > 1 ? 1 : v > 0 ? v : 0);
@@ -50,8 +51,6 @@ const DISPLAY_FRAMES: Frames = {
   request: (run) => requestAnimationFrame(run),
   cancel: (id) => cancelAnimationFrame(id),
 };
-/** Nobody sees the cones: the page is hidden, or the main window is. */
-const unseen = () => document.visibilityState === "hidden" || document.documentElement.hasAttribute("data-window-hidden");
 /** A display frame this much short of the meter's pace still counts as due. */
 const SLACK_MS = 4;
 
@@ -128,7 +127,7 @@ export class ConeTowers {
 
   private readonly run = (now: number) => {
     this.frame = 0;
-    if (!this.stack?.isConnected || unseen()) return;
+    if (!this.stack?.isConnected || windowHidden()) return;
     if (this.fresh || now - this.lastWrite >= this.pace - SLACK_MS) this.write(now);
     if (!this.settled) this.ask();
   };
