@@ -148,6 +148,35 @@ describe("stillBackground", () => {
     still.dispose();
   });
 
+  it("draws the picture again at a new display scale, watching the new scale after", async () => {
+    const queries: { media: string; listeners: Set<() => void> }[] = [];
+    vi.stubGlobal("matchMedia", (media: string) => {
+      const q = { media, listeners: new Set<() => void>() };
+      queries.push(q);
+      return {
+        media,
+        addEventListener: (_: string, f: () => void) => q.listeners.add(f),
+        removeEventListener: (_: string, f: () => void) => q.listeners.delete(f),
+      };
+    });
+    const still = stillBackground(host, canvas, { load });
+    still.refresh();
+    loads[0].resolve(picture(1));
+    await settle();
+    expect(queries.map((q) => q.media)).toEqual(["(resolution: 2dppx)"]);
+    vi.stubGlobal("devicePixelRatio", 1);
+    queries[0].listeners.forEach((f) => f());
+    expect(queries[0].listeners.size).toBe(0);
+    expect(queries[1].media).toBe("(resolution: 1dppx)");
+    expect(loads).toHaveLength(2);
+    loads[1].resolve(picture(2));
+    await settle();
+    expect([canvas.width, canvas.height]).toEqual([800, 600]);
+    expect(host.hasAttribute(STILL_ATTRIBUTE)).toBe(true);
+    still.dispose();
+    expect(queries[1].listeners.size).toBe(0);
+  });
+
   it("pictures again when a watched root attribute changes the background, and not after it is disposed", async () => {
     const still = stillBackground(host, canvas, { load, rootAttributes: ["data-skin"] });
     still.refresh();

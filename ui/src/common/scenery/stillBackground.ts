@@ -94,6 +94,8 @@ export function backgroundPicture(layers: Layers, w: number, h: number, overlays
     + "</foreignObject></svg>";
 }
 
+const pixelRatio = () => (window.devicePixelRatio > 0 ? window.devicePixelRatio : 1);
+
 export type PictureLoader = (url: string) => Promise<CanvasImageSource>;
 
 export const loadPicture: PictureLoader = (url) => new Promise((resolve, reject) => {
@@ -128,7 +130,7 @@ export function stillBackground(host: HTMLElement, canvas: HTMLCanvasElement, op
   const load = options.load ?? loadPicture;
   const settleMs = options.settleMs ?? 160;
   let generation = 0;
-  let pictured = { w: 0, h: 0 };
+  let pictured = { w: 0, h: 0, ratio: 0 };
   let last: string | null = null;
   let pending = false;
   let settle: ReturnType<typeof setTimeout> | undefined;
@@ -149,18 +151,19 @@ export function stillBackground(host: HTMLElement, canvas: HTMLCanvasElement, op
     host.removeAttribute(STILL_ATTRIBUTE);
     const w = host.clientWidth;
     const h = host.clientHeight;
+    const ratio = pixelRatio();
     const corner = host.getBoundingClientRect();
     const overlays = (options.pseudo ?? []).map((p) => overlayOf(host, p, corner)).filter((o): o is Overlay => !!o);
     const folded = overlays.map((o) => o.pseudo.replace(/^:+/, "")).join(" ");
     const svg = backgroundPicture(layersOf(getComputedStyle(host)), w, h, overlays);
     // The same picture at the same size: keep the one shown or on its way.
-    if (svg === last && w === pictured.w && h === pictured.h && (shown !== null || pending)) {
+    if (svg === last && w === pictured.w && h === pictured.h && ratio === pictured.ratio && (shown !== null || pending)) {
       if (shown !== null) host.setAttribute(STILL_ATTRIBUTE, shown);
       return;
     }
     release();
     const mine = generation;
-    pictured = { w, h };
+    pictured = { w, h, ratio };
     last = svg;
     if (!svg) {
       // Nothing to picture: the bitmap goes.
@@ -172,7 +175,6 @@ export function stillBackground(host: HTMLElement, canvas: HTMLCanvasElement, op
     load(`data:image/svg+xml;charset=utf-8,${encodeURIComponent(svg)}`).then((picture) => {
       if (mine !== generation || disposed) return;
       pending = false;
-      const ratio = window.devicePixelRatio > 0 ? window.devicePixelRatio : 1;
       canvas.width = Math.max(1, Math.round(w * ratio));
       canvas.height = Math.max(1, Math.round(h * ratio));
       const ctx = canvas.getContext("2d");
@@ -192,6 +194,19 @@ export function stillBackground(host: HTMLElement, canvas: HTMLCanvasElement, op
   };
   const sizes = typeof ResizeObserver !== "undefined" ? new ResizeObserver(resized) : null;
   sizes?.observe(host);
+  // A new display scale (the window moved to another screen, say) draws the picture again at the new density;
+  // a resolution query only matches one scale, so it is asked anew after each change.
+  let scale: MediaQueryList | null = null;
+  const rescaled = () => {
+    watchScale();
+    refresh();
+  };
+  const watchScale = () => {
+    scale?.removeEventListener("change", rescaled);
+    scale = typeof window.matchMedia === "function" ? window.matchMedia(`(resolution: ${pixelRatio()}dppx)`) : null;
+    scale?.addEventListener("change", rescaled);
+  };
+  watchScale();
   const attributes = options.rootAttributes?.length && typeof MutationObserver !== "undefined"
     ? new MutationObserver(refresh) : null;
   attributes?.observe(document.documentElement, { attributes: true, attributeFilter: options.rootAttributes });
@@ -205,6 +220,7 @@ export function stillBackground(host: HTMLElement, canvas: HTMLCanvasElement, op
       release();
       disposed = true;
       sizes?.disconnect();
+      scale?.removeEventListener("change", rescaled);
       attributes?.disconnect();
       own?.disconnect();
     },
