@@ -1,12 +1,12 @@
 // What the browser suites and the look tools share: a static server over a
 // built folder, look page builds, and the system's Chromium.
 import { execFileSync } from "node:child_process";
-import { readFile, writeFile } from "node:fs/promises";
+import { mkdir, readFile, writeFile } from "node:fs/promises";
 import { createServer } from "node:http";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { contentType } from "../../tools/asset-table/generate.mjs";
-import { drawAllFish } from "../../tools/pictures/fish.mjs";
+import { drawPictures } from "../../tools/pictures/draw.mjs";
 
 /**
  * Serves `root` on 127.0.0.1 (a free port). Nothing outside `root` is ever read;
@@ -42,10 +42,15 @@ export async function buildLookPage(root) {
   });
 }
 
-/** Builds the meter look page (also what the meter benchmark serves to WebKitGTK), with the lagoon's fish drawn as the interface's build draws them. */
-export async function buildMeterPage(root = path.join(path.dirname(fileURLToPath(import.meta.url)), "meters")) {
+/** Builds a look page with the pictures the interface's build draws (the lagoon's fish, the drop shadows); the
+ * meter page is also what the meter benchmark serves to WebKitGTK. */
+export async function buildPicturedPage(root = path.join(path.dirname(fileURLToPath(import.meta.url)), "meters")) {
   await buildLookPage(root);
-  for (const [name, bytes] of Object.entries(drawAllFish())) await writeFile(path.join(root, "dist", name), bytes);
+  for (const [name, bytes] of Object.entries(drawPictures())) {
+    const file = path.join(root, "dist", name);
+    await mkdir(path.dirname(file), { recursive: true });
+    await writeFile(file, bytes);
+  }
 }
 
 export const originOf = (server) => `http://127.0.0.1:${server.address().port}`;

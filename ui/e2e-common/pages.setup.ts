@@ -3,7 +3,7 @@
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { test as setup } from "@playwright/test";
-import { buildLookPage, buildMeterPage } from "./harness.mjs";
+import { buildLookPage, buildPicturedPage } from "./harness.mjs";
 
 const ui = path.join(path.dirname(fileURLToPath(import.meta.url)), "..");
 const page = (...dir: string[]) => () => buildLookPage(path.join(ui, ...dir));
@@ -14,8 +14,8 @@ const PAGES: Record<string, () => Promise<void>> = {
   theme: page("e2e-common", "theme"),
   art: page("e2e-common", "art"),
   desktop: page("e2e-common", "desktop"),
-  meters: () => buildMeterPage(path.join(ui, "e2e-common", "meters")),
-  stage: page("e2e-common", "stage"),
+  meters: () => buildPicturedPage(path.join(ui, "e2e-common", "meters")),
+  stage: () => buildPicturedPage(path.join(ui, "e2e-common", "stage")),
 };
 
 setup.describe.configure({ timeout: 120_000 });
