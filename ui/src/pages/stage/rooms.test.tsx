@@ -177,6 +177,38 @@ describe("the ASCII room's beat kaomoji", () => {
 });
 
 describe("the shore's loop", () => {
+  test("each step shows the levels, the boat and the act's sprites, also of an act begun between two steps", async () => {
+    vi.useFakeTimers({ toFake: ["setInterval", "clearInterval", "setTimeout", "clearTimeout", "performance", "requestAnimationFrame"] });
+    try {
+      const { Shore } = await import("./nature/Shore");
+      const { fakeStore } = await import("../../common/timeline/testing");
+      const store = fakeStore("simulation");
+      store.frame = () => ({ source: "simulation", timestamp: 0, bands: new Array(36).fill(0.25), waveform: [] });
+      const never = () => 0;
+      const shore = (song: string) => <Shore playing place="Coast" song={song} motion store={store} random={never} />;
+      const boat = () => view.host.querySelector<HTMLElement>("[aria-label='Call a whale from the boat']")!.style.left;
+      const sprites = () => [...view.host.querySelectorAll<HTMLElement>(".wanderer")];
+      view.render(shore("A"));
+      act(() => void vi.advanceTimersByTime(1000));
+      expect(sprites().map((s) => s.textContent), "the first idle act").toEqual([expect.stringMatching(/^=\^..\^=$/), "✦"]);
+      expect(sprites().every((s) => s.style.left.endsWith("%") && s.style.top.endsWith("%"))).toBe(true);
+      const shoals = [...view.host.querySelectorAll<HTMLElement>(".shoal")].map((s) => Number(s.style.opacity));
+      expect(shoals.every((o) => o > 0.32), "levels from the bands").toBe(true);
+      const left = boat();
+      act(() => void vi.advanceTimersByTime(400));
+      expect(boat(), "the boat drifts").not.toBe(left);
+
+      // The pounce is over and the next idle act is 2.2 s away: a new song calls the whale at once.
+      act(() => void vi.advanceTimersByTime(5600));
+      expect(sprites()).toHaveLength(0);
+      view.render(shore("B"));
+      act(() => void vi.advanceTimersByTime(200));
+      expect(sprites().map((s) => s.textContent), "the whale's sprites").toEqual([expect.stringContaining(".-'''-."), "'"]);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
   test("paused it rests once no act runs; the music, a click or the pointer wakes it", async () => {
     vi.useFakeTimers({ toFake: ["setInterval", "clearInterval", "setTimeout", "clearTimeout", "performance"] });
     try {

@@ -3,8 +3,10 @@
 // per shore, running only while the shore is active and, with the music
 // paused, only while an act runs or the pointer or a click asks. The set's
 // looping decorations move on with that loop, not at the display's rate, and
-// each step lands between the theme meter's frames.
-import { useEffect, useMemo, useReducer, useRef, type CSSProperties } from "react";
+// each step lands between the theme meter's frames. A step writes what moves
+// (levels, pictures, the boat, the sprites) straight onto the few elements that
+// show it; React renders only when the set of elements changes.
+import { memo, useEffect, useLayoutEffect, useMemo, useReducer, useRef } from "react";
 import { flushSync } from "react-dom";
 import { controller } from "../../../common/controller";
 import type { ControllerStore } from "../../../common/controller/types";
@@ -33,7 +35,43 @@ function ambientActive(el: HTMLElement | null, motion: boolean | undefined): boo
   return !el?.closest("[inert]");
 }
 
-export function Shore(props: ShoreProps) {
+const setStyle = (el: HTMLElement, name: "left" | "top" | "opacity" | "transform", value: string) => {
+  if (el.style[name] !== value) el.style[name] = value;
+};
+const setText = (el: Element, text: string) => {
+  if (el.textContent !== text) el.textContent = text;
+};
+
+/** The sprites' elements belong to one act: a new act, or none, needs a render. */
+const spriteSet = (model: ShoreModel, active: boolean) => (active && model.act ? `${model.act.start}:${model.act.name}` : "");
+
+/** Writes the moving parts of the shore at `now` onto the elements rendered for them. */
+function paint(root: HTMLElement, model: ShoreModel, now: number, playing: boolean, active: boolean) {
+  root.querySelectorAll<HTMLElement>(".shoal").forEach((el, k) => setStyle(el, "opacity", String(model.shoal(k))));
+  const pictures = model.pictures(now, playing, active);
+  const away = active ? model.trainAway(now) : 0;
+  root.querySelectorAll<HTMLElement>(".resident").forEach((el, i) => {
+    const art = el.firstElementChild;
+    if (art && art.getAttribute("data-art") !== pictures[i]) art.setAttribute("data-art", pictures[i]);
+    if (i !== 2) return;
+    if (model.place === "Coast") setStyle(el, "left", `${model.boatLeft()}%`);
+    else if (model.place === "Clock tower") {
+      setStyle(el, "transform", away > 0 ? `translateX(${away * 60}%)` : "");
+      setStyle(el, "opacity", away > 0 ? String(1 - away) : "");
+    }
+  });
+  const sprites = active ? model.sprites(now) : [];
+  root.querySelectorAll<HTMLElement>(".wanderer").forEach((el, i) => {
+    const s = sprites[i];
+    if (!s) return;
+    setStyle(el, "left", `${s.x * 100}%`);
+    setStyle(el, "top", `${s.y * 100}%`);
+    setStyle(el, "opacity", String(s.opacity));
+    setText(el, s.text);
+  });
+}
+
+export const Shore = memo(function Shore(props: ShoreProps) {
   const { playing, place, song, suspended = false, interactive = true, motion, store = controller } = props;
   const clock = props.now ?? (() => performance.now());
   const model = useMemo(() => new ShoreModel(place, { random: props.random }), [place, props.random]);
@@ -45,6 +83,8 @@ export function Shore(props: ShoreProps) {
   const active = !suspended && ambientActive(root.current, motion);
   const activeRef = useRef(active);
   activeRef.current = active;
+  /** The act whose sprites the last render made elements for. */
+  const rendered = useRef("");
 
   // Resets: reduced motion, visibility, and (following the document) the effect switches and inert ancestors.
   useEffect(() => {
@@ -82,7 +122,8 @@ export function Shore(props: ShoreProps) {
       model.tick(t, p, p ? s.frame(t).bands : null);
       loops?.step();
       // Drawn in this display frame, not the next one, which may hold a meter frame.
-      flushSync(render);
+      if (spriteSet(model, true) !== rendered.current) flushSync(render);
+      else if (root.current) paint(root.current, model, now(), p, true);
       if (!p && !model.act && id !== null) {
         clearInterval(id);
         id = null;
@@ -133,25 +174,26 @@ export function Shore(props: ShoreProps) {
     };
   }, [model]);
 
-  const now = clock();
-  const pictures = model.pictures(now, playing, active);
-  const sprites = active ? model.sprites(now) : [];
+  // After every render, before it is painted: the moving parts as they are now.
+  useLayoutEffect(() => {
+    rendered.current = spriteSet(model, active);
+    if (root.current) paint(root.current, model, clock(), playing, active);
+  });
+
+  const spriteCount = active ? model.sprites(clock()).length : 0;
   const residents = residentsOf(place);
   const prize = model.prizePicture(active);
-  const away = active ? model.trainAway(now) : 0;
   return (
     <div ref={root} className="shore" data-place={place} data-motion={active ? "true" : "false"}
       data-live={playing && active ? "true" : "false"} inert={!interactive || undefined}>
       <div className="shore-set" aria-hidden="true">
         <i className="set-a" /><i className="set-b" /><i className="set-c" /><i className="shore-streak" />
       </div>
-      {[0, 1, 2].map((k) => <span key={k} className="shoal" data-band={k} aria-hidden="true" style={{ opacity: model.shoal(k) }} />)}
+      {[0, 1, 2].map((k) => <span key={k} className="shoal" data-band={k} aria-hidden="true" />)}
       {/* The residents are text pictures: the skin's button faces stay out (data-composition). */}
       <div className="residents" data-composition="">
         {residents.map((r, i) => (
           <button key={r.label} type="button" className="resident" data-resident={i} aria-label={r.label}
-            style={place === "Coast" && i === 2 ? ({ left: `${model.boatLeft()}%` } as CSSProperties)
-              : place === "Clock tower" && i === 2 && away > 0 ? { transform: `translateX(${away * 60}%)`, opacity: 1 - away } : undefined}
             onPointerEnter={() => { model.hover = i; wake.current(); }} onPointerLeave={() => { model.hover = null; wake.current(); }}
             onFocus={() => { model.focused = i; wake.current(); }} onBlur={() => { model.focused = null; wake.current(); }}
             onClick={() => {
@@ -159,17 +201,14 @@ export function Shore(props: ShoreProps) {
               render();
               wake.current();
             }}>
-            <pre aria-hidden="true" data-art={pictures[i]} />
+            <pre aria-hidden="true" />
           </button>
         ))}
       </div>
       {/* Keyed by the act, so each act's sprites arrive afresh. */}
-      {sprites.map((s, i) => (
-        <span key={`${model.act?.start}:${i}`} className="wanderer" aria-hidden="true"
-          style={{ left: `${s.x * 100}%`, top: `${s.y * 100}%`, opacity: s.opacity }}>{s.text}</span>
-      ))}
+      {Array.from({ length: spriteCount }, (_, i) => <span key={`${model.act?.start}:${i}`} className="wanderer" aria-hidden="true" />)}
       {prize ? <span className="shore-prize" aria-hidden="true">{prize}</span> : null}
       <p className="shore-song">{song}</p>
     </div>
   );
-}
+});
