@@ -14,6 +14,7 @@ import { useControllerState } from "../controller/hooks";
 import type { ControllerState, ControllerStore } from "../controller/types";
 import { VolumeSliderView } from "../controller/volumeSlider";
 import { work as pageWork, type TrackedWork } from "../controller/work";
+import { useHeldBox } from "../render/heldBox";
 import { confirmedSeek, displayPosition, SEEK_TEXT } from "./seek";
 import { seekValueText, useSeekSlider } from "./seekSlider";
 import { trackerFor } from "./tracker";
@@ -110,9 +111,12 @@ export function PlaybackTimelineView({ store, work = pageWork, compact = false, 
 
   const shown = draft ?? Math.min(position, duration);
   const className = ["playback-timeline", compact ? "timeline-compact" : ""].filter(Boolean).join(" ");
+  // The row is held at its size, so the time and the thumb moving each second lay out and repaint only the row.
+  const row = useRef<HTMLDivElement>(null);
+  useHeldBox(row, `${className} ${showTimes} ${hook.error !== ""}`);
 
   return (
-    <div className={className} data-seeking={pending ? "true" : undefined}>
+    <div ref={row} className={className} data-seeking={pending ? "true" : undefined}>
       {showTimes ? (
         <span
           className={pending ? "timeline-time timeline-pending" : "timeline-time"}
