@@ -1,7 +1,8 @@
 // The home page's own rooms: the Default theme's folio (the print with its
 // caption) and the biosphere of the orbital and aero themes (the scope on the
 // horizon, the song and controls on the quay).
-import { StillBackground } from "../../../common/scenery";
+import { useEffect, useRef } from "react";
+import { coverWall, StillBackground } from "../../../common/scenery";
 import type { RoomProps } from "../props";
 import "./rooms.css";
 
@@ -19,8 +20,11 @@ export function Folio({ scope, song, controls, track, visible }: RoomProps) {
 }
 
 export function Biosphere({ skin, scope, song, controls, fullscreen }: RoomProps) {
+  const room = useRef<HTMLDivElement>(null);
+  // Its sea or sky is opaque: the window's wall under it need not be painted under every meter frame.
+  useEffect(() => (room.current ? coverWall(room.current) : undefined), []);
   return (
-    <div className={skin === "orbital" ? "biosphere bio-sky" : "biosphere bio-sea"} data-full={fullscreen ? "true" : "false"}>
+    <div ref={room} className={skin === "orbital" ? "biosphere bio-sky" : "biosphere bio-sea"} data-full={fullscreen ? "true" : "false"}>
       {/* The room's gradient, under every meter frame's repaint: pictured once per size. */}
       <StillBackground key={skin} />
       <div className="bio-horizon">{scope}</div>

@@ -1,0 +1,128 @@
+// Openings in a wall painted under the whole window. Without compositing,
+// WebKit paints every repaint inside an opaque room (a meter's frame, say)
+// from the bottom up, the fixed wall and all its layers first, though none of
+// it shows there. A room that covers the wall says so, and the wall is clipped
+// to leave out what the room hides: a repaint inside it finds nothing of the
+// wall to paint. The openings are whole device pixels inside the room's opaque
+// box, clear of its rounded corners, so the picture stays the same.
+
+export interface Box { left: number; top: number; right: number; bottom: number }
+
+interface Cover { el: HTMLElement }
+
+const covers = new Set<Cover>();
+const watchers = new Set<(withdrawn: boolean) => void>();
+const told = (withdrawn: boolean) => { for (const w of watchers) w(withdrawn); };
+
+/**
+ * Declares `el` opaque over its border box but for its rounded corners, for as long as it stays: the walls under
+ * it leave that box out. The answer withdraws it.
+ */
+export function coverWall(el: HTMLElement): () => void {
+  const cover = { el };
+  covers.add(cover);
+  told(false);
+  return () => {
+    if (covers.delete(cover)) told(true);
+  };
+}
+
+const radius = (s: CSSStyleDeclaration) => Math.max(0, ...[s.borderTopLeftRadius, s.borderTopRightRadius, s.borderBottomLeftRadius,
+  s.borderBottomRightRadius].map((v) => parseFloat(v) || 0));
+
+/**
+ * The opening a cover at `box` (CSS px from the wall's corner) with corners of `corner` px leaves: its box less the
+ * corners' rows, shrunk to whole device pixels; null when nothing is left.
+ */
+export function opening(box: Box, corner: number, ratio: number): Box | null {
+  const r = ratio > 0 ? ratio : 1;
+  const hole = {
+    left: Math.ceil(box.left * r) / r, right: Math.floor(box.right * r) / r,
+    top: Math.ceil((box.top + corner) * r) / r, bottom: Math.floor((box.bottom - corner) * r) / r,
+  };
+  return hole.right > hole.left && hole.bottom > hole.top ? hole : null;
+}
+
+const px = (v: number) => `${+v.toFixed(3)}px`;
+
+/**
+ * The clip path of a wall with `holes` cut out ("none" without any). Every edge runs along an axis, so the
+ * engine clips with boxes: a repaint inside a hole is all clipped at once.
+ */
+export function wallClip(holes: readonly Box[]): string {
+  if (holes.length === 0) return "none";
+  const points = ["0 0", "100% 0", "100% 100%", "0 100%", "0 0"];
+  for (const h of holes) {
+    // Out along the left edge and the hole's top row, round the hole, and back the same way.
+    const [l, t, r, b] = [px(h.left), px(h.top), px(h.right), px(h.bottom)];
+    points.push(`0 ${t}`, `${l} ${t}`, `${l} ${b}`, `${r} ${b}`, `${r} ${t}`, `${l} ${t}`, `0 ${t}`, "0 0");
+  }
+  return `polygon(evenodd, ${points.join(", ")})`;
+}
+
+/**
+ * Keeps `wall` clipped clear of every cover, following their sizes and places (scrolls, resizes, layout above
+ * them). The answer stops and unclips it.
+ */
+export function holdWallHoles(wall: HTMLElement): () => void {
+  let raf = 0;
+  let stopped = false;
+  let shown = "none";
+  const show = (clip: string) => {
+    if (clip === shown) return;
+    shown = clip;
+    if (clip === "none") wall.style.removeProperty("clip-path");
+    else wall.style.setProperty("clip-path", clip);
+  };
+  const measure = () => {
+    raf = 0;
+    const corner = wall.getBoundingClientRect();
+    const ratio = window.devicePixelRatio;
+    const holes: Box[] = [];
+    const animations = document.getAnimations?.() ?? [];
+    for (const { el } of covers) {
+      // A room fading or sliding in (a page change) shows what lies under it: its opening waits for the end.
+      const moving = animations.filter((a) => {
+        const effect = a.effect as KeyframeEffect | null;
+        return (a.playState === "running" || a.playState === "paused") && !effect?.pseudoElement && !!effect?.target
+          && effect.target.contains(el);
+      });
+      if (moving.length) {
+        for (const a of moving) a.finished.then(schedule, schedule);
+        continue;
+      }
+      const b = el.getBoundingClientRect();
+      if (!(b.width > 0 && b.height > 0)) continue;
+      const hole = opening({ left: b.left - corner.left, top: b.top - corner.top, right: b.right - corner.left,
+        bottom: b.bottom - corner.top }, radius(getComputedStyle(el)), ratio);
+      if (hole) holes.push(hole);
+    }
+    show(wallClip(holes));
+  };
+  function schedule() { if (!raf && !stopped) raf = requestAnimationFrame(measure); }
+  // A cover moves when it or anything around it changes size; watching its ancestors catches layout above it.
+  const sizes = typeof ResizeObserver !== "undefined" ? new ResizeObserver(schedule) : null;
+  const watch = (withdrawn = false) => {
+    // A room that goes takes its openings with it at once, before anything is painted without it.
+    if (withdrawn) show("none");
+    sizes?.disconnect();
+    for (const { el } of covers) {
+      for (let e: HTMLElement | null = el; e && e !== document.body; e = e.parentElement) sizes?.observe(e);
+    }
+    schedule();
+  };
+  watchers.add(watch);
+  const events = ["scroll", "animationstart", "transitionstart"] as const;
+  window.addEventListener("resize", schedule);
+  for (const e of events) document.addEventListener(e, schedule, { capture: true, passive: true });
+  watch();
+  return () => {
+    stopped = true;
+    watchers.delete(watch);
+    sizes?.disconnect();
+    window.removeEventListener("resize", schedule);
+    for (const e of events) document.removeEventListener(e, schedule, { capture: true });
+    if (raf) cancelAnimationFrame(raf);
+    show("none");
+  };
+}
