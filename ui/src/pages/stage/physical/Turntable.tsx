@@ -13,6 +13,7 @@ import type { JacketProps } from "../registry";
 import { CENTRE, PIVOT, STYLUS, armAngle, grooveRadius, stylusAt } from "./tonearm";
 import { SpinClock, stepAt } from "./spin";
 import { useCue } from "./useCue";
+import { useRecordSteps } from "./useRecordSteps";
 import "./turntable.css";
 
 export interface TurntableProps {
@@ -46,7 +47,8 @@ const periodOf = (spin: Animation): number => Number(spin.effect?.getComputedTim
  * holds the spin's animation and shows each of its steps itself, in a display frame no meter paints in: a step in a
  * meter's frame would repaint the whole page between the record and the meter. A record at rest asks for nothing.
  */
-function useSpinRate(rotor: React.RefObject<HTMLDivElement | null>, spinning: boolean, held: boolean, eased: boolean) {
+function useSpinRate(rotor: React.RefObject<HTMLDivElement | null>, spinning: boolean, held: boolean, eased: boolean,
+  onStep: (step: number) => void) {
   const rate = useRef(spinning ? 1 : 0);
   const clock = useRef<SpinClock | null>(null);
   useLayoutEffect(() => {
@@ -84,6 +86,7 @@ function useSpinRate(rotor: React.RefObject<HTMLDivElement | null>, spinning: bo
       if (step !== shown) {
         spin.currentTime = time;
         shown = step;
+        onStep(step);
       }
       next(now);
     };
@@ -92,7 +95,7 @@ function useSpinRate(rotor: React.RefObject<HTMLDivElement | null>, spinning: bo
       waiting?.();
       clearTimeout(timer);
     };
-  }, [rotor, spinning, held, eased]);
+  }, [rotor, spinning, held, eased, onStep]);
   return rate;
 }
 
@@ -172,8 +175,15 @@ export function Turntable({ title, artist, artwork, playing, interactive = false
   const hand = useHandTurn(interactive);
   const [light, setLight] = useState(false);
   const spinning = playing && !hand.held;
-  const rate = useSpinRate(rotor, playing, hand.held, interactive);
   const [eased, setEased] = useState(false);
+  const root = useRef<HTMLDivElement>(null);
+  const stepNow = () => {
+    const spin = spinOf(rotor.current);
+    return spin && spin.playState !== "idle" ? stepAt(Number(spin.currentTime) || 0, periodOf(spin)) : null;
+  };
+  // Shown from pictures only as the console steps it, untouched by hand and not being exchanged.
+  const showStep = useRecordSteps(root, eased && !hand.held && hand.angle % 360 === 0 && !exchange, artwork, stepNow);
+  const rate = useSpinRate(rotor, playing, hand.held, interactive, showStep);
   useLayoutEffect(() => setEased(interactive && spinOf(rotor.current) !== null), [interactive]);
   const [coast, setCoast] = useState<{ from: number; to: number } | null>(null);
 
@@ -227,7 +237,7 @@ export function Turntable({ title, artist, artwork, playing, interactive = false
   const stylus = stylusAt(armDeg);
 
   return (
-    <div className={`record-console${className ? ` ${className}` : ""}`} data-spinning={spinning ? "true" : "false"}
+    <div ref={root} className={`record-console${className ? ` ${className}` : ""}`} data-spinning={spinning ? "true" : "false"}
       data-cue={interactive ? "true" : "false"} data-lifted={cue ? "true" : "false"} data-drag={cue?.pointer != null ? "true" : "false"}
       data-exchanging={exchange ? "true" : undefined} data-eased={eased ? "true" : undefined}
       aria-hidden={interactive ? undefined : true}>
@@ -243,6 +253,8 @@ export function Turntable({ title, artist, artwork, playing, interactive = false
           <div className="record-grip" role="slider" aria-label="Turn record by hand, visual only" tabIndex={interactive ? 0 : -1}
             aria-valuemin={0} aria-valuemax={360} aria-valuenow={Math.round(((hand.angle % 360) + 360) % 360)} {...hand.bind} />
         </div>
+        {/* Laid on the deck, off the platter's translation: its pixels are copied one to one. */}
+        {eased ? <canvas className="record-steps" aria-hidden="true" /> : null}
         <svg ref={svg} className="record-hardware" viewBox="0 0 368 250" aria-hidden={interactive ? undefined : true}>
           <circle cx={PIVOT.x} cy={PIVOT.y} r="20" className="arm-base" />
           <circle cx={PIVOT.x} cy={PIVOT.y} r="11" className="arm-base-top" />

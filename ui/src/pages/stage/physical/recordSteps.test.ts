@@ -1,0 +1,151 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { BASE_LAYER, HOLE_LAYER, StepPictures, glareLayer, pixelBox, recordRules, translation, turnedConic, type StepSource } from "./recordSteps";
+import { SPIN_STEPS } from "./spin";
+
+describe("record step pictures: geometry", () => {
+  it.each([
+    ["a fractional box takes every pixel it touches", { left: 348.46, top: 443.63, width: 240.52, height: 240.52 }, 1,
+      { left: 348, top: 443, width: 241, height: 242 }],
+    ["whole pixels stay as they are", { left: 10, top: 20, width: 30, height: 40 }, 1, { left: 10, top: 20, width: 30, height: 40 }],
+    ["at twice the density, half pixels are whole", { left: 10.5, top: 0.25, width: 5, height: 5 }, 2,
+      { left: 10.5, top: 0, width: 5, height: 5.5 }],
+  ])("%s", (_, box, ratio, want) => {
+    const got = pixelBox(box, ratio);
+    for (const k of ["left", "top", "width", "height"] as const) expect(got[k]).toBeCloseTo(want[k], 9);
+  });
+
+  it.each([
+    ["-50% -50%", { x: -64, y: -32 }],
+    ["none", { x: 0, y: 0 }],
+    ["12.5px", { x: 12.5, y: 0 }],
+    ["10px 25%", { x: 10, y: 16 }],
+    ["1px 2px 3px", null],
+    ["calc(10px + 5%)", null],
+  ])("translate %s of a 128 × 64 box", (value, want) => {
+    expect(translation(value, 128, 64)).toEqual(want);
+  });
+});
+
+describe("record step pictures: the turning glare", () => {
+  it.each([
+    ["conic-gradient(from 30deg, transparent 0deg, rgba(255, 255, 255, 0.1) 14%)", 7.5,
+      "conic-gradient(from 37.5deg , transparent 0deg, rgba(255, 255, 255, 0.1) 14%)"],
+    ["conic-gradient(red, blue)", 90, "conic-gradient(from 90deg, red, blue)"],
+    ["conic-gradient(at 40% 60%, red, blue)", 15, "conic-gradient(from 15deg at 40% 60%, red, blue)"],
+    ["repeating-conic-gradient(from -10deg, red 0 5%, blue 5% 10%)", 10, "repeating-conic-gradient(from 0deg , red 0 5%, blue 5% 10%)"],
+    // Anything it cannot turn by its start stays with the live record.
+    ["conic-gradient(red, blue), linear-gradient(red, blue)", 15, null],
+    ["radial-gradient(red, blue)", 15, null],
+    ["conic-gradient(red, blue", 15, null],
+  ])("%s by %s°", (image, angle, want) => {
+    expect(turnedConic(image, angle)).toBe(want);
+  });
+});
+
+describe("record step pictures: style rules", () => {
+  let style: HTMLStyleElement;
+  beforeEach(() => {
+    style = document.createElement("style");
+    style.textContent = ".record-vinyl { color: red; } .record-slip { color: blue; }"
+      + " @media (prefers-reduced-motion: no-preference) { .record-rotor { color: green; } } .record-label::after { content: \"\"; }";
+    document.head.append(style);
+  });
+  afterEach(() => style.remove());
+
+  it("takes the plain rules that draw the record, not the console's other parts or its media rules", () => {
+    const css = recordRules([style.sheet!]);
+    expect(css).toContain(".record-vinyl");
+    expect(css).toContain(".record-label::after");
+    expect(css).not.toContain("record-slip");
+    expect(css).not.toContain("green");
+  });
+});
+
+interface Call { op: string; args: unknown[] }
+
+/** A 2D context that records what is drawn, and a loader that answers each SVG with its decoded text. */
+function recording() {
+  const calls = new Map<HTMLCanvasElement, Call[]>();
+  vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockImplementation(function (this: HTMLCanvasElement) {
+    const list = calls.get(this) ?? [];
+    calls.set(this, list);
+    const log = (op: string) => (...args: unknown[]) => { list.push({ op, args }); };
+    return {
+      drawImage: log("drawImage"), save: log("save"), restore: log("restore"), scale: log("scale"), translate: log("translate"),
+      rotate: log("rotate"), beginPath: log("beginPath"), ellipse: log("ellipse"), clip: log("clip"), clearRect: log("clearRect"),
+    } as unknown as CanvasRenderingContext2D;
+  } as never);
+  const load = vi.fn(async (url: string) => ({ svg: decodeURIComponent(url.slice(url.indexOf(",") + 1)) }) as unknown as CanvasImageSource);
+  return { calls, load };
+}
+
+const source = (over: Partial<StepSource> = {}): StepSource => ({
+  markup: "<div class=\"record-hand\"></div>", css: ".record-vinyl{}", ratio: 2,
+  holder: { left: 1, top: 1, width: 100, height: 100 }, translate: "-50% -50%",
+  centre: { x: 50, y: 50 }, size: { left: 0, top: 0, width: 101, height: 101 },
+  glare: "conic-gradient(from 30deg, transparent 0 10%, white 14%, transparent 20%)",
+  cover: { image: { naturalWidth: 32, naturalHeight: 16 } as never, label: { left: 30, top: 30, width: 40, height: 40 } },
+  ...over,
+});
+
+describe("record step pictures: making and showing", () => {
+  afterEach(() => vi.restoreAllMocks());
+
+  it("draws each step as the base, the cover turned with it, the hole and the glare moved on by its angle", async () => {
+    const { calls, load } = recording();
+    const steps = new StepPictures(source(), load, (cb) => cb());
+    expect(await steps.make()).toBe(true);
+    expect(load).toHaveBeenCalledTimes(2 + SPIN_STEPS);
+    for (const k of [0, 1, 47]) {
+      const drawn = calls.get(steps.pictures[k]!)!;
+      const images = drawn.filter((c) => c.op === "drawImage").map((c) => (c.args[0] as { svg?: string }).svg ?? "cover");
+      expect(images).toHaveLength(4);
+      expect(images[0]).toContain(BASE_LAYER);
+      expect(images[1]).toBe("cover");
+      expect(images[2]).toContain(HOLE_LAYER);
+      expect(images[3]).toContain(glareLayer(turnedConic(source().glare, (360 * k) / SPIN_STEPS)!));
+      expect(drawn.find((c) => c.op === "rotate")!.args[0]).toBeCloseTo((k * 7.5 * Math.PI) / 180);
+      // Device pixels: the picture's box at twice the density.
+      expect(steps.pictures[k]!.width).toBe(202);
+    }
+    // The cover fills the label as "cover" does: 40 px high from a 2:1 picture is 80 px wide, centred.
+    const cover = calls.get(steps.pictures[0]!)!.filter((c) => c.op === "drawImage")[1];
+    expect(cover.args.slice(1)).toEqual([10, 30, 80, 40]);
+  });
+
+  it("shows a step round the turn, and nothing before every picture is made", async () => {
+    const { calls, load } = recording();
+    const steps = new StepPictures(source(), load, (cb) => cb());
+    const canvas = document.createElement("canvas");
+    expect(steps.show(canvas, 3)).toBe(false);
+    await steps.make();
+    expect(steps.show(canvas, SPIN_STEPS + 1)).toBe(true);
+    expect(calls.get(canvas)!.at(-1)!.args[0]).toBe(steps.pictures[1]);
+    expect(steps.show(canvas, -1)).toBe(true);
+    expect(calls.get(canvas)!.at(-1)!.args[0]).toBe(steps.pictures[SPIN_STEPS - 1]);
+  });
+
+  it.each([
+    ["a glare it cannot turn", source({ glare: "linear-gradient(red, blue)" }), false],
+    ["a picture that does not load", source(), true],
+  ])("makes nothing with %s", async (_, src, failing) => {
+    const { load } = recording();
+    if (failing) load.mockRejectedValueOnce(new Error("no"));
+    const steps = new StepPictures(src, load, (cb) => cb());
+    expect(await steps.make()).toBe(false);
+    expect(steps.ready).toBe(false);
+  });
+
+  it("stops making pictures once dropped", async () => {
+    const { load } = recording();
+    let resume: () => void = () => undefined;
+    const steps = new StepPictures(source(), load, (cb) => { resume = cb; });
+    const made = steps.make();
+    await vi.waitFor(() => expect(load).toHaveBeenCalledTimes(3));
+    steps.dispose();
+    resume();
+    expect(await made).toBe(false);
+    expect(load).toHaveBeenCalledTimes(3);
+    expect(steps.show(document.createElement("canvas"), 0)).toBe(false);
+  });
+});
