@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { drawGlyph } from "./glyphs";
+import { drawGlyph, drawGlyphs } from "./glyphs";
 import { recordingContext } from "./tools";
 
 describe("meter glyphs", () => {
@@ -12,6 +12,9 @@ describe("meter glyphs", () => {
       const c = Object.assign(recordingContext(), {
         setTransform() {},
         measureText: () => ({ actualBoundingBoxLeft: 4, actualBoundingBoxRight: 4, actualBoundingBoxAscent: 5, actualBoundingBoxDescent: 5 }),
+        drawImage(...args: unknown[]) { c.calls.push(["drawImage", ...args]); },
+        // Every pixel of a glyph's bitmap inked.
+        getImageData: (_x: number, _y: number, w: number, h: number) => ({ data: new Uint8ClampedArray(w * h * 4).fill(255) }),
       });
       sprites.push(c);
       return c as unknown as CanvasRenderingContext2D;
@@ -37,6 +40,30 @@ describe("meter glyphs", () => {
     // Five bitmap pixels left of the centre and six above it, counting the spare edge pixel.
     expect(copies.slice(0, 2).map((c) => c.slice(2))).toEqual([[10 - 5, 21 - 6], [30 - 5, 40 - 6]]);
     expect(main.calls.some((c) => c[0] === "fillText")).toBe(false);
+  });
+
+  // Each glyph's bitmap is 10 x 12 pixels, its centre 5 right and 6 down of its corner.
+  const copies = () => main.calls.filter((c) => c[0] === "drawImage").map((c) => c.slice(2));
+
+  it("copies a group of glyphs lying apart in one bitmap made once, onto the pixels of each glyph's own copy", () => {
+    const column = (x: number) => [
+      { text: "=", x, y: 40.4, colour: "#ff0000" }, { text: "+", x, y: 20.6, colour: "#ff0000" }, { text: "@", x, y: 3, colour: "#00ff00" },
+    ];
+    drawGlyphs(main, column(10.4), 12);
+    drawGlyphs(main, column(30.6), 12);
+    const groups = sprites.filter((c) => c.calls.some((k) => k[0] === "drawImage"));
+    expect(groups, "one bitmap for both columns").toHaveLength(1);
+    // Within it each glyph lies where its own copy would: the top-left glyph's corner at (0, 0).
+    expect(groups[0].calls.filter((k) => k[0] === "drawImage").map((k) => k.slice(2))).toEqual([[0, 37], [0, 18], [0, 0]]);
+    expect(copies()).toEqual([[10 - 5, 3 - 6], [31 - 5, 3 - 6]]);
+  });
+
+  it("draws glyphs that share inked pixels, or under a turned transform, one by one as single glyphs", () => {
+    drawGlyphs(main, [{ text: "=", x: 10, y: 20, colour: "#ff0000" }, { text: "+", x: 10, y: 28, colour: "#ff0000" }], 12);
+    expect(copies()).toEqual([[10 - 5, 20 - 6], [10 - 5, 28 - 6]]);
+    const turned = Object.assign(main, { getTransform: () => ({ a: 0, b: 1, c: -1, d: 0, e: 0, f: 0 }) });
+    drawGlyphs(turned, [{ text: "=", x: 1, y: 2, colour: "#ff0000" }, { text: "+", x: 1, y: 40, colour: "#ff0000" }], 12);
+    expect(main.calls.filter((c) => c[0] === "fillText").map((c) => c.slice(1, 4))).toEqual([["=", 1, 2], ["+", 1, 40]]);
   });
 
   it("writes text straight onto a context without a canvas, or with a gradient colour", () => {

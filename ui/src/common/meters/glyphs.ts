@@ -68,11 +68,84 @@ export function drawGlyph(ctx: MeterContext, text: string, x: number, y: number,
     ctx.fillText(text, x, y);
     return;
   }
-  const dx = Math.round(m.a * x + m.e) - s.ox;
-  const dy = Math.round(m.d * y + m.f) - s.oy;
-  if (m.a === 1 && m.e === 0 && m.f === 0) { own.drawImage!(s.el, dx, dy); return; }
+  copy(own, s.el, Math.round(m.a * x + m.e) - s.ox, Math.round(m.d * y + m.f) - s.oy, m);
+}
+
+/** Copies a bitmap onto the context's whole pixels (dx, dy), whatever its transform `m`. */
+function copy(own: LayerContext, el: HTMLCanvasElement, dx: number, dy: number, m: Matrix) {
+  if (m.a === 1 && m.e === 0 && m.f === 0) { own.drawImage!(el, dx, dy); return; }
   own.save();
   own.setTransform!(1, 0, 0, 1, 0, 0);
-  own.drawImage!(s.el, dx, dy);
+  own.drawImage!(el, dx, dy);
   own.restore();
+}
+
+export interface PlacedGlyph { text: string; x: number; y: number; colour: string }
+
+interface Placed { s: Sprite; dx: number; dy: number }
+
+const GROUP_LIMIT = 200;
+/** Bitmaps of whole groups of glyphs by their glyphs and places; null for a group whose glyphs overlap. */
+const groups = new Map<string, HTMLCanvasElement | null>();
+
+const inked = (s: Sprite, x: number, y: number, w: number, h: number) => {
+  const data = s.el.getContext("2d")?.getImageData(x, y, w, h).data;
+  return data ? Array.from({ length: w * h }, (_, i) => data[i * 4 + 3] > 0) : null;
+};
+
+/** Whether two placed bitmaps have an inked pixel in the same place (unknown counts as yes). */
+function overlap(p: Placed, q: Placed): boolean {
+  const left = Math.max(p.dx, q.dx);
+  const top = Math.max(p.dy, q.dy);
+  const w = Math.min(p.dx + p.s.el.width, q.dx + q.s.el.width) - left;
+  const h = Math.min(p.dy + p.s.el.height, q.dy + q.s.el.height) - top;
+  if (w <= 0 || h <= 0) return false;
+  const a = inked(p.s, left - p.dx, top - p.dy, w, h);
+  const b = inked(q.s, left - q.dx, top - q.dy, w, h);
+  return !a || !b || a.some((on, i) => on && b[i]);
+}
+
+function group(own: LayerContext, placed: readonly Placed[], left: number, top: number): HTMLCanvasElement | null {
+  for (let i = 0; i < placed.length; i += 1) for (let j = i + 1; j < placed.length; j += 1) if (overlap(placed[i], placed[j])) return null;
+  const el = (own.canvas as HTMLCanvasElement).ownerDocument.createElement("canvas");
+  el.width = Math.max(...placed.map((p) => p.dx + p.s.el.width)) - left;
+  el.height = Math.max(...placed.map((p) => p.dy + p.s.el.height)) - top;
+  const c = el.getContext("2d");
+  if (!c) return null;
+  for (const p of placed) c.drawImage(p.s.el, p.dx - left, p.dy - top);
+  return el;
+}
+
+/**
+ * Glyphs of one size, drawn as `drawGlyph` draws them one after another. Glyphs whose bitmaps share no inked
+ * pixel are copied together from one bitmap of the whole group, made once: the same pixels in one copy.
+ */
+export function drawGlyphs(ctx: MeterContext, glyphs: readonly PlacedGlyph[], size: number, transform = glyphTransform(ctx)): void {
+  const own = ctx as LayerContext;
+  const m = transform;
+  const font = fontOf(size);
+  const placed: Placed[] = [];
+  if (glyphs.length > 1 && m && m.b === 0 && m.c === 0 && m.a === m.d && m.a > 0) {
+    for (const g of glyphs) {
+      const s = sprite(own, g.text, font, g.colour, m.a);
+      if (!s) break;
+      placed.push({ s, dx: Math.round(m.a * g.x + m.e) - s.ox, dy: Math.round(m.d * g.y + m.f) - s.oy });
+    }
+  }
+  if (!m || placed.length < glyphs.length || placed.length < 2) {
+    for (const g of glyphs) drawGlyph(ctx, g.text, g.x, g.y, size, g.colour, transform);
+    return;
+  }
+  const left = Math.min(...placed.map((p) => p.dx));
+  const top = Math.min(...placed.map((p) => p.dy));
+  let key = `${m.a}|${font}`;
+  glyphs.forEach((g, i) => { key += `|${g.colour}|${placed[i].dx - left},${placed[i].dy - top},${g.text.length}:${g.text}`; });
+  let el = groups.get(key);
+  if (el === undefined) {
+    if (groups.size >= GROUP_LIMIT) groups.clear();
+    el = group(own, placed, left, top);
+    groups.set(key, el);
+  }
+  if (el) copy(own, el, left, top, m);
+  else for (const p of placed) copy(own, p.s.el, p.dx, p.dy, m);
 }

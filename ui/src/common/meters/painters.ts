@@ -2,6 +2,7 @@
 // choices (faces, glyphs, segments) they draw from.
 import { mix } from "../media/colour";
 import { paintCompact, type Painter } from "./compact";
+import type { PlacedGlyph } from "./glyphs";
 import { beatPhase, strikePose, type StrikePose } from "./play/beat";
 import { LagoonPlay } from "./play/lagoon/lagoon";
 import { lagoonBackdrop, paintLagoon } from "./play/lagoon/scene";
@@ -85,9 +86,13 @@ function ascii(t: MeterTools, variant: number, phase: number, pulse: number, pla
     const y0 = (h + g.gh) / 2;
     const cw = g.gw / g.cols;
     const rh = g.gh / g.rows;
+    // A column's glyphs go together: a column of the same height looks the same wherever it stands.
+    const column: PlacedGlyph[] = [];
     for (let c = 0; c < g.cols; c += 1) {
       const n = Math.round(t.peak(c, g.cols) * g.rows);
-      for (let r = 0; r < n; r += 1) t.glyph(terminalGlyph(r, g.rows), x0 + (c + 0.5) * cw, y0 - (r + 0.5) * rh, rh, r === n - 1 ? b : a);
+      column.length = 0;
+      for (let r = 0; r < n; r += 1) column.push({ text: terminalGlyph(r, g.rows), x: x0 + (c + 0.5) * cw, y: y0 - (r + 0.5) * rh, colour: r === n - 1 ? b : a });
+      t.glyphs(column, rh);
     }
   } else {
     for (let i = 0; i < 36; i += 1) {

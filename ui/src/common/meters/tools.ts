@@ -2,7 +2,7 @@
 // shares. Drawing goes through the small `MeterContext` so tests can record it.
 import { BASE_INK, type Ink } from "./ink";
 import { sampleAt, TRACE_POINTS } from "./engine";
-import { drawGlyph, glyphTransform } from "./glyphs";
+import { drawGlyph, drawGlyphs, glyphTransform, type PlacedGlyph } from "./glyphs";
 import { backdrop, holdsFrame, type Matrix, type Rows } from "./layers";
 import type { ThemeId } from "../theme/themes";
 
@@ -127,6 +127,8 @@ export interface MeterTools {
   columns(n: number, draw: (c: Column) => void): void;
   /** Text at the frame's own transform (not inside a translate or scale). */
   glyph(text: string, x: number, y: number, size: number, colour: MeterFill): void;
+  /** Glyphs of one size, as `glyph` draws them one after another (copied together where they lie apart). */
+  glyphs(glyphs: readonly PlacedGlyph[], size: number): void;
 }
 
 /**
@@ -250,6 +252,10 @@ function frameTools(ctx: MeterContext, w: number, h: number, colours: Ink, level
     glyph(text, x, y, size, colour) {
       if (transform === undefined) transform = glyphTransform(ctx);
       drawGlyph(ctx, text, x, y, size, colour, transform);
+    },
+    glyphs(glyphs, size) {
+      if (transform === undefined) transform = glyphTransform(ctx);
+      drawGlyphs(ctx, glyphs, size, transform);
     },
   };
   return tools;
