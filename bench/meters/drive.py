@@ -121,7 +121,12 @@ class Run:
         floor = os.path.join(bins, "bench_meters_floor")
         self.seconds, self.warm = seconds, warm
         subprocess.run(
-            ["node", "--input-type=module", "-e", "await (await import('./e2e-common/harness.mjs')).buildPicturedPage()"],
+            [
+                "node",
+                "--input-type=module",
+                "-e",
+                "await (await import('./e2e-common/harness.mjs')).buildPicturedPage()",
+            ],
             check=True,
             cwd=UI,
         )
