@@ -344,7 +344,7 @@ export function Workspace() {
     <WorkspaceContext.Provider value={api}>
       <div ref={appRef} className={look.className} style={look.style}
         data-window-visible={visible ? "true" : "false"} data-covered={covered ? "true" : undefined}>
-        <StillBackground rootAttributes={WALL_ATTRIBUTES} pseudo={BACKDROP} />
+        <StillBackground rootAttributes={WALL_ATTRIBUTES} pseudo={BACKDROP} openings />
         <Atmosphere palette={look.palette} accent={look.accent} suspended={!visible || covered} />
         <ThemeFlow surface="interface" modes={["light"]} suspended={!visible || covered} />
         <WorkspaceSky />

@@ -2,8 +2,11 @@
 import { useEffect, useRef } from "react";
 import "./scenery.css";
 import { stillBackground, type StillBackgroundOptions } from "./stillBackground";
+import { holdWallHoles } from "./wallHoles";
 
-export function StillBackground({ rootAttributes, pseudo }: Pick<StillBackgroundOptions, "rootAttributes" | "pseudo">) {
+/** With `openings`, the picture leaves out what opaque rooms over it cover (a wall under the whole window). */
+export function StillBackground({ rootAttributes, pseudo, openings = false }: Pick<StillBackgroundOptions, "rootAttributes" | "pseudo">
+  & { openings?: boolean }) {
   const ref = useRef<HTMLCanvasElement>(null);
   const watched = rootAttributes?.join(" ") ?? "";
   const over = pseudo?.join(" ") ?? "";
@@ -17,5 +20,6 @@ export function StillBackground({ rootAttributes, pseudo }: Pick<StillBackground
     still.refresh();
     return () => still.dispose();
   }, [watched, over]);
+  useEffect(() => (openings && ref.current ? holdWallHoles(ref.current) : undefined), [openings]);
   return <canvas ref={ref} className="still-background" aria-hidden="true" />;
 }

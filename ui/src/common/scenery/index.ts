@@ -4,4 +4,4 @@ export {
   STILL_ATTRIBUTE, backgroundPicture, layersOf, loadPicture, overlayOf, stillBackground, type Layers, type Overlay,
   type PictureLoader, type StillBackgroundHandle, type StillBackgroundOptions,
 } from "./stillBackground";
-export { coverWall, holdWallHoles, opening, wallClip, type Box } from "./wallHoles";
+export { coverWall, holdWallHoles, wallClip } from "./wallHoles";

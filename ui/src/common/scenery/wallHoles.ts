@@ -30,17 +30,39 @@ export function coverWall(el: HTMLElement): () => void {
 const radius = (s: CSSStyleDeclaration) => Math.max(0, ...[s.borderTopLeftRadius, s.borderTopRightRadius, s.borderBottomLeftRadius,
   s.borderBottomRightRadius].map((v) => parseFloat(v) || 0));
 
-/**
- * The opening a cover at `box` (CSS px from the wall's corner) with corners of `corner` px leaves: its box less the
- * corners' rows, shrunk to whole device pixels; null when nothing is left.
- */
-export function opening(box: Box, corner: number, ratio: number): Box | null {
+/** The part of `box` clear of rounded corners of `corner` px: its rows between them. */
+export const clearOfCorners = (box: Box, corner: number): Box => ({ ...box, top: box.top + corner, bottom: box.bottom - corner });
+
+export const meet = (a: Box, b: Box): Box => ({
+  left: Math.max(a.left, b.left), top: Math.max(a.top, b.top), right: Math.min(a.right, b.right), bottom: Math.min(a.bottom, b.bottom),
+});
+
+/** The whole device pixels inside `box`; null when none is left. */
+export function opening(box: Box, ratio: number): Box | null {
   const r = ratio > 0 ? ratio : 1;
   const hole = {
     left: Math.ceil(box.left * r) / r, right: Math.floor(box.right * r) / r,
-    top: Math.ceil((box.top + corner) * r) / r, bottom: Math.floor((box.bottom - corner) * r) / r,
+    top: Math.ceil(box.top * r) / r, bottom: Math.floor(box.bottom * r) / r,
   };
   return hole.right > hole.left && hole.bottom > hole.top ? hole : null;
+}
+
+/**
+ * What of `el` shows, in the viewport: its box less its corners' rows, within every ancestor that clips it (a
+ * scroller's padding box, less its own corners' rows). Past a clipping edge lies something else.
+ */
+export function shownBox(el: HTMLElement): Box {
+  const b = el.getBoundingClientRect();
+  let box = clearOfCorners({ left: b.left, top: b.top, right: b.right, bottom: b.bottom }, radius(getComputedStyle(el)));
+  for (let e = el.parentElement; e && e !== document.documentElement; e = e.parentElement) {
+    const s = getComputedStyle(e);
+    if (s.overflowX === "visible" && s.overflowY === "visible") continue;
+    const a = e.getBoundingClientRect();
+    const left = a.left + e.clientLeft;
+    const top = a.top + e.clientTop;
+    box = meet(box, clearOfCorners({ left, top, right: left + e.clientWidth, bottom: top + e.clientHeight }, radius(s)));
+  }
+  return box;
 }
 
 const px = (v: number) => `${+v.toFixed(3)}px`;
@@ -91,10 +113,9 @@ export function holdWallHoles(wall: HTMLElement): () => void {
         for (const a of moving) a.finished.then(schedule, schedule);
         continue;
       }
-      const b = el.getBoundingClientRect();
-      if (!(b.width > 0 && b.height > 0)) continue;
+      const b = shownBox(el);
       const hole = opening({ left: b.left - corner.left, top: b.top - corner.top, right: b.right - corner.left,
-        bottom: b.bottom - corner.top }, radius(getComputedStyle(el)), ratio);
+        bottom: b.bottom - corner.top }, ratio);
       if (hole) holes.push(hole);
     }
     show(wallClip(holes));

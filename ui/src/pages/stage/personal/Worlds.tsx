@@ -1,8 +1,9 @@
 // The myspace room: a handmade music profile page around the playing song,
 // with its sections in two columns on a patterned or personal wallpaper.
-import { useMemo, useState, type CSSProperties, type ReactNode } from "react";
+import { useEffect, useMemo, useRef, useState, type CSSProperties, type ReactNode } from "react";
 import { controller, cssUrl, useControllerState } from "../../../common/controller";
 import type { ControllerState } from "../../../common/controller/types";
+import { coverWall } from "../../../common/scenery";
 import {
   ANCHORS, MOODS, PAPERS, PINS, QUESTIONS, SECTION_TITLES, SIZE_CSS, useMusicCard, usePaperStyle, useProfilePage, useSections,
   type MusicCard, type PaperStyle, type ProfilePage, type SectionId, type Sections,
@@ -135,6 +136,9 @@ export function Profile({ visible, jacket, track, controls, scope, clean, suspen
   const pictures = useProfilePictures();
   const state = useControllerState(store);
   const [editing, setEditing] = useState(false);
+  const page = useRef<HTMLElement>(null);
+  // Every paper is opaque: the window's wall under the page need not be painted under every meter frame.
+  useEffect(() => (page.current ? coverWall(page.current) : undefined), []);
   const status = pictures.error || paperMessage || cardMessage || pageMessage || sectionsMessage;
   const parts: Parts = {
     profile, setProfile, card, setCard, paper, setPaper, sections, setSections, pictures, state, jacket, scope,
@@ -144,7 +148,7 @@ export function Profile({ visible, jacket, track, controls, scope, clean, suspen
   const paperName = PAPERS[paper.paper];
   const sticker = PINS[paper.pin];
   return (
-    <section className="page-press club" aria-label={`${profile.heading || "my music club"}, ${track.title}`}
+    <section ref={page} className="page-press club" aria-label={`${profile.heading || "my music club"}, ${track.title}`}
       data-paper={paper.paper} data-flip={paper.flip ? "true" : "false"} data-music={visible ? "true" : "false"}
       data-palette={profile.palette} data-rest={suspended ? "true" : "false"}>
       <Weave picture={pictures.wallpaper} profile={profile} pin={paper.pin} />
