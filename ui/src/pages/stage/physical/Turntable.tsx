@@ -11,6 +11,7 @@ import { useCoverExchangeContext } from "../../../common/media/cover";
 import { shortestAngle } from "../deck/jog";
 import type { JacketProps } from "../registry";
 import { CENTRE, PIVOT, STYLUS, armAngle, grooveRadius, stylusAt } from "./tonearm";
+import { useShownBetweenMeterFrames, useStillFollow } from "./armFollow";
 import { SpinClock, stepAt } from "./spin";
 import { useCue } from "./useCue";
 import { useRecordSteps } from "./useRecordSteps";
@@ -168,10 +169,14 @@ function Record({ artwork, className, style, rotor }: { artwork: string; classNa
 
 export function Turntable({ title, artist, artwork, playing, interactive = false, followArm = false, store = controller, className }: TurntableProps) {
   const tt = useCue(store, interactive);
-  const { cue, progress, duration } = tt;
+  const { cue, duration } = tt;
+  // The position's follow (arm, pitch knob, time) steps between the meter's frames; a cue shows at once.
+  const progress = useShownBetweenMeterFrames(tt.progress, cue !== null);
+  const hint = useShownBetweenMeterFrames(tt.hint, cue !== null);
   const exchange = useCoverExchangeContext();
   const rotor = useRef<HTMLDivElement>(null);
   const svg = useRef<SVGSVGElement>(null);
+  const arm = useRef<SVGGElement>(null);
   const hand = useHandTurn(interactive);
   const [light, setLight] = useState(false);
   const spinning = playing && !hand.held;
@@ -203,6 +208,7 @@ export function Turntable({ title, artist, artwork, playing, interactive = false
   const showMemory = interactive && (cue !== null || !tt.state.playing);
   const interacting = cue !== null;
   const scale = () => (svg.current ? svg.current.getBoundingClientRect().width / 368 : 1);
+  useStillFollow(arm, armDeg, cue === null, scale);
 
   const armDown = (e: RPointerEvent<SVGGElement>) => {
     if (!interactive || e.button !== 0) return;
@@ -280,10 +286,10 @@ export function Turntable({ title, artist, artwork, playing, interactive = false
           {cue?.target != null && duration > 0 ? (
             <circle className="cue-ring" cx={CENTRE.x} cy={CENTRE.y} r={grooveRadius(cue.target / duration)} fill="none" stroke={AMBER} strokeWidth="2" />
           ) : null}
-          <g className="tonearm" style={{ transform: `rotate(${armDeg}deg)`, transformOrigin: `${PIVOT.x}px ${PIVOT.y}px` }}
+          <g ref={arm} className="tonearm" style={{ transform: `rotate(${armDeg}deg)`, transformOrigin: `${PIVOT.x}px ${PIVOT.y}px` }}
             role={interactive ? "slider" : undefined} tabIndex={interactive ? 0 : undefined} aria-label="Tonearm"
             aria-valuemin={0} aria-valuemax={100} aria-valuenow={percent}
-            aria-valuetext={interacting ? tt.hint : `${percent}%`} aria-description={ARM_DESCRIPTION}
+            aria-valuetext={interacting ? hint : `${percent}%`} aria-description={ARM_DESCRIPTION}
             aria-disabled={!tt.playable || undefined}
             onPointerDown={armDown} onPointerMove={(e) => tt.move(e.clientX, e.clientY, scale())}
             onPointerUp={(e) => { if (cue?.pointer === e.pointerId) void tt.release(); }}
@@ -314,7 +320,7 @@ export function Turntable({ title, artist, artwork, playing, interactive = false
         <span className="slip-status">{slipStatus}</span>
         <strong className="slip-title">{title || "No track"}</strong>
         <span className="slip-artist">{artist}</span>
-        <span className="slip-hint">{interactive ? tt.hint : "33 ⅓ \u00a0 / \u00a0 LP"}</span>
+        <span className="slip-hint">{interactive ? hint : "33 ⅓ \u00a0 / \u00a0 LP"}</span>
       </div>
     </div>
   );

@@ -22,7 +22,11 @@ function responsive(playing: boolean): FakeStore {
 
 const arm = () => view.host.querySelector<SVGGElement>(".tonearm")!;
 const hint = () => view.host.querySelector(".slip-hint")!.textContent;
-const settle = (ms = 1000) => act(async () => { await vi.advanceTimersByTimeAsync(ms); });
+// Then a display frame more: the console shows the position's follow in the next frame without a meter frame.
+const settle = async (ms = 1000) => {
+  await act(async () => { await vi.advanceTimersByTimeAsync(ms); });
+  await act(async () => { await vi.advanceTimersByTimeAsync(20); });
+};
 const key = (k: string, extra: KeyboardEventInit = {}) =>
   act(() => { arm().dispatchEvent(new KeyboardEvent("keydown", { key: k, bubbles: true, ...extra })); });
 const pointer = (type: string, x: number, y: number, extra: PointerEventInit = {}) =>
@@ -124,6 +128,48 @@ describe("tonearm cue gesture", () => {
     key("Enter");
     await settle(6000);
     expect(hint()).toBe("Check Spotify");
+  });
+});
+
+describe("the arm's follow of the playing position", () => {
+  /** The arm's styles from now on (each style replaced, as it was). */
+  function styleWrites() {
+    const writes: string[] = [];
+    const keep = (records: MutationRecord[]) => { for (const r of records) writes.push(r.oldValue ?? ""); };
+    const watch = new MutationObserver(keep);
+    watch.observe(arm(), { attributes: true, attributeFilter: ["style"], attributeOldValue: true });
+    return { writes, stop: () => { keep(watch.takeRecords()); watch.disconnect(); } };
+  }
+
+  beforeEach(() => {
+    // The drawing at its natural size: a drawing unit is a pixel.
+    vi.spyOn(SVGElement.prototype, "getBoundingClientRect").mockReturnValue(new DOMRect(0, 0, 368, 250));
+  });
+  afterEach(() => vi.restoreAllMocks());
+
+  it("shows a new position in the next display frame, not in the task that brought it", async () => {
+    draw(true);
+    await settle();
+    const before = hint();
+    act(() => store.setPosition(40));
+    expect(hint()).toBe(before);
+    await settle(0);
+    expect(hint()).toBe("0:40 / 3:20");
+  });
+
+  it.each([
+    // A second of a 200 s song moves the stylus a fraction of a pixel: no transition to repaint the arm for.
+    ["a second's follow is made at once", 11, true],
+    ["a seek's swing eases", 120, false],
+  ])("%s", async (_, seconds, still) => {
+    draw(true);
+    await settle();
+    const { writes, stop } = styleWrites();
+    act(() => store.setPosition(seconds));
+    await settle(0);
+    stop();
+    expect(writes.some((w) => /transition:\s*none/.test(w))).toBe(still);
+    expect(arm().style.transition).toBe("");
   });
 });
 
