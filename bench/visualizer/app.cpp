@@ -43,7 +43,7 @@ const Look kLooks[] = {
 };
 
 // Finds the home visualizer (opening "Now playing" past the intro) and counts its paints:
-// each renderer clears its canvas once per painted frame.
+// the animation frames in which its canvas was drawn on.
 const char* kInstrument = R"JS(
 const deadline = Date.now() + 60000;
 const bare = localStorage.getItem("qrv2.home.visualizer.v1") === "false";
@@ -59,14 +59,18 @@ while (Date.now() < deadline) {
 if (!canvas) return { error: "no home visualizer" };
 if (bare) return { w: 0, h: 0, renderer: "none" };
 if (!window.__bench) {
-  const b = (window.__bench = { paints: 0, rafs: 0, script: 0, target: null });
+  const b = (window.__bench = { paints: 0, rafs: 0, script: 0, target: null, drew: false });
   const raf = window.requestAnimationFrame.bind(window);
-  const timed = (cb) => (now) => { const t0 = performance.now(); try { cb(now); } finally { b.script += performance.now() - t0; } };
+  const timed = (cb) => (now) => {
+    const t0 = performance.now();
+    b.drew = false;
+    try { cb(now); } finally { b.script += performance.now() - t0; if (b.drew) b.paints += 1; b.drew = false; }
+  };
   window.requestAnimationFrame = (cb) => { b.rafs += 1; return raf(timed(cb)); };
-  const clear2d = CanvasRenderingContext2D.prototype.clearRect;
-  CanvasRenderingContext2D.prototype.clearRect = function (...a) { if (this.canvas === b.target) b.paints += 1; return clear2d.apply(this, a); };
-  const clearGl = WebGL2RenderingContext.prototype.clear;
-  WebGL2RenderingContext.prototype.clear = function (m) { if (this.canvas === b.target) b.paints += 1; return clearGl.call(this, m); };
+  const mark = (proto, names) => { for (const m of names) { const f = proto[m];
+    proto[m] = function (...a) { if (this.canvas === b.target) b.drew = true; return f.apply(this, a); }; } };
+  mark(CanvasRenderingContext2D.prototype, ["clearRect", "fillRect", "fill", "stroke", "putImageData", "drawImage"]);
+  mark(WebGL2RenderingContext.prototype, ["clear", "drawArrays", "drawArraysInstanced"]);
 }
 window.__bench.target = canvas;
 if (sessionStorage.getItem("bench-quiet") === "1") {

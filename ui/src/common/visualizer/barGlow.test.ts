@@ -47,11 +47,14 @@ describe("bar glow profile", () => {
   });
 });
 
-/** A canvas picture context: createImageData and putImageData into one RGBA array of the canvas's size. */
+/** A canvas picture context: createImageData, putImageData and clearRect (device pixels) on one RGBA array of the canvas's size. */
 function picture(width: number, height: number) {
   const data = new Uint8ClampedArray(width * height * 4);
   const puts: number[][] = [];
   const ctx = {
+    clearRect: (x: number, y: number, w: number, h: number) => {
+      for (let r = Math.max(0, y); r < Math.min(height, y + h); r += 1) data.fill(0, 4 * (r * width + Math.max(0, x)), 4 * (r * width + Math.min(width, x + w)));
+    },
     createImageData: (w: number, h: number) => ({ width: w, height: h, data: new Uint8ClampedArray(w * h * 4) }),
     putImageData: (img: ImageData, dx: number, dy: number, x: number, y: number, w: number, h: number) => {
       puts.push([dx, dy, x, y, w, h]);
@@ -206,13 +209,13 @@ describe("bar styles glowing from script", () => {
   /** The main canvas: pictures as picture() keeps them, every other call logged with the shadow blur then. */
   function main(width: number, height: number) {
     const pic = picture(width, height);
-    const log: Array<{ name: string; blur: number }> = [];
+    const log: Array<{ name: string; blur: number; args: unknown[] }> = [];
     let blur = 0;
     const ctx = new Proxy({} as Record<string, unknown>, {
       get(_t, name: string) {
         if (name === "createLinearGradient") return () => ({ addColorStop: () => undefined });
         const own = (pic.ctx as unknown as Record<string, (...a: unknown[]) => unknown>)[name];
-        return (...args: unknown[]) => { log.push({ name, blur }); return own?.(...args); };
+        return (...args: unknown[]) => { log.push({ name, blur, args }); return own?.(...args); };
       },
       set(_t, name: string, value) { if (name === "shadowBlur") blur = value as number; return true; },
     });
@@ -251,4 +254,26 @@ describe("bar styles glowing from script", () => {
       expect(put).toBe(-1);
     }
   });
+
+  // The glow replaces its box, so a frame clears only what the last one drew outside it: nothing of a louder frame
+  // may stay behind, and the new box is not cleared before it is put.
+  it.each([["spectrum", 1, 0.05], ["segmented", 0.9, 0.2], ["mirrored", 0.1, 0.8], ["spectrum", 0.3, 0.3]] as const)(
+    "%s going from level %s to %s leaves the picture a blank canvas would show", (style, from, to) => {
+      const frame = (level: number) => ({ ...input(preset(style, 0.25)), bands: new Array(64).fill(level) });
+      const memo = canvasMemo();
+      const { ctx, log, data } = main(668, 96);
+      paintCanvas(ctx, frame(from), surfaces(true), memo);
+      const first = memo.box!;
+      log.length = 0;
+      paintCanvas(ctx, frame(to), surfaces(true), memo);
+      const fresh = main(668, 96);
+      paintCanvas(fresh.ctx, frame(to), surfaces(true), canvasMemo());
+      expect(data).toEqual(fresh.data);
+      const put = log.findIndex((c) => c.name === "putImageData");
+      const clears = log.slice(0, put).filter((c) => c.name === "clearRect").map((c) => c.args as number[]);
+      const now = memo.box!;
+      const inside = first.y >= now.y && first.y + first.h <= now.y + now.h && first.x >= now.x && first.x + first.w <= now.x + now.w;
+      expect(clears.length > 0).toBe(!inside);
+      for (const [x, y, w, h] of clears) expect(x >= now.x + now.w || x + w <= now.x || y >= now.y + now.h || y + h <= now.y).toBe(true);
+    });
 });

@@ -147,14 +147,22 @@ export class BarGlow {
   private spans = new Int32Array(0);
 
   /**
-   * Puts the glow of the bars in `colour` ("#rrggbb") into `box` of the canvas (width x height device px), over
-   * whatever the box held. Answers false when no picture buffer could be had.
+   * Puts the glow of the bars in `colour` ("#rrggbb") into `box` of the canvas (width x height device px): every
+   * pixel of the box, whatever it held. `before` runs once it is sure to, just before the picture goes in. Answers
+   * false (having run nothing) when no picture buffer could be had.
    */
-  paint(ctx: Draw, width: number, height: number, box: Box, bars: readonly GlowBar[], k: GlowKernel, colour: string): boolean {
-    if (box.w <= 0 || box.h <= 0) return true;
+  paint(ctx: Draw, width: number, height: number, box: Box, bars: readonly GlowBar[], k: GlowKernel, colour: string,
+    before?: () => void): boolean {
+    if (box.w <= 0 || box.h <= 0) {
+      before?.();
+      return true;
+    }
     if (!this.image || this.image.width !== width || this.image.height !== height) {
       this.image = ctx.createImageData(width, height);
-      if (!this.image?.data) return false;
+      if (!this.image?.data) {
+        this.image = null;
+        return false;
+      }
       this.pixels = new Uint32Array(this.image.data.buffer, this.image.data.byteOffset, width * height);
       this.row = new Float64Array(width);
     }
@@ -219,6 +227,7 @@ export class BarGlow {
       }
       for (let x = lo; x < hi; x += 1) { const s = row[x]; pixels[base + x] = rgb | ((s >= 1 ? 255 : s > 0 ? (s * 255 + 0.5) | 0 : 0) << ALPHA_SHIFT); }
     }
+    before?.();
     ctx.putImageData(this.image, 0, 0, box.x, box.y, box.w, box.h);
     return true;
   }

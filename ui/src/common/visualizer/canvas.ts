@@ -85,6 +85,25 @@ function clearBox(ctx: Draw, box: Box): void {
   ctx.restore();
 }
 
+/** Clears what `previous` holds outside `kept` (both device-pixel boxes): at most the four bands around their overlap. */
+function clearOutside(ctx: Draw, previous: Box, kept: Box): void {
+  const left = Math.max(previous.x, kept.x);
+  const top = Math.max(previous.y, kept.y);
+  const right = Math.min(previous.x + previous.w, kept.x + kept.w);
+  const bottom = Math.min(previous.y + previous.h, kept.y + kept.h);
+  if (right <= left || bottom <= top) {
+    if (previous.w > 0 && previous.h > 0) clearBox(ctx, previous);
+    return;
+  }
+  const bands: Box[] = [
+    { x: previous.x, y: previous.y, w: previous.w, h: top - previous.y },
+    { x: previous.x, y: bottom, w: previous.w, h: previous.y + previous.h - bottom },
+    { x: previous.x, y: top, w: left - previous.x, h: bottom - top },
+    { x: right, y: top, w: previous.x + previous.w - right, h: bottom - top },
+  ];
+  for (const band of bands) if (band.w > 0 && band.h > 0) clearBox(ctx, band);
+}
+
 /**
  * The device pixels a drawing inside [x0, x1] x [y0, y1] (CSS px, before the scale about the centre) can touch,
  * grown by `reach` device pixels, within the canvas.
@@ -157,7 +176,9 @@ export function paintCanvas(ctx: Draw, p: PaintInput, surfaces?: Surfaces, memo?
   const second = mixHex(colours.color, colours.color2, colours.gradient);
   const ratio = surfaces?.ratio ?? 1;
   const full = fullBox(w, h, ratio);
-  clearBox(ctx, memo?.box ?? full);
+  const previous = memo?.box ?? full;
+  // The bars clear once they know where they draw.
+  if (kind !== "bars") clearBox(ctx, previous);
   let drawn = full;
   ctx.save();
   if (kind !== "centre" && kind !== "halo") {
@@ -189,10 +210,14 @@ export function paintCanvas(ctx: Draw, p: PaintInput, surfaces?: Surfaces, memo?
       }
       pen.fill();
     };
-    if (barGlow(ctx, p, list, drawn, full, surfaces, memo)) {
+    // A glow from script replaces every pixel of its box, so only what the last frame drew outside it is cleared.
+    if (barGlow(ctx, p, list, drawn, full, surfaces, memo, () => clearOutside(ctx, previous, drawn))) {
       ctx.shadowBlur = 0;
       shape(ctx);
-    } else glowing(ctx, surfaces, drawn, p, fill, shape);
+    } else {
+      clearBox(ctx, previous);
+      glowing(ctx, surfaces, drawn, p, fill, shape);
+    }
   } else if (kind === "ambient") {
     const a = Math.min(1, Math.max(0, p.energy * preset.intensity));
     const g = ctx.createRadialGradient(w / 2, h / 2, 0, w / 2, h / 2, Math.max(w, h) / 2);
@@ -269,7 +294,8 @@ function glowing(ctx: Draw, surfaces: Surfaces | undefined, box: Box, p: PaintIn
  * Puts the glow of square-cornered bars into the box from script (see barGlow), before they are filled unshadowed.
  * Answers false when the canvas's own shadow has to draw it: rounded bars, no glow, or no buffers to work in.
  */
-function barGlow(ctx: Draw, p: PaintInput, list: readonly Bar[], box: Box, full: Box, surfaces?: Surfaces, memo?: CanvasMemo): boolean {
+function barGlow(ctx: Draw, p: PaintInput, list: readonly Bar[], box: Box, full: Box, surfaces: Surfaces | undefined,
+  memo: CanvasMemo | undefined, before: () => void): boolean {
   const blur = p.preset.glow * 18;
   if (!memo || !surfaces || !(blur > 0) || p.preset.style === "capsule" || !plainColour(p.colours.color)) return false;
   if (memo.kernel?.blur !== blur) {
@@ -299,7 +325,7 @@ function barGlow(ctx: Draw, p: PaintInput, list: readonly Bar[], box: Box, full:
     if (p.preset.style === "segmented") for (const [y, hh] of segments(b, h)) bar.spans.push(ey(y), ey(y + hh));
     else bar.spans.push(ey(b.y), ey(b.y + b.height));
   });
-  return (memo.glow ??= new BarGlow()).paint(ctx, full.w, full.h, box, out, k, p.colours.color);
+  return (memo.glow ??= new BarGlow()).paint(ctx, full.w, full.h, box, out, k, p.colours.color, before);
 }
 
 /** A strip along an edge that a fade darkens, in device pixels, with the mask it takes. */
