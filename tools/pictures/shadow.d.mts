@@ -14,3 +14,4 @@ export const COVER_SHADOW: DropShadow;
 export const CONSOLE_SCOPE_SHADOW: DropShadow;
 export const SEA_SCOPE_SHADOW: DropShadow;
 export const SKY_SCOPE_SHADOW: DropShadow;
+export const CARD_SHADOW: DropShadow;

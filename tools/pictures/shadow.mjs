@@ -87,3 +87,9 @@ export const CONSOLE_SCOPE_SHADOW = { dy: 10, blur: 24, alpha: 0.18, rgb: [43, 3
  */
 export const SEA_SCOPE_SHADOW = { dy: 12, blur: 30, alpha: 0.22, rgb: [0, 101, 155], radius: 12, reach: 58 };
 export const SKY_SCOPE_SHADOW = { dy: 20, blur: 50, alpha: 0.6, radius: 12, reach: 78 };
+
+/**
+ * The first-run card's shadow (0 18px 48px rgba(0, 0, 0, 0.45), corner radius 12): the card sits over rooms' live
+ * meters. Two slices fit beside the welcome card (138 px high) with 57 px of reach, where the shadow is below 2 of 255.
+ */
+export const CARD_SHADOW = { dy: 18, blur: 48, alpha: 0.45, radius: 12, reach: 57 };
