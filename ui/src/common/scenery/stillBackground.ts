@@ -101,7 +101,7 @@ export type PictureLoader = (url: string) => Promise<CanvasImageSource>;
 export const loadPicture: PictureLoader = (url) => new Promise((resolve, reject) => {
   const img = new Image();
   img.onload = () => resolve(img);
-  img.onerror = () => reject(new Error("the background picture did not load"));
+  img.onerror = () => reject(new Error("the picture did not load"));
   img.src = url;
 });
 

@@ -2,6 +2,7 @@
 // scratch: grooves, glare, the turned cover and their clips, several milliseconds a step. The same record is
 // pictured once per step (by the same engine: its own markup and style rules inside an SVG image), at the
 // device-pixel offset it has on the page, and a step is then one copy of pixels onto a canvas over it.
+import { loadPicture, type PictureLoader } from "../../../common/scenery";
 import { SPIN_STEPS } from "./spin";
 
 /** A box in CSS px from the viewport's corner. */
@@ -107,15 +108,6 @@ export function recordRules(sheets: Iterable<CSSStyleSheet>, match: RegExp = /\.
   return rules.join("\n");
 }
 
-export type Loader = (url: string) => Promise<CanvasImageSource>;
-
-const loadImage: Loader = (url) => new Promise((resolve, reject) => {
-  const img = new Image();
-  img.onload = () => resolve(img);
-  img.onerror = () => reject(new Error("the step picture did not load"));
-  img.src = url;
-});
-
 /** The cover on the label: the loaded picture, fitted as `object-fit: cover` into the label's box. */
 export interface Cover { image: CanvasImageSource & { naturalWidth: number; naturalHeight: number }; label: Box }
 
@@ -164,7 +156,7 @@ export class StepPictures {
   ready = false;
   private disposed = false;
 
-  constructor(private readonly source: StepSource, private readonly load: Loader = loadImage,
+  constructor(private readonly source: StepSource, private readonly load: PictureLoader = loadPicture,
     private readonly pause: (cb: () => void) => void = (cb) => { setTimeout(cb, 0); }) {}
 
   private picture(css: string): Promise<CanvasImageSource> {
