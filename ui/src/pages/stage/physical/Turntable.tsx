@@ -49,20 +49,26 @@ const periodOf = (spin: Animation): number => Number(spin.effect?.getComputedTim
  * meter's frame would repaint the whole page between the record and the meter. A record at rest asks for nothing.
  */
 function useSpinRate(rotor: React.RefObject<HTMLDivElement | null>, spinning: boolean, held: boolean, eased: boolean,
-  onStep: (step: number) => void) {
+  restarts: number, onStep: (step: number) => void) {
   const rate = useRef(spinning ? 1 : 0);
   const clock = useRef<SpinClock | null>(null);
+  const driven = useRef<Animation | null>(null);
   useLayoutEffect(() => {
     const spin = spinOf(rotor.current);
     if (!spin) return;
     if (!eased) {
       clock.current = null;
+      driven.current = null;
       rate.current = spinning ? 1 : 0;
       spin.playbackRate = 1;
       if (spinning && spin.playState === "paused") spin.play();
       return;
     }
     const start = performance.now();
+    // Motion turned back on brings a new animation, from the unturned record the page showed meanwhile.
+    const restored = driven.current !== null && driven.current !== spin;
+    if (restored) clock.current = null;
+    driven.current = spin;
     const c = (clock.current ??= new SpinClock(Number(spin.currentTime) || 0, rate.current, start));
     if (held) c.ease(start, 0, 0);
     else c.ease(start, spinning ? 1 : 0, spinning ? SPIN_UP : SPIN_DOWN);
@@ -91,12 +97,13 @@ function useSpinRate(rotor: React.RefObject<HTMLDivElement | null>, spinning: bo
       }
       next(now);
     };
+    if (restored) onStep(shown);
     next(start);
     return () => {
       waiting?.();
       clearTimeout(timer);
     };
-  }, [rotor, spinning, held, eased, onStep]);
+  }, [rotor, spinning, held, eased, restarts, onStep]);
   return rate;
 }
 
@@ -188,8 +195,23 @@ export function Turntable({ title, artist, artwork, playing, interactive = false
   };
   // Shown from pictures only as the console steps it, untouched by hand and not being exchanged.
   const showStep = useRecordSteps(root, eased && !hand.held && hand.angle % 360 === 0 && !exchange, artwork, stepNow);
-  const rate = useSpinRate(rotor, playing, hand.held, interactive, showStep);
-  useLayoutEffect(() => setEased(interactive && spinOf(rotor.current) !== null), [interactive]);
+  // The spin's animation is taken away while motion is off and a new one comes with it: each is driven anew.
+  const [restarts, setRestarts] = useState(0);
+  useEffect(() => {
+    const el = rotor.current;
+    if (!el) return undefined;
+    let seen = spinOf(el);
+    const started = (e: AnimationEvent) => {
+      const spin = e.target === el ? spinOf(el) : null;
+      if (!spin || spin === seen) return;
+      seen = spin;
+      setRestarts((n) => n + 1);
+    };
+    el.addEventListener("animationstart", started);
+    return () => el.removeEventListener("animationstart", started);
+  }, []);
+  const rate = useSpinRate(rotor, playing, hand.held, interactive, restarts, showStep);
+  useLayoutEffect(() => setEased(interactive && spinOf(rotor.current) !== null), [interactive, restarts]);
   const [coast, setCoast] = useState<{ from: number; to: number } | null>(null);
 
   // The outgoing record keeps turning from where it was while it leaves.

@@ -173,6 +173,67 @@ describe("the arm's follow of the playing position", () => {
   });
 });
 
+describe("the record's spin", () => {
+  /** A stand-in for the rotor's CSS spin: the engine's animation object, as far as the console uses it. */
+  const spinAnimation = (time = 0) => ({
+    playState: "running" as AnimationPlayState,
+    currentTime: time as number | null,
+    playbackRate: 1,
+    effect: { getComputedTiming: () => ({ duration: 1800 }) },
+    pause() { this.playState = "paused"; },
+    play() { this.playState = "running"; },
+  });
+  let spin: ReturnType<typeof spinAnimation> | null;
+  const rotor = () => view.host.querySelector<HTMLElement>(".record-hand .record-rotor")!;
+
+  beforeEach(() => {
+    spin = spinAnimation();
+    Object.defineProperty(HTMLElement.prototype, "getAnimations", {
+      configurable: true,
+      value(this: HTMLElement) { return this.classList.contains("record-rotor") && spin ? [spin] : []; },
+    });
+    // No pictures of the steps here: the live record shows.
+    Object.defineProperty(HTMLImageElement.prototype, "decode", { configurable: true, value: () => Promise.reject(new Error("not here")) });
+  });
+  afterEach(() => {
+    delete (HTMLElement.prototype as Partial<HTMLElement>).getAnimations;
+    delete (HTMLImageElement.prototype as Partial<HTMLImageElement>).decode;
+  });
+
+  it("drives the animation that motion turned back on brings", async () => {
+    draw(true);
+    await settle();
+    const first = spin!;
+    // The console holds the spin and moves it on itself.
+    expect(first.playState).toBe("paused");
+    expect(first.currentTime).toBeGreaterThan(900);
+    // Motion off takes the animation away; back on, the engine starts a new one from the unturned record.
+    first.playState = "idle";
+    spin = null;
+    await settle(200);
+    spin = spinAnimation();
+    act(() => { rotor().dispatchEvent(new Event("animationstart", { bubbles: true })); });
+    await settle(1000);
+    expect(spin.playState).toBe("paused");
+    expect(spin.currentTime).toBeGreaterThan(900);
+    expect(spin.currentTime).toBeLessThan(1100);
+    expect(view.host.querySelector(".record-console")!.hasAttribute("data-eased")).toBe(true);
+  });
+
+  it("is driven once motion comes on when the console was drawn without it", async () => {
+    spin = null;
+    draw(true);
+    await settle();
+    expect(view.host.querySelector(".record-console")!.hasAttribute("data-eased")).toBe(false);
+    spin = spinAnimation();
+    act(() => { rotor().dispatchEvent(new Event("animationstart", { bubbles: true })); });
+    await settle(1000);
+    expect(view.host.querySelector(".record-console")!.hasAttribute("data-eased")).toBe(true);
+    expect(spin.playState).toBe("paused");
+    expect(spin.currentTime).toBeGreaterThan(900);
+  });
+});
+
 describe("needle drop", () => {
   const stylus = () => view.host.querySelector(".arm-stylus")!;
   const cases: [string, boolean, string[], boolean][] = [
