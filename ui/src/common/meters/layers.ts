@@ -118,22 +118,38 @@ export function layer(ctx: MeterContext, w: number, h: number, slot: string, key
   return found.el;
 }
 
+/** The whole device pixels of the canvas behind `own` that the band `rows` touches, or null when none. */
+function deviceRows(own: LayerContext, rows: Rows): { x: number; y: number; w: number; h: number } | null {
+  const m = own.getTransform!();
+  const { width, height } = own.canvas as HTMLCanvasElement;
+  const top = Math.max(0, Math.floor(m.d * rows.top + m.f));
+  const bottom = Math.min(height, Math.ceil(m.d * rows.bottom + m.f));
+  const left = rows.left === undefined ? 0 : Math.max(0, Math.floor(m.a * rows.left + m.e));
+  const right = rows.right === undefined ? width : Math.min(width, Math.ceil(m.a * rows.right + m.e));
+  return bottom > top && right > left ? { x: left, y: top, w: right - left, h: bottom - top } : null;
+}
+
 /** Copies a bitmap of the canvas's size onto it pixel for pixel (only the band `rows` when given), at `alpha`. */
 export function blit(ctx: MeterContext, el: CanvasImageSource, rows?: Rows, alpha = 1): void {
   const own = ctx as LayerContext;
-  const m = rows && own.getTransform!();
+  const part = rows ? deviceRows(own, rows) : null;
+  if (rows && !part) return;
   own.save();
   own.setTransform!(1, 0, 0, 1, 0, 0);
   own.globalAlpha = alpha;
-  if (!m) own.drawImage!(el, 0, 0);
-  else {
-    const { width, height } = own.canvas as HTMLCanvasElement;
-    const top = Math.max(0, Math.floor(m.d * rows.top + m.f));
-    const bottom = Math.min(height, Math.ceil(m.d * rows.bottom + m.f));
-    const left = rows.left === undefined ? 0 : Math.max(0, Math.floor(m.a * rows.left + m.e));
-    const right = rows.right === undefined ? width : Math.min(width, Math.ceil(m.a * rows.right + m.e));
-    if (bottom > top && right > left) own.drawImage!(el, left, top, right - left, bottom - top, left, top, right - left, bottom - top);
-  }
+  if (!part) own.drawImage!(el, 0, 0);
+  else own.drawImage!(el, part.x, part.y, part.w, part.h, part.x, part.y, part.w, part.h);
+  own.restore();
+}
+
+/** Clears the band `rows` of the canvas behind `ctx` to whole device pixels: a clear at a fraction leaves part of a pixel. */
+export function clearRows(ctx: MeterContext, rows: Rows): void {
+  const own = ctx as LayerContext;
+  const part = deviceRows(own, rows);
+  if (!part) return;
+  own.save();
+  own.setTransform!(1, 0, 0, 1, 0, 0);
+  own.clearRect(part.x, part.y, part.w, part.h);
   own.restore();
 }
 

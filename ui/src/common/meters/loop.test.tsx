@@ -2,7 +2,9 @@ import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { ControllerStore } from "../controller/types";
 import { mount as mountNode, type Mounted } from "../testing/root";
+import { holdsFrame } from "./layers";
 import { createMeter } from "./meter";
+import type { Play } from "./play";
 import { recordingContext } from "./tools";
 
 const loud = { source: "s", timestamp: 0, bands: new Array(36).fill(0.5), waveform: new Array(96).fill(0.1) };
@@ -140,6 +142,30 @@ describe("meter frame loop", () => {
     document.documentElement.removeAttribute("data-window-hidden");
     act(() => { document.dispatchEvent(new Event("plinkard:main-restored")); vi.advanceTimersByTime(500); });
     expect(painter).toHaveBeenCalledTimes(1);
+  });
+
+  it("lays the whole canvas again in the frame after one the play drew over", () => {
+    vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockImplementation(function (this: HTMLCanvasElement) {
+      return { ...recordingContext(), canvas: this, setTransform() {}, getTransform: () => ({ a: 1, b: 0, c: 0, d: 1, e: 0, f: 0 }),
+        drawImage() {} } as unknown as CanvasRenderingContext2D;
+    });
+    let cursor = false;
+    const play = {
+      view: {}, resize() {}, update: () => true, overlay: () => cursor, hover() {}, showCursor() {}, touch() {}, release() {},
+      key: () => false, reset() {}, cursor: () => "default", resetsOnDoubleClick: true,
+    } as unknown as Play;
+    // Per painted frame: whether the canvas still held the last frame, and whether the play drew over this one.
+    const frames: [boolean, boolean][] = [];
+    const painter = vi.fn((ctx: never, w: number, h: number) => { frames.push([holdsFrame(ctx, w, h, "frame"), cursor]); });
+    const Meter = createMeter(painter as never, { playFor: () => play });
+    view = mountNode(<Meter skin="ascii" store={store} />);
+    for (const on of [false, true, false]) {
+      cursor = on;
+      act(() => { vi.advanceTimersByTime(200); });
+    }
+    expect(frames.length).toBeGreaterThan(12);
+    expect(frames[0][0]).toBe(false);
+    frames.slice(1).forEach(([held], i) => expect(held).toBe(!frames[i][1]));
   });
 });
 

@@ -163,7 +163,8 @@ export function createMeter(painter: Painter, extras: MeterExtras = {}): Compone
           if (paint && ctx) {
             const ink = inkFor(p.skin, themeStore().finish(p.skin), themeStore().artworkPalette(), p);
             painter(ctx, size.w, size.h, p.skin, variant, state.drawn, state.waveform, state.phase, state.pulse, ink, play?.view);
-            play?.overlay(ctx, size.w, size.h);
+            // What the overlay drew goes with the next frame only if that one lays the whole canvas again.
+            if (play?.overlay(ctx, size.w, size.h)) canvasCleared(el);
             el.dataset.painted = painted;
             drew = true;
           }

@@ -1,11 +1,11 @@
-import { describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { beatPhase, startsBeat, strikePose } from "./play/beat";
 import { THEME_IDS } from "../theme/themes";
 import { CONE_EASE, CONE_MS, ConeTowers, ProbeState, coneTarget, coneValue, printWidths, validPrintWidths, writePrint } from "./attachments";
 import { METER_NAMES } from "./choice";
 import {
-  catArms, catFace, catLoudness, catSays, focusPoint, heartPixel, ledLit, needleAngle, noteGlyph, paintTheme, starFill,
-  terminalGlyph, terminalGrid,
+  asciiArea, catArms, catFace, catLoudness, catSays, focusPoint, heartPixel, ledLit, needleAngle, noteGlyph, paintTheme,
+  starFill, terminalGlyph, terminalGrid,
 } from "./painters";
 import { recordingContext } from "./tools";
 
@@ -33,6 +33,87 @@ describe("see-through meters", () => {
     expect(ctx.calls[0]).toEqual(["clearRect", 0, 0, 320, 120]);
     const across = ctx.calls.filter((c) => c[0] === "fillRect" && (c[3] as number) >= 320 && (c[4] as number) >= 120);
     expect(across).toEqual([]);
+  });
+});
+
+describe("see-through frames on a canvas that holds the last one", () => {
+  type Box = [number, number, number, number];
+  /** Contexts on real canvases at pixel ratio 2, noting clears and copies in device pixels. */
+  function canvasAt(w: number, h: number) {
+    const clears: Box[] = [];
+    const copies: Box[] = [];
+    const make = (el: HTMLCanvasElement, main: boolean) => {
+      const ctx = recordingContext();
+      let m = { a: 2, b: 0, c: 0, d: 2, e: 0, f: 0 };
+      const saved: (typeof m)[] = [];
+      const device = (x: number, y: number, bw: number, bh: number): Box => [m.a * x + m.e, m.d * y + m.f, m.a * bw, m.d * bh];
+      return Object.assign(ctx, {
+        canvas: el,
+        getTransform: () => m,
+        setTransform: (a: number, b: number, c: number, d: number, e: number, f: number) => { m = { a, b, c, d, e, f }; },
+        save: () => { saved.push(m); },
+        restore: () => { m = saved.pop() ?? m; },
+        clearRect: (x: number, y: number, bw: number, bh: number) => { if (main) clears.push(device(x, y, bw, bh)); },
+        drawImage: (image: HTMLCanvasElement, x: number, y: number) => { if (main) copies.push([...device(x, y, 0, 0).slice(0, 2), image.width, image.height] as Box); },
+        // Text as wide as 0.6 of its size a letter, reaching half its size up and down.
+        measureText: (text: string) => {
+          const size = Number(/(\d+)px/.exec(ctx.font)?.[1] ?? 10);
+          const side = 0.3 * size * [...text].length;
+          return { actualBoundingBoxLeft: side, actualBoundingBoxRight: side, actualBoundingBoxAscent: size / 2, actualBoundingBoxDescent: size / 2 };
+        },
+        getImageData: (_x: number, _y: number, bw: number, bh: number) => ({ data: new Uint8ClampedArray(bw * bh * 4) }),
+      });
+    };
+    vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockImplementation(function (this: HTMLCanvasElement) {
+      return make(this, false) as unknown as CanvasRenderingContext2D;
+    });
+    const el = document.createElement("canvas");
+    el.width = w * 2;
+    el.height = h * 2;
+    return { ctx: make(el, true), clears, copies };
+  }
+  /** Whether the part of `b` on a canvas of `w` × `h` device pixels lies inside one of `areas`. */
+  const inside = (b: Box, areas: Box[], w: number, h: number) => {
+    const [x0, y0] = [Math.max(0, b[0]), Math.max(0, b[1])];
+    const [x1, y1] = [Math.min(w, b[0] + b[2]), Math.min(h, b[1] + b[3])];
+    return x1 <= x0 || y1 <= y0 || areas.some((a) => x0 >= a[0] && y0 >= a[1] && x1 <= a[0] + a[2] && y1 <= a[1] + a[3]);
+  };
+  afterEach(() => { vi.restoreAllMocks(); });
+
+  it.each([
+    ["terminal spectrum, wide", 1, 1018, 180, 0.62], ["terminal spectrum, small", 1, 240, 60, 1],
+    ["star pulse, wide", 2, 1018, 180, 0.25], ["star pulse, tall", 2, 200, 420, 0.65],
+  ] as const)("%s: clears only where it draws, the last frame's glyphs included", (_name, variant, w, h, share) => {
+    const { ctx, clears, copies } = canvasAt(w, h);
+    paintTheme(ctx, w, h, "ascii", variant, levels(1), [], 3, 1, null, {});
+    expect(clears).toEqual([[0, 0, w * 2, h * 2]]);
+    const first = copies.splice(0);
+    clears.length = 0;
+    paintTheme(ctx, w, h, "ascii", variant, levels(0.3), [], 4, 0.2, null, {});
+    expect(copies.length).toBeGreaterThan(0);
+    for (const b of [...first, ...copies]) expect(inside(b, clears, w * 2, h * 2)).toBe(true);
+    // Whole device pixels, and only a share of the canvas where the drawing leaves room.
+    for (const c of clears) expect(c.every(Number.isInteger)).toBe(true);
+    expect(clears.reduce((n, c) => n + c[2] * c[3], 0)).toBeLessThanOrEqual(w * h * 4 * share);
+  });
+
+  it("clears the whole canvas for a petted cat, levels out of range, a new meter or a new size", () => {
+    const { ctx, clears } = canvasAt(600, 180);
+    const full = (w: number, h: number) => [[0, 0, w * 2, h * 2]];
+    const frame = (variant: number, w: number, value: number, petted?: number) => {
+      clears.length = 0;
+      paintTheme(ctx, w, 180, "ascii", variant, levels(value), [], 1, 0.5, null, { petted, visits: 1 });
+      return clears;
+    };
+    frame(2, 600, 0.5);
+    expect(frame(2, 600, 0.5)).not.toEqual(full(600, 180));
+    expect(frame(2, 600, 0.5, 0)).toEqual(full(600, 180));
+    expect(frame(2, 600, 0.5)).toEqual(full(600, 180));
+    expect(frame(2, 600, 1.4)).toEqual(full(600, 180));
+    frame(2, 600, 0.5);
+    expect(frame(1, 600, 0.5)).toEqual(full(600, 180));
+    expect(frame(1, 500, 0.5)).toEqual(full(500, 180));
+    expect(asciiArea(600, 180, 0, levels(0.5), 0.5, {})).toBeNull();
   });
 });
 

@@ -3,7 +3,7 @@
 import { BASE_INK, type Ink } from "./ink";
 import { sampleAt, TRACE_POINTS } from "./engine";
 import { drawGlyph, drawGlyphs, glyphTransform, type PlacedGlyph } from "./glyphs";
-import { backdrop, holdsFrame, type Matrix, type Rows } from "./layers";
+import { backdrop, clearRows, holdsFrame, type Matrix, type Rows } from "./layers";
 import type { ThemeId } from "../theme/themes";
 
 export type MeterGradient = { addColorStop(offset: number, colour: string): void };
@@ -144,11 +144,18 @@ export interface Backdrop {
 }
 
 /**
- * Prepares a frame: picks colours, clears ("ascii") or fills (all but "orbital") and offers the tools. A
- * backdrop is painted over the fill once and copied in on later frames.
+ * The only parts of a see-through ("ascii") canvas a frame draws on. While the canvas holds the last frame laid
+ * under the same key and size, only these are cleared: the rest is still clear, and WebKit shows again only what
+ * was drawn over.
+ */
+export interface ClearAreas { key: string; areas: readonly Rows[] }
+
+/**
+ * Prepares a frame: picks colours, clears ("ascii", only `clear`'s areas when it may) or fills (all but
+ * "orbital") and offers the tools. A backdrop is painted over the fill once and copied in on later frames.
  */
 export function meterFrame(ctx: MeterContext, w: number, h: number, skin: ThemeId, levels: ArrayLike<number>,
-  waveform: ArrayLike<number>, ink?: Ink | null, under?: Backdrop): MeterTools {
+  waveform: ArrayLike<number>, ink?: Ink | null, under?: Backdrop, clear?: ClearAreas): MeterTools {
   const colours = ink ?? BASE_INK[skin];
   const fill = (c: MeterContext) => {
     c.fillStyle = colours[0];
@@ -160,9 +167,11 @@ export function meterFrame(ctx: MeterContext, w: number, h: number, skin: ThemeI
       under.paint(frameTools(c, w, h, colours, levels, waveform));
     }, under.areas && ((key, held) => under.areas!(key, held)));
   } else {
-    holdsFrame(ctx, w, h, "");
-    if (skin === "ascii") ctx.clearRect(0, 0, w, h);
-    else if (skin !== "orbital") fill(ctx);
+    const held = holdsFrame(ctx, w, h, clear?.key ?? "");
+    if (skin === "ascii") {
+      if (held && clear) for (const part of clear.areas) clearRows(ctx, part);
+      else ctx.clearRect(0, 0, w, h);
+    } else if (skin !== "orbital") fill(ctx);
   }
   return frameTools(ctx, w, h, colours, levels, waveform);
 }

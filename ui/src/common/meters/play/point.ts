@@ -52,8 +52,8 @@ export abstract class BasePlay implements Play {
     this.dirty = false;
     return changed;
   }
-  overlay(ctx: MeterContext, w: number, h: number): void {
-    if (!this.cursorShown) return;
+  overlay(ctx: MeterContext, w: number, h: number): boolean {
+    if (!this.cursorShown) return false;
     const x = this.point.x * w;
     const y = this.point.y * h;
     ctx.lineWidth = 1;
@@ -65,6 +65,7 @@ export abstract class BasePlay implements Play {
     ctx.beginPath();
     ctx.rect(x - 4, y - 4, 8, 8);
     ctx.stroke();
+    return true;
   }
   reset(): void {
     this.point = { x: 0.5, y: 0.5 };

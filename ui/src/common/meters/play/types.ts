@@ -28,7 +28,8 @@ export interface Play {
   key(key: string, time: number, repeat: boolean): boolean;
   /** Steps the play; true when the meter must draw again. */
   update(time: number, motion: boolean, levels: ArrayLike<number>, pulse: number): boolean;
-  overlay(ctx: MeterContext, w: number, h: number): void;
+  /** Draws over the painted frame; answers whether it drew anything. */
+  overlay(ctx: MeterContext, w: number, h: number): boolean;
   reset(): void;
   /** Pointer feedback without a press. */
   hover(point: Point | null): void;
