@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { isPicture, pictureProblems, pictureReferences } from "../../../tools/pictures/check.mjs";
 import { drawPictures } from "../../../tools/pictures/draw.mjs";
+import { drawStripes, GRILLE_STRIPES, stripeRows } from "../../../tools/pictures/stripes.mjs";
 import { CARD_SHADOW, CONSOLE_SCOPE_SHADOW, COVER_SHADOW, SEA_SCOPE_SHADOW, shadowAlpha, SKY_SCOPE_SHADOW, slice } from "../../../tools/pictures/shadow.mjs";
 
 const bytes = (text: string) => new TextEncoder().encode(text);
@@ -43,13 +44,23 @@ describe("drawn pictures", () => {
 
   it("draws the mascot and four views of each fish at the sizes the meter expects", () => {
     expect(Object.keys(pictures).sort()).toEqual(
-      ["brand/mibbin.png", "shadow/cover.png", "shadow/console-scope.png", "shadow/sea-scope.png", "shadow/sky-scope.png", "shadow/card.png", ...["fish", "swallow", "veil"].flatMap((k) => ["", "-45", "-70", "-90"].map((s) => `${k}${s}.png`))].sort(),
+      ["brand/mibbin.png", "shadow/cover.png", "shadow/console-scope.png", "shadow/sea-scope.png", "shadow/sky-scope.png", "shadow/card.png", "hifi/grille.png", ...["fish", "swallow", "veil"].flatMap((k) => ["", "-45", "-70", "-90"].map((s) => `${k}${s}.png`))].sort(),
     );
     for (const [key, png] of Object.entries(pictures)) {
       expect(isPicture(key, png), key).toBe(true);
-      if (key.startsWith("brand/") || key.startsWith("shadow/")) continue;
+      if (/^(brand|shadow|hifi)\//.test(key)) continue;
       expect(size(png), key).toEqual(/-\d+\.png$/.test(key) ? [320, 160] : [384, 192]);
     }
+  });
+});
+
+describe("the hi-fi grille tile", () => {
+  // Tiled from the grille's bottom edge it must show the stripes in the gradient's order, bottom first.
+  it("holds the two stripes, the first at the bottom, each 2 rows", () => {
+    expect(stripeRows(GRILLE_STRIPES).reverse()).toEqual([[30, 24, 20, 199], [30, 24, 20, 199], [60, 50, 42, 179], [60, 50, 42, 179]]);
+    const png = drawStripes(GRILLE_STRIPES);
+    const view = new DataView(png.buffer, png.byteOffset, png.byteLength);
+    expect([view.getUint32(16), view.getUint32(20)]).toEqual([4, 4]);
   });
 });
 
