@@ -12,4 +12,4 @@ export {
 } from "./frame";
 export { pixelRatio, plateBudget, useCanvasPlate, type PlatePaint } from "./plate";
 export { WINDOW_HIDDEN_ATTRIBUTE, WINDOW_RESTORED_EVENT, onWindowShown, useWindowHidden, windowHidden } from "./hidden";
-export { holdBox, useHeldBox } from "./heldBox";
+export { HeldBox, holdBox, useHeldBox, useLaidOutAlone } from "./heldBox";

@@ -9,6 +9,7 @@ import type { ControllerState, ControllerStore } from "../../../common/controlle
 import { useCoverExchangeContext } from "../../../common/media";
 import { betweenMeterFramesHost } from "../../../common/meters/between";
 import { DECOR_FPS, stepAnimations } from "../../../common/motion/stepped";
+import { HeldBox, useHeldBox } from "../../../common/render";
 import { mediaKey, trackKey, useSeek } from "../../../common/timeline";
 import { Artwork } from "../../player/parts";
 import type { JacketProps } from "../registry";
@@ -127,6 +128,9 @@ function JewelJacket(props: PopDeckProps & { deck: Deck }) {
     const el = disc.current;
     return el ? stepAnimations(el, DECOR_FPS, betweenMeterFramesHost) : undefined;
   }, []);
+  // Held: the read-out, the segments and the slider moving each second lay out and repaint only the LCD.
+  const lcd = useRef<HTMLDivElement>(null);
+  useHeldBox(lcd);
   return (
     // The jackets draw their own controls: the skin's button rules stay out (data-composition).
     <div className={`jewel-jacket${className ? ` ${className}` : ""}`} data-composition="" data-live={live} data-exchanging={exchanging}
@@ -145,7 +149,7 @@ function JewelJacket(props: PopDeckProps & { deck: Deck }) {
         </div>
         <div className="jewel-body">
           <span className="jewel-badge">PLINKARD<small>DISC·MAN</small></span>
-          <div className="jewel-lcd">
+          <div ref={lcd} className="jewel-lcd">
             <div className="lcd-row">
               <span className="lcd-mode">{playing ? "▶ PLAY" : "Ⅱ HOLD"}</span>
               <span className="lcd-read">{deck.readout}</span>
@@ -197,12 +201,15 @@ function ProfileJacket(props: PopDeckProps & { deck: Deck }) {
             <span className="pj-artist">by {track.artist || "Spotify"}</span>
           </div>
         </div>
-        <div className="pj-meter">
-          <span className="pj-bar"><span className="pj-fill" style={{ width: `${percent}%` }} /></span>
-          {interactive ? <span className="pj-heart" aria-hidden="true" style={{ left: `${percent}%` }}>♥</span> : null}
-          {interactive ? <Slider deck={deck} label="Seek profile track" className="pj-seek" /> : null}
-        </div>
-        <span className="pj-read">{deck.readout}</span>
+        {/* Held: the meter and the read-out moving each second lay out and repaint only themselves. */}
+        <HeldBox>{(ref) => (
+          <div ref={ref} className="pj-meter">
+            <span className="pj-bar"><span className="pj-fill" style={{ width: `${percent}%` }} /></span>
+            {interactive ? <span className="pj-heart" aria-hidden="true" style={{ left: `${percent}%` }}>♥</span> : null}
+            {interactive ? <Slider deck={deck} label="Seek profile track" className="pj-seek" /> : null}
+          </div>
+        )}</HeldBox>
+        <HeldBox>{(ref) => <span ref={ref} className="pj-read">{deck.readout}</span>}</HeldBox>
         <DeckError text={deck.error} onDismiss={deck.dismiss} />
       </div>
     </div>

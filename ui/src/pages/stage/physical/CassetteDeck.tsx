@@ -5,6 +5,7 @@ import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { controller } from "../../../common/controller";
 import { betweenMeterFramesHost } from "../../../common/meters/between";
 import { stepAnimations } from "../../../common/motion/stepped";
+import { HeldBox } from "../../../common/render";
 import { TimelinePositionContext, TimelineSeekContext, formatTime } from "../../../common/timeline";
 import { accentColours, themeStore, useFinish } from "../../../common/theme";
 import { addMark, canMark, counterText, MAX_MARKS } from "./counter";
@@ -133,7 +134,8 @@ export function CassetteDeck({ track, clean, suspended, scope, controls, jacket,
           <button type="button" className="tape-key" aria-label={`Show time remaining on tape counter: ${modeText}`} aria-pressed={left}
             disabled={controlsOff} onClick={() => setLeft(!left)}>{modeText}</button>
         )}
-        <output className="tape-reading">{counterText(available, left ? "left" : "count", position, zero, duration)}</output>
+        {/* Held: the count changing each second lays out and repaints only the reading. */}
+        <HeldBox>{(ref) => <output ref={ref} className="tape-reading">{counterText(available, left ? "left" : "count", position, zero, duration)}</output>}</HeldBox>
         {passive ? null : <>
         <button type="button" className="tape-key" aria-label="Zero tape counter here" disabled={controlsOff || !available}
           onClick={() => { setZero(position); setLeft(false); }}>Zero</button>

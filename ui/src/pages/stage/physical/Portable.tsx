@@ -4,6 +4,7 @@ import { useRef, useState, type MouseEvent } from "react";
 import { controller } from "../../../common/controller";
 import { CoverExchangeContext, useCoverExchange } from "../../../common/media/cover";
 import { TimelinePositionContext, TimelineSeekContext, formatTime } from "../../../common/timeline";
+import { HeldBox } from "../../../common/render";
 import { themeStore, useFinish } from "../../../common/theme";
 import { JogContext } from "../deck/jog";
 import { documentMotion, type Lens, type MechanicalProps } from "./hardware";
@@ -73,8 +74,9 @@ export function Portable({ track, clean, suspended, scope, controls, jacket, ful
               {lensText}
             </button>
           )}
-          <output className="portable-jog">{jogText({ preview: dial ? dial.preview : null, pending: seek.pending, message: seek.message,
-            available: seek.available, position: seek.position, duration: seek.duration })}</output>
+          {/* Held: the time changing each second lays out and repaints only the read-out. */}
+          <HeldBox>{(ref) => <output ref={ref} className="portable-jog">{jogText({ preview: dial ? dial.preview : null, pending: seek.pending,
+            message: seek.message, available: seek.available, position: seek.position, duration: seek.duration })}</output>}</HeldBox>
         </div>
       </div>
       <div className="portable-controls" onClickCapture={flash}>

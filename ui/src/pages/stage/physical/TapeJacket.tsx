@@ -3,6 +3,7 @@
 // takes the deck's tint, wind and swap.
 import { useLayoutEffect, useRef, useState, type CSSProperties } from "react";
 import { safeArtwork } from "../../../common/controller/checks";
+import { HeldBox, useLaidOutAlone } from "../../../common/render";
 import type { JacketProps } from "../registry";
 import { reelRadius } from "./tapeWind";
 import { useTapeRoom } from "./tapeRoom";
@@ -76,6 +77,8 @@ function Reel({ side, x, radius }: { side: "left" | "right"; x: number; radius: 
 function TapeWindow({ position, running, previewing }: { position: number; running: boolean; previewing: boolean }) {
   const ref = useRef<SVGSVGElement>(null);
   useHubRates(ref, running, previewing, position);
+  // The reels growing as the tape moves lay out only the picture.
+  useLaidOutAlone(ref);
   const leftR = reelRadius(1 - position);
   const rightR = reelRadius(position);
   return (
@@ -124,11 +127,14 @@ export function TapeJacket({ id, title, artist, album, artwork, playing, progres
         <p className="rf-title" style={{ fontSize: `${titleSize(heading)}cqw` }}>{heading}</p>
         <p className="rf-artist">{shown.artist || "Spotify"}</p>
         <p className="rf-album">{shown.album || "Type I"}</p>
-        <div className="rf-dial" aria-hidden="true">
-          <div className="rf-dial-scale">{[0, 25, 50, 75, 100].map((m) => <span key={m} style={{ left: `${m}%` }}>{m}</span>)}</div>
-          <div className="rf-dial-track"><div className="rf-dial-fill" style={{ width: `${(position ?? 0) * 100}%` }} /></div>
-        </div>
-        <p className="rf-position">POSITION {percent}</p>
+        {/* Held: the dial and the position moving lay out and repaint only themselves. */}
+        <HeldBox>{(ref) => (
+          <div ref={ref} className="rf-dial" aria-hidden="true">
+            <div className="rf-dial-scale">{[0, 25, 50, 75, 100].map((m) => <span key={m} style={{ left: `${m}%` }}>{m}</span>)}</div>
+            <div className="rf-dial-track"><div className="rf-dial-fill" style={{ width: `${(position ?? 0) * 100}%` }} /></div>
+          </div>
+        )}</HeldBox>
+        <HeldBox>{(ref) => <p ref={ref} className="rf-position">POSITION {percent}</p>}</HeldBox>
       </div>
     </div>
   );

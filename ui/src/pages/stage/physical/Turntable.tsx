@@ -8,6 +8,7 @@ import type { ControllerStore } from "../../../common/controller/types";
 import { EMPTY_ARTWORK } from "../../../common/media/pictures";
 import { betweenMeterFrames } from "../../../common/meters/between";
 import { useCoverExchangeContext } from "../../../common/media/cover";
+import { HeldBox } from "../../../common/render";
 import { shortestAngle } from "../deck/jog";
 import type { JacketProps } from "../registry";
 import { CENTRE, PIVOT, STYLUS, armAngle, grooveRadius, stylusAt } from "./tonearm";
@@ -342,7 +343,8 @@ export function Turntable({ title, artist, artwork, playing, interactive = false
         <span className="slip-status">{slipStatus}</span>
         <strong className="slip-title">{title || "No track"}</strong>
         <span className="slip-artist">{artist}</span>
-        <span className="slip-hint">{interactive ? hint : "33 ⅓ \u00a0 / \u00a0 LP"}</span>
+        {/* Held: the time changing each second lays out and repaints only the hint. */}
+        <HeldBox>{(ref) => <span ref={ref} className="slip-hint">{interactive ? hint : "33 ⅓ \u00a0 / \u00a0 LP"}</span>}</HeldBox>
       </div>
     </div>
   );
