@@ -8,7 +8,8 @@ const test = servedFrom("e2e-common/stage/dist");
 const shot = screenshots("test-results/looks/stage");
 test.use({ viewport: { width: 1280, height: 760 } });
 
-// [look, what shows it, the canvases it draws]. The record console draws its record's spin steps on one.
+// [look, what shows it, the canvases it draws]. The record console draws its record's spin steps on one and what
+// lies under the record on another.
 const LOOKS: [string, string, number][] = [
   ["scene=modern", ".listening-scene", 0],
   ["scene=ascii", ".listening-scene", 1],
@@ -19,7 +20,7 @@ const LOOKS: [string, string, number][] = [
   ["scene=retro", ".listening-scene", 1],
   ["scene=stack", ".listening-scene", 1],
   ["scene=y2k", ".listening-scene", 1],
-  ["scene=risograph", ".listening-scene", 2],
+  ["scene=risograph", ".listening-scene", 3],
   ["room=ascii", ".look-room > *", 1],
   ["room=cyberpunk", ".look-room > *", 3],
   ["room=anime", ".look-room > *", 1],
@@ -29,9 +30,9 @@ const LOOKS: [string, string, number][] = [
   // The biosphere's still sea or sky, and the meter.
   ["room=aero", ".look-room .biosphere[data-still-background]", 2],
   ["room=orbital", ".look-room .biosphere[data-still-background]", 2],
-  ["room=risograph", ".look-room .listening-studio", 2],
+  ["room=risograph", ".look-room .listening-studio", 3],
   ["jacket=retro", ".deck-jacket", 0],
-  ["jacket=risograph", ".deck-jacket", 1],
+  ["jacket=risograph", ".deck-jacket", 2],
   ["jacket=y2k", ".deck-jacket", 1],
   ["jacket=myspace", ".deck-jacket", 1],
 ];

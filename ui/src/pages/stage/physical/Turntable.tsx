@@ -271,6 +271,9 @@ export function Turntable({ title, artist, artwork, playing, interactive = false
       data-exchanging={exchange ? "true" : undefined} data-eased={eased ? "true" : undefined}
       aria-hidden={interactive ? undefined : true}>
       <div className="record-deck">
+        {/* What lies under the record, pictured with its steps: a step then repaints a copy of it, not the
+            deck's and platter's gradients and shadows. */}
+        {eased ? <canvas className="record-under" aria-hidden="true" /> : null}
         <div className="record-platter" style={at(CENTRE.x, CENTRE.y)}>
           <div className="record-hand" style={{ transform: `rotate(${hand.angle}deg)` }}>
             <Record artwork={artwork} className="record-disc" rotor={rotor} />

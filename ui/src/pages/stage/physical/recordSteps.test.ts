@@ -1,5 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { BASE_LAYER, HOLE_LAYER, StepPictures, glareLayer, pixelBox, recordRules, translation, turnedConic, type StepSource } from "./recordSteps";
+import {
+  BASE_LAYER, HOLE_LAYER, StepPictures, glareLayer, paintedBox, pixelBox, recordRules, translation, turnedConic, underPicture, type StepSource,
+} from "./recordSteps";
 import { SPIN_STEPS } from "./spin";
 
 describe("record step pictures: geometry", () => {
@@ -123,6 +125,44 @@ describe("record step pictures: making and showing", () => {
     expect(calls.get(canvas)!.at(-1)!.args[0]).toBe(steps.pictures[1]);
     expect(steps.show(canvas, -1)).toBe(true);
     expect(calls.get(canvas)!.at(-1)!.args[0]).toBe(steps.pictures[SPIN_STEPS - 1]);
+  });
+
+  it("pictures what lies under the record once, at the device pixels of its box", async () => {
+    const { calls, load } = recording();
+    const svg = underPicture(
+      { box: { left: 0.8, top: 0.8, width: 421.7, height: 286.5 }, translate: "none",
+        paint: { background: "background-color:rgb(122, 74, 44)", edge: "border-top-left-radius:3px;box-shadow:inset 0 0 0 3px red" } },
+      { box: { left: 143.08, top: 143.1, width: 256.7, height: 256.7 }, translate: "-50% -50%",
+        paint: { background: "background-color:grey", edge: "box-shadow:none" } },
+      { left: 0, top: 0, width: 423, height: 288 });
+    const steps = new StepPictures(source({ under: { svg, size: { left: 0, top: 0, width: 423, height: 288 } } }), load, (cb) => cb());
+    const under = document.createElement("canvas");
+    expect(steps.showUnder(under)).toBe(false);
+    await steps.make();
+    expect(load).toHaveBeenCalledTimes(3 + SPIN_STEPS);
+    expect(steps.showUnder(under)).toBe(true);
+    expect([under.width, under.height]).toEqual([846, 576]);
+    const drawn = calls.get(under)!.find((c) => c.op === "drawImage")!;
+    const picture = (drawn.args[0] as { svg: string }).svg;
+    // The deck's background square (cut once, by the page's own rounded clip); the platter inside its rounded
+    // corners and shadows, clipped by them as on the page, and placed before its translation.
+    expect(picture).toMatch(new RegExp("translate:none;background-color:rgb\\(122, 74, 44\\)\"><div style=\"[^\"]*overflow:hidden;"
+      + "border-top-left-radius:3px;box-shadow:inset 0 0 0 3px red\"><div style=\"[^\"]*left:143.08px;top:143.1px;[^\"]*"
+      + "translate:-50% -50%;background-color:grey;box-shadow:none\"></div></div></div>"));
+    expect(drawn.args.slice(1)).toEqual([0, 0, 846, 576]);
+  });
+
+  it("takes a box's background, corners and shadows and nothing else", () => {
+    const el = document.createElement("div");
+    el.style.cssText = "background: linear-gradient(red, blue) #fff; border-top-right-radius: 4px; box-shadow: 0 1px 2px black; color: red; opacity: 0.5";
+    document.body.append(el);
+    const { background, edge } = paintedBox(getComputedStyle(el));
+    el.remove();
+    expect(background).toContain("background-image:linear-gradient(red, blue)");
+    expect(background).not.toMatch(/radius|shadow/);
+    expect(edge).toContain("border-top-right-radius:4px");
+    expect(edge).toContain("box-shadow:");
+    expect(`${background};${edge}`).not.toMatch(/(^|;)(color|opacity):/);
   });
 
   it.each([

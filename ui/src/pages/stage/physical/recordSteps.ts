@@ -2,7 +2,7 @@
 // scratch: grooves, glare, the turned cover and their clips, several milliseconds a step. The same record is
 // pictured once per step (by the same engine: its own markup and style rules inside an SVG image), at the
 // device-pixel offset it has on the page, and a step is then one copy of pixels onto a canvas over it.
-import { loadPicture, type PictureLoader } from "../../../common/scenery";
+import { layersOf, loadPicture, type PictureLoader } from "../../../common/scenery";
 import { SPIN_STEPS } from "./spin";
 
 /** A box in CSS px from the viewport's corner. */
@@ -55,6 +55,39 @@ export function recordPicture(markup: string, css: string, holder: Box, translat
     + `<div xmlns="http://www.w3.org/1999/xhtml" style="position:relative;margin:0;width:${size.width}px;height:${size.height}px;overflow:hidden">`
     + `<style>${escapeXml(css)}</style>`
     + `<div style="${escapeXml(place)}">${markup}</div>`
+    + "</div></foreignObject></svg>";
+}
+
+/** What a box paints under its content, as declarations: its background, and its corners with its shadows. */
+export function paintedBox(style: CSSStyleDeclaration): { background: string; edge: string } {
+  const corners = ["border-top-left-radius", "border-top-right-radius", "border-bottom-right-radius", "border-bottom-left-radius"];
+  const list = (pairs: [string, string][]) => pairs.filter(([, v]) => v).map(([p, v]) => `${p}:${v}`).join(";");
+  return {
+    background: list(Object.entries(layersOf(style))),
+    edge: list([...corners, "box-shadow"].map((p) => [p, style.getPropertyValue(p)])),
+  };
+}
+
+/** A box of the still picture under the record: where it lies (CSS px, untranslated), its translation and paint. */
+export interface StillPart { box: Box; translate: string; paint: { background: string; edge: string } }
+
+/**
+ * The SVG of what lies under the record and never moves: the deck (`deck`, placed from the picture's corner)
+ * and the platter on it (`platter`, placed from the deck's corner and clipped by it as on the page), in a
+ * `size` box.
+ */
+export function underPicture(deck: StillPart, platter: StillPart, size: Box): string {
+  const place = (p: StillPart, paint: string) => `position:absolute;margin:0;padding:0;border:0;box-sizing:border-box;`
+    + `left:${p.box.left}px;top:${p.box.top}px;width:${p.box.width}px;height:${p.box.height}px;translate:${p.translate};${paint}`;
+  const fill = "position:absolute;inset:0;margin:0;padding:0;border:0;";
+  // The deck's background is pictured square: the deck's own rounded clip cuts it on the page, once. Its corners'
+  // shadows are cut there a second time, a few levels at the most.
+  return `<svg xmlns="http://www.w3.org/2000/svg" width="${size.width}" height="${size.height}" viewBox="0 0 ${size.width} ${size.height}">`
+    + `<foreignObject x="0" y="0" width="${size.width}" height="${size.height}">`
+    + `<div xmlns="http://www.w3.org/1999/xhtml" style="position:relative;margin:0;width:${size.width}px;height:${size.height}px;overflow:hidden">`
+    + `<div style="${escapeXml(place(deck, deck.paint.background))}">`
+    + `<div style="${escapeXml(`${fill}overflow:hidden;${deck.paint.edge}`)}">`
+    + `<div style="${escapeXml(place(platter, `${platter.paint.background};${platter.paint.edge}`))}"></div></div></div>`
     + "</div></foreignObject></svg>";
 }
 
@@ -124,6 +157,8 @@ export interface StepSource {
   /** The glare's background image (a conic gradient, or "none"). */
   glare: string;
   cover: Cover;
+  /** What lies under the record (an SVG of `underPicture`) and its box (CSS px), pictured once beside the steps. */
+  under?: { svg: string; size: Box };
 }
 
 /** Draws the cover turned by `angle` degrees about the record's centre `c` (all in CSS px of the picture). */
@@ -153,6 +188,8 @@ export function drawCover(ctx: CanvasRenderingContext2D, cover: Cover, c: { x: n
  */
 export class StepPictures {
   readonly pictures: (HTMLCanvasElement | null)[] = Array.from({ length: SPIN_STEPS }, () => null);
+  /** The picture of what lies under the record, once made. */
+  under: CanvasImageSource | null = null;
   ready = false;
   private disposed = false;
 
@@ -173,6 +210,8 @@ export class StepPictures {
     const turned = (angle: number) => (glare === "none" ? null : turnedConic(glare, angle));
     if (glare !== "none" && turned(0) === null) return false;
     try {
+      const under = this.source.under;
+      if (under) this.under = await this.load(`data:image/svg+xml;charset=utf-8,${encodeURIComponent(under.svg)}`);
       const base = await this.picture(BASE_LAYER);
       const hole = await this.picture(HOLE_LAYER);
       for (let k = 0; k < SPIN_STEPS; k += 1) {
@@ -216,9 +255,21 @@ export class StepPictures {
     return true;
   }
 
+  /** Draws what lies under the record on `canvas`, whole device pixels of its box; whether it could. */
+  showUnder(canvas: HTMLCanvasElement): boolean {
+    const { under } = this.source;
+    const ctx = this.ready && this.under && under ? canvas.getContext("2d") : null;
+    if (!ctx || !under || !this.under) return false;
+    canvas.width = Math.round(under.size.width * this.source.ratio);
+    canvas.height = Math.round(under.size.height * this.source.ratio);
+    ctx.drawImage(this.under, 0, 0, canvas.width, canvas.height);
+    return true;
+  }
+
   dispose(): void {
     this.disposed = true;
     this.ready = false;
+    this.under = null;
     this.pictures.fill(null);
   }
 }

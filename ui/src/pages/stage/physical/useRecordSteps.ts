@@ -1,7 +1,7 @@
 // Shows the record's spin steps from pictures while the console drives them: the live record stays for
 // everything else (a hand turn, an exchange, a size that has not settled, an engine that cannot picture it).
 import { useCallback, useEffect, useLayoutEffect, useRef, useState, type RefObject } from "react";
-import { StepPictures, pixelBox, recordRules, translation, type Box } from "./recordSteps";
+import { StepPictures, paintedBox, pixelBox, recordRules, translation, underPicture, type Box } from "./recordSteps";
 
 /** Set on the console while its record is shown from pictures. */
 export const PICTURED = "data-pictured";
@@ -29,6 +29,7 @@ export function useRecordSteps(host: RefObject<HTMLElement | null>, active: bool
       hand: root?.querySelector<HTMLElement>(".record-hand") ?? null,
       disc: root?.querySelector<HTMLElement>(".record-hand > .record-disc") ?? null,
       canvas: root?.querySelector<HTMLCanvasElement>(".record-steps") ?? null,
+      under: root?.querySelector<HTMLCanvasElement>(".record-under") ?? null,
     };
   };
 
@@ -62,11 +63,11 @@ export function useRecordSteps(host: RefObject<HTMLElement | null>, active: bool
     let gone = false;
     let made: StepPictures | null = null;
     const start = async () => {
-      const { root: r, deck, platter, hand, disc, canvas } = parts();
+      const { root: r, deck, platter, hand, disc, canvas, under } = parts();
       const vinyl = disc?.querySelector<HTMLElement>(".record-vinyl");
       const label = vinyl?.querySelector<HTMLElement>(".record-label");
       const img = label?.querySelector("img");
-      if (!r || !deck || !platter || !hand || !disc || !canvas || !vinyl || !label || !img || typeof XMLSerializer === "undefined") return;
+      if (!r || !deck || !platter || !hand || !disc || !canvas || !under || !vinyl || !label || !img || typeof XMLSerializer === "undefined") return;
       if (!img.complete) await img.decode().catch(() => undefined);
       if (gone || !(img.naturalWidth > 0)) return;
       const ratio = window.devicePixelRatio > 0 ? window.devicePixelRatio : 1;
@@ -74,18 +75,32 @@ export function useRecordSteps(host: RefObject<HTMLElement | null>, active: bool
       const area = pixelBox(discBox, ratio);
       const platterBox = platter.getBoundingClientRect();
       const held = getComputedStyle(platter);
-      const shift = translation(held.translate, platterBox.width, platterBox.height);
       // Anything more than a translation on the way (a transform, a zoom) is left to the live record.
-      if (!shift || (held.transform && held.transform !== "none")) return;
+      if (!translation(held.translate, platterBox.width, platterBox.height) || (held.transform && held.transform !== "none")) return;
+      // The platter's place before its translation, from its containing block, the deck (no border or margin): the
+      // engine takes a translation's percentages of the box in whole device pixels, not of its exact size.
+      const deckBox = boxOf(deck.getBoundingClientRect());
+      const placed = { left: deckBox.left + parseFloat(held.left), top: deckBox.top + parseFloat(held.top) };
+      if (!Number.isFinite(placed.left) || !Number.isFinite(placed.top)) return;
       const paper = getComputedStyle(label);
       const px = (v: string) => parseFloat(v);
+      // The whole device pixels the deck covers.
+      const deckArea = pixelBox(deckBox, ratio);
+      const stillSize = { left: 0, top: 0, width: deckArea.width, height: deckArea.height };
+      const still = underPicture(
+        { box: { ...deckBox, left: deckBox.left - deckArea.left, top: deckBox.top - deckArea.top }, translate: "none", paint: paintedBox(getComputedStyle(deck)) },
+        {
+          box: { left: placed.left - deckBox.left, top: placed.top - deckBox.top, width: platterBox.width, height: platterBox.height },
+          translate: held.translate || "none", paint: paintedBox(held),
+        },
+        stillSize);
       const copy = hand.cloneNode(true) as HTMLElement;
       // The layers leave the cover out: the canvas draws it.
       copy.querySelector("img")?.removeAttribute("src");
       made = new StepPictures({
         markup: new XMLSerializer().serializeToString(copy), css: recordRules(Array.from(document.styleSheets)), ratio,
         holder: {
-          left: platterBox.left - shift.x - area.left, top: platterBox.top - shift.y - area.top,
+          left: placed.left - area.left, top: placed.top - area.top,
           width: platterBox.width, height: platterBox.height,
         },
         translate: held.translate || "none",
@@ -99,17 +114,21 @@ export function useRecordSteps(host: RefObject<HTMLElement | null>, active: bool
             width: px(paper.width), height: px(paper.height),
           },
         },
+        under: { svg: still, size: stillSize },
       });
       pictures.current?.dispose();
       pictures.current = made;
       if (!(await made.make()) || gone) return;
-      const deckBox = deck.getBoundingClientRect();
-      canvas.style.left = `${area.left - deckBox.left}px`;
-      canvas.style.top = `${area.top - deckBox.top}px`;
-      canvas.style.width = `${area.width}px`;
-      canvas.style.height = `${area.height}px`;
+      const place = (el: HTMLElement, box: Box) => {
+        el.style.left = `${box.left - deckBox.left}px`;
+        el.style.top = `${box.top - deckBox.top}px`;
+        el.style.width = `${box.width}px`;
+        el.style.height = `${box.height}px`;
+      };
+      place(canvas, area);
+      place(under, deckArea);
       const step = now.current();
-      if (step !== null && made.show(canvas, step)) r.setAttribute(PICTURED, "");
+      if (step !== null && made.showUnder(under) && made.show(canvas, step)) r.setAttribute(PICTURED, "");
     };
     const timer = setTimeout(() => { void start(); }, SETTLE_MS);
     return () => {
