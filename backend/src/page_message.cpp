@@ -106,7 +106,8 @@ void post_webview_message(fw::AppHandle& app, fw::Window& window, MessageKind ki
     const std::size_t n = std::min(messages.size(), batch.size());
     for (std::size_t i = 0; i < n; ++i) {
       const PageMessage& m = messages[i];
-      batch[i] = m.message ? fw::PageDelivery{m.window, m.memo, *m.message}
+      // Every kind is a frame, of which only the newest matters.
+      batch[i] = m.message ? fw::PageDelivery{m.window, m.memo, *m.message, {}, true}
                            : fw::PageDelivery{m.window, m.memo, m.payload, message_kind_name(m.kind)};
     }
     app.post_to_shown_pages(std::span(batch).first(n), &is_app_main_page);

@@ -82,7 +82,8 @@ if (sessionStorage.getItem("bench-quiet") === "1") {
 return { w: canvas.clientWidth, h: canvas.clientHeight, renderer: canvas.dataset.renderer };
 )JS";
 
-// Hides the page's body and counts the frame messages it is given; capture switches the service's frames.
+// Hides the page's body and counts the frame messages it takes (sent to it, or read from the shell's slot
+// by what still paints); capture switches the service's frames.
 const char* kBodyHidden = R"JS(
 document.body.style.display = "none";
 window.__benchFrames = 0;
@@ -208,6 +209,7 @@ int main(int argc, char** argv) {
                 "_paints=" + fmt(took->value("paints", 0.0));
     }
     fields += std::string(" messages_by_extension=") + (fw::gtk::page_messages_by_extension(main) ? "1" : "0");
+    fields += std::string(" frames_read_when_painted=") + (fw::gtk::page_frames_read_when_painted(main) ? "1" : "0");
     bench::report(fields);
     return 0;
   });

@@ -97,7 +97,7 @@ def main():
     for size, fs in sorted(floors.items()):
         print("the floor page at %s costs %.0f ms per second" % (size, num(fs, "floor_cpu_ms") * num(fs, "floor_fps")))
     print(
-        "with its body hidden (display:none) the page costs %.0f ms per second receiving %.0f frames a second,"
+        "with its body hidden (display:none) the page costs %.0f ms per second taking %.0f frames a second,"
         % (num(programs, "body_hidden_frames_on_cpu_ms_per_s"), num(programs, "body_hidden_frames_on_per_s"))
     )
     print(
@@ -113,6 +113,8 @@ def main():
         )
     )
     road = "through the extension" if num(programs, "messages_by_extension") else "as scripts"
+    if num(programs, "frames_read_when_painted"):
+        road = "from the shell's slot when it paints (nothing is sent)"
     print("the program's main window takes its frames %s" % road)
     for away in ["hidden", "minimised"]:
         print(

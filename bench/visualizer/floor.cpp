@@ -5,7 +5,9 @@
 // is given a frame message 30 times a second as the shell may hand them over
 // (as a script to evaluate, or through the shell's extension in the web
 // process), and parses each: what receiving the frames costs a bare page,
-// beside what it costs with none.
+// beside what it costs with none. Last, the page runs a timer at the same
+// rate, as a painter's frame, with and without reading each frame from the
+// shell's slot where it was written instead of sent: what reading one costs.
 // Usage: bench_visualizer_floor <canvas width> <canvas height> [fps]
 //        bench_visualizer_floor receive [ms between messages (33)] [seconds of each (5)]
 #include <gtk/gtk.h>
@@ -21,6 +23,9 @@
 #include "../../framework/gtk/src/logic.hpp"
 #include "../../framework/gtk/web-extension/messages.hpp"
 #include "../page_frames/frames.hpp"
+#include "plinkard/framework/latest_slot.hpp"
+
+#include <gio/gunixfdlist.h>
 
 using namespace plinkard;
 
@@ -35,11 +40,14 @@ void run_js(WebKitWebView* view, const char* body, GAsyncReadyCallback done) {
 
 // ---- receiving ---------------------------------------------------------------
 
-// How a frame message is handed to the page, as the shell hands it over;
-// the two roads taken twice, interleaved, so drift on the machine hits both.
-enum class Road { None, Script, Extension };
-constexpr Road kRoads[] = {Road::None, Road::Script, Road::Extension, Road::Script, Road::Extension};
-constexpr const char* kRoadNames[] = {"idle", "script", "extension"};
+// How a frame message is handed to the page, as the shell hands it over, or
+// written to the slot for the page's timer to read ("ticking" is the timer
+// alone); each road taken twice, interleaved, so drift on the machine hits all.
+enum class Road { None, Script, Extension, Ticking, Slot };
+constexpr Road kRoads[] = {Road::None,   Road::Script,    Road::Extension, Road::Ticking, Road::Slot,
+                           Road::Script, Road::Extension, Road::Ticking,   Road::Slot};
+constexpr const char* kRoadNames[] = {"idle", "script", "extension", "ticking", "slot"};
+constexpr std::size_t kRoadCount = std::size(kRoadNames);
 
 struct Receiving {
   WebKitWebView* view = nullptr;
@@ -48,8 +56,9 @@ struct Receiving {
   std::size_t road = 0;    // in kRoads
   int every_ms = 33, seconds = 5;
   double t0 = 0, cpu0 = 0;
-  int sent[3] = {};                        // by Road
-  double cpu_ms[3] = {}, wall_ms[3] = {};  // by Road
+  std::unique_ptr<fw::LatestSlotMemory> slot;
+  int sent[kRoadCount] = {};                                 // by Road
+  double cpu_ms[kRoadCount] = {}, wall_ms[kRoadCount] = {};  // by Road
 } receiving;
 
 // One message by `road`: the script the shell evaluates, or the user message to its extension.
@@ -63,7 +72,15 @@ void send(Road road) {
     GVariant* text = g_variant_new_string(receiving.message.c_str());
     webkit_web_view_send_message_to_page(
         receiving.view, webkit_user_message_new(fw::gtk::detail::kExtensionMessage, text), nullptr, nullptr, nullptr);
+  } else if (road == Road::Slot) {
+    (void)receiving.slot->writer().write(pieces);
   }
+}
+
+// The page's timer for the ticking and slot roads ("none" stops it).
+void set_timer(const char* what) {
+  const std::string body = std::string("window.__benchTimer('") + what + "'); return true;";
+  run_js(receiving.view, body.c_str(), nullptr);
 }
 
 void next_road();
@@ -71,11 +88,12 @@ void next_road();
 gboolean tick(gpointer) {
   const auto road = std::size_t(kRoads[receiving.road]);
   send(kRoads[receiving.road]);
-  if (road != 0) ++receiving.sent[road];
+  if (kRoads[receiving.road] != Road::None && kRoads[receiving.road] != Road::Ticking) ++receiving.sent[road];
   const double elapsed = bench::epoch_ms() - receiving.t0;
   if (elapsed < receiving.seconds * 1000) return G_SOURCE_CONTINUE;
   receiving.cpu_ms[road] += bench::web_cpu_ms_fine(getpid()) - receiving.cpu0;
   receiving.wall_ms[road] += elapsed;
+  if (kRoads[receiving.road] == Road::Ticking || kRoads[receiving.road] == Road::Slot) set_timer("none");
   ++receiving.road;
   next_road();
   return G_SOURCE_REMOVE;
@@ -85,16 +103,21 @@ gboolean tick(gpointer) {
 std::string receive_fields(int taken) {
   std::string out =
       "floor_receive_taken=" + std::to_string(taken) + " floor_receive_extension=" + (receiving.extension ? "1" : "0");
-  const double idle = receiving.cpu_ms[0] / receiving.wall_ms[0];
-  for (std::size_t road = 0; road < 3; ++road) {
+  auto rate = [](Road road) {
+    const auto r = std::size_t(road);
+    return receiving.wall_ms[r] > 0 ? receiving.cpu_ms[r] / receiving.wall_ms[r] : 0;
+  };
+  for (std::size_t road = 0; road < kRoadCount; ++road) {
     if (receiving.wall_ms[road] <= 0) continue;
     const double per_ms = receiving.cpu_ms[road] / receiving.wall_ms[road];
     char line[200];
     std::snprintf(line, sizeof line, " floor_receive_%s_ms_per_s=%.3f", kRoadNames[road], per_ms * 1000);
     out += line;
-    if (road == 0 || receiving.sent[road] == 0) continue;
+    if (receiving.sent[road] == 0) continue;
+    // A frame read from the slot is set against the same page's timer without it.
+    const double beside = rate(Road(road) == Road::Slot ? Road::Ticking : Road::None);
     std::snprintf(line, sizeof line, " floor_receive_%s_ms_per_message=%.4f floor_receive_%s_sent=%d", kRoadNames[road],
-                  (per_ms - idle) * receiving.wall_ms[road] / receiving.sent[road], kRoadNames[road],
+                  (per_ms - beside) * receiving.wall_ms[road] / receiving.sent[road], kRoadNames[road],
                   receiving.sent[road]);
     out += line;
   }
@@ -102,7 +125,9 @@ std::string receive_fields(int taken) {
 }
 
 void next_road() {
-  while (receiving.road < std::size(kRoads) && kRoads[receiving.road] == Road::Extension && !receiving.extension)
+  auto needs_extension = [](Road road) { return road == Road::Extension || road == Road::Slot; };
+  while (receiving.road < std::size(kRoads) && needs_extension(kRoads[receiving.road]) &&
+         !(receiving.extension && (kRoads[receiving.road] != Road::Slot || receiving.slot)))
     ++receiving.road;
   if (receiving.road == std::size(kRoads)) {
     run_js(
@@ -117,6 +142,8 @@ void next_road() {
         });
     return;
   }
+  const Road road = kRoads[receiving.road];
+  if (road == Road::Ticking || road == Road::Slot) set_timer(road == Road::Slot ? "pull" : "tick");
   receiving.t0 = bench::epoch_ms();
   receiving.cpu0 = bench::web_cpu_ms_fine(getpid());
   g_timeout_add(guint(receiving.every_ms), tick, nullptr);
@@ -134,11 +161,16 @@ int receive(int every_ms, int seconds) {
   if (readlink("/proc/self/exe", exe, sizeof exe - 1) > 0)
     if (auto folder = fw::gtk::detail::page_extension_folder(exe))
       webkit_web_context_set_web_extensions_directory(context, folder->c_str());
-  // A channel as the shell's: its message function parses the text it is given.
+  // A channel as the shell's: its message function parses the text it is given, and its timer reads the
+  // slot as a painter's frame does, parsing what it gets.
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   WebKitUserScript* script = webkit_user_script_new(
-      "window.__benchFrames = 0; Object.defineProperty(window, '__PLINKARD__', { value: Object.freeze({ "
-      "__message(text) { const d = JSON.parse(text); if (d && d.payload) window.__benchFrames++; } }) });",
+      "window.__benchFrames = 0; const pull = window.__plinkardPull; delete window.__plinkardPull;"
+      "const take = (text) => { const d = JSON.parse(text); if (d && d.payload) window.__benchFrames++; };"
+      "let timer = 0; window.__benchTimer = (what) => { clearInterval(timer); if (what === 'none') return;"
+      "  timer = setInterval(() => { if (what !== 'pull') return; const got = pull && pull();"
+      "    if (typeof got === 'string') take(got.slice(got.indexOf('\\n') + 1)); }, 33); };"
+      "Object.defineProperty(window, '__PLINKARD__', { value: Object.freeze({ __message: take }) });",
       WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
@@ -149,8 +181,15 @@ int receive(int every_ms, int seconds) {
   g_timeout_add(
       4000,
       +[](gpointer) -> gboolean {
+        // Greeted as the shell greets a page, with the slot for its frames.
+        receiving.slot = fw::LatestSlotMemory::create();
+        GUnixFDList* fds = g_unix_fd_list_new();
+        if (receiving.slot) (void)g_unix_fd_list_append(fds, receiving.slot->fd(), nullptr);
+        WebKitUserMessage* hello =
+            webkit_user_message_new_with_fd_list(fw::gtk::detail::kExtensionHello, g_variant_new_uint64(1), fds);
+        g_object_unref(fds);
         webkit_web_view_send_message_to_page(
-            receiving.view, webkit_user_message_new(fw::gtk::detail::kExtensionHello, nullptr), nullptr,
+            receiving.view, hello, nullptr,
             +[](GObject* source, GAsyncResult* result, gpointer) {
               WebKitUserMessage* reply =
                   webkit_web_view_send_message_to_page_finish(WEBKIT_WEB_VIEW(source), result, nullptr);

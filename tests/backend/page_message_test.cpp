@@ -69,6 +69,7 @@ TEST(PageMessage, PostsToAVisibleWindowAndFallsBackToTheEvent) {
   backend::post_webview_message(app, *main, MessageKind::ControllerFrame, checked(R"({"sessionId":"a","frame":1})"));
   ASSERT_EQ(f.platform.posted().size(), 1u);
   EXPECT_EQ(f.platform.posted()[0].text, R"({"plinkard":"controller-frame","payload":{"sessionId":"a","frame":1}})");
+  EXPECT_TRUE(f.platform.posted()[0].newest_only) << "a frame may wait for the page to paint";
 
   f.platform.edit_window("main", [](auto& s) { s.page_accepts_messages = false; });
   backend::post_webview_message(app, *main, MessageKind::ControllerFrame, checked(R"({"sessionId":"b","frame":2})"));

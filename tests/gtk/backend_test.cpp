@@ -5,6 +5,7 @@
 #include <brotli/encode.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <thread>
 
 #include "plinkard/framework/gtk.hpp"
+#include "plinkard/framework/latest_slot.hpp"
 #include "screen.hpp"
 
 using namespace plinkard::fw;
@@ -424,6 +426,105 @@ TEST(GtkBackend, EventsAndPageMessagesReachOnlyTheirWindow) {
     ASSERT_TRUE(main->post_message(R"({"after":"reload"})"));
     ASSERT_TRUE(page_until(*main, "return got.messages.length === 1;"));
     EXPECT_EQ(*page(*main, "return got.messages[0];"), Json::parse(R"({"after":"reload"})"));
+  });
+}
+
+TEST(GtkBackend, NewestFramesWaitForThePageToReadThem) {
+  if (!g_by_extension) GTEST_SKIP() << "the slot is read through the extension";
+  AppRun run;
+  run_app(run, [](AppRun& r) {
+    auto main = r.app->get_window("main");
+    ASSERT_TRUE(page_until(*main, kLoaded));
+    ASSERT_TRUE(main->show());
+    const char* listen =
+        "__PLINKARD__.messages.addEventListener('message', (e) => got.messages.push([e.data.n, e.age]));"
+        "return true;";
+    ASSERT_TRUE(page(*main, listen));
+    ASSERT_TRUE(on_expected_road(*main));
+    PageTest ours = [](std::string_view url, std::string_view origin) { return url.rfind(origin, 0) == 0; };
+    PageMemo memo;
+    auto frame = [&](Window& w, int n, bool newest = true, std::size_t pad = 0) {
+      const std::string text = "{\"n\":" + std::to_string(n) + ",\"pad\":\"" + std::string(pad, 'x') + "\"}";
+      const std::string_view pieces[] = {text};
+      PageDelivery d{&w, &memo, {pieces, 1}, {}, newest};
+      r.app->post_to_shown_pages(std::span(&d, 1), ours);
+      return d.result;
+    };
+    auto pull = [&](Window& w) { return page(w, "return __PLINKARD__.pull();").value_or("no answer"); };
+
+    // A page that has not read the slot is sent every frame; once it has, frames wait there.
+    EXPECT_EQ(frame(*main, 1), PagePost::Posted);
+    ASSERT_TRUE(page_until(*main, "return got.messages.length === 1;"));
+    int n = 2;
+    ASSERT_TRUE(until([&] { return frame(*main, n++) == PagePost::Posted && pull(*main) == true; }));
+    ASSERT_TRUE(page(*main, "got.messages = []; return true;"));
+
+    // Nothing crosses until the page reads, and then only the newest, with its age.
+    for (int i = 100; i < 103; ++i) EXPECT_EQ(frame(*main, i), PagePost::Posted);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(*page(*main, "return got.messages.length;"), 0);
+    EXPECT_EQ(pull(*main), true);
+    EXPECT_EQ(pull(*main), false);
+    auto got = page(*main, "return got.messages;");
+    ASSERT_TRUE(got && got->size() == 1) << (got ? got->dump() : got.error());
+    EXPECT_EQ((*got)[0][0], 102);
+    EXPECT_GE((*got)[0][1].get<double>(), 250);
+
+    // Every other message still arrives, in its order, while frames wait.
+    EXPECT_EQ(frame(*main, 200, false), PagePost::Posted);
+    EXPECT_EQ(frame(*main, 201), PagePost::Posted);
+    EXPECT_EQ(frame(*main, 202, false), PagePost::Posted);
+    ASSERT_TRUE(page_until(*main, "return got.messages.length === 3;"));
+    EXPECT_EQ(pull(*main), true);
+    EXPECT_EQ(*page(*main, "return got.messages.map((m) => m[0]);"), Json::parse("[102,200,202,201]"));
+
+    // A frame too long for the slot is sent, and the page reads nothing older after it.
+    EXPECT_EQ(frame(*main, 300), PagePost::Posted);
+    EXPECT_EQ(frame(*main, 301, true, kLatestSlotBytes), PagePost::Posted);
+    ASSERT_TRUE(page_until(*main, "return got.messages.length === 5 && got.messages[4][0] === 301;"));
+    EXPECT_EQ(pull(*main), false);
+
+    // Hidden, nothing is kept for later either.
+    ASSERT_TRUE(main->hide());
+    EXPECT_EQ(frame(*main, 400), PagePost::Dropped);
+    ASSERT_TRUE(main->show());
+    EXPECT_EQ(pull(*main), false);
+
+    // A new document is sent frames until it reads, and never reads what was kept for the old one.
+    EXPECT_EQ(frame(*main, 500), PagePost::Posted);
+    (void)page(*main, "setTimeout(() => location.reload()); return true;");
+    ASSERT_TRUE(page_until(*main, "return " LOADED " && got.messages.length === 0;"));
+    ASSERT_TRUE(page(*main, listen));
+    ASSERT_TRUE(on_expected_road(*main));
+    EXPECT_EQ(frame(*main, 600), PagePost::Posted);
+    ASSERT_TRUE(page_until(*main, "return got.messages.length === 1;"));
+    EXPECT_EQ(*page(*main, "return got.messages[0][0];"), 600);
+    EXPECT_EQ(pull(*main), false);
+
+    // A window destroyed while frames are being written for it: the writer hears it is gone.
+    WindowOptions mini;
+    mini.label = "mini";
+    mini.url = "index.html?surface=mini";
+    mini.size = LogicalSize{300, 200};
+    auto created = r.app->create_window(mini);
+    ASSERT_TRUE(created) << created.error();
+    auto m = *created;
+    ASSERT_TRUE(page_until(*m, kLoaded));
+    ASSERT_TRUE(on_expected_road(*m));
+    ASSERT_TRUE(until([&] { return frame(*m, n++) == PagePost::Posted && pull(*m) == true; }));
+    std::atomic<bool> gone{false};
+    std::thread writer([&] {
+      PageMemo own;
+      const std::string_view pieces[] = {R"({"n":1})"};
+      while (!gone) {
+        PageDelivery d{m.get(), &own, {pieces, 1}, {}, true};
+        r.app->post_to_shown_pages(std::span(&d, 1), ours);
+        if (d.result == PagePost::Gone) gone = true;
+      }
+    });
+    ASSERT_TRUE(m->destroy());
+    writer.join();
+    EXPECT_EQ(frame(*m, 700), PagePost::Gone);
   });
 }
 

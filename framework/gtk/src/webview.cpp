@@ -5,6 +5,8 @@
 #include <cstring>
 #include <span>
 
+#include <gio/gunixfdlist.h>
+
 #include "../web-extension/messages.hpp"
 #include "app.hpp"
 
@@ -50,6 +52,7 @@ void GtkWin::build_view() {
   g_signal_connect(view_, "decide-policy", G_CALLBACK(&GtkWin::on_policy), this);
   g_signal_connect(view_, "create", G_CALLBACK(&GtkWin::on_create), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(&GtkWin::on_crashed), this);
+  g_signal_connect(view_, "user-message-received", G_CALLBACK(&GtkWin::on_page_message), this);
 }
 
 namespace {
@@ -231,6 +234,11 @@ Status GtkWin::post_checked_message(const CheckedJson& message) {
     if (!d.memo->ours) return PagePost::Dropped;
     if (event ? !listeners_.contains(d.event) : !cache_.page_ready || !cache_.app_address)
       return event ? PagePost::Posted : PagePost::Refused;  // an event nobody listens to is done
+    if (!event && d.newest_only && cache_.pulls && slot_) {
+      // Written over the one before it: nothing crosses to the page until it paints.
+      if (slot_->writer().write(d.text.pieces)) return PagePost::Posted;
+      slot_->writer().clear();  // too long for it: it goes as a message, and nothing older is read after it
+    }
     by_extension = cache_.by_extension;
   }
   call.window = shared_from_this();
@@ -332,6 +340,7 @@ void GtkWin::on_load(WebKitWebView* view, WebKitLoadEvent event, gpointer p) {
     // yet to say how it takes messages.
     self->cache_.page_ready = false;
     self->cache_.by_extension = false;
+    self->cache_.pulls = false;
     self->listeners_.clear();
     ++self->document_;
   } else if (event == WEBKIT_LOAD_COMMITTED || event == WEBKIT_LOAD_FINISHED) {
@@ -349,8 +358,22 @@ void GtkWin::greet_extension() {
     std::weak_ptr<GtkWin> window;
     std::uint64_t document;
   };
+  // The slot goes with every hello: a reloaded page may run in a new process.
+  GUnixFDList* fds = nullptr;
+  {
+    std::lock_guard<std::mutex> g(mutex_);
+    if (!slot_) slot_ = LatestSlotMemory::create();
+    if (slot_) {
+      fds = g_unix_fd_list_new();
+      if (g_unix_fd_list_append(fds, slot_->fd(), nullptr) < 0) g_clear_object(&fds);
+    }
+  }
+  GVariant* document = g_variant_new_uint64(document_);
+  WebKitUserMessage* hello = fds ? webkit_user_message_new_with_fd_list(kExtensionHello, document, fds)
+                                 : webkit_user_message_new(kExtensionHello, document);
+  if (fds) g_object_unref(fds);
   webkit_web_view_send_message_to_page(
-      view_, webkit_user_message_new(kExtensionHello, nullptr), nullptr,
+      view_, hello, nullptr,
       +[](GObject* source, GAsyncResult* result, gpointer data) {
         std::unique_ptr<Asked> asked(static_cast<Asked*>(data));
         // No extension in the page's process answers with an error; a page not the app's own, or without its
@@ -394,6 +417,7 @@ void GtkWin::on_crashed(WebKitWebView* view, WebKitWebProcessTerminationReason, 
   {
     std::lock_guard<std::mutex> g(self->mutex_);
     self->cache_.by_extension = false;  // its process is gone, and its extension with it
+    self->cache_.pulls = false;
   }
   ++self->document_;  // an answer the old process still gave is not the next one's
   webkit_web_view_reload(view);
@@ -404,6 +428,19 @@ gboolean GtkWin::on_message(WebKitUserContentManager*, JSCValue* value, WebKitSc
   return TRUE;
 }
 
+gboolean GtkWin::on_page_message(WebKitWebView*, WebKitUserMessage* message, gpointer p) {
+  auto* self = static_cast<GtkWin*>(p);
+  if (std::strcmp(webkit_user_message_get_name(message), kExtensionPulling) != 0) return FALSE;
+  GVariant* document = webkit_user_message_get_parameters(message);
+  // Only the document that was greeted: an older one's word, late, says nothing of the page now shown.
+  if (!document || !g_variant_is_of_type(document, G_VARIANT_TYPE_UINT64) ||
+      g_variant_get_uint64(document) != self->document_)
+    return TRUE;
+  std::lock_guard<std::mutex> g(self->mutex_);
+  if (self->cache_.page_ready && self->slot_) self->cache_.pulls = true;
+  return TRUE;
+}
+
 }  // namespace plinkard::fw::gtk::detail
 
 namespace plinkard::fw::gtk {
@@ -411,6 +448,11 @@ namespace plinkard::fw::gtk {
 bool page_messages_by_extension(Window& window) {
   auto* w = dynamic_cast<detail::GtkWin*>(&window);
   return w && w->messages_by_extension();
+}
+
+bool page_frames_read_when_painted(Window& window) {
+  auto* w = dynamic_cast<detail::GtkWin*>(&window);
+  return w && w->read<bool>([](const detail::Cache& c) { return c.pulls; }).value_or(false);
 }
 
 void evaluate_in_page(Window& window, const std::string& body, std::function<void(bool ok, std::string result)> done) {

@@ -443,7 +443,9 @@ void GtkWin::on_destroyed() {
     cache_.visible = false;
     cache_.focused = false;
     cache_.page_ready = false;
+    cache_.pulls = false;
     listeners_.clear();
+    slot_.reset();  // a frame being written holds this lock: it is done with the memory first
   }
   app_.window_gone(self);
 }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "plinkard/framework/framework.hpp"
+#include "plinkard/framework/latest_slot.hpp"
 #include "plinkard/framework/saturate.hpp"
 
 namespace plinkard::fw::gtk::detail {
@@ -89,6 +90,7 @@ struct Cache {
   std::uint64_t address = 0;  // the stamp of `url`
   bool app_address = false;   // `url` is of the app's own origin
   bool by_extension = false;  // the page's document takes page messages through the extension
+  bool pulls = false;         // the page's document reads its newest frame from the slot when it paints
   std::string title;
 };
 
@@ -237,6 +239,7 @@ class GtkWin final : public Window, public std::enable_shared_from_this<GtkWin> 
   static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer self);
   static void on_crashed(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self);
   static gboolean on_message(WebKitUserContentManager*, JSCValue*, WebKitScriptMessageReply*, gpointer self);
+  static gboolean on_page_message(WebKitWebView*, WebKitUserMessage*, gpointer self);
 
   GtkApp& app_;
   WindowOptions options_;
@@ -247,6 +250,8 @@ class GtkWin final : public Window, public std::enable_shared_from_this<GtkWin> 
   mutable std::mutex mutex_;
   Cache cache_;
   std::map<std::string, std::set<std::uint64_t>, std::less<>> listeners_;
+  // The newest frame for the page to read when it paints; written and released under mutex_.
+  std::unique_ptr<LatestSlotMemory> slot_;
   // main thread only
   std::uint64_t document_ = 0;  // counts the documents the view began to load
   std::optional<LogicalSize> min_size_;

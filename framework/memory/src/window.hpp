@@ -265,7 +265,7 @@ class MemoryWindow final : public Window, public std::enable_shared_from_this<Me
       record_event(std::string(d.event), text, post);
     } else {
       std::lock_guard<std::mutex> g(app_.platform_.mutex_);
-      app_.platform_.posted_.push_back({label_, std::move(text), post});
+      app_.platform_.posted_.push_back({label_, std::move(text), post, d.newest_only});
     }
     return PagePost::Posted;
   }

@@ -9,8 +9,16 @@ export interface Bridge {
   invoke<T = unknown>(command: string, args?: Record<string, unknown>): Promise<T>;
   /** Listens to a shell event; resolves to the function that stops listening. */
   listen<T = unknown>(event: string, handler: (payload: T) => void): Promise<UnlistenFn>;
-  /** Page messages posted straight into this page by the shell ({plinkard, payload}). */
-  onPageMessage(handler: (data: unknown) => void): UnlistenFn;
+  /**
+   * Page messages posted straight into this page by the shell ({plinkard, payload}), with the milliseconds
+   * since the shell sent one the page read later (0 for one it was handed at once).
+   */
+  onPageMessage(handler: (data: unknown, age: number) => void): UnlistenFn;
+  /**
+   * Hands the page-message listeners the newest frame the shell kept for this page instead of sending it,
+   * when there is one not read yet. Painters' frame reads call it: frames cost nothing while nothing paints.
+   */
+  pullPageMessages(): void;
   /** The calling window's label ("main", "mini", "tray", "toast"), or null outside the shell. */
   windowLabel(): string | null;
   /** True when the page runs inside the shell. */
@@ -27,6 +35,8 @@ export interface NativeChannel {
   unlisten(event: string, id: number): Promise<void>;
   /** Calls its "message" listeners with an object whose `data` is the posted JSON value. */
   messages: Pick<EventTarget, "addEventListener" | "removeEventListener">;
+  /** Gives the "message" listeners the newest frame the shell kept for this page; true when there was one. */
+  pull?(): boolean;
   /** No GPU: GL is emulated on the CPU. */
   softwareRendering?: boolean;
 }
@@ -35,6 +45,11 @@ declare global {
   interface Window {
     __PLINKARD__?: NativeChannel;
   }
+}
+
+function ageOf(e: Event): number {
+  const age = (e as Event & { age?: unknown }).age;
+  return typeof age === "number" && Number.isFinite(age) && age > 0 ? age : 0;
 }
 
 function nativeBridge(channel: NativeChannel): Bridge {
@@ -51,10 +66,11 @@ function nativeBridge(channel: NativeChannel): Bridge {
       };
     },
     onPageMessage(handler) {
-      const listener = (e: Event) => handler((e as MessageEvent).data);
+      const listener = (e: Event) => handler((e as MessageEvent).data, ageOf(e));
       channel.messages.addEventListener("message", listener);
       return () => channel.messages.removeEventListener("message", listener);
     },
+    pullPageMessages: channel.pull ? () => void channel.pull?.() : () => undefined,
     windowLabel: () => channel.label,
     isShell: () => true,
     softwareRendering: () => channel.softwareRendering === true,
@@ -65,6 +81,7 @@ const browserBridge: Bridge = {
   invoke: (command) => Promise.reject(`Command ${command} not found`),
   listen: async () => () => undefined,
   onPageMessage: () => () => undefined,
+  pullPageMessages: () => undefined,
   windowLabel: () => null,
   isShell: () => false,
   softwareRendering: () => false,
@@ -87,7 +104,7 @@ export const invoke = <T = unknown>(command: string, args?: Record<string, unkno
   getBridge().invoke<T>(command, args);
 export const listen = <T = unknown>(event: string, handler: (payload: T) => void) =>
   getBridge().listen<T>(event, handler);
-export const onPageMessage = (handler: (data: unknown) => void) => getBridge().onPageMessage(handler);
+export const onPageMessage = (handler: (data: unknown, age: number) => void) => getBridge().onPageMessage(handler);
 export const windowLabel = () => getBridge().windowLabel();
 export const isShell = () => getBridge().isShell();
 export const softwareRendering = () => getBridge().softwareRendering();

@@ -9,13 +9,19 @@ export interface ScriptedBridge extends Bridge {
   handle(command: string, handler: CommandHandler): void;
   emit(event: string, payload: unknown): void;
   postMessage(data: unknown): void;
+  /** Keeps a message for the page's next pull, as the shell keeps the newest frame; `age` is its age then. */
+  keepNewest(data: unknown, age?: number): void;
+  /** How many times the page pulled. */
+  pulls(): number;
   listenerCount(event: string): number;
 }
 
 export function scriptedBridge(label: string | null = "main", software = false): ScriptedBridge {
   const handlers = new Map<string, CommandHandler>();
   const listeners = new Map<string, Set<(payload: unknown) => void>>();
-  const messageHandlers = new Set<(data: unknown) => void>();
+  const messageHandlers = new Set<(data: unknown, age: number) => void>();
+  let kept: { data: unknown; age: number } | null = null;
+  let pulls = 0;
   const calls: { command: string; args: Record<string, unknown> }[] = [];
   return {
     calls,
@@ -41,8 +47,18 @@ export function scriptedBridge(label: string | null = "main", software = false):
       for (const h of [...(listeners.get(event) ?? [])]) h(payload);
     },
     postMessage(data) {
-      for (const h of [...messageHandlers]) h(data);
+      for (const h of [...messageHandlers]) h(data, 0);
     },
+    keepNewest(data, age = 0) {
+      kept = { data, age };
+    },
+    pullPageMessages() {
+      pulls += 1;
+      const newest = kept;
+      kept = null;
+      if (newest) for (const h of [...messageHandlers]) h(newest.data, newest.age);
+    },
+    pulls: () => pulls,
     listenerCount: (event) => listeners.get(event)?.size ?? 0,
     windowLabel: () => label,
     isShell: () => label !== null,

@@ -176,12 +176,16 @@ class Window;
 
 // One window's share of a batch for shown pages: a page message (the page's
 // "message" event gets `text` parsed as its data) or, with `event` set, that
-// event with `text` as its payload. `result` says what became of it.
+// event with `text` as its payload. `result` says what became of it. A
+// message of which only the newest matters (a frame) may wait for the page
+// to read it when it paints, written over the one before it; every other
+// message and event arrives, in its order.
 struct PageDelivery {
   Window* window = nullptr;
   PageMemo* memo = nullptr;
   CheckedPieces text;
   std::string_view event;  // empty: a page message
+  bool newest_only = false;
   PagePost result = PagePost::Dropped;
 };
 

@@ -317,6 +317,28 @@ describe("frames", () => {
     expect(s.store.frame(0).bands).toHaveLength(4);
   });
 
+  test("a frame the shell kept is read when a painter reads, aged from when the shell had it", async () => {
+    const s = setup();
+    await s.store.initialize();
+    s.clock.now = 5000;
+    s.bridge.keepNewest({ plinkard: "controller-frame", payload: { sessionId: "s1", frame: frame() } }, 400);
+    expect(s.store.frame(5000).bands).toHaveLength(4);
+    // Painters reading in the same instant share one pull; a later read pulls again.
+    expect(s.store.frame(5000).bands).toHaveLength(4);
+    expect(s.bridge.pulls()).toBe(1);
+    s.clock.now = 5601;
+    expect(s.store.frame(5601).bands).toHaveLength(36); // 1001 ms since the shell had it
+    expect(s.bridge.pulls()).toBe(2);
+    // One kept long before it was read is silent at once; the tray pulls nothing at all.
+    s.bridge.keepNewest({ plinkard: "controller-frame", payload: { sessionId: "s1", frame: frame() } }, 1500);
+    s.clock.now = 5700;
+    expect(s.store.frame(5700).bands).toHaveLength(36);
+    const tray = setup([snapshot("s1", 1)], "?surface=tray");
+    await tray.store.initialize();
+    tray.store.frame(0);
+    expect(tray.bridge.pulls()).toBe(0);
+  });
+
   test("the tray does not listen to frames", async () => {
     const s = setup([snapshot("s1", 1)], "?surface=tray");
     await s.store.initialize();

@@ -207,6 +207,8 @@ export class LiveStore implements ControllerStore {
   private readonly silentFrame: Frame = emptyFrame();
   private lastFrame: Frame = this.silentFrame;
   private frameAt = -Infinity;
+  // The store's clock at the last pull: painters reading in the same instant share one.
+  private pulledAt = NaN;
   private started: Promise<void> | null = null;
   private restarting: Promise<void> | null = null;
 
@@ -254,6 +256,14 @@ export class LiveStore implements ControllerStore {
   }
 
   frame(now: number): Frame {
+    // The shell keeps the newest frame for a page that reads it when it paints, instead of sending each one.
+    if (this.receivesFrames && this.registered.has("page-message")) {
+      const t = this.now();
+      if (t !== this.pulledAt) {
+        this.pulledAt = t;
+        this.bridge.pullPageMessages();
+      }
+    }
     if (this.state.connection !== "ready" || now - this.frameAt > FRAME_STALE_MS) return this.silentFrame;
     return this.lastFrame;
   }
@@ -456,10 +466,10 @@ export class LiveStore implements ControllerStore {
       const name = this.eventName("controller-frame");
       await once(name, (p) => this.onFrame(p));
       if (!this.registered.has("page-message")) {
-        b.onPageMessage((message) => {
+        b.onPageMessage((message, age) => {
           const data = typeof message === "string" ? parseJson(message) : message;
           if (isRecord(data) && data.plinkard === name) {
-            this.onFrame(typeof data.payload === "string" ? parseJson(data.payload) : data.payload);
+            this.onFrame(typeof data.payload === "string" ? parseJson(data.payload) : data.payload, age);
           }
         });
         this.registered.add("page-message");
@@ -506,12 +516,13 @@ export class LiveStore implements ControllerStore {
     }
   }
 
-  private onFrame(payload: unknown): void {
+  /** `age`: how long before now the shell had the frame (it waited for the page to read it). */
+  private onFrame(payload: unknown, age = 0): void {
     if (!this.accepting || !isRecord(payload) || payload.sessionId !== this.session) return;
     const frame = readFrame(payload.frame);
     if (!frame) return;
     this.lastFrame = frame;
-    this.frameAt = this.now();
+    this.frameAt = this.now() - age;
   }
 
   private onStatus(payload: unknown): void {

@@ -27,6 +27,9 @@ void evaluate_in_page(Window& window, const std::string& body, std::function<voi
 // True when the window's page takes page messages through the shell's
 // extension in its web process (else they go as scripts). For tests and benchmarks.
 bool page_messages_by_extension(Window& window);
+// True when the window's page reads its newest frames from the shell's slot
+// when it paints (so they are not sent). For tests and benchmarks.
+bool page_frames_read_when_painted(Window& window);
 
 // The same, waited for from a thread other than the main one: the parsed
 // answer (discarded JSON when it does not parse), or the error's text.

@@ -63,6 +63,7 @@ struct Posted {
   std::string label;
   std::string text;
   std::uint64_t post = 0;
+  bool newest_only = false;  // a real window may keep it for the page to read when it paints
 };
 
 // What a window looks like to the tests.
