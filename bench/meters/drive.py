@@ -39,6 +39,10 @@ FPS = 30  # the meters' rate in the default profile, and the floor's
 # The meter look page, freshly loaded, costs more for about 10 s while the script engine compiles its code:
 # its first meter warms up this long; later meters share that code and warm up only their own painter.
 FIRST_WARM = 12
+# A room taller than the window makes the content area scroll, and WebKitGTK fades its overlay scroll
+# indicator out from about 2 s after the page changes, repainting it (and the box around it and the meter) for
+# about 3 s: a page just shown is measured once that has passed.
+SHOWN_WARM = 6
 DEFAULT_SIZE = (543, 180)  # a meter the main window does not show is measured alone at this size
 HERE = os.path.dirname(os.path.abspath(__file__))
 UI = os.path.join(HERE, "..", "..", "ui")
@@ -140,8 +144,8 @@ class Run:
         self.floor.ask("hide")
         self.last_floor = None  # (size, figures) of the floor measured last, if nothing was measured since
 
-    def measure(self, peer):
-        time.sleep(self.warm)
+    def measure(self, peer, warm=0):
+        time.sleep(max(warm, self.warm))
         return peer.ask("measure %g" % self.seconds)
 
     def floor_at(self, size):
@@ -158,7 +162,7 @@ class Run:
     def in_window(self, skin, meter):
         """The page with the meter, then the same page with the meter's canvas left blank."""
         figures = dict(self.app.ask("show %s %d" % (skin, meter)))
-        figures.update(self.measure(self.app))
+        figures.update(self.measure(self.app, SHOWN_WARM))
         if skin == "modern" and meter < 0:
             return figures
         self.app.ask("blank")
@@ -224,8 +228,8 @@ def main():
         % FPS
     )
     print(
-        "just before and just after each meter (mean, and half their difference); %g s warm-up, %g s per figure"
-        % (warm, seconds)
+        "just before and just after each meter (mean, and half their difference); %g s warm-up (%g s after a page"
+        " is shown in the main window), %g s per figure" % (warm, max(warm, SHOWN_WARM), seconds)
     )
     print()
     print("1. the real main window, home page: web-process CPU of the whole page per painted meter frame, and the")
