@@ -105,11 +105,18 @@ def main():
         % (num(programs, "body_hidden_frames_off_cpu_ms_per_s"), num(receiving, "floor_receive_script_ms_per_s"))
     )
     print(
-        "a frame message costs the bare page %.3f ms as a script, %.3f ms through the shell's extension (%s);"
+        "a frame message costs the bare page %.3f ms as a script, %.3f ms through the shell's extension (%s),"
         % (
             num(receiving, "floor_receive_script_ms_per_message"),
             num(receiving, "floor_receive_extension_ms_per_message"),
             "loaded" if num(receiving, "floor_receive_extension") else "not loaded",
+        )
+    )
+    print(
+        "%.3f ms read from the shell's slot in a timer the page runs anyway (the timer alone: %.0f ms per second);"
+        % (
+            num(receiving, "floor_receive_slot_ms_per_message"),
+            num(receiving, "floor_receive_ticking_ms_per_s"),
         )
     )
     road = "through the extension" if num(programs, "messages_by_extension") else "as scripts"
