@@ -50,7 +50,7 @@ const periodOf = (spin: Animation): number => Number(spin.effect?.getComputedTim
  * meter's frame would repaint the whole page between the record and the meter. A record at rest asks for nothing.
  */
 function useSpinRate(rotor: React.RefObject<HTMLDivElement | null>, spinning: boolean, held: boolean, eased: boolean,
-  restarts: number, onStep: (step: number) => void) {
+  restarts: number, onStep: (step: number) => boolean, sync: React.RefObject<() => void>) {
   const rate = useRef(spinning ? 1 : 0);
   const clock = useRef<SpinClock | null>(null);
   const driven = useRef<Animation | null>(null);
@@ -92,19 +92,21 @@ function useSpinRate(rotor: React.RefObject<HTMLDivElement | null>, spinning: bo
       const time = c.at(now);
       const step = stepAt(time, periodOf(spin));
       if (step !== shown) {
-        spin.currentTime = time;
         shown = step;
-        onStep(step);
+        // A step shown from its picture leaves the hidden rotor where it is (moved, it would be restyled and
+        // repainted for nothing); it is put at the spin's time when the live record shows again.
+        if (!onStep(step)) spin.currentTime = time;
       }
       next(now);
     };
+    sync.current = () => { if (spin.playState !== "idle") spin.currentTime = c.at(performance.now()); };
     if (restored) onStep(shown);
     next(start);
     return () => {
       waiting?.();
       clearTimeout(timer);
     };
-  }, [rotor, spinning, held, eased, restarts, onStep]);
+  }, [rotor, spinning, held, eased, restarts, onStep, sync]);
   return rate;
 }
 
@@ -195,7 +197,9 @@ export function Turntable({ title, artist, artwork, playing, interactive = false
     return spin && spin.playState !== "idle" ? stepAt(Number(spin.currentTime) || 0, periodOf(spin)) : null;
   };
   // Shown from pictures only as the console steps it, untouched by hand and not being exchanged.
-  const showStep = useRecordSteps(root, eased && !hand.held && hand.angle % 360 === 0 && !exchange, artwork, stepNow);
+  const syncSpin = useRef<() => void>(() => undefined);
+  const showStep = useRecordSteps(root, eased && !hand.held && hand.angle % 360 === 0 && !exchange, artwork, stepNow,
+    () => syncSpin.current());
   // The spin's animation is taken away while motion is off and a new one comes with it: each is driven anew.
   const [restarts, setRestarts] = useState(0);
   useEffect(() => {
@@ -211,7 +215,7 @@ export function Turntable({ title, artist, artwork, playing, interactive = false
     el.addEventListener("animationstart", started);
     return () => el.removeEventListener("animationstart", started);
   }, []);
-  const rate = useSpinRate(rotor, playing, hand.held, interactive, restarts, showStep);
+  const rate = useSpinRate(rotor, playing, hand.held, interactive, restarts, showStep, syncSpin);
   useLayoutEffect(() => setEased(interactive && spinOf(rotor.current) !== null), [interactive, restarts]);
   const [coast, setCoast] = useState<{ from: number; to: number } | null>(null);
 

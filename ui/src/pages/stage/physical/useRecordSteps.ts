@@ -11,14 +11,22 @@ const SETTLE_MS = 400;
 const boxOf = (r: DOMRect): Box => ({ left: r.left, top: r.top, width: r.width, height: r.height });
 
 /**
- * `current` answers the step the spin shows now. The answer's `show` is told every new step; it draws it when
- * the record is pictured.
+ * `current` answers the step the spin shows now. The answer is told every new step; it draws it and answers true
+ * when the record is pictured. `onLive` is told when the live record shows again.
  */
-export function useRecordSteps(host: RefObject<HTMLElement | null>, active: boolean, cover: string, current: () => number | null) {
+export function useRecordSteps(host: RefObject<HTMLElement | null>, active: boolean, cover: string, current: () => number | null,
+  onLive: () => void = () => undefined) {
   const pictures = useRef<StepPictures | null>(null);
   const [size, setSize] = useState(0);
   const now = useRef(current);
   now.current = current;
+  const told = useRef(onLive);
+  told.current = onLive;
+  const live = (root: HTMLElement | null | undefined) => {
+    if (!root?.hasAttribute(PICTURED)) return;
+    root.removeAttribute(PICTURED);
+    told.current();
+  };
 
   const parts = () => {
     const root = host.current;
@@ -33,11 +41,13 @@ export function useRecordSteps(host: RefObject<HTMLElement | null>, active: bool
     };
   };
 
-  const show = useCallback((step: number) => {
+  const show = useCallback((step: number): boolean => {
     const { root, canvas } = parts();
-    if (!root?.hasAttribute(PICTURED) || !canvas || !pictures.current) return;
+    if (!root?.hasAttribute(PICTURED) || !canvas || !pictures.current) return false;
+    if (pictures.current.show(canvas, step)) return true;
     // A step without its picture shows the live record.
-    if (!pictures.current.show(canvas, step)) root.removeAttribute(PICTURED);
+    live(root);
+    return false;
   }, []); // eslint-disable-line react-hooks/exhaustive-deps
 
   // A new size shows the live record at once and is pictured once it holds.
@@ -47,7 +57,7 @@ export function useRecordSteps(host: RefObject<HTMLElement | null>, active: bool
     let first = true;
     const sizes = new ResizeObserver(() => {
       if (first) { first = false; return; }
-      host.current?.removeAttribute(PICTURED);
+      live(host.current);
       setSize((n) => n + 1);
     });
     sizes.observe(platter);
@@ -57,7 +67,7 @@ export function useRecordSteps(host: RefObject<HTMLElement | null>, active: bool
   useLayoutEffect(() => {
     const { root } = parts();
     if (!active) {
-      root?.removeAttribute(PICTURED);
+      live(root);
       return undefined;
     }
     let gone = false;
@@ -134,7 +144,7 @@ export function useRecordSteps(host: RefObject<HTMLElement | null>, active: bool
     return () => {
       gone = true;
       clearTimeout(timer);
-      root?.removeAttribute(PICTURED);
+      live(root);
       made?.dispose();
       if (pictures.current === made) pictures.current = null;
     };
