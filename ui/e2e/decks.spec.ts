@@ -56,8 +56,15 @@ test("myspace: a diagonal stroke paints four cells of the signature, and the sta
   expect(painted).toEqual([0, 9, 18, 27]);
   await expect(page.locator(".signature-status")).toHaveText("Saved to my profile");
   await expect(page.locator(".profile-jacket .profile-stamp [data-ink='treble']")).toHaveCount(4);
-  // The skin's button rules leave the cells their inks.
-  const colour = await grid.locator("button").first().evaluate((c) => getComputedStyle(c).backgroundColor);
+  // The skin's button rules leave the cells their inks (read at the ink's own brightness: the cell brightens
+  // with its band as the preview plays).
+  const colour = await grid.locator("button").first().evaluate((c) => {
+    const cell = c as HTMLElement;
+    cell.style.setProperty("--lit", "1");
+    const shown = getComputedStyle(cell).backgroundColor;
+    cell.style.removeProperty("--lit");
+    return shown;
+  });
   expect(colour).toBe("rgb(255, 181, 31)");
   await page.screenshot({ path: shot("decks/myspace.png") });
   expect(errors, "page errors").toEqual([]);
