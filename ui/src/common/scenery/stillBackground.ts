@@ -94,7 +94,8 @@ export function backgroundPicture(layers: Layers, w: number, h: number, overlays
     + "</foreignObject></svg>";
 }
 
-const pixelRatio = () => (window.devicePixelRatio > 0 ? window.devicePixelRatio : 1);
+/** The display's device pixels per CSS pixel, 1 where the engine reports none. */
+export const deviceRatio = (): number => (window.devicePixelRatio > 0 ? window.devicePixelRatio : 1);
 
 export type PictureLoader = (url: string) => Promise<CanvasImageSource>;
 
@@ -151,7 +152,7 @@ export function stillBackground(host: HTMLElement, canvas: HTMLCanvasElement, op
     host.removeAttribute(STILL_ATTRIBUTE);
     const w = host.clientWidth;
     const h = host.clientHeight;
-    const ratio = pixelRatio();
+    const ratio = deviceRatio();
     const corner = host.getBoundingClientRect();
     const overlays = (options.pseudo ?? []).map((p) => overlayOf(host, p, corner)).filter((o): o is Overlay => !!o);
     const folded = overlays.map((o) => o.pseudo.replace(/^:+/, "")).join(" ");
@@ -203,7 +204,7 @@ export function stillBackground(host: HTMLElement, canvas: HTMLCanvasElement, op
   };
   const watchScale = () => {
     scale?.removeEventListener("change", rescaled);
-    scale = typeof window.matchMedia === "function" ? window.matchMedia(`(resolution: ${pixelRatio()}dppx)`) : null;
+    scale = typeof window.matchMedia === "function" ? window.matchMedia(`(resolution: ${deviceRatio()}dppx)`) : null;
     scale?.addEventListener("change", rescaled);
   };
   watchScale();

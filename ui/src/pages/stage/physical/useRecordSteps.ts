@@ -1,6 +1,7 @@
 // Shows the record's spin steps from pictures while the console drives them: the live record stays for
 // everything else (a hand turn, an exchange, a size that has not settled, an engine that cannot picture it).
 import { useCallback, useEffect, useLayoutEffect, useRef, useState, type RefObject } from "react";
+import { deviceRatio } from "../../../common/scenery";
 import { StepPictures, paintedBox, pixelBox, recordRules, translation, underPicture, type Box } from "./recordSteps";
 
 /** Set on the console while its record is shown from pictures. */
@@ -80,7 +81,7 @@ export function useRecordSteps(host: RefObject<HTMLElement | null>, active: bool
       if (!r || !deck || !platter || !hand || !disc || !canvas || !under || !vinyl || !label || !img || typeof XMLSerializer === "undefined") return;
       if (!img.complete) await img.decode().catch(() => undefined);
       if (gone || !(img.naturalWidth > 0)) return;
-      const ratio = window.devicePixelRatio > 0 ? window.devicePixelRatio : 1;
+      const ratio = deviceRatio();
       const discBox = boxOf(disc.getBoundingClientRect());
       const area = pixelBox(discBox, ratio);
       const platterBox = platter.getBoundingClientRect();
