@@ -107,6 +107,25 @@ TEST(LatestSlot, AReaderRacingTheWriterNeverKeepsATornText) {
   RecordProperty("busy", busy);
 }
 
+// The reader trusts no length from the memory: the writer's process could
+// have written anything there. A length past the room is never taken, even
+// one whose count of words wraps to nothing.
+TEST(LatestSlot, ALengthPastTheRoomIsNeverTaken) {
+  const std::uint64_t lengths[] = {4096 - 32 + 1, ~std::uint64_t(0), ~std::uint64_t(0) - 6, std::uint64_t(1) << 63};
+  for (const std::uint64_t n : lengths) {
+    Slot s;
+    auto* words = reinterpret_cast<std::uint64_t*>(s.memory);
+    words[0] = 2;  // one whole write
+    words[1] = n;
+    std::string text = "untouched";
+    std::uint64_t at = 0;
+    Take t = Take::Taken;
+    EXPECT_NO_THROW(t = s.reader.take(text, at)) << n;
+    EXPECT_NE(t, Take::Taken) << n;
+    EXPECT_EQ(text, "untouched") << n;
+  }
+}
+
 TEST(LatestSlot, TheSharedMemoryKeepsItsSizeAndTheReaderCannotWriteIt) {
   auto memory = LatestSlotMemory::create();
   ASSERT_TRUE(memory);

@@ -123,8 +123,9 @@ class LatestSlotReader {
     if (before & 1) return Take::Busy;
     const latest_slot::Word n = get(words_ + 1, std::memory_order_acquire);
     const latest_slot::Word when = get(words_ + 2, std::memory_order_acquire);
+    // Bounded before it is rounded up to words: a length near the top of the range would wrap to none.
+    if (n > room_ * sizeof(latest_slot::Word)) return Take::Busy;
     const std::size_t words = (n + sizeof(latest_slot::Word) - 1) / sizeof(latest_slot::Word);
-    if (words > room_) return Take::Busy;  // a length from a write under way
     copy_.resize(words);
     const latest_slot::Word* from = words_ + latest_slot::kHeadWords;
     for (std::size_t i = 0; i < words; ++i) copy_[i] = get(from + i, std::memory_order_acquire);
