@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { albumColumns, albumHalf, crystalLit, haloRing, haloSpoke, paintCompact, skylineTop, sweepHalf } from "./compact";
 import { AMBER_INK } from "./ink";
 import { meterFrame, recordingContext } from "./tools";
@@ -93,5 +93,46 @@ describe("paintCompact", () => {
     const conic = ctx.calls.filter((c) => c[0] === "conic");
     expect(conic).toHaveLength(3);
     expect(conic[0][1]).toBe(1.2);
+  });
+});
+
+describe("chromatic sweep on a canvas that holds the last frame", () => {
+  afterEach(() => { vi.restoreAllMocks(); });
+
+  /** A context on a real canvas at pixel ratio 1 that notes the rows of each copy onto it and its own fills. */
+  function canvasAt(w: number, h: number) {
+    const copies: [number, number][] = [];
+    const make = (el: HTMLCanvasElement, main: boolean) => Object.assign(recordingContext(), {
+      canvas: el,
+      getTransform: () => ({ a: 1, b: 0, c: 0, d: 1, e: 0, f: 0 }),
+      setTransform: () => undefined,
+      drawImage: (_image: unknown, ...at: number[]) => { if (main) copies.push(at.length > 2 ? [at[1], at[1] + at[3]] : [0, h]); },
+    });
+    vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockImplementation(function (this: HTMLCanvasElement) {
+      return make(this, false) as unknown as CanvasRenderingContext2D;
+    });
+    const el = document.createElement("canvas");
+    el.width = w;
+    el.height = h;
+    return { ctx: make(el, true), copies };
+  }
+
+  it("lays the backdrop again only over the rows the last frame and this one draw, gloss included", () => {
+    const { ctx, copies } = canvasAt(400, 200);
+    const wave = (v: number) => new Array(96).fill(v);
+    paintCompact(ctx, 400, 200, "y2k", 2, levels(1), wave(0.8), 0, 0, null);
+    // Backdrop, ribbon and trace, each copied once; the first frame lays the whole backdrop.
+    expect(copies).toHaveLength(3);
+    expect(copies[0]).toEqual([0, 200]);
+    const loud = copies.splice(0);
+    paintCompact(ctx, 400, 200, "y2k", 2, levels(0), wave(0), 0, 0, null);
+    const [under, ribbon, trace] = copies;
+    for (const drawn of [...loud.slice(1), ribbon, trace]) {
+      expect(under[0]).toBeLessThanOrEqual(drawn[0]);
+      expect(under[1]).toBeGreaterThanOrEqual(drawn[1]);
+    }
+    expect(under[1] - under[0]).toBeLessThan(200);
+    // The gloss is part of the backdrop and of the ribbon's picture: nothing is filled straight onto the canvas.
+    expect(ctx.calls.filter((c) => c[0] === "fillRect")).toEqual([]);
   });
 });

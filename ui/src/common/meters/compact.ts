@@ -193,8 +193,25 @@ function crystalSegment(t: MeterTools, c: Column, k: number, alpha?: number) {
   else t.box(c.x - c.w * 0.36, y + seg * 0.12, c.w * 0.72, seg * 0.76, t.ink[1], alpha);
 }
 
-/** The "y2k" backdrops: a glassy wash, and for "Chromatic sweep" a dark one under a faint grid. */
-const y2kBackdrop = (variant: number, amber: boolean): Backdrop => ({
+/** The "Chromatic sweep" gloss: white at 8 % over the top 45 %. */
+const GLOSS = 0.45;
+function gloss(c: MeterContext, w: number, h: number) {
+  c.globalAlpha = 0.08;
+  c.fillStyle = "#ffffff";
+  c.fillRect(0, 0, w, h * GLOSS);
+  c.globalAlpha = 1;
+}
+
+/** Where the last "Chromatic sweep" frame on each canvas drew over its backdrop. */
+const swept = new WeakMap<object, Rows>();
+
+/**
+ * The "y2k" backdrops: a glassy wash, and for "Chromatic sweep" a dark one under a faint grid. The sweep's
+ * gloss lies over everything, so it is laid once with the backdrop and its ribbon's picture (a white veil over
+ * what is drawn equals the veil over what lies under it and over what is drawn on it), and each frame lays the
+ * backdrop again only where the last frame or this one draws: WebKit shows again only those rows.
+ */
+const y2kBackdrop = (main: MeterContext, variant: number, amber: boolean): Backdrop => ({
   key: `y2k:${variant}:${amber}`,
   paint(t) {
     const { w, h, ink: [bg] } = t;
@@ -207,8 +224,50 @@ const y2kBackdrop = (variant: number, amber: boolean): Backdrop => ({
     t.box(0, 0, w, h, amber ? t.vertical("#532309", "#290e10", "#642c05") : t.vertical("#123663", "#091831", "#134a61"));
     for (let i = 1; i < 15; i += 1) t.line((i / 15) * w, 0, (i / 15) * w, h, "#ffffff", 1, 0.06);
     for (let i = 1; i < 7; i += 1) t.line(0, (i / 7) * h, w, (i / 7) * h, "#ffffff", 1, 0.06);
+    // Drawn straight onto the canvas, the frame lays the gloss last.
+    if (t.ctx !== main) gloss(t.ctx, w, h);
   },
+  areas: variant === 2 ? (_key, held, t) => {
+    const now = sweepPoints(t);
+    const was = swept.get(main);
+    swept.set(main, now);
+    return held && was ? [{ top: Math.min(was.top, now.top), bottom: Math.max(was.bottom, now.bottom) }] : null;
+  } : undefined,
 });
+
+/** Rows of the ribbon and of the trace, worked out once a frame. */
+let pointsOf: { t: MeterTools; ribbon: Rows; trace: Rows; all: Rows } | null = null;
+
+/**
+ * Fills this frame's ribbon outline and trace points; answers the rows they reach. The corners of the ribbon's
+ * edge reach at most the miter limit (10) times half the pen beyond its points.
+ */
+function sweepPoints(t: MeterTools): Rows {
+  if (pointsOf?.t === t) return pointsOf.all;
+  const { w, h, cy, pen } = t;
+  let reach = 0;
+  for (let i = 0; i <= 160; i += 1) {
+    sweep[i] = sweepHalf(t.signal(i / 160), t.level(i / 160)) * h;
+    reach = Math.max(reach, Math.abs(sweep[i]));
+    outlineX[i] = outlineX[321 - i] = (i / 160) * w;
+    outlineY[i] = cy - sweep[i];
+    outlineY[321 - i] = cy + sweep[i];
+  }
+  let top = h;
+  let bottom = 0;
+  for (let i = 0; i < TRACE_POINTS; i += 1) {
+    const f = i / (TRACE_POINTS - 1);
+    traceX[i] = f * w;
+    traceY[i] = cy - 0.14 * t.signal(f) * h;
+    top = Math.min(top, traceY[i]);
+    bottom = Math.max(bottom, traceY[i]);
+  }
+  const ribbon = { top: cy - reach - 5 * pen - 1, bottom: cy + reach + 5 * pen + 1 };
+  const trace = { top: top - pen - 1, bottom: bottom + pen + 1 };
+  const all = { top: Math.min(ribbon.top, trace.top), bottom: Math.max(ribbon.bottom, trace.bottom) };
+  pointsOf = { t, ribbon, trace, all };
+  return all;
+}
 
 function y2k(t: MeterTools, variant: number, phase: number, amber: boolean) {
   const { ctx, w, h, ink: [, a, b, d] } = t;
@@ -244,17 +303,8 @@ function y2k(t: MeterTools, variant: number, phase: number, amber: boolean) {
       ribbon.forEach((colour, i) => g.addColorStop(i / (ribbon.length - 1), colour));
       return g;
     };
-    // The ribbon's half height at each point, and the rows it reaches: the corners of its edge reach at most
-    // the miter limit (10) times half the pen beyond its points.
-    let reach = 0;
-    for (let i = 0; i <= 160; i += 1) {
-      sweep[i] = sweepHalf(t.signal(i / 160), t.level(i / 160)) * h;
-      reach = Math.max(reach, Math.abs(sweep[i]));
-      outlineX[i] = outlineX[321 - i] = (i / 160) * w;
-      outlineY[i] = t.cy - sweep[i];
-      outlineY[321 - i] = t.cy + sweep[i];
-    }
-    const rows = { top: t.cy - reach - 5 * t.pen - 1, bottom: t.cy + reach + 5 * t.pen + 1 };
+    sweepPoints(t);
+    const { ribbon: rows, trace: lines } = pointsOf!;
     const outline = (c: MeterContext) => {
       c.beginPath();
       for (let i = 0; i < 322; i += 1) { if (i === 0) c.moveTo(outlineX[i], outlineY[i]); else c.lineTo(outlineX[i], outlineY[i]); }
@@ -283,19 +333,10 @@ function y2k(t: MeterTools, variant: number, phase: number, amber: boolean) {
       m.stroke();
     };
     // Fill and edge share the gradient: both are drawn solid into a mask that the gradient fills once.
-    const sheet = (c: MeterContext) => { c.fillStyle = across(c); c.fillRect(0, 0, w, h); };
-    if (!stencil(ctx, w, h, "sweep", `${amber}`, sheet, mask, rows, EDGE)) band(ctx, across(ctx));
+    const sheet = (c: MeterContext) => { c.fillStyle = across(c); c.fillRect(0, 0, w, h); gloss(c, w, h); };
+    const layered = stencil(ctx, w, h, "sweep", `${amber}`, sheet, mask, rows, EDGE);
+    if (!layered) band(ctx, across(ctx));
     // The trace's strands overlap, so they are laid whole on a layer of the trace's rows that is copied at 0.74.
-    let top = h;
-    let bottom = 0;
-    for (let i = 0; i < TRACE_POINTS; i += 1) {
-      const f = i / (TRACE_POINTS - 1);
-      traceX[i] = f * w;
-      traceY[i] = t.cy - 0.14 * t.signal(f) * h;
-      top = Math.min(top, traceY[i]);
-      bottom = Math.max(bottom, traceY[i]);
-    }
-    const lines = { top: top - t.pen - 1, bottom: bottom + t.pen + 1 };
     const trace = layer(ctx, w, h, "trace", "", (c) => {
       c.beginPath();
       c.lineWidth = strands(c, traceX, traceY, TRACE_POINTS, t.pen);
@@ -308,14 +349,14 @@ function y2k(t: MeterTools, variant: number, phase: number, amber: boolean) {
       t.trace((f) => t.cy - 0.14 * t.signal(f) * h, "#ffffff");
       ctx.globalAlpha = 1;
     }
-    t.box(0, 0, w, h * 0.45, "#ffffff", 0.08);
+    if (!layered) gloss(ctx, w, h);
   }
 }
 
 /** Draws one frame of a "modern" or "y2k" meter in CSS pixels. */
 export const paintCompact: Painter = (ctx, w, h, skin, variant, levels, waveform, phase, pulse, ink) => {
   const amber = ink?.[0] === "#ffcc51";
-  const under = skin === "y2k" ? y2kBackdrop(variant, amber) : variant === 2 ? haloBackdrop(w, h) : MODERN_BACKDROP;
+  const under = skin === "y2k" ? y2kBackdrop(ctx, variant, amber) : variant === 2 ? haloBackdrop(w, h) : MODERN_BACKDROP;
   const t = meterFrame(ctx, w, h, skin, levels, waveform, ink, under);
   if (skin === "y2k") y2k(t, variant, phase, amber);
   else modern(t, variant, pulse);

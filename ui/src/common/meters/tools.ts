@@ -139,8 +139,8 @@ export interface MeterTools {
 export interface Backdrop {
   key: string;
   paint(t: MeterTools): void;
-  /** `held`: the canvas still holds the last frame, laid under this backdrop at this size. */
-  areas?(key: string, held: boolean): readonly Rows[] | null;
+  /** `held`: the canvas still holds the last frame, laid under this backdrop at this size; `t`: this frame's tools. */
+  areas?(key: string, held: boolean, t: MeterTools): readonly Rows[] | null;
 }
 
 /**
@@ -157,6 +157,7 @@ export interface ClearAreas { key: string; areas: readonly Rows[] }
 export function meterFrame(ctx: MeterContext, w: number, h: number, skin: ThemeId, levels: ArrayLike<number>,
   waveform: ArrayLike<number>, ink?: Ink | null, under?: Backdrop, clear?: ClearAreas): MeterTools {
   const colours = ink ?? BASE_INK[skin];
+  const tools = frameTools(ctx, w, h, colours, levels, waveform);
   const fill = (c: MeterContext) => {
     c.fillStyle = colours[0];
     c.fillRect(0, 0, w, h);
@@ -165,7 +166,7 @@ export function meterFrame(ctx: MeterContext, w: number, h: number, skin: ThemeI
     backdrop(ctx, w, h, `${under.key}:${colours.join()}`, (c) => {
       fill(c);
       under.paint(frameTools(c, w, h, colours, levels, waveform));
-    }, under.areas && ((key, held) => under.areas!(key, held)));
+    }, under.areas && ((key, held) => under.areas!(key, held, tools)));
   } else {
     const held = holdsFrame(ctx, w, h, clear?.key ?? "");
     if (skin === "ascii") {
@@ -173,7 +174,7 @@ export function meterFrame(ctx: MeterContext, w: number, h: number, skin: ThemeI
       else ctx.clearRect(0, 0, w, h);
     } else if (skin !== "orbital") fill(ctx);
   }
-  return frameTools(ctx, w, h, colours, levels, waveform);
+  return tools;
 }
 
 function frameTools(ctx: MeterContext, w: number, h: number, colours: Ink, levels: ArrayLike<number>,
