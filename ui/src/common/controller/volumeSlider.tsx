@@ -1,6 +1,6 @@
 // The Spotify volume slider. One draft value is shared by every slider of the
 // page, so two sliders never fight while one is dragged.
-import { useCallback, useEffect, useId, useRef, useState, useSyncExternalStore } from "react";
+import { memo, useCallback, useEffect, useId, useRef, useState, useSyncExternalStore } from "react";
 import { ADJUST_KEYS } from "../../shell/formAids";
 import type { ControllerStore } from "./types";
 import { useControllerValue } from "./hooks";
@@ -176,7 +176,9 @@ export interface VolumeSliderProps {
   label?: string;
 }
 
-export function VolumeSliderView({ store, work, className = "volume-slider", label = "Spotify volume" }: VolumeSliderProps) {
+// Renders only for its own values, not with its page at each state (every second while playing): each update of a
+// range input writes its name and type again.
+export const VolumeSliderView = memo(function VolumeSliderView({ store, work, className = "volume-slider", label = "Spotify volume" }: VolumeSliderProps) {
   const { value, error, bind } = useVolumeSlider(store, work);
   return (
     <label className={className}>
@@ -185,4 +187,4 @@ export function VolumeSliderView({ store, work, className = "volume-slider", lab
       {error ? <small role="alert">{error}</small> : null}
     </label>
   );
-}
+});

@@ -13,3 +13,4 @@ export {
 export { pixelRatio, plateBudget, useCanvasPlate, type PlatePaint } from "./plate";
 export { WINDOW_HIDDEN_ATTRIBUTE, WINDOW_RESTORED_EVENT, onWindowShown, useWindowHidden, windowHidden } from "./hidden";
 export { HeldBox, holdBox, useHeldBox, useLaidOutAlone } from "./heldBox";
+export { MovingRange, type MovingRangeProps } from "./movingRange";

@@ -2,7 +2,8 @@ import { act } from "react";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { createTrackedWork } from "../controller/work";
 import { fakeStore, media, type FakeStore } from "./testing";
-import { PlaybackTimelineView, SEEK_UNCONFIRMED } from "./Timeline";
+import { useControllerState } from "../controller/hooks";
+import { PlaybackTimelineView, SceneVolumeView, SEEK_UNCONFIRMED } from "./Timeline";
 import { keyOn, setInputValue } from "../testing/events";
 import { mountTestRoot } from "../testing/root";
 
@@ -92,6 +93,28 @@ describe("timeline control", () => {
     expect(view.host.querySelector("[role=alert]")!.textContent).toBe(SEEK_UNCONFIRMED);
     await act(async () => store.set({ track: 1, media: media({ title: "Next" }) }));
     expect(view.host.querySelector("[role=alert]")).toBeNull();
+  });
+
+  test("a new position writes the seek slider's value and its text, and nothing on the volume slider", async () => {
+    const store = fakeStore();
+    const work = createTrackedWork();
+    // As the players do: the row renders with every state.
+    function Controls() {
+      useControllerState(store);
+      return <><PlaybackTimelineView store={store} work={work} /><SceneVolumeView store={store} work={work} /></>;
+    }
+    view.render(<Controls />);
+    const seen: string[] = [];
+    const observer = new MutationObserver((records) => {
+      for (const r of records) seen.push(`${(r.target as Element).getAttribute("aria-label")} ${r.attributeName}`);
+    });
+    for (const input of view.host.querySelectorAll("input")) observer.observe(input, { attributes: true });
+    await act(async () => store.setPosition(75));
+    seen.push(...observer.takeRecords().map((r) => `${(r.target as Element).getAttribute("aria-label")} ${r.attributeName}`));
+    observer.disconnect();
+    expect(seen.sort()).toEqual(["Seek playback aria-valuetext", "Seek playback value"]);
+    const seek = view.host.querySelector<HTMLInputElement>("input[aria-label='Seek playback']")!;
+    expect([seek.value, seek.getAttribute("aria-valuetext")]).toEqual(["75", "1:15 of 3:20"]);
   });
 
   test("disabled without a seekable track; the preview's duration stands in", () => {

@@ -15,6 +15,7 @@ import type { ControllerState, ControllerStore } from "../controller/types";
 import { VolumeSliderView } from "../controller/volumeSlider";
 import { work as pageWork, type TrackedWork } from "../controller/work";
 import { useHeldBox } from "../render/heldBox";
+import { MovingRange } from "../render/movingRange";
 import { confirmedSeek, displayPosition, SEEK_TEXT } from "./seek";
 import { seekValueText, useSeekSlider } from "./seekSlider";
 import { trackerFor } from "./tracker";
@@ -125,8 +126,7 @@ export function PlaybackTimelineView({ store, work = pageWork, compact = false, 
           {formatTime(shown)}
         </span>
       ) : null}
-      <input
-        type="range"
+      <MovingRange
         aria-label="Seek playback"
         min={0}
         max={duration > 0 ? duration : 1}
@@ -134,7 +134,7 @@ export function PlaybackTimelineView({ store, work = pageWork, compact = false, 
         value={shown}
         disabled={!canSeek || duration <= 0}
         aria-busy={pending}
-        aria-valuetext={seekValueText(shown, duration, pending)}
+        valueText={seekValueText(shown, duration, pending)}
         {...handlers}
       />
       {showTimes ? <span className="timeline-time">{formatTime(duration)}</span> : null}

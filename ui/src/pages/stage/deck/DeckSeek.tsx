@@ -1,6 +1,7 @@
 // The decks' seek slider: the shared adjustment of the seek sliders, where a
 // held (repeating) key cancels the change, so nothing seeks until a fresh press
 // and release.
+import { MovingRange } from "../../../common/render";
 import { seekValueText, useSeekSlider } from "../../../common/timeline";
 
 export interface DeckSeekProps {
@@ -24,8 +25,7 @@ export function DeckSeek({ label, className, duration, position, pending, enable
   const max = duration > 0 ? duration : 1;
   const shown = Math.min(max, Math.max(0, draft ?? position));
   return (
-    <input
-      type="range"
+    <MovingRange
       className={className}
       aria-label={label}
       min={0}
@@ -34,7 +34,7 @@ export function DeckSeek({ label, className, duration, position, pending, enable
       value={shown}
       disabled={!enabled || duration <= 0}
       aria-busy={pending}
-      aria-valuetext={seekValueText(shown, duration, pending)}
+      valueText={seekValueText(shown, duration, pending)}
       {...handlers}
     />
   );

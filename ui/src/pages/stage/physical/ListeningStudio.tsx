@@ -1,7 +1,7 @@
 // The risograph skin's listening studio: a record table that becomes a
 // sunlit listening room with blinds, a pendant lamp, a sound print to keep
 // and a drawer of sleeves (this session's and a stored shelf).
-import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent } from "react";
+import { memo, useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent } from "react";
 import { controller, useController } from "../../../common/controller";
 import { errorText, safeArtwork } from "../../../common/controller/checks";
 import { CoverExchangeContext, useCoverExchange } from "../../../common/media/cover";
@@ -136,6 +136,17 @@ function Drawer({ recent, onClose, pull }: { recent: Sleeve[]; onClose(): void; 
   );
 }
 
+// The room renders with every state (each second while playing); the slider only when the blinds move, as each
+// update of a range input writes its name and type again.
+const Blinds = memo(function Blinds({ value, onChange }: { value: number; onChange(value: number): void }) {
+  return (
+    <label className="studio-blinds">
+      <span>Window blinds</span>
+      <input type="range" min={0} max={8} step={1} value={value} onChange={(e) => { const v = Number(e.currentTarget.value); if (isBlind(v)) onChange(v); }} />
+    </label>
+  );
+});
+
 export function ListeningStudio({ track, clean, suspended, scope, song, controls, jacket, stage, store = controller }: MechanicalProps) {
   const state = useController(store);
   const [room, setRoom, roomMessage] = useStoredState(ROOM_KEY, false, isBool);
@@ -195,10 +206,7 @@ export function ListeningStudio({ track, clean, suspended, scope, song, controls
           {Array.from({ length: 10 }, (_, i) => <span key={i} className="studio-slat" style={{ transform: `scaleY(${1.03 - 0.115 * blind})` }} />)}
         </div>
         <span className="studio-sun" style={{ opacity: blind / 11 }} aria-hidden="true" />
-        <label className="studio-blinds">
-          <span>Window blinds</span>
-          <input type="range" min={0} max={8} step={1} value={blind} onChange={(e) => { const v = Number(e.currentTarget.value); if (isBlind(v)) setBlind(v); }} />
-        </label>
+        <Blinds value={blind} onChange={setBlind} />
         <button type="button" className="studio-print-key" aria-label="Keep this sound print" aria-pressed={print !== null} onClick={keepPrint}>
           <svg ref={printRef} className="studio-print" data-fixed={print ? "true" : "false"} viewBox="0 0 120 120" aria-hidden="true">
             {PRINT_ARCS.map((d, i) => <path key={d} d={d} strokeWidth={widths[i]} />)}
