@@ -7,6 +7,7 @@ import {
   asciiArea, catArms, catFace, catLoudness, catSays, focusPoint, heartPixel, ledLit, needleAngle, noteGlyph, paintTheme,
   starFill, terminalGlyph, terminalGrid,
 } from "./painters";
+import { canvasAt, type Box } from "./testing";
 import { recordingContext } from "./tools";
 
 const levels = (v: number) => new Array<number>(36).fill(v);
@@ -37,40 +38,16 @@ describe("see-through meters", () => {
 });
 
 describe("see-through frames on a canvas that holds the last one", () => {
-  type Box = [number, number, number, number];
   /** Contexts on real canvases at pixel ratio 2, noting clears and copies in device pixels. */
-  function canvasAt(w: number, h: number) {
+  function canvasOf(w: number, h: number) {
     const clears: Box[] = [];
     const copies: Box[] = [];
-    const make = (el: HTMLCanvasElement, main: boolean) => {
-      const ctx = recordingContext();
-      let m = { a: 2, b: 0, c: 0, d: 2, e: 0, f: 0 };
-      const saved: (typeof m)[] = [];
-      const device = (x: number, y: number, bw: number, bh: number): Box => [m.a * x + m.e, m.d * y + m.f, m.a * bw, m.d * bh];
-      return Object.assign(ctx, {
-        canvas: el,
-        getTransform: () => m,
-        setTransform: (a: number, b: number, c: number, d: number, e: number, f: number) => { m = { a, b, c, d, e, f }; },
-        save: () => { saved.push(m); },
-        restore: () => { m = saved.pop() ?? m; },
-        clearRect: (x: number, y: number, bw: number, bh: number) => { if (main) clears.push(device(x, y, bw, bh)); },
-        drawImage: (image: HTMLCanvasElement, x: number, y: number) => { if (main) copies.push([...device(x, y, 0, 0).slice(0, 2), image.width, image.height] as Box); },
-        // Text as wide as 0.6 of its size a letter, reaching half its size up and down.
-        measureText: (text: string) => {
-          const size = Number(/(\d+)px/.exec(ctx.font)?.[1] ?? 10);
-          const side = 0.3 * size * [...text].length;
-          return { actualBoundingBoxLeft: side, actualBoundingBoxRight: side, actualBoundingBoxAscent: size / 2, actualBoundingBoxDescent: size / 2 };
-        },
-        getImageData: (_x: number, _y: number, bw: number, bh: number) => ({ data: new Uint8ClampedArray(bw * bh * 4) }),
-      });
-    };
-    vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockImplementation(function (this: HTMLCanvasElement) {
-      return make(this, false) as unknown as CanvasRenderingContext2D;
-    });
-    const el = document.createElement("canvas");
-    el.width = w * 2;
-    el.height = h * 2;
-    return { ctx: make(el, true), clears, copies };
+    const ctx = canvasAt(w, h, (_ctx, main, device) => ({
+      clearRect: (x: number, y: number, bw: number, bh: number) => { if (main) clears.push(device(x, y, bw, bh)); },
+      drawImage: (image: HTMLCanvasElement, x: number, y: number) => { if (main) copies.push([...device(x, y, 0, 0).slice(0, 2), image.width, image.height] as Box); },
+      getImageData: (_x: number, _y: number, bw: number, bh: number) => ({ data: new Uint8ClampedArray(bw * bh * 4) }),
+    }));
+    return { ctx, clears, copies };
   }
   /** Whether the part of `b` on a canvas of `w` × `h` device pixels lies inside one of `areas`. */
   const inside = (b: Box, areas: Box[], w: number, h: number) => {
@@ -84,7 +61,7 @@ describe("see-through frames on a canvas that holds the last one", () => {
     ["terminal spectrum, wide", 1, 1018, 180, 0.62], ["terminal spectrum, small", 1, 240, 60, 1],
     ["star pulse, wide", 2, 1018, 180, 0.25], ["star pulse, tall", 2, 200, 420, 0.65],
   ] as const)("%s: clears only where it draws, the last frame's glyphs included", (_name, variant, w, h, share) => {
-    const { ctx, clears, copies } = canvasAt(w, h);
+    const { ctx, clears, copies } = canvasOf(w, h);
     paintTheme(ctx, w, h, "ascii", variant, levels(1), [], 3, 1, null, {});
     expect(clears).toEqual([[0, 0, w * 2, h * 2]]);
     const first = copies.splice(0);
@@ -98,7 +75,7 @@ describe("see-through frames on a canvas that holds the last one", () => {
   });
 
   it("clears the whole canvas for a petted cat, levels out of range, a new meter or a new size", () => {
-    const { ctx, clears } = canvasAt(600, 180);
+    const { ctx, clears } = canvasOf(600, 180);
     const full = (w: number, h: number) => [[0, 0, w * 2, h * 2]];
     const frame = (variant: number, w: number, value: number, petted?: number) => {
       clears.length = 0;

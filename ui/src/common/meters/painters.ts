@@ -10,6 +10,9 @@ import { paintSky } from "./play/orbital/paint";
 import { SkyPlay } from "./play/orbital/sky";
 import type { Rows } from "./layers";
 import { meterFrame, peakOf, type Backdrop, type ClearAreas, type MeterTools } from "./tools";
+import { vuFrame } from "./vu";
+
+export { needleAngle } from "./vu";
 
 /** A canvas under 80 px high draws the reduced versions. */
 export const isSmall = (h: number) => h < 80;
@@ -291,33 +294,12 @@ function anime(t: MeterTools, phase: number, play: { point?: { x: number; y: num
   t.discs(petals, "#e59598");
 }
 
-/** A VU needle angle for a peak over −0.84..0.84 rad. */
-export const needleAngle = (peak: number) => -0.84 + 1.68 * Math.min(1, Math.max(0, peak));
 /** Hi-fi stack lit segments of 13. */
 export const ledLit = (level: number) => Math.max(0, Math.min(13, Math.round(level * 13)));
 
-function retro(t: MeterTools, variant: number, inked: boolean) {
-  const { w, h, ink: [bg, a, b, d] } = t;
-  if (variant === 0) {
-    t.columns(2, (c) => {
-      const face = inked ? mix(b, a, 0.2) : "#f3e6c4";
-      t.box(c.x - c.w * 0.45, h * 0.08, c.w * 0.9, h * 0.84, face);
-      const px = c.x;
-      const py = h * 0.85;
-      const r = Math.min(c.w * 0.4, h * 0.7);
-      for (let k = 0; k < 31; k += 1) {
-        const angle = -0.84 + (1.68 * k) / 30;
-        const long = k % 5 === 0;
-        const x0 = px + Math.sin(angle) * r * (long ? 0.82 : 0.88);
-        const y0 = py - Math.cos(angle) * r * (long ? 0.82 : 0.88);
-        t.line(x0, y0, px + Math.sin(angle) * r, py - Math.cos(angle) * r, k >= 24 ? "#d0261c" : bg, 1);
-      }
-      const angle = needleAngle(c.peak);
-      t.line(px, py, px + Math.sin(angle) * r * 0.95, py - Math.cos(angle) * r * 0.95, d, t.pen);
-      t.glyph(c.i === 0 ? "LO" : "HI", px, h * 0.2, Math.min(Math.max(8, h * 0.1), h * 0.2), bg);
-    });
-    return;
-  }
+/** "Hi-fi stack": 24 columns of 13 LED segments. */
+function hifi(t: MeterTools, inked: boolean) {
+  const { w, h, ink: [bg, a, , d] } = t;
   t.box(0, 0, w, h, inked ? bg : "#061113");
   const seg = (h * 0.9) / 13;
   t.columns(24, (c) => {
@@ -419,7 +401,8 @@ export const paintTheme: Painter = (ctx, w, h, skin, variant, levels, waveform, 
   if (skin === "modern" || skin === "y2k") { paintCompact(ctx, w, h, skin, variant, levels, waveform, phase, pulse, ink); return; }
   const p = (play ?? {}) as MeterPlay;
   const lagoon = skin === "aero" ? lagoonBackdrop(lagoonOf(play), play instanceof LagoonPlay, w, h, variant, phase, peakOf(levels, 0, 5)) : null;
-  const under = lagoon ? lagoon.backdrop : skin === "cyberpunk" ? crossSky(p) : undefined;
+  const vu = skin === "retro" && variant === 0 ? vuFrame((ctx as { canvas?: object }).canvas, w, h, levels, ink !== null) : null;
+  const under = lagoon ? lagoon.backdrop : vu ? vu.backdrop : skin === "cyberpunk" ? crossSky(p) : undefined;
   const area = skin === "ascii" ? asciiArea(w, h, variant, levels, pulse, p) : null;
   const clear: ClearAreas | undefined = area ? { key: `ascii:${variant}`, areas: [area] } : undefined;
   const t = meterFrame(ctx, w, h, skin, levels, waveform, ink, under, clear);
@@ -427,7 +410,7 @@ export const paintTheme: Painter = (ctx, w, h, skin, variant, levels, waveform, 
     case "ascii": ascii(t, variant, phase, pulse, p); break;
     case "cyberpunk": cyberpunk(t, phase, p); break;
     case "anime": anime(t, phase, p); break;
-    case "retro": retro(t, variant, ink !== null); break;
+    case "retro": if (vu) vu.draw(t); else hifi(t, ink !== null); break;
     case "aero": { const own = lagoonOf(play); paintLagoon(t, variant, phase, own, own.time, lagoon?.cloud); break; }
     case "myspace": myspace(t, variant); break;
     case "xp": xp(t); break;
