@@ -1,4 +1,4 @@
-import { act, useState } from "react";
+import { act, useInsertionEffect, useRef, useState } from "react";
 import { describe, expect, test, vi } from "vitest";
 import { setInputValue } from "../testing/events";
 import { mountTestRoot } from "../testing/root";
@@ -43,6 +43,25 @@ describe("moving range", () => {
     // The newest handler hears the change.
     await act(async () => setInputValue(input, 30));
     expect(onChange).toHaveBeenLastCalledWith("30");
+  });
+
+  test("a new value is on the element before the component around it lays out its held box", async () => {
+    const seen: string[] = [];
+    let set: (v: number) => void = () => undefined;
+    function Row() {
+      const [v, setV] = useState(10);
+      set = setV;
+      const row = useRef<HTMLDivElement>(null);
+      // Where a held box lays itself out alone (useHeldBox), the row's changes must already be made.
+      useInsertionEffect(() => {
+        const input = row.current?.querySelector("input");
+        if (input) seen.push(`${input.value} ${input.getAttribute("aria-valuetext")}`);
+      });
+      return <div ref={row}><MovingRange min={0} max={100} value={v} valueText={`${v} s`} /></div>;
+    }
+    view.render(<Row />);
+    await act(async () => set(20));
+    expect(seen.at(-1)).toBe("20 20 s");
   });
 
   test("the first change to the value the element started with is still heard", async () => {

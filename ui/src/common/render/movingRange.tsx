@@ -4,7 +4,7 @@
 // style change of the page. Here the element updates only when one of its other
 // properties changes; its value and value text are written to it directly, and
 // only when they differ.
-import { memo, useLayoutEffect, useMemo, useRef, type InputHTMLAttributes, type Ref } from "react";
+import { memo, useInsertionEffect, useLayoutEffect, useMemo, useRef, type InputHTMLAttributes, type Ref } from "react";
 
 type Handler = (...args: never[]) => unknown;
 
@@ -39,7 +39,7 @@ export function MovingRange({ value, valueText, ...props }: MovingRangeProps) {
   for (const [k, v] of Object.entries(props)) if (!(k in handlers)) rest[k] = v;
 
   // After every update: a new minimum, maximum or step may have moved the value the element holds.
-  useLayoutEffect(() => {
+  const write = () => {
     const el = input.current;
     if (!el) return;
     const text = String(value);
@@ -52,6 +52,10 @@ export function MovingRange({ value, valueText, ...props }: MovingRangeProps) {
     }
     if (el.getAttribute("value") !== text) el.setAttribute("value", text);
     if (el.getAttribute("aria-valuetext") !== valueText) el.setAttribute("aria-valuetext", valueText);
-  });
+  };
+  // With the element's own changes, before the components around it lay out a held box (see useLaidOutAlone);
+  // a new element has its reference only after, with the layout effects.
+  useInsertionEffect(write);
+  useLayoutEffect(write);
   return <Range inputRef={input} {...rest} {...handlers} />;
 }
