@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { cubicBezier } from "./follow";
-import { pulseAt, stepPulses, stepAnimations, type Pulse } from "./stepped";
+import { pulseAt, stepFrames, stepPulses, stepAnimations, type Pulse } from "./stepped";
 
 /** An animation as the page reports it: looping or not, running until paused. */
 function fake(iterations: number, currentTime = 0) {
@@ -77,6 +77,55 @@ describe("stepped decorations", () => {
     expect(clock.asked()).toBe(1);
     expect(late.currentTime).toBe(100);
     stop();
+  });
+});
+
+describe("stepped frames", () => {
+  /** Timers and frames in one queue by due time; a frame comes `frameMs` after it is asked for. */
+  function queue(frameMs: number) {
+    let now = 0;
+    let due: Array<{ cb: () => void; at: number }> = [];
+    const add = (cb: () => void, ms: number) => { const t = { cb, at: now + ms }; due.push(t); return t; };
+    const drop = (t: unknown) => { due = due.filter((d) => d !== t); };
+    return {
+      h: { now: () => now, later: add, cancel: drop, frame: (cb: () => void) => add(cb, frameMs), cancelFrame: drop },
+      /** Runs what is due next; the time it moved the clock to. */
+      next(): number {
+        due.sort((x, y) => x.at - y.at);
+        const t = due.shift();
+        if (!t) return -1;
+        now = t.at;
+        t.cb();
+        return now;
+      },
+    };
+  }
+
+  it("draws in the host's frames at the rate with the time since the start, and stops", () => {
+    const q = queue(0);
+    const times: number[] = [];
+    const stop = stepFrames((t) => times.push(t), 8, q.h);
+    for (let i = 0; i < 5; i += 1) q.next();
+    expect(times).toEqual([0, 125, 250]);
+    stop();
+    while (q.next() >= 0);
+    expect(times).toHaveLength(3);
+  });
+
+  it("keeps its beat through frames a little late and starts afresh after one a whole step late", () => {
+    const q = queue(30);
+    const times: number[] = [];
+    const stop = stepFrames((t) => times.push(t), 8, q.h);
+    for (let i = 0; i < 6; i += 1) q.next();
+    // Timers at 125 and 250 ms, each frame 30 ms after: the lateness is not added up.
+    expect(times).toEqual([30, 155, 280]);
+    stop();
+    const slow = queue(300);
+    const seen: number[] = [];
+    const stopSlow = stepFrames((t) => seen.push(t), 8, slow.h);
+    for (let i = 0; i < 4; i += 1) slow.next();
+    expect(seen).toEqual([300, 725]);
+    stopSlow();
   });
 });
 

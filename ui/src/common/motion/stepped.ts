@@ -11,7 +11,7 @@ export const DECOR_FPS = 15;
 /** How long to wait before looking again when the root holds no looping animation. */
 const IDLE_LOOK_MS = 500;
 
-interface Host {
+export interface Host {
   now(): number;
   later(cb: () => void, ms: number): unknown;
   cancel(handle: unknown): void;
@@ -92,6 +92,41 @@ export function stepAnimations(root: Element, fps = DECOR_FPS, host: Host = brow
     if (frame !== null) host.cancelFrame(frame);
     for (const a of held) if (a.playState === "paused") a.play();
     held.clear();
+  };
+}
+
+/**
+ * Calls `draw` with the time since the start, `fps` times a second, each call in a display frame the host gives
+ * (one that repaints anyway, or one a meter leaves free). The returned function stops it.
+ */
+export function stepFrames(draw: (time: number) => void, fps: number, host: Host = browser): () => void {
+  const start = host.now();
+  const interval = 1000 / fps;
+  let due = start;
+  let timer: unknown = null;
+  let frame: unknown = null;
+  let stopped = false;
+  const wait = () => {
+    const now = host.now();
+    // A step more than a whole interval late (a long task, a slept machine) starts afresh rather than catching up.
+    due = now - due > interval ? now + interval : due + interval;
+    timer = host.later(wake, Math.max(0, due - now));
+  };
+  function wake() {
+    timer = null;
+    frame = host.frame(step);
+  }
+  function step() {
+    frame = null;
+    if (stopped) return;
+    draw(host.now() - start);
+    wait();
+  }
+  frame = host.frame(step);
+  return () => {
+    stopped = true;
+    if (timer !== null) host.cancel(timer);
+    if (frame !== null) host.cancelFrame(frame);
   };
 }
 

@@ -1,0 +1,158 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { pulseAt } from "../../common/motion/stepped";
+import { placement, stripCanvas, type StripDrawing } from "./stripCanvas";
+import { LAG_MS, rise, STRIP_DRAWINGS, STRIP_PULSE } from "./stripDrawings";
+
+/** A 2D context that keeps each fill and stroke with the alpha it was made at. */
+function recorder() {
+  const marks: Array<{ op: "fill" | "stroke"; alpha: number; style: string }> = [];
+  const state = { globalAlpha: 1, fillStyle: "", strokeStyle: "" };
+  const ctx = new Proxy(state, {
+    get(target, key) {
+      if (key in target) return target[key as keyof typeof target];
+      if (key === "fill" || key === "stroke") {
+        return () => marks.push({ op: key, alpha: target.globalAlpha, style: key === "fill" ? target.fillStyle : target.strokeStyle });
+      }
+      return () => undefined;
+    },
+    set(target, key, value) {
+      (target as Record<string | symbol, unknown>)[key] = value;
+      return true;
+    },
+  }) as unknown as CanvasRenderingContext2D;
+  return { ctx, marks };
+}
+
+describe("strip placement", () => {
+  it.each([
+    // A whole 200 × 120 box on whole pixels: the viewBox fills it.
+    { svg: [10, 300, 200, 120], ratio: 1, left: 10, width: 200, pixels: [200, 120], scale: 1, x: 0, y: 0 },
+    // Half a pixel across: the canvas starts on the pixel before and the drawing half a pixel in.
+    { svg: [10.5, 300, 200, 120], ratio: 1, left: 10, width: 201, pixels: [201, 120], scale: 1, x: 0.5, y: 0 },
+    // Twice as dense: the bitmap doubles, the half pixel is a whole device pixel.
+    { svg: [10.5, 300, 200, 120], ratio: 2, left: 10.5, width: 200, pixels: [400, 240], scale: 2, x: 0, y: 0 },
+    // A narrower box fits the viewBox to its width and centres it from top to bottom, as "xMidYMid meet".
+    { svg: [0, 300, 150, 120], ratio: 1, left: 0, width: 150, pixels: [150, 120], scale: 0.75, x: 0, y: 15 },
+  ])("puts the viewBox where the SVG shows it ($svg at $ratio)", ({ svg, ratio, left, width, pixels, scale, x, y }) => {
+    const [l, t, w, h] = svg;
+    const p = placement({ left: 0, top: 280, width: 240, height: 120 }, { left: l, top: t, width: w, height: h }, ratio);
+    expect(p).toMatchObject({ left, top: 20, width, pixelsW: pixels[0], pixelsH: pixels[1], scale, x, y });
+    expect(p.clip).toEqual([l * ratio - Math.floor(l * ratio), 0, w * ratio, h * ratio]);
+  });
+});
+
+describe("strip drawings", () => {
+  it.each([
+    // Thin lines pulse from the place of their 0.55; the strip's 0.8 is taken into each piece.
+    { theme: "modern", pieces: 10, op: "stroke", rest: 0.55 * 0.8, scale: 0.8 },
+    // Keys are filled with the colour at 30 %.
+    { theme: "retro", pieces: 22, op: "fill", rest: 0.3 * 0.8, scale: 0.3 * 0.8 },
+  ] as const)("$theme: each piece in the pulse, its lag ahead, and still at rest", ({ theme, pieces, op, rest, scale }) => {
+    const drawing = STRIP_DRAWINGS[theme]!;
+    const still = recorder();
+    drawing.draw(still.ctx, null, "rgb(1, 2, 3)");
+    expect(still.marks).toHaveLength(pieces);
+    expect(still.marks.every((m) => m.op === op && m.style === "rgb(1, 2, 3)")).toBe(true);
+    for (const m of still.marks) expect(m.alpha).toBeCloseTo(rest, 6);
+    const moving = recorder();
+    drawing.draw(moving.ctx, 500, "red");
+    moving.marks.forEach((m, i) => expect(m.alpha).toBeCloseTo(pulseAt(STRIP_PULSE, 500 + LAG_MS * i) * scale, 6));
+  });
+});
+
+describe("bubble rise", () => {
+  // As the keyframes "from translateY(0) opacity 0; 15% opacity 0.9; to translateY(-110px) opacity 0" eased in:
+  // the easing runs over each keyframe's stretch, so the opacity peaks at 15 % and the rise eases over the whole.
+  it.each([
+    { time: 0, dy: 0, opacity: 0 },
+    { time: 960, dy: -4.02, opacity: 0.9 },
+    { time: 3200, dy: -34.69, opacity: 0.697 },
+    { time: 6399.9, dy: -110, opacity: 0 },
+  ])("at $time ms", ({ time, dy, opacity }) => {
+    const r = rise(time, 0);
+    expect(r.dy).toBeCloseTo(dy, 1);
+    expect(r.opacity).toBeCloseTo(opacity, 2);
+    // Each bubble runs 0.71 s ahead of the one before it.
+    const third = rise(time - LAG_MS * 2, 2);
+    expect(third.dy).toBeCloseTo(r.dy, 6);
+    expect(third.opacity).toBeCloseTo(r.opacity, 6);
+  });
+});
+
+describe("strip canvas", () => {
+  let strip: HTMLDivElement;
+  let svg: SVGSVGElement;
+  let canvas: HTMLCanvasElement;
+  let drawn: Array<number | null>;
+  let frames: Array<() => void>;
+  let timers: Array<() => void>;
+  const drawing: StripDrawing = { fps: 8, draw: (_ctx, time) => drawn.push(time) };
+  const host = {
+    now: () => 0,
+    later: (cb: () => void) => timers.push(cb),
+    cancel: () => { timers = []; },
+    frame: (cb: () => void) => frames.push(cb),
+    cancelFrame: () => { frames = []; },
+  };
+  const flush = () => { for (const f of frames.splice(0)) f(); };
+
+  beforeEach(() => {
+    drawn = [];
+    frames = [];
+    timers = [];
+    document.documentElement.setAttribute("data-motion", "on");
+    strip = document.createElement("div");
+    svg = document.createElementNS("http://www.w3.org/2000/svg", "svg");
+    canvas = document.createElement("canvas");
+    strip.append(svg, canvas);
+    document.body.append(strip);
+    vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockReturnValue(recorder().ctx);
+    vi.spyOn(svg, "getClientRects").mockReturnValue([{}] as unknown as DOMRectList);
+    vi.spyOn(svg, "getBoundingClientRect").mockReturnValue({ left: 0, top: 0, width: 200, height: 120 } as DOMRect);
+  });
+  afterEach(() => {
+    strip.remove();
+    document.documentElement.removeAttribute("data-motion");
+    vi.restoreAllMocks();
+  });
+
+  it("steps while it may move, drawing in the host's frames, and stops", () => {
+    const stop = stripCanvas(strip, svg, canvas, drawing, false, { host, ink: () => "red" });
+    expect(drawn).toEqual([0]);
+    flush();
+    expect(drawn).toEqual([0, 0]);
+    expect(timers).toHaveLength(1);
+    expect([canvas.width, canvas.height]).toEqual([200, 120]);
+    stop();
+    expect(timers).toHaveLength(0);
+  });
+
+  it("draws once at rest while paused or without motion, asks for nothing more, and moves when motion returns", async () => {
+    const stop = stripCanvas(strip, svg, canvas, drawing, true, { host, ink: () => "red" });
+    flush();
+    expect(drawn).toEqual([null, null]);
+    expect(timers).toHaveLength(0);
+    stop();
+    drawn = [];
+    document.documentElement.setAttribute("data-motion", "off");
+    const again = stripCanvas(strip, svg, canvas, drawing, false, { host, ink: () => "red" });
+    flush();
+    expect(drawn.every((t) => t === null)).toBe(true);
+    expect(timers).toHaveLength(0);
+    document.documentElement.setAttribute("data-motion", "on");
+    await Promise.resolve();
+    flush();
+    expect(drawn.at(-1)).toBe(0);
+    expect(timers).toHaveLength(1);
+    again();
+  });
+
+  it("draws nothing and asks for nothing while the strip is hidden", () => {
+    vi.spyOn(svg, "getClientRects").mockReturnValue([] as unknown as DOMRectList);
+    const stop = stripCanvas(strip, svg, canvas, drawing, false, { host, ink: () => "red" });
+    flush();
+    expect(drawn).toEqual([]);
+    expect(frames.length + timers.length).toBe(0);
+    stop();
+  });
+});

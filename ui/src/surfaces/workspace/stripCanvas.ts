@@ -1,0 +1,185 @@
+// The sidebar strip's moving drawing on one canvas. A step that changes a
+// style inside an SVG makes WebKit lay the whole SVG out again; a canvas step
+// is a few strokes and one copy of pixels. The canvas lies over the strip's
+// empty SVG, which keeps the layout: the drawing takes that SVG's box and its
+// viewBox's fit, and each device pixel lands where the SVG put it.
+import { deviceRatio } from "../../common/scenery";
+import { stepFrames, type Host } from "../../common/motion/stepped";
+
+/** The drawing's own units, the SVG's viewBox. */
+export const STRIP_W = 200;
+export const STRIP_H = 120;
+
+export interface StripDrawing {
+  /** Steps a second while it moves. */
+  fps: number;
+  /**
+   * Draws the strip `time` ms into its motion, or at rest when null, in the viewBox's units onto a clear canvas,
+   * in `ink` (the strip's colour). The strip's own opacity is the drawing's to take in.
+   */
+  draw(ctx: CanvasRenderingContext2D, time: number | null, ink: string): void;
+  /** What the drawing shows at `time`, for a drawing that moves in steps: a step that shows the same is skipped. */
+  shows?(time: number): string;
+}
+
+/** Where the drawing lies on its canvas, in device pixels. */
+export interface Placement {
+  /** The canvas box in CSS pixels from the strip's corner, on whole device pixels. */
+  left: number;
+  top: number;
+  width: number;
+  height: number;
+  /** The bitmap's size. */
+  pixelsW: number;
+  pixelsH: number;
+  /** Device pixels per viewBox unit and the viewBox's corner on the bitmap. */
+  scale: number;
+  x: number;
+  y: number;
+  /** The SVG's box on the bitmap, outside which it shows nothing. */
+  clip: [number, number, number, number];
+}
+
+interface Box { left: number; top: number; width: number; height: number }
+
+/**
+ * The canvas over `svg` (boxes from the viewport, CSS px) inside `strip` at `ratio` device pixels per CSS pixel:
+ * whole device pixels around the SVG's box, with the viewBox fitted and centred in it as the SVG does.
+ */
+export function placement(strip: Box, svg: Box, ratio: number): Placement {
+  const x0 = Math.floor(svg.left * ratio);
+  const y0 = Math.floor(svg.top * ratio);
+  const pixelsW = Math.ceil((svg.left + svg.width) * ratio) - x0;
+  const pixelsH = Math.ceil((svg.top + svg.height) * ratio) - y0;
+  const fit = Math.min(svg.width / STRIP_W, svg.height / STRIP_H);
+  return {
+    left: x0 / ratio - strip.left,
+    top: y0 / ratio - strip.top,
+    width: pixelsW / ratio,
+    height: pixelsH / ratio,
+    pixelsW,
+    pixelsH,
+    scale: fit * ratio,
+    x: (svg.left + (svg.width - STRIP_W * fit) / 2) * ratio - x0,
+    y: (svg.top + (svg.height - STRIP_H * fit) / 2) * ratio - y0,
+    clip: [svg.left * ratio - x0, svg.top * ratio - y0, svg.width * ratio, svg.height * ratio],
+  };
+}
+
+export interface StripCanvasOptions {
+  /** Where the steps run: a host whose frames a meter leaves free, say. */
+  host?: Host;
+  /** The strip's colour (a read of the style sheet, made again only after something above it changed). */
+  ink?: (canvas: HTMLCanvasElement) => string;
+}
+
+const readInk = (canvas: HTMLCanvasElement) => getComputedStyle(canvas).color;
+
+/**
+ * Keeps `drawing` on `canvas`, laid over `svg` (an empty SVG of the strip's viewBox) inside `strip`: stepped
+ * while it may move (not paused, motion and effects on in the document, the page in sight, the strip shown),
+ * else drawn once at rest and left alone. The returned function stops it.
+ */
+export function stripCanvas(strip: HTMLElement, svg: Element, canvas: HTMLCanvasElement, drawing: StripDrawing,
+  paused: boolean, options: StripCanvasOptions = {}): () => void {
+  const ctx = canvas.getContext("2d");
+  if (!ctx) return () => undefined;
+  const host = options.host;
+  const ink = options.ink ?? readInk;
+  const doc = canvas.ownerDocument;
+  const root = doc.documentElement;
+  let place: (Placement & { ratio: number }) | null = null;
+  let colour: string | null = null;
+  let stop: (() => void) | null = null;
+  let clock = 0;
+  let rest: unknown = null;
+  // What the canvas shows now, when the drawing says (undefined after anything that changes it otherwise).
+  let showing: string | undefined;
+
+  const measure = () => {
+    const ratio = deviceRatio();
+    const p = placement(strip.getBoundingClientRect(), svg.getBoundingClientRect(), ratio);
+    // Only what changed is written: the same value written again would still restyle the canvas.
+    const s = canvas.style;
+    const was = place;
+    if (p.left !== was?.left) s.left = `${p.left}px`;
+    if (p.top !== was?.top) s.top = `${p.top}px`;
+    if (p.width !== was?.width) s.width = `${p.width}px`;
+    if (p.height !== was?.height) s.height = `${p.height}px`;
+    if (canvas.width !== p.pixelsW) canvas.width = p.pixelsW;
+    if (canvas.height !== p.pixelsH) canvas.height = p.pixelsH;
+    place = { ...p, ratio };
+  };
+  const paint = (time: number | null) => {
+    if (!place || place.ratio !== deviceRatio()) measure();
+    const p = place!;
+    if (!p.pixelsW || !p.pixelsH) return;
+    showing = time === null ? undefined : drawing.shows?.(time);
+    colour ??= ink(canvas);
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.globalAlpha = 1;
+    ctx.globalCompositeOperation = "source-over";
+    ctx.clearRect(0, 0, canvas.width, canvas.height);
+    ctx.save();
+    ctx.beginPath();
+    ctx.rect(...p.clip);
+    ctx.clip();
+    ctx.setTransform(p.scale, 0, 0, p.scale, p.x, p.y);
+    drawing.draw(ctx, time, colour);
+    ctx.restore();
+  };
+  // The strip's SVG has no box while the strip is hidden (a narrow or short window).
+  const shown = () => svg.getClientRects().length > 0;
+  const moving = () => !paused && root.getAttribute("data-motion") === "on" && root.getAttribute("data-fx") !== "off"
+    && doc.visibilityState !== "hidden" && shown();
+  const frame = (cb: () => void) => (host ? host.frame(cb) : requestAnimationFrame(cb));
+  const cancelFrame = (h: unknown) => (host ? host.cancelFrame(h) : cancelAnimationFrame(h as number));
+  const update = () => {
+    if (moving()) {
+      if (rest !== null) cancelFrame(rest);
+      rest = null;
+      stop ??= stepFrames((t) => {
+        clock = t;
+        if (showing === undefined || drawing.shows?.(t) !== showing) paint(t);
+      }, drawing.fps, host);
+      return;
+    }
+    stop?.();
+    stop = null;
+    if (rest !== null || !shown()) return;
+    rest = frame(() => {
+      rest = null;
+      paint(null);
+    });
+  };
+
+  // A new size clears the bitmap: it is drawn again before the page is painted.
+  const sizes = typeof ResizeObserver === "function" ? new ResizeObserver(() => {
+    place = null;
+    update();
+    if (shown()) paint(stop ? clock : null);
+  }) : null;
+  sizes?.observe(strip);
+  sizes?.observe(svg);
+  // Whatever above the strip changes (the theme, the accent, the motion setting) may change its colour, its place
+  // or whether it moves: they are read again at the next drawing.
+  const above = typeof MutationObserver === "function" ? new MutationObserver(() => {
+    colour = null;
+    place = null;
+    showing = undefined;
+    update();
+  }) : null;
+  for (let el = strip.parentElement; el; el = el.parentElement) above?.observe(el, { attributes: true });
+  doc.addEventListener("visibilitychange", update);
+  if (shown()) paint(moving() ? 0 : null);
+  update();
+  return () => {
+    stop?.();
+    stop = null;
+    if (rest !== null) cancelFrame(rest);
+    rest = null;
+    sizes?.disconnect();
+    above?.disconnect();
+    doc.removeEventListener("visibilitychange", update);
+  };
+}
