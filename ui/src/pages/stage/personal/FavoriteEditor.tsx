@@ -26,8 +26,8 @@ const draftOf = (p: ProfilePage): Draft => (p.record
     durationSeconds: p.record.durationSeconds, artwork: p.record.artwork }
   : { title: "", artist: "", album: "", artwork: "" });
 
-export function FavoriteEditor({ profile, setProfile, state }: {
-  profile: ProfilePage; setProfile: (p: ProfilePage) => void; state: ControllerState;
+export function FavoriteEditor({ profile, setProfile, playing }: {
+  profile: ProfilePage; setProfile: (p: ProfilePage) => void; playing: SongSource | null;
 }) {
   const [draft, setDraft] = useState<Draft | null>(null);
   const [error, setError] = useState("");
@@ -36,7 +36,6 @@ export function FavoriteEditor({ profile, setProfile, state }: {
   const alive = useRef(true);
   useEffect(() => () => { alive.current = false; }, []);
   const record = profile.record;
-  const playing = playingSource(state);
 
   /** Saves over the favourite shown now; a newer save drops an older one's result. */
   const save = (source: SongSource | null) => {

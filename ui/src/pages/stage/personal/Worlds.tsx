@@ -1,7 +1,7 @@
 // The myspace room: a handmade music profile page around the playing song,
 // with its sections in two columns on a patterned or personal wallpaper.
 import { useEffect, useMemo, useRef, useState, type CSSProperties, type ReactNode } from "react";
-import { controller, cssUrl, useControllerState } from "../../../common/controller";
+import { controller, cssUrl, sameFields, useControllerValue } from "../../../common/controller";
 import type { ControllerState } from "../../../common/controller/types";
 import { coverWall } from "../../../common/scenery";
 import {
@@ -10,7 +10,8 @@ import {
 } from "../../../common/profile/records";
 import { trackKey } from "../../../common/timeline";
 import type { RoomProps } from "../props";
-import { FavoriteEditor } from "./FavoriteEditor";
+import type { SongSource } from "../../../common/media/song";
+import { FavoriteEditor, playingSource } from "./FavoriteEditor";
 import { useProfilePictures, type ProfilePictures } from "./pictures";
 import { MixtapeList, SectionEditor, songText, type TapeSong } from "./profileSections";
 import { Emblem, Sticker } from "./stickers";
@@ -26,6 +27,19 @@ export function tapeSong(state: ControllerState): TapeSong | null {
   // The key leaves out the session so the song is known again after a restart.
   return text ? { text, key: trackKey({ ...state, _sessionId: undefined }) } : null;
 }
+
+/** What the room shows of playback: the playing song (for the mixtape and the favourite) and whether it plays. */
+interface Playback { song: TapeSong | null; source: SongSource | null; playing: boolean }
+
+const playbackOf = (state: ControllerState): Playback => ({
+  song: tapeSong(state), source: playingSource(state), playing: state.media?.playing === true,
+});
+
+const sameOrBoth = <T extends object>(a: T | null, b: T | null) => a === b || (!!a && !!b && sameFields(a, b));
+
+// The state comes again every second while playing (the position): the room renders only when what it shows changes.
+const samePlayback = (a: Playback, b: Playback) =>
+  a.playing === b.playing && sameOrBoth(a.song, b.song) && sameOrBoth(a.source, b.source);
 
 function Weave({ picture, profile, pin }: { picture: string | null; profile: ProfilePage; pin: number }) {
   if (picture) {
@@ -48,7 +62,7 @@ interface Parts {
   card: MusicCard; setCard: (c: MusicCard) => void;
   paper: PaperStyle; setPaper: (p: PaperStyle) => void;
   sections: Sections; setSections: (s: Sections) => void;
-  pictures: ProfilePictures; state: ControllerState;
+  pictures: ProfilePictures; playback: Playback;
   jacket: ReactNode; scope: ReactNode; interactive: boolean;
 }
 
@@ -100,7 +114,7 @@ function SectionBody({ id, p }: { id: SectionId; p: Parts }) {
         <div className="club-bulletin">
           <h4>My bulletin</h4>
           {profile.notes ? <p className="club-notes">{profile.notes}</p> : null}
-          <FavoriteEditor profile={profile} setProfile={p.setProfile} state={p.state} />
+          <FavoriteEditor profile={profile} setProfile={p.setProfile} playing={p.playback.source} />
         </div>
       );
     case "survey":
@@ -116,8 +130,8 @@ function SectionBody({ id, p }: { id: SectionId; p: Parts }) {
     case "meter":
       return <div className="club-meter">{p.scope}</div>;
     case "mix":
-      return <MixtapeList sections={sections} setSections={p.setSections} song={tapeSong(p.state)} interactive={p.interactive}
-        playing={p.state.media?.playing === true} />;
+      return <MixtapeList sections={sections} setSections={p.setSections} song={p.playback.song} interactive={p.interactive}
+        playing={p.playback.playing} />;
   }
 }
 
@@ -134,14 +148,14 @@ export function Profile({ visible, jacket, track, controls, scope, clean, suspen
   const [paper, setPaper, paperMessage] = usePaperStyle();
   const [sections, setSections, sectionsMessage] = useSections();
   const pictures = useProfilePictures();
-  const state = useControllerState(store);
+  const playback = useControllerValue(store, playbackOf, samePlayback);
   const [editing, setEditing] = useState(false);
   const page = useRef<HTMLElement>(null);
   // Every paper is opaque: the window's wall under the page need not be painted under every meter frame.
   useEffect(() => (page.current ? coverWall(page.current) : undefined), []);
   const status = pictures.error || paperMessage || cardMessage || pageMessage || sectionsMessage;
   const parts: Parts = {
-    profile, setProfile, card, setCard, paper, setPaper, sections, setSections, pictures, state, jacket, scope,
+    profile, setProfile, card, setCard, paper, setPaper, sections, setSections, pictures, playback, jacket, scope,
     interactive: !clean && !suspended,
   };
   const columns = useMemo(() => ([["profile", sections.profile], ["playlist", sections.playlist]] as const), [sections]);

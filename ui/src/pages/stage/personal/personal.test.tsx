@@ -1,4 +1,4 @@
-import { act } from "react";
+import { act, Profiler } from "react";
 import { describe, expect, it } from "vitest";
 import { createPreviewStore } from "../../../common/controller";
 import { PICTURE_EVENT } from "../../../common/media/profileImages";
@@ -77,6 +77,27 @@ describe("mixtape", () => {
 });
 
 describe("profile room", () => {
+  it("renders again for a new song, not for the position moving on", async () => {
+    const store = createPreviewStore();
+    let commits = 0;
+    view.render(
+      <Profiler id="room" onRender={() => { commits += 1; }}>
+        <Profile skin="myspace" track={track} index={0} visible fullscreen={false} clean={false} suspended={false}
+          scope={null} song={null} controls={null} jacket={null} store={store} />
+      </Profiler>,
+    );
+    // The first state names the song.
+    await act(() => store.dispatch({ type: "seek", seconds: 30 }));
+    const shown = commits;
+    await act(() => store.dispatch({ type: "seek", seconds: 31 }));
+    await act(() => store.dispatch({ type: "seek", seconds: 32 }));
+    expect(commits).toBe(shown);
+    await act(() => store.dispatch({ type: "next" }));
+    expect(commits).toBeGreaterThan(shown);
+    click("Add this song to my list (0/8)");
+    expect(stored<Sections>(SECTIONS_KEY).tape).toEqual(["Solstice Engine · The Quiet Relay · Long Day"]);
+  });
+
   it("switches a section to the end of the other column; me, music and meter stay", () => {
     const s = switchColumn(defaultSections(), "stickers");
     expect(s.profile).toEqual(["me", "bulletin", "survey"]);
