@@ -52,6 +52,7 @@ const char* kModule =
     "const remote = document.createElement('img');\n"
     "remote.src = 'https://example.com/x.png';\n"
     "document.body.append(remote);\n"
+    "if (location.search === '?pull-early') window.earlyPull = window.__PLINKARD__.pull();\n"
     "window.moduleRan = true;\n";
 
 Files& files() {
@@ -500,6 +501,19 @@ TEST(GtkBackend, NewestFramesWaitForThePageToReadThem) {
     ASSERT_TRUE(page_until(*main, "return got.messages.length === 1;"));
     EXPECT_EQ(*page(*main, "return got.messages[0][0];"), 600);
     EXPECT_EQ(pull(*main), false);
+
+    // One that read before the shell greeted it has its frames kept from the first.
+    (void)page(*main, "setTimeout(() => { location.href = 'index.html?pull-early'; }); return true;");
+    ASSERT_TRUE(page_until(*main, "return " LOADED " && location.search === '?pull-early';"));
+    ASSERT_TRUE(page(*main, listen));
+    ASSERT_TRUE(on_expected_road(*main));
+    EXPECT_EQ(*page(*main, "return window.earlyPull;"), false);
+    ASSERT_TRUE(until([&] { return gtk::page_frames_read_when_painted(*main); }));
+    EXPECT_EQ(frame(*main, 800), PagePost::Posted);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(*page(*main, "return got.messages.length;"), 0);
+    EXPECT_EQ(pull(*main), true);
+    EXPECT_EQ(*page(*main, "return got.messages[0][0];"), 800);
 
     // A window destroyed while frames are being written for it: the writer hears it is gone.
     WindowOptions mini;

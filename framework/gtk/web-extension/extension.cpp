@@ -38,6 +38,7 @@ struct Channel {
   std::uint64_t document = 0;
   bool greeted = false;
   bool announced = false;
+  bool asked = false;     // it pulled before its hello: it is announced with the hello
   std::string text, out;  // keep their storage for the next frame
 
   void forget() {
@@ -72,6 +73,16 @@ JSCValue* message_function(WebKitWebPage* page) {
   return channel->function;
 }
 
+// Tells the shell, once a document, that it reads the slot: from then on
+// frames wait there for it instead of being sent.
+void announce(WebKitWebPage* page, Channel* channel) {
+  if (channel->announced) return;
+  channel->announced = true;
+  webkit_web_page_send_message_to_view(
+      page, webkit_user_message_new(kExtensionPulling, g_variant_new_uint64(channel->document)), nullptr, nullptr,
+      nullptr);
+}
+
 // The hello of a document: its count and the view's slot, mapped for reading.
 void greeted(WebKitWebPage* page, WebKitUserMessage* message) {
   Channel* channel = channel_of(page);
@@ -87,23 +98,22 @@ void greeted(WebKitWebPage* page, WebKitUserMessage* message) {
   if (fd >= 0) close(fd);
   // What it holds was written for an earlier document.
   if (channel->slot) channel->slot->reader().skip();
+  if (channel->slot && channel->asked) announce(page, channel);
 }
 
 // The page's pull: the newest frame message not yet taken, as the
 // milliseconds since the shell wrote it, a line end and its text; else null.
-// The first pull of a greeted document tells the shell to write frames here.
+// The first pull of a document tells the shell to write frames here (one
+// made before its hello, at the hello).
 JSCValue* pull(gpointer data) {
   auto* page = static_cast<WebKitWebPage*>(data);
   JSCContext* context = jsc_context_get_current();
   Channel* channel = channel_of(page);
   const char* uri = webkit_web_page_get_uri(page);
-  if (!channel || !channel->greeted || !channel->slot || !uri || !is_app_url(uri)) return jsc_value_new_null(context);
-  if (!channel->announced) {
-    channel->announced = true;
-    webkit_web_page_send_message_to_view(
-        page, webkit_user_message_new(kExtensionPulling, g_variant_new_uint64(channel->document)), nullptr, nullptr,
-        nullptr);
-  }
+  if (!channel || !uri || !is_app_url(uri)) return jsc_value_new_null(context);
+  if (!channel->greeted) channel->asked = true;
+  if (!channel->greeted || !channel->slot) return jsc_value_new_null(context);
+  announce(page, channel);
   std::uint64_t written = 0;
   auto taken = LatestSlotReader::Take::Busy;
   // A write takes well under a microsecond: a pull that meets one asks again, a few times at most.
@@ -166,6 +176,7 @@ void on_window_object(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame
   channel->forget();
   channel->greeted = false;  // until its own hello
   channel->announced = false;
+  channel->asked = false;
   JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
   JSCValue* function = jsc_value_new_function(context, "pull", G_CALLBACK(pull), page, nullptr, JSC_TYPE_VALUE, 0);
   jsc_context_set_value(context, "__plinkardPull", function);

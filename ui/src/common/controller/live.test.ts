@@ -320,15 +320,17 @@ describe("frames", () => {
   test("a frame the shell kept is read when a painter reads, aged from when the shell had it", async () => {
     const s = setup();
     await s.store.initialize();
+    // The page says it reads them before anything paints: until then the shell sends every frame.
+    expect(s.bridge.pulls()).toBe(1);
     s.clock.now = 5000;
     s.bridge.keepNewest({ plinkard: "controller-frame", payload: { sessionId: "s1", frame: frame() } }, 400);
     expect(s.store.frame(5000).bands).toHaveLength(4);
     // Painters reading in the same instant share one pull; a later read pulls again.
     expect(s.store.frame(5000).bands).toHaveLength(4);
-    expect(s.bridge.pulls()).toBe(1);
+    expect(s.bridge.pulls()).toBe(2);
     s.clock.now = 5601;
     expect(s.store.frame(5601).bands).toHaveLength(36); // 1001 ms since the shell had it
-    expect(s.bridge.pulls()).toBe(2);
+    expect(s.bridge.pulls()).toBe(3);
     // One kept long before it was read is silent at once; the tray pulls nothing at all.
     s.bridge.keepNewest({ plinkard: "controller-frame", payload: { sessionId: "s1", frame: frame() } }, 1500);
     s.clock.now = 5700;

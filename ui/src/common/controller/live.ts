@@ -473,6 +473,9 @@ export class LiveStore implements ControllerStore {
           }
         });
         this.registered.add("page-message");
+        // Said at once: the shell keeps frames for a page that reads them when it paints instead of sending each,
+        // so a page with nothing painting them (the home visualizer off, another page) is sent none.
+        b.pullPageMessages();
       }
     }
     await once(this.eventName("controller-status"), (p) => this.onStatus(p));
