@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { drawGlyph, drawGlyphs } from "./glyphs";
+import { drawGlyph, drawGlyphs, glyphColumn } from "./glyphs";
 import { recordingContext } from "./tools";
 
 describe("meter glyphs", () => {
@@ -74,5 +74,29 @@ describe("meter glyphs", () => {
     const gradient = main.createLinearGradient(0, 0, 1, 0);
     drawGlyph(main, "x", 5, 6, 10, gradient);
     expect(main.calls.filter((c) => c[0] === "fillText")).toHaveLength(1);
+  });
+  it.each([
+    ["glyphs lying apart", [["=", 40.4], ["+", 20.6], ["@", 3]]],
+    ["glyphs sharing pixels", [["=", 20], ["+", 28]]],
+    ["a single glyph", [["#", 7.5]]],
+  ] as const)("a column of %s is copied at any x onto the pixels drawGlyphs copies it to", (_, rows) => {
+    const at = (x: number) => rows.map(([text, y], i) => ({ text, x, y, colour: i === 0 ? "#00ff00" : "#ff0000" }));
+    const xs = [0, 10.4, 10.6, 30.5, 99.49];
+    for (const x of xs) drawGlyphs(main, at(x), 12);
+    const expected = copies();
+    const made = sprites.length;
+    main.calls.length = 0;
+    const draw = glyphColumn(main, at(0), 12);
+    for (const x of xs) draw(x);
+    expect(copies()).toEqual(expected);
+    expect(sprites, "no bitmap made again").toHaveLength(made);
+  });
+
+  it("a column under a turned transform writes its text at each x", () => {
+    const turned = Object.assign(main, { getTransform: () => ({ a: 0, b: 1, c: -1, d: 0, e: 0, f: 0 }) });
+    const draw = glyphColumn(turned, [{ text: "=", x: 0, y: 2, colour: "#ff0000" }, { text: "+", x: 0, y: 40, colour: "#ff0000" }], 12);
+    draw(5);
+    draw(9);
+    expect(main.calls.filter((c) => c[0] === "fillText").map((c) => c.slice(1, 4))).toEqual([["=", 5, 2], ["+", 5, 40], ["=", 9, 2], ["+", 9, 40]]);
   });
 });

@@ -149,3 +149,43 @@ export function drawGlyphs(ctx: MeterContext, glyphs: readonly PlacedGlyph[], si
   if (el) copy(own, el, left, top, m);
   else for (const p of placed) copy(own, p.s.el, p.dx, p.dy, m);
 }
+
+/**
+ * Glyphs of one size that share one x (given at x = 0), drawn at any x as `drawGlyphs` draws them there: their
+ * bitmaps, places and group are found once, each drawing only rounds its x. For columns of the same glyphs.
+ */
+export function glyphColumn(ctx: MeterContext, column: readonly PlacedGlyph[], size: number,
+  transform = glyphTransform(ctx)): (x: number) => void {
+  const m = transform;
+  const plain = (x: number) => drawGlyphs(ctx, column.map((g) => ({ ...g, x })), size, m);
+  if (column.length === 0 || !m || m.b !== 0 || m.c !== 0 || m.a !== m.d || !(m.a > 0)) return plain;
+  const own = ctx as LayerContext;
+  const font = fontOf(size);
+  const found: Sprite[] = [];
+  for (const g of column) {
+    const s = sprite(own, g.text, font, g.colour, m.a);
+    if (!s) return plain;
+    found.push(s);
+  }
+  // Each glyph's corner less the column's whole-pixel x, as `drawGlyphs` places it.
+  const dxs = found.map((s) => -s.ox);
+  const dys = column.map((g, i) => Math.round(m.d * g.y + m.f) - found[i].oy);
+  let el: HTMLCanvasElement | null = null;
+  const left = Math.min(...dxs);
+  const top = Math.min(...dys);
+  if (column.length > 1) {
+    let key = `${m.a}|${font}`;
+    column.forEach((g, i) => { key += `|${g.colour}|${dxs[i] - left},${dys[i] - top},${g.text.length}:${g.text}`; });
+    const had = groups.get(key);
+    if (had === undefined) {
+      if (groups.size >= GROUP_LIMIT) groups.clear();
+      el = group(own, found.map((s, i) => ({ s, dx: dxs[i], dy: dys[i] })), left, top);
+      groups.set(key, el);
+    } else el = had;
+  }
+  return (x) => {
+    const base = Math.round(m.a * x + m.e);
+    if (el) copy(own, el, base + left, top, m);
+    else for (let i = 0; i < found.length; i += 1) copy(own, found[i].el, base + dxs[i], dys[i], m);
+  };
+}

@@ -117,13 +117,20 @@ function ascii(t: MeterTools, variant: number, phase: number, pulse: number, pla
     const y0 = (h + g.gh) / 2;
     const cw = g.gw / g.cols;
     const rh = g.gh / g.rows;
-    // A column's glyphs go together: a column of the same height looks the same wherever it stands.
-    const column: PlacedGlyph[] = [];
+    // A column's glyphs go together: a column of the same height looks the same wherever it stands, so each
+    // height is laid out once a frame and copied to every column that has it.
+    const heights = new Map<number, (x: number) => void>();
     for (let c = 0; c < g.cols; c += 1) {
       const n = Math.round(t.peak(c, g.cols) * g.rows);
-      column.length = 0;
-      for (let r = 0; r < n; r += 1) column.push({ text: terminalGlyph(r, g.rows), x: x0 + (c + 0.5) * cw, y: y0 - (r + 0.5) * rh, colour: r === n - 1 ? b : a });
-      t.glyphs(column, rh);
+      if (n <= 0) continue;
+      let draw = heights.get(n);
+      if (!draw) {
+        const column: PlacedGlyph[] = [];
+        for (let r = 0; r < n; r += 1) column.push({ text: terminalGlyph(r, g.rows), x: 0, y: y0 - (r + 0.5) * rh, colour: r === n - 1 ? b : a });
+        draw = t.column(column, rh);
+        heights.set(n, draw);
+      }
+      draw(x0 + (c + 0.5) * cw);
     }
   } else {
     for (let i = 0; i < 36; i += 1) {

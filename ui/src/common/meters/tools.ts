@@ -2,7 +2,7 @@
 // shares. Drawing goes through the small `MeterContext` so tests can record it.
 import { BASE_INK, type Ink } from "./ink";
 import { sampleAt, TRACE_POINTS } from "./engine";
-import { drawGlyph, drawGlyphs, glyphTransform, type PlacedGlyph } from "./glyphs";
+import { drawGlyph, drawGlyphs, glyphColumn, glyphTransform, type PlacedGlyph } from "./glyphs";
 import { backdrop, clearRows, holdsFrame, type Matrix, type Rows } from "./layers";
 import type { ThemeId } from "../theme/themes";
 
@@ -129,6 +129,8 @@ export interface MeterTools {
   glyph(text: string, x: number, y: number, size: number, colour: MeterFill): void;
   /** Glyphs of one size, as `glyph` draws them one after another (copied together where they lie apart). */
   glyphs(glyphs: readonly PlacedGlyph[], size: number): void;
+  /** Glyphs of one size given at x = 0, drawn at any x as `glyphs` draws them there (laid out once). */
+  column(glyphs: readonly PlacedGlyph[], size: number): (x: number) => void;
 }
 
 /**
@@ -266,6 +268,10 @@ function frameTools(ctx: MeterContext, w: number, h: number, colours: Ink, level
     glyphs(glyphs, size) {
       if (transform === undefined) transform = glyphTransform(ctx);
       drawGlyphs(ctx, glyphs, size, transform);
+    },
+    column(glyphs, size) {
+      if (transform === undefined) transform = glyphTransform(ctx);
+      return glyphColumn(ctx, glyphs, size, transform);
     },
   };
   return tools;
