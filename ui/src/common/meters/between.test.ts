@@ -70,6 +70,29 @@ describe("steps between meter frames", () => {
     expect(ran).toEqual(["step"]);
   });
 
+  it("gives a step kept apart a free frame of its own, in the order they waited", () => {
+    const host = fakeHost();
+    const beat = createMeterBeat(host);
+    const ran: string[] = [];
+    beat.frame(true);
+    beat.between(() => ran.push("strip"));
+    beat.between(() => ran.push("disc"), true);
+    beat.between(() => ran.push("lights"));
+    beat.between(() => ran.push("record"), true);
+    const free = () => { beat.frame(false); return ran.splice(0); };
+    expect(free()).toEqual(["strip", "lights"]);
+    expect(free()).toEqual(["disc"]);
+    // One that came while the others waited goes after them.
+    beat.between(() => ran.push("strip"));
+    expect(free()).toEqual(["record"]);
+    expect(free()).toEqual(["strip"]);
+    // A meter painting every frame leaves none free: each still runs once the wait is up.
+    beat.between(() => ran.push("disc"), true);
+    beat.frame(true);
+    host.pass(50);
+    expect(ran).toEqual(["disc"]);
+  });
+
   it("forgets a cancelled step, waiting or not", () => {
     const host = fakeHost();
     const beat = createMeterBeat(host);

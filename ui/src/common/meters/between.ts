@@ -3,7 +3,9 @@
 // it (unless most of that box is waste): a decoration that steps in the same
 // update as a meter frame makes the meter's repaint cover everything between
 // the two. A live meter runs these steps in a display frame where it paints
-// nothing; with no meter running they run with the next display frame.
+// nothing; with no meter running they run with the next display frame. Steps
+// far from the others (a disc across the page from the sidebar) may ask for
+// such a frame of their own, for the same reason.
 
 /** A meter that has not looked at a display frame for this long (ms) is not running. */
 const QUIET_MS = 50;
@@ -24,11 +26,14 @@ const browser: Host = {
   cancel: (h) => clearTimeout(h as ReturnType<typeof setTimeout>),
 };
 
-interface Waiting { run: () => void; timer: unknown }
+interface Waiting { run: () => void; timer: unknown; apart: boolean }
 
 export interface MeterBeat {
-  /** Runs `cb` in a display frame without a meter frame; the answer cancels it. */
-  between(cb: () => void): () => void;
+  /**
+   * Runs `cb` in a display frame without a meter frame (`apart`: without any other step either); the answer
+   * cancels it.
+   */
+  between(cb: () => void, apart?: boolean): () => void;
   /** Told by a meter at each display frame it looks at, whether it painted in it. */
   frame(painted: boolean): void;
 }
@@ -42,13 +47,13 @@ export function createMeterBeat(host: Host = browser): MeterBeat {
     w.run();
   };
   return {
-    between(cb) {
+    between(cb, apart = false) {
       if (host.now() - looked > QUIET_MS) {
         const handle = host.frame(cb);
         return () => host.cancelFrame(handle);
       }
       // A meter that paints every display frame (or stops) leaves none between: then the step waits no longer.
-      const w: Waiting = { run: cb, timer: null };
+      const w: Waiting = { run: cb, timer: null, apart };
       w.timer = host.later(() => settle(w), QUIET_MS);
       waiting.add(w);
       return () => {
@@ -58,15 +63,18 @@ export function createMeterBeat(host: Host = browser): MeterBeat {
     frame(painted) {
       looked = host.now();
       if (painted) return;
-      for (const w of [...waiting]) settle(w);
+      // The step that has waited longest goes first: one kept apart alone, else all the others together.
+      const first = waiting.values().next().value;
+      if (first?.apart) settle(first);
+      else for (const w of [...waiting]) if (!w.apart) settle(w);
     },
   };
 }
 
 const beat = createMeterBeat();
 
-/** Runs `cb` in a display frame in which no theme meter paints; the answer cancels it. */
-export const betweenMeterFrames = (cb: () => void): (() => void) => beat.between(cb);
+/** Runs `cb` in a display frame in which no theme meter paints (and, `apart`, no other step); the answer cancels it. */
+export const betweenMeterFrames = (cb: () => void, apart = false): (() => void) => beat.between(cb, apart);
 
 /** Told by the meter loop at every display frame it looks at. */
 export const meterLooked = (painted: boolean): void => beat.frame(painted);
@@ -107,3 +115,6 @@ export const betweenMeterFramesHost = {
   frame: (cb: () => void): unknown => betweenMeterFrames(cb),
   cancelFrame: (h: unknown) => (h as () => void)(),
 };
+
+/** `betweenMeterFramesHost` for a decoration whose steps run in frames of their own. */
+export const apartFromMeterFramesHost = { ...betweenMeterFramesHost, frame: (cb: () => void): unknown => betweenMeterFrames(cb, true) };

@@ -7,7 +7,7 @@ import { controller, useController } from "../../../common/controller";
 import { errorText, finite } from "../../../common/controller/checks";
 import type { ControllerState, ControllerStore } from "../../../common/controller/types";
 import { useCoverExchangeContext } from "../../../common/media";
-import { betweenMeterFramesHost } from "../../../common/meters/between";
+import { apartFromMeterFramesHost } from "../../../common/meters/between";
 import { DECOR_FPS, stepAnimations } from "../../../common/motion/stepped";
 import { HeldBox, useHeldBox } from "../../../common/render";
 import { mediaKey, trackKey, useSeek } from "../../../common/timeline";
@@ -120,13 +120,13 @@ function JewelJacket(props: PopDeckProps & { deck: Deck }) {
   const lit = Math.round((deck.fraction ?? 0) * LCD_SEGMENTS);
   const live = playing ? "true" : "false";
   const exchanging = exchange ? "true" : undefined;
-  // Each step of the film (12 a second) repaints the disc: held and moved on between the meter's frames, it is
-  // not painted as one box with the meter and everything between them. Waiting for such a frame, 15 looks a
-  // second move it on about 12 times.
+  // Each step of the film (12 a second) repaints the disc: held and moved on between the meter's frames, in
+  // frames of its own, it is not painted as one box with the meter or the sidebar and everything between them.
+  // Waiting for such a frame, 15 looks a second move it on about 12 times.
   const disc = useRef<HTMLDivElement>(null);
   useEffect(() => {
     const el = disc.current;
-    return el ? stepAnimations(el, DECOR_FPS, betweenMeterFramesHost) : undefined;
+    return el ? stepAnimations(el, DECOR_FPS, apartFromMeterFramesHost) : undefined;
   }, []);
   // Held: the read-out, the segments and the slider moving each second lay out and repaint only the LCD.
   const lcd = useRef<HTMLDivElement>(null);
