@@ -6,6 +6,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "plinkard/framework/gtk.hpp"
@@ -21,8 +22,10 @@ inline WebKitWebView* program_view(WebKitWebContext* context = nullptr, WebKitUs
   WebKitSettings* settings = webkit_settings_new();
   g_object_set(settings, "enable-developer-extras", FALSE, "javascript-can-open-windows-automatically", FALSE,
                "enable-back-forward-navigation-gestures", FALSE, nullptr);
-  if (fw::gtk::software_rendering())
+  if (fw::gtk::software_rendering()) {
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    setenv("LP_NUM_THREADS", fw::gtk::kSoftwareRasterThreads, 0);  // before its web process starts, as the shell
+  }
   WebKitUserContentManager* own = content ? nullptr : webkit_user_content_manager_new();
   auto* view = WEBKIT_WEB_VIEW(
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context ? context : webkit_web_context_get_default(),

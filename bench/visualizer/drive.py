@@ -29,7 +29,7 @@ def main():
     app = os.path.join(build, "bench", "visualizer", "bench_visualizer_app")
     floor = os.path.join(build, "bench", "visualizer", "bench_visualizer_floor")
     keys = ["%s_%s" % (r, f) for r in RENDERERS for f in FAMILIES]
-    programs, floors, receiving = [], {}, []
+    programs, floors, receiving, gl_floors = [], {}, [], []
     for _ in range(runs):  # interleaved, so drift hits both
         p = once([app])
         programs.append(p)
@@ -38,6 +38,8 @@ def main():
         for size in sorted({size_of(p, key) for key in keys}):
             w, h = size.split("x")
             floors.setdefault(size, []).append(once([floor, w, h, "30"]))
+        w, h = size_of(p, "gpu_classic").split("x")
+        gl_floors.append((w, h, once([floor, w, h, "30", "gl"])))
     print("visualizer benchmark: home visualizer, balanced profile (30 fps ceiling), median of %d runs" % runs)
     print("floor: a bare WebKitGTK page in the program's rendering mode drawing 64 bars a frame on a canvas")
     print("of the look's size at the same ceiling; script: the frame callbacks' time per painted frame;")
@@ -96,6 +98,14 @@ def main():
     print("the rest of the page (home visualizer off) costs the web process %.0f ms of CPU per second;" % page)
     for size, fs in sorted(floors.items()):
         print("the floor page at %s costs %.0f ms per second" % (size, num(fs, "floor_cpu_ms") * num(fs, "floor_fps")))
+    if gl_floors:
+        w, h, _ = gl_floors[-1]
+        gl = [f for _, _, f in gl_floors]
+        print(
+            "the same bars drawn with WebGL2 at %sx%s: %.2f ms per painted frame at %.1f fps (the engine's own price"
+            " of a GL canvas frame; the ratios above stay against the 2D floor)"
+            % (w, h, num(gl, "floor_cpu_ms"), num(gl, "floor_fps"))
+        )
     print(
         "with its body hidden (display:none) the page costs %.0f ms per second taking %.0f frames a second,"
         % (num(programs, "body_hidden_frames_on_cpu_ms_per_s"), num(programs, "body_hidden_frames_on_per_s"))

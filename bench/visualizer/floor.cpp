@@ -8,7 +8,8 @@
 // beside what it costs with none. Last, the page runs a timer at the same
 // rate, as a painter's frame, with and without reading each frame from the
 // shell's slot where it was written instead of sent: what reading one costs.
-// Usage: bench_visualizer_floor <canvas width> <canvas height> [fps] [between|with: a stepping strip box beside it]
+// Usage: bench_visualizer_floor <canvas width> <canvas height> [fps] [between|with: a stepping strip box beside it,
+//                                                                     gl: the bars drawn with WebGL2]
 //        bench_visualizer_floor receive [ms between messages (33)] [seconds of each (5)]
 #include <gtk/gtk.h>
 #include <unistd.h>
@@ -217,8 +218,10 @@ int main(int argc, char** argv) {
   const int h = argc > 2 ? std::atoi(argv[2]) : 96;
   const int fps = argc > 3 ? std::atoi(argv[3]) : 30;
   WebKitWebView* view = bench::floor_window(bench::kMainWidth, bench::kMainHeight);
-  const std::string strip = argc > 4 ? argv[4] : "";
-  webkit_web_view_load_html(view, bench::bars_page(w, h, fps, strip).c_str(), "about:blank");
+  const std::string extra = argc > 4 ? argv[4] : "";
+  const bool gl = extra == "gl";
+  webkit_web_view_load_html(view, bench::bars_page(w, h, fps, gl ? "" : extra, gl ? "gl" : "2d").c_str(),
+                            "about:blank");
   // Settle as the program does, then count paints and CPU over the same window.
   g_timeout_add(
       4000,

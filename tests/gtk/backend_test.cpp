@@ -4,13 +4,17 @@
 // Run by with-display.sh, which provides Xvfb and a tray host.
 #include <brotli/encode.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <future>
+#include <fstream>
+#include <sstream>
 #include <thread>
+#include <vector>
 
 #include "plinkard/framework/gtk.hpp"
 #include "plinkard/framework/latest_slot.hpp"
@@ -214,6 +218,34 @@ const char* kLoaded = "return " LOADED ";";
 
 }  // namespace
 
+// A variable of the newest web process this process started ("<none>" when it has none, "<no process>").
+std::string web_process_variable(const std::string& name) {
+  unsigned long long newest = 0;
+  std::string found = "<no process>";
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    const auto open = line.find('('), close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) continue;
+    if (line.substr(open + 1, close - open - 1).rfind("WebKitWebProces", 0) != 0) continue;
+    std::istringstream rest(line.substr(close + 2));
+    std::string field;
+    std::vector<std::string> fields;
+    while (rest >> field) fields.push_back(field);
+    // After the name: state, parent, ... the start time is the 20th.
+    if (fields.size() < 20 || std::stol(fields[1]) != getpid()) continue;
+    const unsigned long long started = std::stoull(fields[19]);
+    if (started < newest) continue;
+    newest = started;
+    std::ifstream environ(entry.path() / "environ");
+    found = "<none>";
+    for (std::string var; std::getline(environ, var, '\0');)
+      if (var.rfind(name + "=", 0) == 0) found = var.substr(name.size() + 1);
+  }
+  return found;
+}
+
 TEST(GtkBackend, PagesComeFromTheTableUnderThePolicy) {
   AppRun run;
   run_app(run, [](AppRun& r) {
@@ -249,6 +281,29 @@ TEST(GtkBackend, PagesComeFromTheTableUnderThePolicy) {
       return main->inner_size().value_or({}) == PhysicalSize{400, 300};
     })) << main->inner_size().value_or({}).width;
   });
+}
+
+// Without a GPU the pages' GL runs on the CPU with few rasteriser threads, unless the user named a count.
+TEST(GtkBackend, WithoutAGpuPagesDrawGlWithFewRasteriserThreads) {
+  if (!gtk::software_rendering()) GTEST_SKIP() << "drawn by a GPU";
+  const char* was = std::getenv("LP_NUM_THREADS");
+  const std::string before = was ? was : "";
+  struct Case {
+    const char* user;  // none: unset
+    const char* seen;
+  } cases[] = {{nullptr, gtk::kSoftwareRasterThreads}, {"5", "5"}};
+  for (const Case& c : cases) {
+    if (c.user) setenv("LP_NUM_THREADS", c.user, 1);
+    else unsetenv("LP_NUM_THREADS");
+    AppRun run;
+    run_app(run, [&](AppRun& r) {
+      auto main = r.app->get_window("main");
+      ASSERT_TRUE(page_until(*main, kLoaded));
+      EXPECT_EQ(web_process_variable("LP_NUM_THREADS"), c.seen) << (c.user ? c.user : "unset");
+    });
+  }
+  if (was) setenv("LP_NUM_THREADS", before.c_str(), 1);
+  else unsetenv("LP_NUM_THREADS");
 }
 
 TEST(GtkBackend, TheChannelAnswersOnceAndRefusesByWindow) {

@@ -1,6 +1,8 @@
 // The platform: the display, the single-instance claim, and the application built on it.
 #include "app.hpp"
 
+#include <cstdlib>
+
 #include "instance.hpp"
 #include "plinkard/framework/gtk.hpp"
 
@@ -13,6 +15,11 @@ using namespace detail;
 class GtkPlatform final : public Platform {
  public:
   GtkPlatform(int& argc, char**& argv) : main_(std::this_thread::get_id()) {
+    // Without a GPU the pages' WebGL is drawn by llvmpipe in their web process, which
+    // wakes a rasteriser thread per core for each pass it draws. The pages' canvases are
+    // small: waking them all costs more CPU than sharing the work saves. Set before any
+    // web process starts (each inherits it); a count the user chose stands.
+    if (software_rendering()) setenv("LP_NUM_THREADS", kSoftwareRasterThreads, 0);
     display_ok_ = gtk_init_check(&argc, &argv);
   }
   ~GtkPlatform() override {

@@ -18,6 +18,9 @@ std::unique_ptr<Platform> make_platform(int& argc, char**& argv);
 // use): GL is then emulated on the CPU, and the webviews do without
 // compositing, which there costs more than it saves.
 bool software_rendering();
+// Then, the rasteriser threads of the pages' GL (LP_NUM_THREADS in their web
+// processes' environment), unless the user's environment names a count.
+inline constexpr const char* kSoftwareRasterThreads = "2";
 
 // Runs `body` as the body of an async function in the window's page and hands
 // the awaited result as JSON text (or the error's text) to `done` on the main
