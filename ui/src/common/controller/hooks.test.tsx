@@ -1,5 +1,6 @@
 import { act } from "react";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
+import { meterLooked } from "../meters/between";
 import { WINDOW_HIDDEN_ATTRIBUTE, WINDOW_RESTORED_EVENT } from "../render/hidden";
 import { mountTestRoot } from "../testing/root";
 import { HeldUpdates, sameFields, useControllerState, useControllerValue } from "./hooks";
@@ -66,6 +67,37 @@ describe("the position on the page", () => {
     await s.run(5000);
     expect(s.shown()).toBe("5");
     expect(s.subscribe).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe("beside a running theme meter", () => {
+  test("the page shows a change in the next display frame without a meter frame, and waits no longer than 50 ms", async () => {
+    const s = await setup();
+    // Late on the clock: the page's meter beat outlives the test, and the later tests' clocks start again at 0.
+    await s.run(60_000);
+    await s.run(1000);
+    expect(s.shown()).toBe("61");
+    // The meter paints a frame just before the position moves on.
+    await s.run(990);
+    await act(() => meterLooked(true));
+    await s.run(10);
+    expect(s.shown(), "held while the meter may paint").toBe("61");
+    await act(() => meterLooked(true));
+    expect(s.shown()).toBe("61");
+    await act(() => meterLooked(false));
+    expect(s.shown(), "in the frame the meter leaves free").toBe("62");
+    // A meter that paints every frame leaves none free.
+    await s.run(990);
+    await act(() => meterLooked(true));
+    await s.run(10);
+    await act(() => meterLooked(true));
+    await s.run(49);
+    expect(s.shown()).toBe("62");
+    await s.run(1);
+    expect(s.shown()).toBe("63");
+    // With the meter gone, nothing waits.
+    await s.run(1000);
+    expect(s.shown()).toBe("64");
   });
 });
 

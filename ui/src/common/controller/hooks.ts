@@ -1,4 +1,5 @@
 import { createContext, useCallback, useContext, useRef, useSyncExternalStore } from "react";
+import { outsideMeterFrames } from "../meters/between";
 import { onWindowShown, WINDOW_HIDDEN_ATTRIBUTE, windowHidden } from "../render/hidden";
 import { callEach } from "./listeners";
 import type { ControllerState, ControllerStore } from "./types";
@@ -7,12 +8,17 @@ import type { ControllerState, ControllerStore } from "./types";
  * One subscription to a store for all of a document's hooks: changes are told
  * while the window is in sight; those made while it is hidden (the position
  * moves on every second while playing) are told once, as soon as it is back,
- * so a hidden page renders nothing and a shown one the newest state.
+ * so a hidden page renders nothing and a shown one the newest state. While a
+ * theme meter runs they are told in a display frame in which it paints
+ * nothing: WebKit repaints one box around all that changed in a frame, and a
+ * read-out beside a meter frame repainted everything between the two.
  */
 class ShownGate {
   private readonly listeners = new Set<() => void>();
   private held = false;
   private stops: (() => void)[] = [];
+  /** Cancels a telling that waits for a frame without a meter frame. */
+  private waiting: (() => void) | null = null;
 
   constructor(
     private readonly store: ControllerStore,
@@ -26,6 +32,8 @@ class ShownGate {
       if (!this.listeners.delete(listener) || this.listeners.size > 0) return;
       for (const stop of this.stops.splice(0)) stop();
       this.held = false;
+      this.waiting?.();
+      this.waiting = null;
     };
   }
 
@@ -48,7 +56,12 @@ class ShownGate {
 
   private tell(): void {
     this.held = false;
-    callEach(this.listeners);
+    if (this.waiting) return;
+    this.waiting = outsideMeterFrames(() => {
+      this.waiting = null;
+      if (windowHidden(this.doc)) this.held = true;
+      else callEach(this.listeners);
+    });
   }
 }
 

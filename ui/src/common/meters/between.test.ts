@@ -93,6 +93,27 @@ describe("steps between meter frames", () => {
     expect(ran).toEqual(["disc"]);
   });
 
+  it("a read-out runs at once with no meter, else in a free frame of its own, after the steps that waited longer", () => {
+    const host = fakeHost();
+    const beat = createMeterBeat(host);
+    const ran: string[] = [];
+    expect(beat.outside(() => ran.push("alone"))).toBeNull();
+    expect(ran).toEqual(["alone"]);
+    beat.frame(true);
+    beat.between(() => ran.push("step"));
+    beat.outside(() => ran.push("read-out"));
+    beat.between(() => ran.push("later step"));
+    beat.frame(true);
+    expect(ran).toEqual(["alone"]);
+    beat.frame(false);
+    expect(ran).toEqual(["alone", "step", "later step"]);
+    beat.frame(false);
+    expect(ran).toEqual(["alone", "step", "later step", "read-out"]);
+    beat.outside(() => ran.push("cancelled"))!();
+    beat.frame(false);
+    expect(ran.at(-1)).toBe("read-out");
+  });
+
   it("forgets a cancelled step, waiting or not", () => {
     const host = fakeHost();
     const beat = createMeterBeat(host);

@@ -34,6 +34,13 @@ export interface MeterBeat {
    * cancels it.
    */
   between(cb: () => void, apart?: boolean): () => void;
+  /**
+   * For a read-out: while a meter runs, as `between` apart (WebKit would repaint one box around it and the steps);
+   * with none, runs `cb` at once (and answers null).
+   */
+  outside(cb: () => void): (() => void) | null;
+  /** Whether a meter has looked at a display frame just now. */
+  running(): boolean;
   /** Told by a meter at each display frame it looks at, whether it painted in it. */
   frame(painted: boolean): void;
 }
@@ -46,19 +53,30 @@ export function createMeterBeat(host: Host = browser): MeterBeat {
     host.cancel(w.timer);
     w.run();
   };
+  const running = () => {
+    const since = host.now() - looked;
+    return since >= 0 && since <= QUIET_MS;
+  };
+  const between = (cb: () => void, apart = false): (() => void) => {
+    if (!running()) {
+      const handle = host.frame(cb);
+      return () => host.cancelFrame(handle);
+    }
+    // A meter that paints every display frame (or stops) leaves none between: then the step waits no longer.
+    const w: Waiting = { run: cb, timer: null, apart };
+    w.timer = host.later(() => settle(w), QUIET_MS);
+    waiting.add(w);
+    return () => {
+      if (waiting.delete(w)) host.cancel(w.timer);
+    };
+  };
   return {
-    between(cb, apart = false) {
-      if (host.now() - looked > QUIET_MS) {
-        const handle = host.frame(cb);
-        return () => host.cancelFrame(handle);
-      }
-      // A meter that paints every display frame (or stops) leaves none between: then the step waits no longer.
-      const w: Waiting = { run: cb, timer: null, apart };
-      w.timer = host.later(() => settle(w), QUIET_MS);
-      waiting.add(w);
-      return () => {
-        if (waiting.delete(w)) host.cancel(w.timer);
-      };
+    running,
+    between,
+    outside(cb) {
+      if (running()) return between(cb, true);
+      cb();
+      return null;
     },
     frame(painted) {
       looked = host.now();
@@ -75,6 +93,15 @@ const beat = createMeterBeat();
 
 /** Runs `cb` in a display frame in which no theme meter paints (and, `apart`, no other step); the answer cancels it. */
 export const betweenMeterFrames = (cb: () => void, apart = false): (() => void) => beat.between(cb, apart);
+
+/**
+ * Runs `cb` in a display frame in which no theme meter paints, nor any other step, while one runs, else at once;
+ * the answer (null when it ran) cancels it.
+ */
+export const outsideMeterFrames = (cb: () => void): (() => void) | null => beat.outside(cb);
+
+/** Whether a theme meter is running (it looked at a display frame just now). */
+export const meterRunning = (): boolean => beat.running();
 
 /** Told by the meter loop at every display frame it looks at. */
 export const meterLooked = (painted: boolean): void => beat.frame(painted);

@@ -9,11 +9,13 @@ import {
   useState,
   useSyncExternalStore,
 } from "react";
+import { flushSync } from "react-dom";
 import { errorText, finite } from "../controller/checks";
 import { useControllerState } from "../controller/hooks";
 import type { ControllerState, ControllerStore } from "../controller/types";
 import { VolumeSliderView } from "../controller/volumeSlider";
 import { work as pageWork, type TrackedWork } from "../controller/work";
+import { meterRunning, outsideMeterFrames } from "../meters/between";
 import { useHeldBox } from "../render/heldBox";
 import { MovingRange } from "../render/movingRange";
 import { confirmedSeek, displayPosition, SEEK_TEXT } from "./seek";
@@ -76,6 +78,34 @@ export function useSeek(state: ControllerState, store: ControllerStore, work: Tr
   return { position, pending, source, seek, error, clearError: useCallback(() => setError(""), []) };
 }
 
+/**
+ * The played position as the row shows it. The page shows a new state in a display frame in which no theme meter
+ * paints; while one runs, the row takes the next such frame after that one, as WebKit repaints one box around all
+ * that changed in a frame: a room's read-outs and the row below them made one box of most of the room.
+ */
+function useRowPosition(position: number): number {
+  const [shown, setShown] = useState(position);
+  const apart = shown !== position && meterRunning();
+  useEffect(() => {
+    if (shown === position) return;
+    if (!meterRunning()) {
+      setShown(position);
+      return;
+    }
+    let cancel: (() => void) | null = null;
+    // From the next display frame on: this one may still be the free frame that showed the rest of the page.
+    const frame = requestAnimationFrame(() => {
+      // Rendered in that frame, not in a task after it.
+      cancel = outsideMeterFrames(() => flushSync(() => setShown(position)));
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      cancel?.();
+    };
+  }, [position, shown]);
+  return apart ? shown : position;
+}
+
 /** Lets a scene seek its own way (for example by cueing a record) through the shared control. */
 export const TimelineSeekContext = createContext<((seconds: number) => void) | null>(null);
 /** Lets a scene show a position of its own (for example a reel being wound). */
@@ -97,15 +127,17 @@ export function PlaybackTimelineView({ store, work = pageWork, compact = false, 
   const mediaDuration = finite(state.media?.durationSeconds);
   const duration = mediaDuration > 0 ? mediaDuration : store.mode === "simulation" ? PREVIEW_DURATION : 0;
   const canSeek = seekable(state);
-  const position = Math.max(0, finite(contextPosition ?? hook.position));
   const pending = hook.pending;
+  const played = useRowPosition(hook.position);
+  // A pending seek shows at once; the played position in a display frame of the row's own.
+  const position = Math.max(0, finite(contextPosition ?? (pending ? hook.position : played)));
 
   const { draft, handlers } = useSeekSlider({
     identity: hook.source,
     enabled: canSeek,
     onCommit(value, key) {
       if (key !== trackKey(store.snapshot())) return;
-      if (Math.round(value) === Math.round(Math.min(position, duration))) return;
+      if (Math.round(value) === Math.round(Math.min(Math.max(0, finite(contextPosition ?? hook.position)), duration))) return;
       (contextSeek ?? hook.seek)(value);
     },
   });
