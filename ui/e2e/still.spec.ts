@@ -75,8 +75,14 @@ test("playing, the orbital sky and the sidebar strip move again", async ({ page,
   await toggle(page, "Pause");
   await expect.poll(async () => (await moving(page)).endless, { timeout: 15_000 }).toEqual([]);
   await toggle(page, "Play");
-  await expect.poll(async () => (await moving(page)).endless.join(" "), { timeout: 5_000 })
-    .toMatch(/cosmos-.*strip-orbit|strip-orbit.*cosmos-/);
+  await expect.poll(async () => (await moving(page)).endless.join(" "), { timeout: 5_000 }).toMatch(/cosmos-/);
+  // The strip steps its drawing on its canvas.
+  await expect.poll(() => page.evaluate(async () => {
+    const strip = document.querySelector<HTMLCanvasElement>(".sidebar-strip canvas");
+    const before = strip?.toDataURL();
+    await new Promise((r) => setTimeout(r, 500));
+    return strip !== null && strip.toDataURL() !== before;
+  }), { timeout: 5_000 }).toBe(true);
   expect((await moving(page)).frames, "frames asked for while playing").toBeGreaterThan(0);
 });
 

@@ -50,40 +50,12 @@ function drawing(theme: ThemeId): ReactNode {
           fallback={<path className="strip-line strip-trace" d="M0 60 H40 L50 30 L62 92 L74 44 L84 70 H120 L130 52 L140 66 H200" />} />
         {range(6).map((i) => <rect key={i} className="strip-dot strip-blink" x={12 + i * 34} y="104" width="14" height="3" style={lag(i)} />)}
       </>;
-    case "y2k":
-    case "orbital":
-      return [-34, -7, 20].map((tilt, i) => (
-        <g key={i} transform={`rotate(${tilt} 100 60)`}>
-          <ellipse cx="100" cy="60" rx="47" ry="12.5" className="strip-line" />
-          <circle r="3" className="strip-dot strip-orbit" style={{ ...lag(i), offsetPath: "path('M53 60 a47 12.5 0 1 0 94 0 a47 12.5 0 1 0 -94 0')" } as CSSProperties} />
-        </g>
-      ));
-    case "anime":
-      return <>
-        {range(8).map((i) => <line key={`l${i}`} className="strip-line strip-speed" x1={-20 + i * 6} y1={10 + i * 13} x2={220} y2={10 + i * 13} style={lag(i)} />)}
-        {range(10).map((i) => <circle key={`c${i}`} className="strip-dot strip-twinkle" cx={14 + i * 19} cy={20 + ((i * 37) % 80)} r="2.2" style={lag(i)} />)}
-      </>;
-    case "risograph":
-      return <g className="strip-record">
-        <circle cx="100" cy="60" r="50" className="strip-vinyl" />
-        {[42, 34, 26].map((r) => <circle key={r} cx="100" cy="60" r={r} className="strip-line" />)}
-        <circle cx="100" cy="60" r="14" className="strip-dot" />
-      </g>;
-    case "xp":
-      return <>
-        <line x1="10" y1="100" x2="190" y2="100" className="strip-line" />
-        <line x1="10" y1="100" x2="190" y2="100" className="strip-dash" />
-      </>;
-    case "myspace":
-      return range(12).map((i) => (
-        <text key={i} className="strip-glyph strip-bob" x={8 + i * 16} y={60 + Math.sin(i / 1.9) * 26} style={lag(i)}>{i % 2 ? "★" : "♥"}</text>
-      ));
     default:
       return null;
   }
 }
 
-const PULSE_ONLY: ReadonlySet<ThemeId> = new Set<ThemeId>(["cyberpunk", "myspace"]);
+const PULSE_ONLY: ReadonlySet<ThemeId> = new Set<ThemeId>(["cyberpunk"]);
 
 export function SidebarStrip({ paused }: { paused: boolean }) {
   const theme = useTheme();

@@ -1,17 +1,18 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { pulseAt } from "../../common/motion/stepped";
 import { placement, stripCanvas, type StripDrawing } from "./stripCanvas";
-import { LAG_MS, rise, STRIP_DRAWINGS, STRIP_PULSE } from "./stripDrawings";
+import { LAG_MS, pixelSpans, rise, STRIP_DRAWINGS, STRIP_PULSE } from "./stripDrawings";
 
 /** A 2D context that keeps each fill and stroke with the alpha it was made at. */
 function recorder() {
-  const marks: Array<{ op: "fill" | "stroke"; alpha: number; style: string }> = [];
-  const state = { globalAlpha: 1, fillStyle: "", strokeStyle: "" };
+  const marks: Array<{ op: "fill" | "stroke" | "text"; alpha: number; style: string }> = [];
+  const state = { globalAlpha: 1, fillStyle: "", strokeStyle: "", getTransform: () => new DOMMatrix() };
+  const ops = { fill: "fill", stroke: "stroke", fillText: "text" } as const;
   const ctx = new Proxy(state, {
     get(target, key) {
       if (key in target) return target[key as keyof typeof target];
-      if (key === "fill" || key === "stroke") {
-        return () => marks.push({ op: key, alpha: target.globalAlpha, style: key === "fill" ? target.fillStyle : target.strokeStyle });
+      if (key === "fill" || key === "stroke" || key === "fillText") {
+        return () => marks.push({ op: ops[key], alpha: target.globalAlpha, style: key === "stroke" ? target.strokeStyle : target.fillStyle });
       }
       return () => undefined;
     },
@@ -39,6 +40,12 @@ describe("strip placement", () => {
     expect(p).toMatchObject({ left, top: 20, width, pixelsW: pixels[0], pixelsH: pixels[1], scale, x, y });
     expect(p.clip).toEqual([l * ratio - Math.floor(l * ratio), 0, w * ratio, h * ratio]);
   });
+
+  it("covers only the bounds the drawing reaches, on whole device pixels, and keeps the viewBox where it was", () => {
+    const p = placement({ left: 0, top: 280, width: 240, height: 120 }, { left: 10.5, top: 300, width: 200, height: 120 }, 1,
+      [49.2, 27, 102, 66]);
+    expect(p).toMatchObject({ left: 59, top: 20 + 27, width: 103, height: 66, x: 10.5 - 59, y: -27 });
+  });
 });
 
 describe("strip drawings", () => {
@@ -47,16 +54,31 @@ describe("strip drawings", () => {
     { theme: "modern", pieces: 10, op: "stroke", rest: 0.55 * 0.8, scale: 0.8 },
     // Keys are filled with the colour at 30 %.
     { theme: "retro", pieces: 22, op: "fill", rest: 0.3 * 0.8, scale: 0.3 * 0.8 },
+    // Hearts and stars are the strip's text.
+    { theme: "myspace", pieces: 12, op: "text", rest: 0.8, scale: 0.8 },
   ] as const)("$theme: each piece in the pulse, its lag ahead, and still at rest", ({ theme, pieces, op, rest, scale }) => {
     const drawing = STRIP_DRAWINGS[theme]!;
     const still = recorder();
-    drawing.draw(still.ctx, null, "rgb(1, 2, 3)");
+    drawing.draw(still.ctx, null, { ink: "rgb(1, 2, 3)", font: (px) => `${px}px serif` });
     expect(still.marks).toHaveLength(pieces);
     expect(still.marks.every((m) => m.op === op && m.style === "rgb(1, 2, 3)")).toBe(true);
     for (const m of still.marks) expect(m.alpha).toBeCloseTo(rest, 6);
     const moving = recorder();
-    drawing.draw(moving.ctx, 500, "red");
+    drawing.draw(moving.ctx, 500, { ink: "red", font: (px) => `${px}px serif` });
     moving.marks.forEach((m, i) => expect(m.alpha).toBeCloseTo(pulseAt(STRIP_PULSE, 500 + LAG_MS * i) * scale, 6));
+  });
+});
+
+describe("fringe cut", () => {
+  it.each([
+    // A 1.2 high line's box at 99.2 to 100.4: only row 99 has its centre inside; columns by their centres too.
+    { corners: [[9.4, 99.2], [12.6, 99.2], [12.6, 100.4], [9.4, 100.4]], spans: [[99, 9, 12]] },
+    // A box on whole pixels keeps them all.
+    { corners: [[2, 3], [4, 3], [4, 5], [2, 5]], spans: [[3, 2, 3], [4, 2, 3]] },
+    // A diamond: each row keeps the centres between its sides.
+    { corners: [[12, 10], [14, 12], [12, 14], [10, 12]], spans: [[10, 11, 12], [11, 10, 13], [12, 10, 13], [13, 11, 12]] },
+  ])("keeps the pixels whose centres lie in the box %#", ({ corners, spans }) => {
+    expect(pixelSpans(corners as [number, number][])).toEqual(spans);
   });
 });
 
@@ -117,7 +139,7 @@ describe("strip canvas", () => {
   });
 
   it("steps while it may move, drawing in the host's frames, and stops", () => {
-    const stop = stripCanvas(strip, svg, canvas, drawing, false, { host, ink: () => "red" });
+    const stop = stripCanvas(strip, svg, canvas, drawing, false, { host, look: () => ({ ink: "red", font: () => "" }) });
     expect(drawn).toEqual([0]);
     flush();
     expect(drawn).toEqual([0, 0]);
@@ -128,14 +150,14 @@ describe("strip canvas", () => {
   });
 
   it("draws once at rest while paused or without motion, asks for nothing more, and moves when motion returns", async () => {
-    const stop = stripCanvas(strip, svg, canvas, drawing, true, { host, ink: () => "red" });
+    const stop = stripCanvas(strip, svg, canvas, drawing, true, { host, look: () => ({ ink: "red", font: () => "" }) });
     flush();
     expect(drawn).toEqual([null, null]);
     expect(timers).toHaveLength(0);
     stop();
     drawn = [];
     document.documentElement.setAttribute("data-motion", "off");
-    const again = stripCanvas(strip, svg, canvas, drawing, false, { host, ink: () => "red" });
+    const again = stripCanvas(strip, svg, canvas, drawing, false, { host, look: () => ({ ink: "red", font: () => "" }) });
     flush();
     expect(drawn.every((t) => t === null)).toBe(true);
     expect(timers).toHaveLength(0);
@@ -149,7 +171,7 @@ describe("strip canvas", () => {
 
   it("draws nothing and asks for nothing while the strip is hidden", () => {
     vi.spyOn(svg, "getClientRects").mockReturnValue([] as unknown as DOMRectList);
-    const stop = stripCanvas(strip, svg, canvas, drawing, false, { host, ink: () => "red" });
+    const stop = stripCanvas(strip, svg, canvas, drawing, false, { host, look: () => ({ ink: "red", font: () => "" }) });
     flush();
     expect(drawn).toEqual([]);
     expect(frames.length + timers.length).toBe(0);

@@ -15,11 +15,24 @@ export interface StripDrawing {
   fps: number;
   /**
    * Draws the strip `time` ms into its motion, or at rest when null, in the viewBox's units onto a clear canvas,
-   * in `ink` (the strip's colour). The strip's own opacity is the drawing's to take in.
+   * in the strip's `look`. The strip's own opacity is the drawing's to take in.
    */
-  draw(ctx: CanvasRenderingContext2D, time: number | null, ink: string): void;
+  draw(ctx: CanvasRenderingContext2D, time: number | null, look: StripLook): void;
+  /**
+   * The part of the viewBox the drawing ever reaches, fringes and all: the canvas covers only that, and a step
+   * repaints only that.
+   */
+  bounds?: Bounds;
   /** What the drawing shows at `time`, for a drawing that moves in steps: a step that shows the same is skipped. */
   shows?(time: number): string;
+}
+
+/** What the style sheet gives the strip's drawing. */
+export interface StripLook {
+  /** The colour its pieces are drawn in. */
+  ink: string;
+  /** The font of its text at `px` pixels: the strip's style, weight and family. */
+  font(px: number): string;
 }
 
 /** Where the drawing lies on its canvas, in device pixels. */
@@ -42,16 +55,28 @@ export interface Placement {
 
 interface Box { left: number; top: number; width: number; height: number }
 
+/** A box in the viewBox's units: x, y, width, height. */
+export type Bounds = readonly [number, number, number, number];
+
 /**
  * The canvas over `svg` (boxes from the viewport, CSS px) inside `strip` at `ratio` device pixels per CSS pixel:
- * whole device pixels around the SVG's box, with the viewBox fitted and centred in it as the SVG does.
+ * whole device pixels around the SVG's box (or the part of it `bounds` covers), with the viewBox fitted and
+ * centred in that box as the SVG does.
  */
-export function placement(strip: Box, svg: Box, ratio: number): Placement {
-  const x0 = Math.floor(svg.left * ratio);
-  const y0 = Math.floor(svg.top * ratio);
-  const pixelsW = Math.ceil((svg.left + svg.width) * ratio) - x0;
-  const pixelsH = Math.ceil((svg.top + svg.height) * ratio) - y0;
+export function placement(strip: Box, svg: Box, ratio: number, bounds?: Bounds): Placement {
   const fit = Math.min(svg.width / STRIP_W, svg.height / STRIP_H);
+  const ox = svg.left + (svg.width - STRIP_W * fit) / 2;
+  const oy = svg.top + (svg.height - STRIP_H * fit) / 2;
+  // Without bounds the whole SVG box: a drawing may reach past the viewBox into it.
+  const [bx, by, bw, bh] = bounds ?? [-Infinity, -Infinity, Infinity, Infinity];
+  const left = Math.max(svg.left, ox + bx * fit);
+  const top = Math.max(svg.top, oy + by * fit);
+  const right = Math.min(svg.left + svg.width, bounds ? ox + (bx + bw) * fit : Infinity);
+  const bottom = Math.min(svg.top + svg.height, bounds ? oy + (by + bh) * fit : Infinity);
+  const x0 = Math.floor(left * ratio);
+  const y0 = Math.floor(top * ratio);
+  const pixelsW = Math.max(0, Math.ceil(right * ratio) - x0);
+  const pixelsH = Math.max(0, Math.ceil(bottom * ratio) - y0);
   return {
     left: x0 / ratio - strip.left,
     top: y0 / ratio - strip.top,
@@ -60,8 +85,8 @@ export function placement(strip: Box, svg: Box, ratio: number): Placement {
     pixelsW,
     pixelsH,
     scale: fit * ratio,
-    x: (svg.left + (svg.width - STRIP_W * fit) / 2) * ratio - x0,
-    y: (svg.top + (svg.height - STRIP_H * fit) / 2) * ratio - y0,
+    x: ox * ratio - x0,
+    y: oy * ratio - y0,
     clip: [svg.left * ratio - x0, svg.top * ratio - y0, svg.width * ratio, svg.height * ratio],
   };
 }
@@ -69,11 +94,15 @@ export function placement(strip: Box, svg: Box, ratio: number): Placement {
 export interface StripCanvasOptions {
   /** Where the steps run: a host whose frames a meter leaves free, say. */
   host?: Host;
-  /** The strip's colour (a read of the style sheet, made again only after something above it changed). */
-  ink?: (canvas: HTMLCanvasElement) => string;
+  /** The strip's look (a read of the style sheet, made again only after something above it changed). */
+  look?: (svg: Element) => StripLook;
 }
 
-const readInk = (canvas: HTMLCanvasElement) => getComputedStyle(canvas).color;
+function readLook(svg: Element): StripLook {
+  const s = getComputedStyle(svg);
+  const [style, weight, family] = [s.fontStyle, s.fontWeight, s.fontFamily];
+  return { ink: s.color, font: (px) => `${style} ${weight} ${px}px ${family}` };
+}
 
 /**
  * Keeps `drawing` on `canvas`, laid over `svg` (an empty SVG of the strip's viewBox) inside `strip`: stepped
@@ -85,11 +114,11 @@ export function stripCanvas(strip: HTMLElement, svg: Element, canvas: HTMLCanvas
   const ctx = canvas.getContext("2d");
   if (!ctx) return () => undefined;
   const host = options.host;
-  const ink = options.ink ?? readInk;
+  const read = options.look ?? readLook;
   const doc = canvas.ownerDocument;
   const root = doc.documentElement;
   let place: (Placement & { ratio: number }) | null = null;
-  let colour: string | null = null;
+  let look: StripLook | null = null;
   let stop: (() => void) | null = null;
   let clock = 0;
   let rest: unknown = null;
@@ -98,7 +127,7 @@ export function stripCanvas(strip: HTMLElement, svg: Element, canvas: HTMLCanvas
 
   const measure = () => {
     const ratio = deviceRatio();
-    const p = placement(strip.getBoundingClientRect(), svg.getBoundingClientRect(), ratio);
+    const p = placement(strip.getBoundingClientRect(), svg.getBoundingClientRect(), ratio, drawing.bounds);
     // Only what changed is written: the same value written again would still restyle the canvas.
     const s = canvas.style;
     const was = place;
@@ -115,7 +144,7 @@ export function stripCanvas(strip: HTMLElement, svg: Element, canvas: HTMLCanvas
     const p = place!;
     if (!p.pixelsW || !p.pixelsH) return;
     showing = time === null ? undefined : drawing.shows?.(time);
-    colour ??= ink(canvas);
+    look ??= read(svg);
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.globalAlpha = 1;
     ctx.globalCompositeOperation = "source-over";
@@ -125,7 +154,7 @@ export function stripCanvas(strip: HTMLElement, svg: Element, canvas: HTMLCanvas
     ctx.rect(...p.clip);
     ctx.clip();
     ctx.setTransform(p.scale, 0, 0, p.scale, p.x, p.y);
-    drawing.draw(ctx, time, colour);
+    drawing.draw(ctx, time, look);
     ctx.restore();
   };
   // The strip's SVG has no box while the strip is hidden (a narrow or short window).
@@ -164,7 +193,7 @@ export function stripCanvas(strip: HTMLElement, svg: Element, canvas: HTMLCanvas
   // Whatever above the strip changes (the theme, the accent, the motion setting) may change its colour, its place
   // or whether it moves: they are read again at the next drawing.
   const above = typeof MutationObserver === "function" ? new MutationObserver(() => {
-    colour = null;
+    look = null;
     place = null;
     showing = undefined;
     update();
