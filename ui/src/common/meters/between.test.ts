@@ -5,11 +5,11 @@ import { createMeterBeat, playBetweenMeterFrames } from "./between";
 function fakeHost() {
   let t = 1000;
   let id = 0;
-  const frames = new Map<number, () => void>();
+  const frames = new Map<number, (t?: number) => void>();
   const timers = new Map<number, { cb: () => void; at: number }>();
   return {
     now: () => t,
-    frame: (cb: () => void) => (frames.set(++id, cb), id),
+    frame: (cb: (t?: number) => void) => (frames.set(++id, cb), id),
     cancelFrame: (h: unknown) => void frames.delete(h as number),
     later: (cb: () => void, ms: number) => (timers.set(++id, { cb, at: t + ms }), id),
     cancel: (h: unknown) => void timers.delete(h as number),
@@ -18,11 +18,11 @@ function fakeHost() {
       t += ms;
       for (const [k, v] of [...timers]) if (v.at <= t) { timers.delete(k); v.cb(); }
     },
-    /** Runs the display frame callbacks asked for so far. */
+    /** Runs the display frame callbacks asked for so far, in the order asked, with the clock's time. */
     display() {
       const due = [...frames.values()];
       frames.clear();
-      for (const cb of due) cb();
+      for (const cb of due) cb(t);
     },
   };
 }
@@ -112,6 +112,38 @@ describe("steps between meter frames", () => {
     beat.outside(() => ran.push("cancelled"))!();
     beat.frame(false);
     expect(ran.at(-1)).toBe("read-out");
+  });
+
+  it("gives way to a sleeping drawing's display frames, for two frames at most", () => {
+    const host = fakeHost();
+    const beat = createMeterBeat(host);
+    const ran: string[] = [];
+    // A drawing that asks for the next display frame and paints in it.
+    const drawing = () => {
+      beat.asked();
+      host.frame((t) => { beat.answered(); beat.paintedIn(t ?? 0); ran.push("drew"); });
+    };
+    // It asked first and painted in the frame before the step's turn: the step takes the next frame.
+    drawing();
+    beat.between(() => ran.push("step"));
+    host.display();
+    expect(ran).toEqual(["drew"]);
+    host.pass(17);
+    host.display();
+    expect(ran).toEqual(["drew", "step"]);
+    // It asked after the step, for the same frame: the step, whose turn comes first, still waits.
+    beat.between(() => ran.push("second"));
+    drawing();
+    host.pass(17);
+    host.display();
+    expect(ran.slice(2)).toEqual(["drew"]);
+    host.pass(17);
+    host.display();
+    expect(ran.slice(2)).toEqual(["drew", "second"]);
+    // One that paints every frame holds a step back two frames only.
+    beat.between(() => ran.push("third"));
+    for (let i = 0; i < 3; i += 1) { drawing(); host.pass(17); host.display(); }
+    expect(ran.slice(4)).toEqual(["drew", "drew", "third", "drew"]);
   });
 
   it("forgets a cancelled step, waiting or not", () => {

@@ -3,16 +3,21 @@
 // it (unless most of that box is waste): a decoration that steps in the same
 // update as a meter frame makes the meter's repaint cover everything between
 // the two. A live meter runs these steps in a display frame where it paints
-// nothing; with no meter running they run with the next display frame. Steps
-// far from the others (a disc across the page from the sidebar) may ask for
-// such a frame of their own, for the same reason.
+// nothing; with no meter running they run with the next display frame that no
+// sleeping drawing (one that asks for a display frame only when its own falls
+// due, as the visualizer) has asked for or painted in. Steps far from the
+// others (a disc across the page from the sidebar) may ask for such a frame of
+// their own, for the same reason.
 
 /** A meter that has not looked at a display frame for this long (ms) is not running. */
 const QUIET_MS = 50;
+/** Display frames a step gives way to sleeping drawings' frames, at most (one that paints every frame leaves none). */
+const SLEEPER_WAITS = 2;
 
 interface Host {
   now(): number;
-  frame(cb: () => void): unknown;
+  /** Runs `cb` in the next display frame, with that frame's time. */
+  frame(cb: (t?: number) => void): unknown;
   cancelFrame(handle: unknown): void;
   later(cb: () => void, ms: number): unknown;
   cancel(handle: unknown): void;
@@ -43,10 +48,17 @@ export interface MeterBeat {
   running(): boolean;
   /** Told by a meter at each display frame it looks at, whether it painted in it. */
   frame(painted: boolean): void;
+  /** Told by a sleeping drawing when it asks for a display frame, and when that frame runs or is cancelled. */
+  asked(): void;
+  answered(): void;
+  /** Told by a sleeping drawing in the display frame (of time `t`) it painted in. */
+  paintedIn(t: number): void;
 }
 
 export function createMeterBeat(host: Host = browser): MeterBeat {
   let looked = Number.NEGATIVE_INFINITY;
+  let asked = 0;
+  let paintedAt = Number.NaN;
   const waiting = new Set<Waiting>();
   const settle = (w: Waiting) => {
     if (!waiting.delete(w)) return;
@@ -59,7 +71,16 @@ export function createMeterBeat(host: Host = browser): MeterBeat {
   };
   const between = (cb: () => void, apart = false): (() => void) => {
     if (!running()) {
-      const handle = host.frame(cb);
+      let waits = 0;
+      const step = (t?: number) => {
+        if (waits < SLEEPER_WAITS && (asked > 0 || (t !== undefined && t === paintedAt))) {
+          waits += 1;
+          handle = host.frame(step);
+          return;
+        }
+        cb();
+      };
+      let handle = host.frame(step);
       return () => host.cancelFrame(handle);
     }
     // A meter that paints every display frame (or stops) leaves none between: then the step waits no longer.
@@ -86,6 +107,9 @@ export function createMeterBeat(host: Host = browser): MeterBeat {
       if (first?.apart) settle(first);
       else for (const w of [...waiting]) if (!w.apart) settle(w);
     },
+    asked() { asked += 1; },
+    answered() { asked = Math.max(0, asked - 1); },
+    paintedIn(t) { paintedAt = t; },
   };
 }
 
@@ -105,6 +129,30 @@ export const meterRunning = (): boolean => beat.running();
 
 /** Told by the meter loop at every display frame it looks at. */
 export const meterLooked = (painted: boolean): void => beat.frame(painted);
+
+/**
+ * Display frames for a drawing that sleeps between its own (the visualizer's loop): the steps above keep out of
+ * the frames it asks for, and of those it says through `paintedIn` that it painted in.
+ */
+export function sleeperFrames(into: MeterBeat = beat) {
+  const pending = new Set<number>();
+  return {
+    raf(cb: (t: number) => void): number {
+      into.asked();
+      const id = requestAnimationFrame((t) => {
+        if (pending.delete(id)) into.answered();
+        cb(t);
+      });
+      pending.add(id);
+      return id;
+    },
+    cancel(id: number): void {
+      if (pending.delete(id)) into.answered();
+      cancelAnimationFrame(id);
+    },
+    paintedIn: (t: number) => into.paintedIn(t),
+  };
+}
 
 /**
  * Plays a one-off animation in display frames without a meter frame: held, and moved on in such frames until it

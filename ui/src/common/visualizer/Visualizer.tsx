@@ -18,6 +18,7 @@ import { READOUT_INTERVAL, SceneReadouts, updateReadouts } from "./readouts";
 import { finiteSignal } from "./scene";
 import { SceneState, sceneFrame } from "./scenePaint";
 import { softwareRendering } from "../../shell/bridge";
+import { sleeperFrames } from "../meters/between";
 import "./visualizer.css";
 
 import { EMPTY_ARTWORK, MASCOT_PICTURE as MASCOT } from "../media/pictures";
@@ -149,7 +150,11 @@ export function Visualizer({ preset, paused: held = false, suspended = false, co
     const read = (t: number) => live.current.store.frame(t);
     const px = { width: 1, height: 1, ratio: 1 };
     let input: PaintInput | null = null;
-    const loop = new FrameLoop({ ...browserFrames, hidden: () => windowHidden(), reduced: stillness }, () => live.current.effective, ({ now, dirty }) => {
+    // The page's stepped decorations keep out of the display frames this paints in: one update holding both would
+    // repaint everything between them.
+    const frames = sleeperFrames();
+    const host = { ...browserFrames, raf: frames.raf, cancel: frames.cancel, hidden: () => windowHidden(), reduced: stillness };
+    const loop = new FrameLoop(host, () => live.current.effective, ({ now, dirty }) => {
       const { effective: p, paused: frozen, palette: colours } = live.current;
       const w = loop.width;
       const h = loop.height;
@@ -200,6 +205,7 @@ export function Visualizer({ preset, paused: held = false, suspended = false, co
       }
       mark(canvas, "renderer", rendererName);
       notePaint(canvas, now, w, h);
+      frames.paintedIn(now);
     });
     loopRef.current = loop;
     loop.set({ paused: live.current.paused, suspended });
