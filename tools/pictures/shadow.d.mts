@@ -15,3 +15,4 @@ export const CONSOLE_SCOPE_SHADOW: DropShadow;
 export const SEA_SCOPE_SHADOW: DropShadow;
 export const SKY_SCOPE_SHADOW: DropShadow;
 export const CARD_SHADOW: DropShadow;
+export const TOWER_SHADOW: DropShadow;

@@ -23,33 +23,42 @@ export function drawDropShadow(shadow) {
 
 /** The shadow's alpha (a square of `side`, rows from the top; the colour is black). */
 export function shadowAlpha({ dy, blur, alpha, radius, reach, solid = 0 }) {
-  const sigma = blur / 2;
   const side = 2 * slice({ radius, reach }) + 8; // a few stretchable pixels in the middle
   const box = side - 2 * reach;
-  const width = side;
-  const height = side;
-  // The shadow's shape (the box moved down by dy), blurred by a Gaussian in two passes; the pad keeps the kernel's
-  // reach inside the sums.
-  const pad = Math.ceil(3 * sigma);
-  const w = width + 2 * pad;
-  const h = height + 2 * pad;
-  const left = pad + reach;
-  const top = pad + reach;
-  let shape = new Float64Array(w * h);
-  for (let y = 0; y < h; y++) {
-    for (let x = 0; x < w; x++) {
-      shape[y * w + x] = coverage(roundedRect(x + 0.5, y + 0.5, left + box / 2, top + box / 2, box / 2, box / 2, radius));
+  // The box's coverage at a pixel centre, its top `down` px below where it lies in the picture.
+  const at = (x, y, down) => coverage(roundedRect(x + 0.5, y + 0.5, reach + box / 2, reach - dy + down + box / 2, box / 2, box / 2, radius));
+  // The shadow's shape is the box moved down by dy.
+  const shape = blurred((x, y) => at(x, y, dy), side, blur / 2);
+  const out = new Uint8Array(side * side);
+  for (let y = 0; y < side; y++) {
+    for (let x = 0; x < side; x++) {
+      const under = Math.max(at(x, y, 0), at(x, y, solid));
+      out[y * side + x] = Math.round(255 * alpha * shape[y * side + x] * (1 - under));
     }
+  }
+  return { side, alpha: out };
+}
+
+/**
+ * `shape(x, y)` (coverage at the pixel x, y of a square of `side`) blurred by a Gaussian of `sigma` in two passes, as
+ * rows from the top; the shape is also worked out for 3 sigma round the square, where the kernel reaches.
+ */
+function blurred(shape, side, sigma) {
+  const pad = Math.ceil(3 * sigma);
+  const w = side + 2 * pad;
+  let grid = new Float64Array(w * w);
+  for (let y = 0; y < w; y++) {
+    for (let x = 0; x < w; x++) grid[y * w + x] = shape(x - pad, y - pad);
   }
   const kernel = Array.from({ length: 2 * pad + 1 }, (_, i) => Math.exp(-((i - pad) ** 2) / (2 * sigma * sigma)));
   const total = kernel.reduce((a, b) => a + b, 0);
-  const pass = (src, step, along, across) => {
-    const out = new Float64Array(w * h);
-    for (let j = 0; j < across; j++) {
-      for (let i = 0; i < along; i++) {
+  const pass = (src, step) => {
+    const out = new Float64Array(w * w);
+    for (let j = 0; j < w; j++) {
+      for (let i = 0; i < w; i++) {
         let sum = 0;
         for (let k = -pad; k <= pad; k++) {
-          const at = Math.min(along - 1, Math.max(0, i + k));
+          const at = Math.min(w - 1, Math.max(0, i + k));
           sum += kernel[k + pad] * src[step === 1 ? j * w + at : at * w + j];
         }
         out[step === 1 ? j * w + i : i * w + j] = sum / total;
@@ -57,21 +66,17 @@ export function shadowAlpha({ dy, blur, alpha, radius, reach, solid = 0 }) {
     }
     return out;
   };
-  shape = pass(pass(shape, 1, w, h), w, h, w);
-  const out = new Uint8Array(width * height);
-  for (let y = 0; y < height; y++) {
-    for (let x = 0; x < width; x++) {
-      const at = (down) => coverage(roundedRect(x + 0.5, y + 0.5, reach + box / 2, reach - dy + down + box / 2, box / 2, box / 2, radius));
-      const under = Math.max(at(0), at(solid));
-      out[y * width + x] = Math.round(255 * alpha * shape[(y + pad) * w + x + pad] * (1 - under));
-    }
+  grid = pass(pass(grid, 1), w);
+  const out = new Float64Array(side * side);
+  for (let y = 0; y < side; y++) {
+    for (let x = 0; x < side; x++) out[y * side + x] = grid[(y + pad) * w + x + pad];
   }
-  return { side, alpha: out };
+  return out;
 }
 
-/** The slice on each side: the shadow changes within `reach` of its shape's edges and rounded corners. */
+/** The slice on each side: the shadow changes within `reach` of its shape's edges and rounded corners (whole pixels). */
 export function slice({ radius, reach }) {
-  return 2 * reach + radius;
+  return Math.ceil(2 * reach + radius);
 }
 
 /** The home cover's shadow (0 24px 60px #0007, corner radius 16), reaching 72 px past its shape. */
@@ -93,3 +98,10 @@ export const SKY_SCOPE_SHADOW = { dy: 20, blur: 50, alpha: 0.6, radius: 12, reac
  * meters. Two slices fit beside the welcome card (138 px high) with 57 px of reach, where the shadow is below 2 of 255.
  */
 export const CARD_SHADOW = { dy: 18, blur: 48, alpha: 0.45, radius: 12, reach: 57 };
+
+/**
+ * The hi-fi towers' shadow (0 0.8em 1.6em rgb(0 0 0 / 45%), corner radius 0.6em) at 16 px to the em; shown in em, it
+ * follows the stack's type size. The cones repaint their squares of the towers at every meter frame, and the blur
+ * was redone for each. It is below 2 of 255 by 44 px past its shape.
+ */
+export const TOWER_SHADOW = { dy: 12.8, blur: 25.6, alpha: 0.45, radius: 9.6, reach: 44 };

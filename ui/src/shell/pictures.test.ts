@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { isPicture, pictureProblems, pictureReferences } from "../../../tools/pictures/check.mjs";
 import { drawPictures } from "../../../tools/pictures/draw.mjs";
 import { drawStripes, GRILLE_STRIPES, stripeRows } from "../../../tools/pictures/stripes.mjs";
-import { CARD_SHADOW, CONSOLE_SCOPE_SHADOW, COVER_SHADOW, SEA_SCOPE_SHADOW, shadowAlpha, SKY_SCOPE_SHADOW, slice } from "../../../tools/pictures/shadow.mjs";
+import { CARD_SHADOW, CONSOLE_SCOPE_SHADOW, COVER_SHADOW, SEA_SCOPE_SHADOW, shadowAlpha, SKY_SCOPE_SHADOW, slice, TOWER_SHADOW } from "../../../tools/pictures/shadow.mjs";
 
 const bytes = (text: string) => new TextEncoder().encode(text);
 const svg = bytes('<?xml version="1.0"?>\n<svg xmlns="http://www.w3.org/2000/svg" width="2" height="2"></svg>\n');
@@ -44,7 +44,7 @@ describe("drawn pictures", () => {
 
   it("draws the mascot and four views of each fish at the sizes the meter expects", () => {
     expect(Object.keys(pictures).sort()).toEqual(
-      ["brand/mibbin.png", "shadow/cover.png", "shadow/console-scope.png", "shadow/sea-scope.png", "shadow/sky-scope.png", "shadow/card.png", "hifi/grille.png", ...["fish", "swallow", "veil"].flatMap((k) => ["", "-45", "-70", "-90"].map((s) => `${k}${s}.png`))].sort(),
+      ["brand/mibbin.png", "shadow/cover.png", "shadow/console-scope.png", "shadow/sea-scope.png", "shadow/sky-scope.png", "shadow/card.png", "hifi/grille.png", "shadow/hifi-tower.png", ...["fish", "swallow", "veil"].flatMap((k) => ["", "-45", "-70", "-90"].map((s) => `${k}${s}.png`))].sort(),
     );
     for (const [key, png] of Object.entries(pictures)) {
       expect(isPicture(key, png), key).toBe(true);
@@ -70,6 +70,7 @@ describe.each([
   ["the sea room's scope", SEA_SCOPE_SHADOW],
   ["the night sky room's scope", SKY_SCOPE_SHADOW],
   ["the first-run card", CARD_SHADOW],
+  ["the hi-fi towers", TOWER_SHADOW],
 ])("drop shadow picture of %s", (_, shadow) => {
   // Shown as a nine-slice border image: the parts between the slices are stretched, so they must not change along
   // the stretch, and nothing may show where the box itself lies.
@@ -92,12 +93,12 @@ describe.each([
 
   it("is clear under the box and under a solid shadow above it, darkest just below them, faded out by the edge", () => {
     const mid = Math.floor(side / 2);
-    const bottom = side - reach - dy; // the first row below the box
+    const bottom = Math.ceil(side - reach - dy); // the first row below the box
     expect(at(mid, mid)).toBe(0);
     for (let y = bottom; y < bottom + solid; y++) expect(at(mid, y), `row ${y}`).toBe(0);
     const below = at(mid, bottom + solid + 1);
     expect(below).toBeGreaterThan(at(reach - 1, mid));
-    expect(below).toBeGreaterThan(at(mid, reach - dy - 1));
+    expect(below).toBeGreaterThan(at(mid, Math.floor(reach - dy) - 1));
     expect(below).toBeLessThanOrEqual(Math.round(255 * shadow.alpha));
     for (const [x, y] of [[0, mid], [side - 1, mid], [mid, 0], [mid, side - 1]]) expect(at(x, y)).toBeLessThanOrEqual(6);
   });
