@@ -15,6 +15,7 @@ export interface LayerContext extends MeterContext {
   globalCompositeOperation?: string;
   getTransform?(): Matrix;
   setTransform?(a: number, b: number, c: number, d: number, e: number, f: number): void;
+  clip?(): void;
   drawImage?(image: CanvasImageSource, dx: number, dy: number): void;
   drawImage?(image: CanvasImageSource, sx: number, sy: number, sw: number, sh: number, dx: number, dy: number, dw: number, dh: number): void;
 }
@@ -151,6 +152,24 @@ export function clearRows(ctx: MeterContext, rows: Rows): void {
   own.setTransform!(1, 0, 0, 1, 0, 0);
   own.clearRect(part.x, part.y, part.w, part.h);
   own.restore();
+}
+
+/**
+ * Saves the context and clips what is drawn next to the band `rows`, to whole device pixels like `blit` lays it;
+ * the caller restores. False, with nothing saved, when the band touches no pixel.
+ */
+export function clipRows(ctx: MeterContext, rows: Rows): boolean {
+  const own = ctx as LayerContext;
+  const part = deviceRows(own, rows);
+  if (!part) return false;
+  const m = own.getTransform!();
+  own.save();
+  own.setTransform!(1, 0, 0, 1, 0, 0);
+  own.beginPath();
+  own.rect(part.x, part.y, part.w, part.h);
+  own.clip!();
+  own.setTransform!(m.a, m.b, m.c, m.d, m.e, m.f);
+  return true;
 }
 
 /**

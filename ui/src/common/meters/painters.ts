@@ -2,7 +2,6 @@
 // choices (faces, glyphs, segments) they draw from.
 import { mix } from "../media/colour";
 import { paintCompact, type Painter } from "./compact";
-import { BASE_INK, type Ink } from "./ink";
 import type { PlacedGlyph } from "./glyphs";
 import { beatPhase, strikePose, type StrikePose } from "./play/beat";
 import { LagoonPlay } from "./play/lagoon/lagoon";
@@ -10,10 +9,12 @@ import { lagoonBackdrop, paintLagoon } from "./play/lagoon/scene";
 import { paintSky } from "./play/orbital/paint";
 import { SkyPlay } from "./play/orbital/sky";
 import type { Rows } from "./layers";
-import { meterFrame, peakOf, type Backdrop, type ClearAreas, type MeterContext, type MeterTools } from "./tools";
+import { BASE_INK } from "./ink";
+import { myspaceFrame } from "./myspace";
+import { meterFrame, peakOf, type Backdrop, type ClearAreas, type MeterTools } from "./tools";
 import { vuFrame } from "./vu";
-import type { ThemeId } from "../theme/themes";
 
+export { HEART_ROWS, heartPixel, starFill } from "./myspace";
 export { needleAngle } from "./vu";
 
 /** A canvas under 80 px high draws the reduced versions. */
@@ -326,91 +327,6 @@ let stillSky: SkyPlay | null = null;
 
 const lagoonOf = (play: unknown) => (play instanceof LagoonPlay ? play : (stillLagoon ??= new LagoonPlay()));
 
-/** A "Pixel hearts" heart: rows 54, 127, 127, 62, 28, 8 over seven bits. */
-export const HEART_ROWS = [54, 127, 127, 62, 28, 8];
-export const heartPixel = (row: number, col: number) => ((HEART_ROWS[row] >> (6 - col)) & 1) === 1;
-/** How far a star (0..4) is filled by 5 × the row's peak. */
-export const starFill = (peak: number, star: number) => Math.min(1, Math.max(0, 5 * peak - star));
-
-/** "Star rating": three rows of five. */
-const STARS = 15;
-
-/** The colour of each "Star rating" star, row after row. */
-export function starColours(levels: ArrayLike<number>, ink: Ink): string[] {
-  const rows = [ink[1], ink[3], ink[1]];
-  const colours: string[] = [];
-  for (let row = 0; row < 3; row += 1) {
-    const peak = peakOf(levels, row, 3);
-    for (let s = 0; s < 5; s += 1) colours.push(mix("#c9d6f0", rows[row], starFill(peak, s)));
-  }
-  return colours;
-}
-
-/** The star cell k of a "Star rating" canvas: each star lies inside its fifth of the width and third of the height. */
-const starCell = (w: number, h: number, k: number): Rows => ({
-  left: ((k % 5) / 5) * w, right: ((k % 5 + 1) / 5) * w, top: (Math.floor(k / 5) / 3) * h, bottom: ((Math.floor(k / 5) + 1) / 3) * h,
-});
-
-/** What each "Star rating" canvas shows: its stars' colours, while it holds its last frame. */
-const starsShown = new WeakMap<object, string[]>();
-
-/**
- * "Star rating" lays again only the cells of stars whose colour changed while the canvas holds its last frame:
- * most of a frame's stars are full or empty as before, and WebKit shows again only what was drawn over. The
- * answer's `stars` are the colours to draw, "" for a star left as it is.
- */
-function starBackdrop(ctx: MeterContext, w: number, h: number, levels: ArrayLike<number>, ink: Ink | null | undefined,
-  skin: ThemeId): { backdrop: Backdrop; stars: string[] } {
-  const colours = starColours(levels, ink ?? BASE_INK[skin]);
-  const stars = colours.slice();
-  const canvas = (ctx as { canvas?: unknown }).canvas;
-  const backdrop: Backdrop = {
-    key: "myspace:1",
-    paint: () => undefined,
-    areas: (_key, held) => {
-      const shown = held && typeof canvas === "object" && canvas ? starsShown.get(canvas) : undefined;
-      if (typeof canvas === "object" && canvas) starsShown.set(canvas, colours);
-      if (!shown) return null;
-      const cells: Rows[] = [];
-      for (let k = 0; k < STARS; k += 1) {
-        if (shown[k] === colours[k]) stars[k] = "";
-        else cells.push(starCell(w, h, k));
-      }
-      return cells;
-    },
-  };
-  return { backdrop, stars };
-}
-
-function myspace(t: MeterTools, variant: number, stars?: readonly string[]) {
-  const { w, h, ink: [, a, , d] } = t;
-  if (variant === 0) {
-    t.columns(8, (c) => {
-      const top = h * (0.74 - 0.48 * c.peak);
-      const colour = c.i % 2 ? d : a;
-      t.box(c.x - c.w * 0.3, top, c.w * 0.6, h * 0.9 - top, colour);
-      t.circle(c.x, top, c.w * 0.3, colour);
-      t.glyph(String(c.i + 1), c.x, h * 0.95, Math.min(Math.max(8, h * 0.07), h * 0.2), colour);
-    });
-  } else if (variant === 1) {
-    const size = Math.min(w / 6, h / 3.5);
-    const colours = stars ?? starColours(t.levels, t.ink);
-    for (let k = 0; k < STARS; k += 1) {
-      if (colours[k] === "") continue;
-      t.glyph("★", ((k % 5 + 0.5) / 5) * w, ((Math.floor(k / 5) + 0.5) / 3) * h, size, colours[k]);
-    }
-  } else {
-    t.columns(7, (c) => {
-      const size = 0.4 + 0.6 * c.peak;
-      const px = (Math.min(c.w * 0.8, h * 0.8) * size) / 7;
-      const colour = mix(d, a, c.peak);
-      for (let r = 0; r < 6; r += 1) {
-        for (let k = 0; k < 7; k += 1) if (heartPixel(r, k)) t.box(c.x + (k - 3.5) * px, t.cy + (r - 3) * px, px, px, colour);
-      }
-    });
-  }
-}
-
 function xp(t: MeterTools) {
   const { w, h, ink: [, , , d] } = t;
   for (let i = 1; i < 9; i += 1) t.line(0, (i / 9) * h, w, (i / 9) * h, "#125524", 1);
@@ -461,17 +377,17 @@ export const paintTheme: Painter = (ctx, w, h, skin, variant, levels, waveform, 
   const lagoon = skin === "aero" ? lagoonBackdrop(lagoonOf(play), play instanceof LagoonPlay, w, h, variant, phase, peakOf(levels, 0, 5)) : null;
   const vu = skin === "retro" && variant === 0 ? vuFrame((ctx as { canvas?: object }).canvas, w, h, levels, ink !== null) : null;
   const under = lagoon ? lagoon.backdrop : vu ? vu.backdrop : skin === "cyberpunk" ? crossSky(p) : undefined;
-  const rating = skin === "myspace" && variant === 1 ? starBackdrop(ctx, w, h, levels, ink, skin) : null;
+  const own = skin === "myspace" ? myspaceFrame((ctx as { canvas?: object }).canvas, w, h, variant, levels, ink ?? BASE_INK.myspace) : null;
   const area = skin === "ascii" ? asciiArea(w, h, variant, levels, pulse, p) : null;
   const clear: ClearAreas | undefined = area ? { key: `ascii:${variant}`, areas: [area] } : undefined;
-  const t = meterFrame(ctx, w, h, skin, levels, waveform, ink, rating?.backdrop ?? under, clear);
+  const t = meterFrame(ctx, w, h, skin, levels, waveform, ink, own?.backdrop ?? under, clear);
   switch (skin) {
     case "ascii": ascii(t, variant, phase, pulse, p); break;
     case "cyberpunk": cyberpunk(t, phase, p); break;
     case "anime": anime(t, phase, p); break;
     case "retro": if (vu) vu.draw(t); else hifi(t, ink !== null); break;
     case "aero": { const own = lagoonOf(play); paintLagoon(t, variant, phase, own, own.time, lagoon?.cloud); break; }
-    case "myspace": myspace(t, variant, rating?.stars); break;
+    case "myspace": own!.draw(t); break;
     case "xp": xp(t); break;
     case "risograph": risograph(t, variant, phase); break;
     case "orbital": orbital(t, phase, play); break;
