@@ -43,6 +43,9 @@ FIRST_WARM = 12
 # indicator out from about 2 s after the page changes, repainting it (and the box around it and the meter) for
 # about 3 s: a page just shown is measured once that has passed.
 SHOWN_WARM = 6
+# Leaving the meter blank repaints its canvas and the box around it, and the page costs more for about 3 s after
+# (measured in 0.5 s steps here): the blank page is read after the same warm as a page just shown, so the meter's
+# share does not take in that settling.
 DEFAULT_SIZE = (543, 180)  # a meter the main window does not show is measured alone at this size
 HERE = os.path.dirname(os.path.abspath(__file__))
 UI = os.path.join(HERE, "..", "..", "ui")
@@ -166,8 +169,7 @@ class Run:
         if skin == "modern" and meter < 0:
             return figures
         self.app.ask("blank")
-        time.sleep(1)  # nothing new to compile: only the meter stops drawing
-        figures["blank"] = self.app.ask("measure %g" % self.seconds)
+        figures["blank"] = self.measure(self.app, SHOWN_WARM)
         self.app.ask("hide")
         self.last_floor = None
         return figures
@@ -229,7 +231,8 @@ def main():
     )
     print(
         "just before and just after each meter (mean, and half their difference); %g s warm-up (%g s after a page"
-        " is shown in the main window), %g s per figure" % (warm, max(warm, SHOWN_WARM), seconds)
+        " is shown in the main window or its meter left blank), %g s per figure"
+        % (warm, max(warm, SHOWN_WARM), seconds)
     )
     print()
     print("1. the real main window, home page: web-process CPU of the whole page per painted meter frame, and the")
