@@ -8,14 +8,13 @@ import { useTheme, type ThemeId } from "../../common/theme";
 import { EditionArt } from "../../common/art";
 import { TraceGroup } from "../../pages/stage/deck/TraceMemory";
 import { stripCanvas } from "./stripCanvas";
-import { LAG_MS, PULSE_STRIP_FPS, STRIP_DRAWINGS, STRIP_PULSE } from "./stripDrawings";
+import { LAG_MS, PULSE_STRIP_FPS, STRIP_DRAWINGS, STRIP_PULSE, range } from "./stripDrawings";
 
 export const CAT_FACES = ["( ^ ω ^ )", "( > ᴗ < )", "( ♥ . ♥ )"] as const;
 export const CAT_CLEAR_MS = 1350;
 const GLYPHS = ["*", "+", ".", ":"];
 
 const lag = (i: number) => ({ "--i": i, animationDelay: `${((-LAG_MS / 1000) * i).toFixed(2)}s` }) as CSSProperties;
-const range = (n: number) => Array.from({ length: n }, (_, i) => i);
 
 function PetCat() {
   const [pets, setPets] = useState(0);

@@ -21,7 +21,8 @@ export const STRIP_PULSE: Pulse = { low: 0.35, high: 1, period: 3200 };
 /** A thin line's opacity at rest. */
 const LINE_OPACITY = 0.55;
 
-const range = (n: number) => Array.from({ length: n }, (_, i) => i);
+/** 0, 1, … n − 1: the pieces of a drawing, by index. */
+export const range = (n: number) => Array.from({ length: n }, (_, i) => i);
 
 /** Piece `i`'s opacity, `time` ms into the pulse, which takes the place of its opacity at rest (`rest`). */
 const pulsed = (time: number | null, i: number, rest: number) =>
