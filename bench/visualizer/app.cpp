@@ -7,6 +7,7 @@
 // frames asked for and painted while the window is hidden and while it is
 // minimised.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -109,6 +110,20 @@ b.script = 0;
 return out;
 )JS";
 
+// PLINKARD_VISUALIZER_LOOKS="canvas_classic,gpu_classic" measures only those looks, and neither the page
+// without a visualizer nor the window out of sight.
+bool wanted(const std::string& key) {
+  const char* only = std::getenv("PLINKARD_VISUALIZER_LOOKS");
+  if (!only || !*only) return true;
+  const std::string list = std::string(",") + only + ",";
+  return list.find("," + key + ",") != std::string::npos;
+}
+
+bool subset() {
+  const char* only = std::getenv("PLINKARD_VISUALIZER_LOOKS");
+  return only && *only;
+}
+
 std::string fmt(double v) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.3f", v);
@@ -127,7 +142,7 @@ int main(int argc, char** argv) {
       if (!bench::main_page_loaded(main)) return fw::error("reload");
       return bench::page(main, kInstrument);
     };
-    {
+    if (!subset()) {
       auto found = measure_page("localStorage.setItem('qrv2.home.visualizer.v1', 'false');");
       if (!found || !found->is_object() || found->contains("error")) return 7;
       std::this_thread::sleep_for(kSettle);
@@ -158,6 +173,7 @@ int main(int argc, char** argv) {
     }
     for (const char* renderer : {"canvas", "gpu"}) {
       for (const Look& look : kLooks) {
+        if (!wanted(std::string(renderer) + "_" + look.family)) continue;
         std::string setup = std::string("localStorage.setItem('qrv2.rendering.v1', JSON.stringify({renderer: '") +
                             renderer + "', quality: 'balanced'}));localStorage.setItem('qrv2.studio.active.v1', " +
                             bench::Json(look.preset).dump() + ");sessionStorage.setItem('bench-quiet', '" +
@@ -197,6 +213,7 @@ int main(int argc, char** argv) {
         {"minimised", [&] { (void)main.minimize(); }, [&] { (void)main.unminimize(); }},
     };
     for (auto& away : aways) {
+      if (subset()) break;
       away.go();
       std::this_thread::sleep_for(std::chrono::milliseconds(1500));
       (void)bench::page(main, kTake);

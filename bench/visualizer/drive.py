@@ -2,6 +2,7 @@
 """Runs the visualizer benchmark's program and floor in turn and prints the medians side by side.
 
 Usage: drive.py <build folder> [runs]   (on a display)
+  PLINKARD_VISUALIZER_LOOKS="canvas_classic,gpu_classic" measures only those looks.
 """
 
 import os
@@ -29,6 +30,9 @@ def main():
     app = os.path.join(build, "bench", "visualizer", "bench_visualizer_app")
     floor = os.path.join(build, "bench", "visualizer", "bench_visualizer_floor")
     keys = ["%s_%s" % (r, f) for r in RENDERERS for f in FAMILIES]
+    only = os.environ.get("PLINKARD_VISUALIZER_LOOKS")
+    if only:
+        keys = [k for k in keys if k in only.split(",")]
     programs, floors, receiving, gl_floors = [], {}, [], []
     for _ in range(runs):  # interleaved, so drift hits both
         p = once([app])
@@ -38,8 +42,9 @@ def main():
         for size in sorted({size_of(p, key) for key in keys}):
             w, h = size.split("x")
             floors.setdefault(size, []).append(once([floor, w, h, "30"]))
-        w, h = size_of(p, "gpu_classic").split("x")
-        gl_floors.append((w, h, once([floor, w, h, "30", "gl"])))
+        if "gpu_classic" in keys:
+            w, h = size_of(p, "gpu_classic").split("x")
+            gl_floors.append((w, h, once([floor, w, h, "30", "gl"])))
     print("visualizer benchmark: home visualizer, balanced profile (30 fps ceiling), median of %d runs" % runs)
     print("floor: a bare WebKitGTK page in the program's rendering mode drawing 64 bars a frame on a canvas")
     print("of the look's size at the same ceiling; script: the frame callbacks' time per painted frame;")
@@ -65,6 +70,8 @@ def main():
     for renderer in RENDERERS:
         for family in FAMILIES:
             key = "%s_%s" % (renderer, family)
+            if key not in keys:
+                continue
             size = size_of(programs[-1], key)
             fs = floors.get(size, [])
             f_fps, f_cpu = num(fs, "floor_fps") if fs else 0, num(fs, "floor_cpu_ms") if fs else 0
@@ -94,6 +101,8 @@ def main():
                     cpu_target,
                 )
             )
+    if only:
+        return
     page = num(programs, "page_cpu_ms_per_s")
     print("the rest of the page (home visualizer off) costs the web process %.0f ms of CPU per second;" % page)
     for size, fs in sorted(floors.items()):
