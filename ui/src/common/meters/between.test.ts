@@ -18,6 +18,8 @@ function fakeHost() {
       t += ms;
       for (const [k, v] of [...timers]) if (v.at <= t) { timers.delete(k); v.cb(); }
     },
+    /** How many display frames are asked for. */
+    asked: () => frames.size,
     /** Runs the display frame callbacks asked for so far, in the order asked, with the clock's time. */
     display() {
       const due = [...frames.values()];
@@ -118,10 +120,10 @@ describe("steps between meter frames", () => {
     const host = fakeHost();
     const beat = createMeterBeat(host);
     const ran: string[] = [];
-    // A drawing that asks for the next display frame and paints in it.
-    const drawing = () => {
+    // A drawing that asks for the next display frame and paints in it (or, `quiet`, paints nothing).
+    const drawing = (quiet = false) => {
       beat.asked();
-      host.frame((t) => { beat.answered(); beat.paintedIn(t ?? 0); ran.push("drew"); });
+      host.frame((t) => { beat.answered(); if (!quiet) { beat.paintedIn(t ?? 0); ran.push("drew"); } });
     };
     // It asked first and painted in the frame before the step's turn: the step takes the next frame.
     drawing();
@@ -131,19 +133,53 @@ describe("steps between meter frames", () => {
     host.pass(17);
     host.display();
     expect(ran).toEqual(["drew", "step"]);
-    // It asked after the step, for the same frame: the step, whose turn comes first, still waits.
+    // One that asks for every frame but paints in none holds a step back two frames only.
+    host.pass(1000);
     beat.between(() => ran.push("second"));
-    drawing();
+    for (let i = 0; i < 3; i += 1) { drawing(true); host.pass(17); host.display(); }
+    expect(ran.slice(2)).toEqual(["second"]);
+  });
+
+  it("runs a step just after the next paint of a drawing that paints on, asking for no display frame", () => {
+    const host = fakeHost();
+    const beat = createMeterBeat(host);
+    const ran: string[] = [];
+    beat.paintedIn(host.now());
+    host.pass(20);
+    beat.between(() => ran.push("step"));
+    expect(host.asked()).toBe(0);
+    host.pass(13);
+    beat.paintedIn(host.now());
+    // Not inside the drawing's frame: once it is done.
+    expect(ran).toEqual([]);
+    host.pass(0);
+    expect(ran).toEqual(["step"]);
+    expect(host.asked()).toBe(0);
+    // Cancelled before or after that paint, it never runs.
+    beat.between(() => ran.push("cancelled"))();
+    const late = beat.between(() => ran.push("cancelled late"));
+    beat.paintedIn(host.now());
+    late();
+    host.pass(100);
+    expect(ran).toEqual(["step"]);
+  });
+
+  it("takes the next free display frame when the drawing's paint does not come within two frames", () => {
+    const host = fakeHost();
+    const beat = createMeterBeat(host);
+    const ran: string[] = [];
+    beat.paintedIn(host.now());
+    beat.between(() => ran.push("step"));
+    host.pass(33);
+    expect(host.asked()).toBe(0);
+    host.pass(1);
+    expect(host.asked()).toBe(1);
+    beat.paintedIn(host.now());
+    host.pass(0);
+    expect(ran).toEqual([]);
     host.pass(17);
     host.display();
-    expect(ran.slice(2)).toEqual(["drew"]);
-    host.pass(17);
-    host.display();
-    expect(ran.slice(2)).toEqual(["drew", "second"]);
-    // One that paints every frame holds a step back two frames only.
-    beat.between(() => ran.push("third"));
-    for (let i = 0; i < 3; i += 1) { drawing(); host.pass(17); host.display(); }
-    expect(ran.slice(4)).toEqual(["drew", "drew", "third", "drew"]);
+    expect(ran).toEqual(["step"]);
   });
 
   it("forgets a cancelled step, waiting or not", () => {

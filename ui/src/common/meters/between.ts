@@ -5,14 +5,22 @@
 // the two. A live meter runs these steps in a display frame where it paints
 // nothing; with no meter running they run with the next display frame that no
 // sleeping drawing (one that asks for a display frame only when its own falls
-// due, as the visualizer) has asked for or painted in. Steps far from the
-// others (a disc across the page from the sidebar) may ask for such a frame of
-// their own, for the same reason.
+// due, as the visualizer) has asked for or painted in. While such a drawing
+// paints on, a step runs just after its next paint, from a timer: the change
+// it makes asks for an update of its own, which WebKit holds until a display
+// frame later, before the drawing asks again; so the step asks for no display
+// frame of its own and never waits in one. Steps far from the others (a disc
+// across the page from the sidebar) may ask for such a frame of their own, for
+// the same reason.
 
 /** A meter that has not looked at a display frame for this long (ms) is not running. */
 const QUIET_MS = 50;
 /** Display frames a step gives way to sleeping drawings' frames, at most (one that paints every frame leaves none). */
 const SLEEPER_WAITS = 2;
+/** A sleeping drawing that painted this recently (ms) paints on (at 5 frames a second too). */
+const SLEEPER_ON_MS = 250;
+/** How long a step waits for its next paint (two display frames) before it takes the next free display frame. */
+const SLEEPER_PAINT_WAIT_MS = 34;
 
 interface Host {
   now(): number;
@@ -59,7 +67,10 @@ export function createMeterBeat(host: Host = browser): MeterBeat {
   let looked = Number.NEGATIVE_INFINITY;
   let asked = 0;
   let paintedAt = Number.NaN;
+  let paintedClock = Number.NEGATIVE_INFINITY;
   const waiting = new Set<Waiting>();
+  // Steps that run after the sleeping drawing's next paint.
+  const afterPaint = new Set<() => void>();
   const settle = (w: Waiting) => {
     if (!waiting.delete(w)) return;
     host.cancel(w.timer);
@@ -69,19 +80,42 @@ export function createMeterBeat(host: Host = browser): MeterBeat {
     const since = host.now() - looked;
     return since >= 0 && since <= QUIET_MS;
   };
+  const freeFrame = (cb: () => void): (() => void) => {
+    let waits = 0;
+    const step = (t?: number) => {
+      if (waits < SLEEPER_WAITS && (asked > 0 || (t !== undefined && t === paintedAt))) {
+        waits += 1;
+        handle = host.frame(step);
+        return;
+      }
+      cb();
+    };
+    let handle = host.frame(step);
+    return () => host.cancelFrame(handle);
+  };
+  const afterSleeper = (cb: () => void): (() => void) => {
+    let cancel: () => void;
+    const painted = () => {
+      host.cancel(timer);
+      // Not in the drawing's own frame: a timer runs once that frame is done.
+      const soon = host.later(cb, 0);
+      cancel = () => host.cancel(soon);
+    };
+    const timer = host.later(() => {
+      afterPaint.delete(painted);
+      cancel = freeFrame(cb);
+    }, SLEEPER_PAINT_WAIT_MS);
+    afterPaint.add(painted);
+    cancel = () => {
+      afterPaint.delete(painted);
+      host.cancel(timer);
+    };
+    return () => cancel();
+  };
   const between = (cb: () => void, apart = false): (() => void) => {
     if (!running()) {
-      let waits = 0;
-      const step = (t?: number) => {
-        if (waits < SLEEPER_WAITS && (asked > 0 || (t !== undefined && t === paintedAt))) {
-          waits += 1;
-          handle = host.frame(step);
-          return;
-        }
-        cb();
-      };
-      let handle = host.frame(step);
-      return () => host.cancelFrame(handle);
+      const sleeping = host.now() - paintedClock;
+      return sleeping >= 0 && sleeping <= SLEEPER_ON_MS ? afterSleeper(cb) : freeFrame(cb);
     }
     // A meter that paints every display frame (or stops) leaves none between: then the step waits no longer.
     const w: Waiting = { run: cb, timer: null, apart };
@@ -109,7 +143,13 @@ export function createMeterBeat(host: Host = browser): MeterBeat {
     },
     asked() { asked += 1; },
     answered() { asked = Math.max(0, asked - 1); },
-    paintedIn(t) { paintedAt = t; },
+    paintedIn(t) {
+      paintedAt = t;
+      paintedClock = host.now();
+      const due = [...afterPaint];
+      afterPaint.clear();
+      for (const run of due) run();
+    },
   };
 }
 
