@@ -169,6 +169,37 @@ describe("strip canvas", () => {
     again();
   });
 
+  it("draws each step of a repeating drawing once, copies it when it comes round, and draws anew for a new look", async () => {
+    let clock = 0;
+    const copied: unknown[] = [];
+    const ctx = new Proxy({}, {
+      get: (_t, key) => (key === "drawImage" ? (image: unknown) => copied.push(image) : () => undefined),
+      set: () => true,
+    });
+    vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockReturnValue(ctx as CanvasRenderingContext2D);
+    // Two pictures, a step each 125 ms.
+    const turn: StripDrawing = { fps: 8, shows: (t) => String(Math.floor(t / 125) % 2), repeats: true, draw: (_c, t) => drawn.push(t) };
+    const clocked = { ...host, now: () => clock };
+    const step = (t: number) => { clock = t; for (const f of timers.splice(0)) f(); flush(); };
+    const stop = stripCanvas(strip, svg, canvas, turn, false, { host: clocked, look: () => ({ ink: "red", font: () => "" }) });
+    flush();
+    step(125);
+    step(250);
+    step(375);
+    // Steps 0 and 1 drawn and kept (the strip's canvas copied into a picture); 2 and 3 show those pictures.
+    expect(drawn).toEqual([0, 125]);
+    expect(copied.slice(0, 2)).toEqual([canvas, canvas]);
+    expect(copied.slice(2)).toHaveLength(2);
+    expect(new Set([canvas, ...copied.slice(2)]).size).toBe(3);
+    // A new colour above the strip: the pictures are drawn again.
+    document.documentElement.setAttribute("data-accent", "blue");
+    await Promise.resolve();
+    step(500);
+    expect(drawn).toEqual([0, 125, 500]);
+    document.documentElement.removeAttribute("data-accent");
+    stop();
+  });
+
   it("draws nothing and asks for nothing while the strip is hidden", () => {
     vi.spyOn(svg, "getClientRects").mockReturnValue([] as unknown as DOMRectList);
     const stop = stripCanvas(strip, svg, canvas, drawing, false, { host, look: () => ({ ink: "red", font: () => "" }) });

@@ -25,6 +25,11 @@ export interface StripDrawing {
   bounds?: Bounds;
   /** What the drawing shows at `time`, for a drawing that moves in steps: a step that shows the same is skipped. */
   shows?(time: number): string;
+  /**
+   * Its steps come round again (a turn in a few steps): each is drawn once for a place and a look, then copied,
+   * as one copy of pixels costs far less than the drawing's clips and strokes.
+   */
+  repeats?: boolean;
 }
 
 /** What the style sheet gives the strip's drawing. */
@@ -98,6 +103,14 @@ export interface StripCanvasOptions {
   look?: (svg: Element) => StripLook;
 }
 
+function copyOf(canvas: HTMLCanvasElement): HTMLCanvasElement {
+  const copy = canvas.ownerDocument.createElement("canvas");
+  copy.width = canvas.width;
+  copy.height = canvas.height;
+  copy.getContext("2d")?.drawImage(canvas, 0, 0);
+  return copy;
+}
+
 function readLook(svg: Element): StripLook {
   const s = getComputedStyle(svg);
   const [style, weight, family] = [s.fontStyle, s.fontWeight, s.fontFamily];
@@ -124,6 +137,8 @@ export function stripCanvas(strip: HTMLElement, svg: Element, canvas: HTMLCanvas
   let rest: unknown = null;
   // What the canvas shows now, when the drawing says (undefined after anything that changes it otherwise).
   let showing: string | undefined;
+  // The steps a repeating drawing has shown, for this place and look.
+  const pictures = new Map<string, HTMLCanvasElement>();
 
   const measure = () => {
     const ratio = deviceRatio();
@@ -138,6 +153,7 @@ export function stripCanvas(strip: HTMLElement, svg: Element, canvas: HTMLCanvas
     if (canvas.width !== p.pixelsW) canvas.width = p.pixelsW;
     if (canvas.height !== p.pixelsH) canvas.height = p.pixelsH;
     place = { ...p, ratio };
+    pictures.clear();
   };
   const paint = (time: number | null) => {
     if (!place || place.ratio !== deviceRatio()) measure();
@@ -149,6 +165,11 @@ export function stripCanvas(strip: HTMLElement, svg: Element, canvas: HTMLCanvas
     ctx.globalAlpha = 1;
     ctx.globalCompositeOperation = "source-over";
     ctx.clearRect(0, 0, canvas.width, canvas.height);
+    const kept = showing === undefined || !drawing.repeats ? undefined : pictures.get(showing);
+    if (kept) {
+      ctx.drawImage(kept, 0, 0);
+      return;
+    }
     ctx.save();
     ctx.beginPath();
     ctx.rect(...p.clip);
@@ -156,6 +177,7 @@ export function stripCanvas(strip: HTMLElement, svg: Element, canvas: HTMLCanvas
     ctx.setTransform(p.scale, 0, 0, p.scale, p.x, p.y);
     drawing.draw(ctx, time, look);
     ctx.restore();
+    if (showing !== undefined && drawing.repeats) pictures.set(showing, copyOf(canvas));
   };
   // The strip's SVG has no box while the strip is hidden (a narrow or short window).
   const shown = () => svg.getClientRects().length > 0;

@@ -325,6 +325,7 @@ const record: StripDrawing = {
   fps: DECOR_FPS,
   bounds: [49, 9, 102, 102],
   shows: (time) => String(spinStep(time)),
+  repeats: true,
   draw(ctx, time, { ink }) {
     ctx.translate(100, 60);
     ctx.rotate(time === null ? 0 : (spinStep(time) / SPIN_STEPS) * 2 * Math.PI);
