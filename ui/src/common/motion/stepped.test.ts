@@ -29,6 +29,8 @@ function host() {
     },
     /** How many display frames were asked for. */
     asked: () => asked,
+    /** Runs the display frame asked for first, with no time passing. */
+    frame: () => frames.shift()?.(),
     /** Moves the clock to the next timer, fires it and the frame it asks for. */
     next(): number {
       const t = timers.shift();
@@ -77,6 +79,35 @@ describe("stepped decorations", () => {
     expect(clock.asked()).toBe(1);
     expect(late.currentTime).toBe(100);
     stop();
+  });
+
+  it("out of sight moves nothing, asks no display frame and looks only now and then; back in sight it goes on at once", () => {
+    const loop = fake(Infinity, 100);
+    const clock = host();
+    let tell = (_: boolean) => undefined as void;
+    let watched = 0;
+    const sight = (_: Element, seen: (inSight: boolean) => void) => {
+      tell = seen;
+      watched += 1;
+      return () => { watched -= 1; };
+    };
+    const stop = stepAnimations(rootOf([loop]), 10, clock.h, sight);
+    clock.next();
+    expect(loop.currentTime).toBe(200);
+    tell(false);
+    const asked = clock.asked();
+    expect(clock.next()).toBe(100);
+    expect(clock.next()).toBe(500);
+    expect(loop.currentTime).toBe(200);
+    expect(clock.asked()).toBe(asked);
+    tell(true);
+    expect(clock.asked()).toBe(asked + 1);
+    clock.frame();
+    expect(loop.currentTime).toBe(200);
+    expect(clock.next()).toBe(100);
+    expect(loop.currentTime).toBe(300);
+    stop();
+    expect(watched).toBe(0);
   });
 });
 

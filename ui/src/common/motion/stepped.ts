@@ -46,12 +46,26 @@ function looping(a: Animation, now: number): boolean {
 
 const SUBTREE = Object.freeze({ subtree: true });
 
+/** Tells `seen` whether `el` shows (in the viewport and not clipped away by a scroller) each time that changes. */
+export type Sight = (el: Element, seen: (inSight: boolean) => void) => () => void;
+
+const observedSight: Sight = (el, seen) => {
+  if (typeof IntersectionObserver !== "function") return () => undefined;
+  const observer = new IntersectionObserver((entries) => {
+    const last = entries[entries.length - 1];
+    if (last) seen(last.isIntersecting);
+  });
+  observer.observe(el);
+  return () => observer.disconnect();
+};
+
 /**
  * Holds every looping animation under `root` (new ones as they appear) and advances them by the time passed, `fps`
- * times a second. One-off animations (a wink, an entrance) run as usual. The returned function lets them run freely
- * again.
+ * times a second, while `root` is in sight. Out of sight they wait where they are, and the root is only looked at
+ * now and then: each step costs the page a rendering update, shown or not. One-off animations (a wink, an entrance)
+ * run as usual. The returned function lets them run freely again.
  */
-export function stepAnimations(root: Element, fps = DECOR_FPS, host: Host = browser): () => void {
+export function stepAnimations(root: Element, fps = DECOR_FPS, host: Host = browser, sight: Sight = observedSight): () => void {
   if (typeof root.getAnimations !== "function") return () => undefined;
   // The two sets change places at each step rather than one being made anew.
   let held = new Set<Animation>();
@@ -60,17 +74,27 @@ export function stepAnimations(root: Element, fps = DECOR_FPS, host: Host = brow
   let timer: unknown = null;
   let frame: unknown = null;
   let stopped = false;
-  const wake = () => {
+  let inSight = true;
+  const unwatch = sight(root, (shown) => {
+    const back = shown && !inSight;
+    inSight = shown;
+    if (!back || stopped || frame !== null) return;
+    // Back in sight: on from where they waited, at once rather than at the next slow look.
+    if (timer !== null) host.cancel(timer);
+    last = host.now();
+    wake();
+  });
+  function wake() {
     timer = null;
     // Looking for animations changes nothing on screen: only a step that moves some waits for a display frame.
-    if (held.size) frame = host.frame(step);
+    if (held.size && inSight) frame = host.frame(step);
     else step();
-  };
+  }
   function step() {
     frame = null;
     if (stopped) return;
     const now = host.now();
-    const passed = now - last;
+    const passed = inSight ? now - last : 0;
     last = now;
     seen.clear();
     for (const a of root.getAnimations(SUBTREE)) {
@@ -78,16 +102,17 @@ export function stepAnimations(root: Element, fps = DECOR_FPS, host: Host = brow
       seen.add(a);
       if (!held.has(a)) {
         if (a.playState === "running") a.pause();
-      } else a.currentTime = Number(a.currentTime ?? 0) + passed;
+      } else if (passed > 0) a.currentTime = Number(a.currentTime ?? 0) + passed;
     }
     const was = held;
     held = seen;
     seen = was;
-    timer = host.later(wake, held.size ? 1000 / fps : IDLE_LOOK_MS);
+    timer = host.later(wake, held.size && inSight ? 1000 / fps : IDLE_LOOK_MS);
   }
   step();
   return () => {
     stopped = true;
+    unwatch();
     if (timer !== null) host.cancel(timer);
     if (frame !== null) host.cancelFrame(frame);
     for (const a of held) if (a.playState === "paused") a.play();

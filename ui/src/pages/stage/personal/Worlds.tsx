@@ -32,7 +32,7 @@ export function tapeSong(state: ControllerState): TapeSong | null {
 interface Playback { song: TapeSong | null; source: SongSource | null; playing: boolean }
 
 const playbackOf = (state: ControllerState): Playback => ({
-  song: tapeSong(state), source: playingSource(state), playing: state.media?.playing === true,
+  song: tapeSong(state), source: playingSource(state), playing: state.playing,
 });
 
 const sameOrBoth = <T extends object>(a: T | null, b: T | null) => a === b || (!!a && !!b && sameFields(a, b));

@@ -98,6 +98,16 @@ describe("profile room", () => {
     expect(stored<Sections>(SECTIONS_KEY).tape).toEqual(["Solstice Engine · The Quiet Relay · Long Day"]);
   });
 
+  it("turns the tape's reels while the controller plays, and stops them on pause", async () => {
+    const store = createPreviewStore();
+    room({}, store);
+    await act(() => store.initialize());
+    const live = () => view.host.querySelector(".club-tape")?.getAttribute("data-live");
+    expect(live()).toBe("true");
+    await act(() => store.dispatch({ type: "playPause" }));
+    expect(live()).toBe("false");
+  });
+
   it("switches a section to the end of the other column; me, music and meter stay", () => {
     const s = switchColumn(defaultSections(), "stickers");
     expect(s.profile).toEqual(["me", "bulletin", "survey"]);

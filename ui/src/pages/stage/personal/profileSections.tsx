@@ -1,6 +1,9 @@
 // The profile's sections: moving them between the two columns, the mixtape
 // built from played songs, the section editor and the mixtape list.
+import { useEffect, useRef } from "react";
 import { cutText } from "../../../common/controller/checks";
+import { betweenMeterFramesHost } from "../../../common/meters/between";
+import { stepAnimations } from "../../../common/motion/stepped";
 import {
   ANCHORS, ARRANGEMENTS, FIXED_SECTIONS, LIMITS, PALETTES, QUESTIONS, SECTION_TITLES, SIZES, defaultColumns, defaultPaper,
   type MusicCard, type PaperStyle, type ProfilePage, type SectionId, type Sections,
@@ -75,15 +78,25 @@ export function addLabel(s: Sections, key: string | null): string {
 /** The playing song, when one can go on the tape. */
 export interface TapeSong { text: string; key: string }
 
+/** How often the turning reels look for a display frame the meters leave free: they turn in each one. */
+const REEL_LOOKS = 60;
+
 export function MixtapeList({ sections, setSections, song, interactive, playing = false }: {
   sections: Sections; setSections: (s: Sections) => void; song: TapeSong | null; interactive: boolean; playing?: boolean;
 }) {
   const key = song?.key ?? null;
   const full = sections.tape.length >= LIMITS.songs;
+  const tape = useRef<HTMLDivElement>(null);
+  // Each turn of a reel repaints the cassette: turned between the meter's frames, the reels are not painted as one
+  // box with the meter and everything between them.
+  useEffect(() => {
+    const el = tape.current;
+    return el ? stepAnimations(el, REEL_LOOKS, betweenMeterFramesHost) : undefined;
+  }, []);
   return (
     <div className="club-mix">
       <p className="club-mix-title"><span aria-hidden="true">◉‿◉</span> {sections.title || "My mixtape"}</p>
-      <div className="club-tape" aria-hidden="true" data-live={playing ? "true" : "false"}><i /><i /></div>
+      <div className="club-tape" ref={tape} aria-hidden="true" data-live={playing ? "true" : "false"}><i /><i /></div>
       {sections.tape.length > 0 ? (
         <ol className="club-songs">
           {sections.tape.map((text, i) => (
