@@ -54,7 +54,11 @@ function canvasPainter(canvas: HTMLCanvasElement, scene: boolean): Painter {
       surfaces.ratio = px.ratio;
       return paintCanvas(ctx, p, surfaces, memo);
     },
-    scene: (f, glow, w, h, px) => { size(px); strokeScene(ctx, f, glow, w, h, px.ratio, memo); },
+    scene: (f, glow, w, h, px) => {
+      size(px);
+      surfaces.ratio = px.ratio;
+      strokeScene(ctx, f, glow, w, h, px.ratio, memo, surfaces);
+    },
     clear: (px) => { size(px); ctx.clearRect(0, 0, canvas.width, canvas.height); memo.box = null; },
     drop: () => undefined,
     rebuild: () => undefined,

@@ -3,7 +3,8 @@
 import { sceneOf, type Preset } from "../presets";
 import { EnergyClock, SpectralHistory, WaterEngine, mixHex, type ColourSample, type Reaction, type Ripple } from "../reaction";
 import type { Draw } from "./canvas";
-import { edgeFade, type CanvasMemo } from "./canvas";
+import { edgeFade, fullBox, type CanvasMemo } from "./canvas";
+import type { Box, Surfaces } from "./glow";
 import type { Sampled, SignalSampler } from "./loop";
 import { buildScene, SEGMENT, SegmentBuffer } from "./scene";
 
@@ -65,20 +66,18 @@ export function sceneFrame(state: SceneState, sampler: SignalSampler, s: Sampled
  */
 export const HAIRLINE_GLOW = 0.5;
 
-/** Strokes a scene frame on a 2D canvas: y upwards from the centre, round caps, then the edge fade. */
-export function strokeScene(ctx: Draw, f: SceneFrame, glowAmount: number, w: number, h: number, ratio = 1,
-  memo?: SceneMemo): void {
-  const steps = memo ? memo.steps(f.colour.color, f.colour.color2) : colourSteps(f.colour.color, f.colour.color2);
+/** Strokes segments [from, to) of a frame: y upwards from the centre, round caps. */
+function strokeRange(ctx: Draw, f: SceneFrame, from: number, to: number, steps: readonly string[], glowAmount: number,
+  w: number, h: number): void {
   const side = Math.min(w, h);
   const half = side / 2;
-  ctx.clearRect(0, 0, w, h);
   ctx.save();
   ctx.lineCap = "round";
   // Each write of a style is parsed again by the canvas: only changes are written.
   let alpha = NaN; let blur = 0; let shade = ""; let ink = ""; let pen = ""; let line = NaN;
   ctx.shadowBlur = 0;
   const seg = f.segments;
-  for (let i = 0; i < f.count * SEGMENT; i += SEGMENT) {
+  for (let i = from * SEGMENT; i < to * SEGMENT; i += SEGMENT) {
     const x1 = w / 2 + seg[i] * half;
     const y1 = h / 2 - seg[i + 1] * half;
     const x2 = w / 2 + seg[i + 2] * half;
@@ -110,17 +109,103 @@ export function strokeScene(ctx: Draw, f: SceneFrame, glowAmount: number, w: num
     }
   }
   ctx.restore();
+}
+
+/** A run of leading segments this long or longer that stays the same from frame to frame is drawn once and kept. */
+export const HELD_SEGMENTS = 48;
+
+/**
+ * The leading segments a scene draws the same in frame after frame (the radar's rings, the reels' rims), kept
+ * drawn on a canvas of the scene's size and copied in as they are: on a cleared canvas the copy gives the same
+ * pixels as drawing them again, for the cost of one copy instead of hundreds of strokes.
+ */
+export class HeldStrokes {
+  private last = new Float32Array(0);
+  private lastCount = 0;
+  private held = new Float32Array(0);
+  private count = 0;
+  private key = "";
+
+  /** How many leading segments of `f` were copied onto the cleared canvas from what is kept (0: none). */
+  draw(ctx: Draw, f: SceneFrame, steps: readonly string[], glowAmount: number, w: number, h: number, surfaces: Surfaces,
+    full: Box): number {
+    // The colour steps follow from the two colours.
+    const key = `${full.w}x${full.h}:${w}x${h}:${glowAmount}:${f.colour.color}:${f.colour.color2}`;
+    const seg = f.segments;
+    let n = 0;
+    if (key === this.key && this.count > 0 && f.count >= this.count && same(seg, this.held, this.count)) n = this.count;
+    const layer = surfaces.get(0, full.w, full.h);
+    if (!n && layer) {
+      // Kept anew from what this frame shares with the last.
+      const shared = key === this.key || this.count === 0 ? common(seg, f.count, this.last, this.lastCount) : 0;
+      this.count = 0;
+      this.key = key;
+      if (shared >= HELD_SEGMENTS) {
+        const pen = layer.ctx;
+        pen.save();
+        pen.setTransform(1, 0, 0, 1, 0, 0);
+        pen.clearRect(0, 0, full.w, full.h);
+        pen.setTransform(surfaces.ratio, 0, 0, surfaces.ratio, 0, 0);
+        strokeRange(pen, f, 0, shared, steps, glowAmount, w, h);
+        pen.restore();
+        this.held = seg.slice(0, shared * SEGMENT);
+        this.count = n = shared;
+      }
+    }
+    this.remember(seg, f.count);
+    if (n && layer) {
+      ctx.save();
+      ctx.setTransform(1, 0, 0, 1, 0, 0);
+      ctx.globalAlpha = 1;
+      ctx.globalCompositeOperation = "source-over";
+      ctx.shadowBlur = 0;
+      ctx.drawImage(layer.source, 0, 0);
+      ctx.restore();
+    }
+    return layer ? n : 0;
+  }
+
+  private remember(seg: Float32Array, count: number): void {
+    if (this.last.length < count * SEGMENT) this.last = new Float32Array(count * SEGMENT * 2);
+    this.last.set(seg.subarray(0, count * SEGMENT));
+    this.lastCount = count;
+  }
+}
+
+/** Whether the first `count` segments of a and b are the same numbers. */
+function same(a: Float32Array, b: Float32Array, count: number): boolean {
+  for (let i = 0; i < count * SEGMENT; i += 1) if (a[i] !== b[i]) return false;
+  return true;
+}
+
+/** How many leading segments two lists share, number for number. */
+function common(a: Float32Array, na: number, b: Float32Array, nb: number): number {
+  const n = Math.min(na, nb);
+  for (let k = 0; k < n; k += 1) {
+    for (let i = k * SEGMENT; i < (k + 1) * SEGMENT; i += 1) if (a[i] !== b[i]) return k;
+  }
+  return n;
+}
+
+/** Strokes a scene frame on a 2D canvas: y upwards from the centre, round caps, then the edge fade. */
+export function strokeScene(ctx: Draw, f: SceneFrame, glowAmount: number, w: number, h: number, ratio = 1,
+  memo?: SceneMemo, surfaces?: Surfaces): void {
+  const steps = memo ? memo.steps(f.colour.color, f.colour.color2) : colourSteps(f.colour.color, f.colour.color2);
+  ctx.clearRect(0, 0, w, h);
+  const from = memo && surfaces ? memo.held.draw(ctx, f, steps, glowAmount, w, h, surfaces, fullBox(w, h, ratio)) : 0;
+  strokeRange(ctx, f, from, f.count, steps, glowAmount, w, h);
   edgeFade(ctx, w, h, 0.07, 0.07, ratio, undefined, memo);
   if (memo) memo.box = null;
 }
 
-/** A canvas memo that also keeps the 33 colour steps of the last pair of colours. */
-export interface SceneMemo extends CanvasMemo { steps(a: string, b: string): string[] }
+/** A canvas memo that also keeps the 33 colour steps of the last pair of colours and the held leading strokes. */
+export interface SceneMemo extends CanvasMemo { steps(a: string, b: string): string[]; held: HeldStrokes }
 
 export function sceneMemo(memo: CanvasMemo): SceneMemo {
   let key = "";
   let list: string[] = [];
   return Object.assign(memo, {
+    held: new HeldStrokes(),
     steps(a: string, b: string) {
       if (`${a}:${b}` !== key) { key = `${a}:${b}`; list = colourSteps(a, b); }
       return list;
