@@ -66,6 +66,11 @@ describe("strip drawings", () => {
     const moving = recorder();
     drawing.draw(moving.ctx, 500, { ink: "red", font: (px) => `${px}px serif` });
     moving.marks.forEach((m, i) => expect(m.alpha).toBeCloseTo(pulseAt(STRIP_PULSE, 500 + LAG_MS * i) * scale, 6));
+    // Its pieces, copied in at their opacity, take the very opacity each stroke or fill is drawn at.
+    const copied = drawing.pieces!;
+    expect(copied.count).toBe(pieces);
+    still.marks.forEach((m, i) => expect(copied.alpha(null, i)).toBe(m.alpha));
+    moving.marks.forEach((m, i) => expect(copied.alpha(500, i)).toBe(m.alpha));
   });
 });
 
@@ -197,6 +202,42 @@ describe("strip canvas", () => {
     step(500);
     expect(drawn).toEqual([0, 125, 500]);
     document.documentElement.removeAttribute("data-accent");
+    stop();
+  });
+
+  it("draws each piece once on a canvas of its own and copies the rows it reaches in at its opacity", () => {
+    const sprites: unknown[] = [];
+    const log: string[] = [];
+    const copies: Array<{ alpha: number; from: number; args: number[] }> = [];
+    const main = { globalAlpha: 1, setTransform() {}, clearRect() {}, drawImage(src: unknown, ...args: number[]) {
+      copies.push({ alpha: main.globalAlpha, from: sprites.indexOf(src), args });
+    } };
+    vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockImplementation(function (this: HTMLCanvasElement) {
+      if (this === canvas) return main as unknown as CanvasRenderingContext2D;
+      if (!sprites.includes(this)) sprites.push(this);
+      return { beginPath() {}, rect() {}, clip() {}, setTransform() {} } as unknown as CanvasRenderingContext2D;
+    });
+    const pieced: StripDrawing = {
+      fps: 8,
+      draw: () => log.push("strokes"),
+      pieces: {
+        count: 3,
+        // The middle piece is out of sight at this step.
+        alpha: (time, i) => (time === null ? 0.5 : [0.1, 0, 0.3][i]),
+        rows: (i) => [10 * i, 10],
+        setup: () => log.push("setup"),
+        piece: (_ctx, i) => log.push(`piece ${i}`),
+      },
+    };
+    const stop = stripCanvas(strip, svg, canvas, pieced, false, { host, look: () => ({ ink: "red", font: () => "" }) });
+    flush();
+    expect(log).toEqual(["setup", "piece 0", "setup", "piece 1", "setup", "piece 2"]);
+    // Two steps, each copying the two pieces in sight, from their own canvases, row for row.
+    expect(copies).toEqual([0, 1].flatMap(() => [
+      { alpha: 0.1, from: 0, args: [0, 0, 200, 10, 0, 0, 200, 10] },
+      { alpha: 0.3, from: 2, args: [0, 20, 200, 10, 0, 20, 200, 10] },
+    ]));
+    expect(main.globalAlpha).toBe(1);
     stop();
   });
 

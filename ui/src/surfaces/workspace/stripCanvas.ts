@@ -30,6 +30,21 @@ export interface StripDrawing {
    * as one copy of pixels costs far less than the drawing's clips and strokes.
    */
   repeats?: boolean;
+  /** The same drawing as pieces that only change their opacity: each is drawn once and copied in at each step. */
+  pieces?: Pieces;
+}
+
+/** A drawing's pieces, in the viewBox's units. */
+export interface Pieces {
+  count: number;
+  /** Piece `i`'s opacity `time` ms into the motion, or at rest when null. */
+  alpha(time: number | null, i: number): number;
+  /** The rows piece `i` can reach, fringes and all: top and height. */
+  rows(i: number): readonly [number, number];
+  /** Sets what every piece is drawn with. */
+  setup(ctx: CanvasRenderingContext2D, look: StripLook): void;
+  /** Draws piece `i` opaque. */
+  piece(ctx: CanvasRenderingContext2D, i: number, look: StripLook): void;
 }
 
 /** What the style sheet gives the strip's drawing. */
@@ -96,6 +111,27 @@ export function placement(strip: Box, svg: Box, ratio: number, bounds?: Bounds):
   };
 }
 
+/**
+ * Each piece drawn opaque on a canvas of its own, as it lies on the strip's bitmap and under the same clip (a
+ * fractional clip is smoothed once, and the canvas smooths a shape the same way under the same clip).
+ */
+function drawPieces(sprites: HTMLCanvasElement[], pieces: Pieces, p: Placement, look: StripLook, doc: Document): boolean {
+  for (let i = 0; i < pieces.count; i += 1) {
+    const sprite = (sprites[i] ??= doc.createElement("canvas"));
+    sprite.width = p.pixelsW;
+    sprite.height = p.pixelsH;
+    const pen = sprite.getContext("2d");
+    if (!pen) return false;
+    pen.beginPath();
+    pen.rect(...p.clip);
+    pen.clip();
+    pen.setTransform(p.scale, 0, 0, p.scale, p.x, p.y);
+    pieces.setup(pen, look);
+    pieces.piece(pen, i, look);
+  }
+  return true;
+}
+
 export interface StripCanvasOptions {
   /** Where the steps run: a host whose frames a meter leaves free, say. */
   host?: Host;
@@ -139,6 +175,9 @@ export function stripCanvas(strip: HTMLElement, svg: Element, canvas: HTMLCanvas
   let showing: string | undefined;
   // The steps a repeating drawing has shown, for this place and look.
   const pictures = new Map<string, HTMLCanvasElement>();
+  // The pieces, drawn for this placement and look.
+  const sprites: HTMLCanvasElement[] = [];
+  let drawn: { place: Placement; look: StripLook } | null = null;
 
   const measure = () => {
     const ratio = deviceRatio();
@@ -168,6 +207,25 @@ export function stripCanvas(strip: HTMLElement, svg: Element, canvas: HTMLCanvas
     const kept = showing === undefined || !drawing.repeats ? undefined : pictures.get(showing);
     if (kept) {
       ctx.drawImage(kept, 0, 0);
+      return;
+    }
+    const pieces = drawing.pieces;
+    if (pieces && (drawn?.place !== p || drawn.look !== look)) {
+      drawn = drawPieces(sprites, pieces, p, look, doc) ? { place: p, look } : null;
+    }
+    if (pieces && drawn) {
+      // A shape at an opacity is the opaque one copied in at that opacity; each copy holds the rows its piece reaches.
+      for (let i = 0; i < pieces.count; i += 1) {
+        const alpha = pieces.alpha(time, i);
+        if (!(alpha > 0)) continue;
+        const [top, height] = pieces.rows(i);
+        const y0 = Math.max(0, Math.floor(p.y + top * p.scale));
+        const y1 = Math.min(p.pixelsH, Math.ceil(p.y + (top + height) * p.scale));
+        if (y1 <= y0) continue;
+        ctx.globalAlpha = alpha;
+        ctx.drawImage(sprites[i], 0, y0, p.pixelsW, y1 - y0, 0, y0, p.pixelsW, y1 - y0);
+      }
+      ctx.globalAlpha = 1;
       return;
     }
     ctx.save();
@@ -227,6 +285,9 @@ export function stripCanvas(strip: HTMLElement, svg: Element, canvas: HTMLCanvas
   return () => {
     stop?.();
     stop = null;
+    for (const sprite of sprites) sprite.width = sprite.height = 0;
+    sprites.length = 0;
+    drawn = null;
     if (rest !== null) cancelFrame(rest);
     rest = null;
     sizes?.disconnect();

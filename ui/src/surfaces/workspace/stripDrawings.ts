@@ -5,7 +5,7 @@
 import { cubicBezier } from "../../common/motion/follow";
 import { DECOR_FPS, pulseAt, type Pulse } from "../../common/motion/stepped";
 import type { ThemeId } from "../../common/theme";
-import type { Bounds, StripDrawing } from "./stripCanvas";
+import type { Bounds, Pieces, StripDrawing } from "./stripCanvas";
 
 /** How far each piece of a drawing runs ahead of the one before it. */
 export const LAG_MS = 710;
@@ -73,25 +73,48 @@ export function cutFringe(ctx: CanvasRenderingContext2D, x: number, y: number, w
 }
 
 /** Default: ten wave lines, each "M0 y C50 y-12 70 y+12 100 y S150 y-12 200 y", thin lines that pulse. */
-const waves: StripDrawing = {
+const waves = pulsingPieces({
   fps: PULSE_STRIP_FPS,
   // Each wave reaches 9 units over its line and 3.5 under it.
   bounds: [0, 12, 200, 91],
-  draw(ctx, time, { ink }) {
+  count: 10,
+  alpha: (time, i) => pulsed(time, i, LINE_OPACITY) * STRIP_OPACITY,
+  // Its own reach (9 units over its line, 4.6 under), half the line and more than a pixel of smoothing.
+  rows: (i) => [24 + i * 8 - 11, 19],
+  setup(ctx, { ink }) {
     ctx.strokeStyle = ink;
     ctx.lineWidth = 1.2;
-    for (const i of range(10)) {
-      const y = 24 + i * 8;
-      ctx.globalAlpha = pulsed(time, i, LINE_OPACITY) * STRIP_OPACITY;
-      ctx.beginPath();
-      ctx.moveTo(0, y);
-      ctx.bezierCurveTo(50, y - 12, 70, y + 12, 100, y);
-      // The S command's first control point mirrors the last one through the joint.
-      ctx.bezierCurveTo(130, y - 12, 150, y - 12, 200, y);
-      ctx.stroke();
-    }
   },
-};
+  piece(ctx, i) {
+    const y = 24 + i * 8;
+    ctx.beginPath();
+    ctx.moveTo(0, y);
+    ctx.bezierCurveTo(50, y - 12, 70, y + 12, 100, y);
+    // The S command's first control point mirrors the last one through the joint.
+    ctx.bezierCurveTo(130, y - 12, 150, y - 12, 200, y);
+    ctx.stroke();
+  },
+});
+
+/**
+ * A drawing of pieces that only pulse: each drawn by `piece` (after `setup`) at its opacity `alpha`; the strip
+ * draws each piece once and copies it in at that opacity at each step.
+ */
+function pulsingPieces(d: Omit<StripDrawing, "draw" | "pieces"> & Pieces): StripDrawing {
+  const { fps, bounds, count, alpha, rows, setup, piece } = d;
+  return {
+    fps,
+    bounds,
+    draw(ctx, time, look) {
+      setup(ctx, look);
+      for (const i of range(count)) {
+        ctx.globalAlpha = alpha(time, i);
+        piece(ctx, i, look);
+      }
+    },
+    pieces: { count, alpha, rows, setup, piece },
+  };
+}
 
 /** A rectangle with corners of radius r, as SVG's rx = ry = r. */
 function roundedRect(ctx: CanvasRenderingContext2D, x: number, y: number, w: number, h: number, r: number) {
@@ -104,19 +127,21 @@ function roundedRect(ctx: CanvasRenderingContext2D, x: number, y: number, w: num
 }
 
 /** Retro: 22 keys, filled with the colour at 30 %, each pulsing. */
-const keys: StripDrawing = {
+const keys = pulsingPieces({
   fps: PULSE_STRIP_FPS,
   bounds: [3, 43, 194, 34],
-  draw(ctx, time, { ink }) {
+  count: 22,
+  alpha: (time, i) => 0.3 * pulsed(time, i, 1) * STRIP_OPACITY,
+  rows: () => [43, 34],
+  setup(ctx, { ink }) {
     ctx.fillStyle = ink;
-    for (const i of range(22)) {
-      ctx.globalAlpha = 0.3 * pulsed(time, i, 1) * STRIP_OPACITY;
-      ctx.beginPath();
-      roundedRect(ctx, 4 + i * 8.8, 44, 7, 32, 1.5);
-      ctx.fill();
-    }
   },
-};
+  piece(ctx, i) {
+    ctx.beginPath();
+    roundedRect(ctx, 4 + i * 8.8, 44, 7, 32, 1.5);
+    ctx.fill();
+  },
+});
 
 /** Takes `opacity` over everything drawn so far, as the opacity of one layer holding it. */
 function layerOpacity(ctx: CanvasRenderingContext2D, opacity: number) {
@@ -395,19 +420,22 @@ const wind: StripDrawing = {
 };
 
 /** Myspace: twelve hearts and stars on a sine line, in the strip's 12 px font, each pulsing. */
-const hearts: StripDrawing = {
+const hearts = pulsingPieces({
   fps: PULSE_STRIP_FPS,
   // Baselines from 34 to 86, with a 12 px glyph's rise above and fall below.
   bounds: [4, 16, 196, 80],
-  draw(ctx, time, { ink, font }) {
+  count: 12,
+  alpha: (time, i) => pulsed(time, i, 1) * STRIP_OPACITY,
+  // A glyph's rise and fall around its baseline, more than a 12 px font reaches.
+  rows: (i) => [60 + Math.sin(i / 1.9) * 26 - 16, 22],
+  setup(ctx, { ink, font }) {
     ctx.fillStyle = ink;
     ctx.font = font(12);
-    for (const i of range(12)) {
-      ctx.globalAlpha = pulsed(time, i, 1) * STRIP_OPACITY;
-      ctx.fillText(i % 2 ? "★" : "♥", 8 + i * 16, 60 + Math.sin(i / 1.9) * 26);
-    }
   },
-};
+  piece(ctx, i) {
+    ctx.fillText(i % 2 ? "★" : "♥", 8 + i * 16, 60 + Math.sin(i / 1.9) * 26);
+  },
+});
 
 /** The themes whose strip is drawn on a canvas. */
 export const STRIP_DRAWINGS: Partial<Record<ThemeId, StripDrawing>> = {
