@@ -1,3 +1,4 @@
 // Edition art and the orbital sky.
 export { BRAND_PICTURE, Cosmos, EditionArt, GlassArt, PrintArt, SignalArt, editionKind, type EditionKind } from "./edition";
 export { documentSky, isSky, type Sky } from "./plate";
+export { range } from "./range";

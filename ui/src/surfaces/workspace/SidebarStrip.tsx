@@ -5,10 +5,10 @@ import { useEffect, useLayoutEffect, useRef, useState, type CSSProperties, type 
 import { betweenMeterFramesHost } from "../../common/meters/between";
 import { DECOR_FPS, stepAnimations, stepPulses } from "../../common/motion/stepped";
 import { useTheme, type ThemeId } from "../../common/theme";
-import { EditionArt } from "../../common/art";
+import { EditionArt, range } from "../../common/art";
 import { TraceGroup } from "../../pages/stage/deck/TraceMemory";
 import { stripCanvas } from "./stripCanvas";
-import { LAG_MS, PULSE_STRIP_FPS, STRIP_DRAWINGS, STRIP_PULSE, range } from "./stripDrawings";
+import { LAG_MS, PULSE_STRIP_FPS, STRIP_DRAWINGS, STRIP_PULSE } from "./stripDrawings";
 
 export const CAT_FACES = ["( ^ ω ^ )", "( > ᴗ < )", "( ♥ . ♥ )"] as const;
 export const CAT_CLEAR_MS = 1350;

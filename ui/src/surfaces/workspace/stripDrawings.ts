@@ -2,6 +2,7 @@
 // the SVG drawings they replace, in the viewBox's units. Where the strip holds
 // nothing else, a drawing takes in the strip's opacity of 0.8 itself, so no
 // layer is blended for the whole strip at each step.
+import { range } from "../../common/art/range";
 import { cubicBezier } from "../../common/motion/follow";
 import { DECOR_FPS, pulseAt, type Pulse } from "../../common/motion/stepped";
 import type { ThemeId } from "../../common/theme";
@@ -20,9 +21,6 @@ export const PULSE_STRIP_FPS = 8;
 export const STRIP_PULSE: Pulse = { low: 0.35, high: 1, period: 3200 };
 /** A thin line's opacity at rest. */
 const LINE_OPACITY = 0.55;
-
-/** 0, 1, … n − 1: the pieces of a drawing, by index. */
-export const range = (n: number) => Array.from({ length: n }, (_, i) => i);
 
 /** Piece `i`'s opacity, `time` ms into the pulse, which takes the place of its opacity at rest (`rest`). */
 const pulsed = (time: number | null, i: number, rest: number) =>

@@ -2,6 +2,7 @@
 // colour with three guide fills (spot, wash, paper) and an arrow-head marker
 // on the strokes that point.
 import { useId, type ReactNode } from "react";
+import { range } from "../../../common/art/range";
 import type { Figure } from "./topics";
 
 const SPOT = "var(--guide-spot)";
@@ -9,8 +10,6 @@ const WASH = "var(--guide-wash)";
 const PAPER = "var(--guide-paper)";
 
 type Draw = (arrow: string) => ReactNode;
-
-const range = (n: number) => Array.from({ length: n }, (_, i) => i);
 
 const DRAWINGS: Record<Figure, Draw> = {
   layout: (a) => <>
