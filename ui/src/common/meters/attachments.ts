@@ -103,10 +103,12 @@ export class ConeTowers {
     }
   }
 
-  /** A frame the meter ticks without drawing. */
-  between(now: number): void {
+  /** A frame the meter ticks without drawing; answers whether the cones were written in it. */
+  between(now: number): boolean {
     this.cancel();
-    if (this.stack && (this.fresh || (!this.settled && now - this.lastWrite >= this.pace - SLACK_MS))) this.write(now);
+    if (!this.stack || !(this.fresh || (!this.settled && now - this.lastWrite >= this.pace - SLACK_MS))) return false;
+    this.write(now);
+    return true;
   }
 
   /** The meter asks for no more frames: the cones finish on their own. */
@@ -220,8 +222,11 @@ export function writePrint(canvas: Element, levels: ArrayLike<number>, motion: b
 /** The attachments of one mounted meter: each call answers whether they still move (more meter frames are wanted). */
 export interface Attachments {
   (canvas: HTMLCanvasElement, skin: ThemeId, variant: number, levels: ArrayLike<number>, motion: boolean, now: number): boolean;
-  /** A frame the meter ticks without drawing: what it drove may be shown now, apart from the canvas's repaint. */
-  between(now: number): void;
+  /**
+   * A frame the meter ticks without drawing: what it drove may be shown now, apart from the canvas's repaint. Answers
+   * whether something was.
+   */
+  between(now: number): boolean;
   /** The meter asks for no more frames: what still eases goes on by itself. */
   rest(): void;
   /** The meter is gone: whatever moves on its own stops. */
@@ -237,7 +242,12 @@ export function createAttachments(): Attachments {
   let last = -1;
   // The probes sit under the meter canvas: they are shown with the cones, apart from the canvas's repaint.
   let probed: Element | null = null;
-  const show = () => { if (probed) showProbes(probed, probes); probed = null; };
+  const show = () => {
+    if (!probed) return false;
+    showProbes(probed, probes);
+    probed = null;
+    return true;
+  };
   const attach = (canvas: HTMLCanvasElement, skin: ThemeId, variant: number, levels: ArrayLike<number>, motion: boolean, now: number): boolean => {
     const dt = last < 0 ? 16 : Math.min(100, Math.max(0, now - last));
     last = now;
@@ -262,7 +272,10 @@ export function createAttachments(): Attachments {
     return !printedCalm;
   };
   return Object.assign(attach, {
-    between(now: number) { show(); towers.between(now); },
+    between(now: number) {
+      const shown = show();
+      return towers.between(now) || shown;
+    },
     rest() { show(); towers.rest(); },
     stop() { probed = null; towers.stop(); },
   });

@@ -29,6 +29,16 @@ function fakeHost() {
   };
 }
 
+/** A beat on a fake host with a meter running (it just painted) and the steps that ran, by name. */
+function withMeter() {
+  const host = fakeHost();
+  const beat = createMeterBeat(host);
+  const ran: string[] = [];
+  beat.frame(true);
+  const step = (name: string, apart = false) => beat.between(() => ran.push(name), apart);
+  return { host, beat, ran, step };
+}
+
 describe("steps between meter frames", () => {
   it("runs with the next display frame while no meter runs", () => {
     const host = fakeHost();
@@ -57,6 +67,26 @@ describe("steps between meter frames", () => {
     expect(ran).toEqual(["step"]);
   });
 
+  it("keeps a step out of a free frame in which what the meter drives steps, until the next free one", () => {
+    const { host, beat, ran, step } = withMeter();
+    step("strip");
+    step("disc", true);
+    host.pass(8);
+    beat.frame(false, true);
+    host.pass(8);
+    beat.frame(true);
+    expect(ran).toEqual([]);
+    host.pass(8);
+    beat.frame(false);
+    expect(ran).toEqual(["strip"]);
+    host.pass(8);
+    beat.frame(false, true);
+    expect(ran).toEqual(["strip"]);
+    // With no free frame left, the step still runs once its wait is up.
+    host.pass(50);
+    expect(ran).toEqual(["strip", "disc"]);
+  });
+
   it("does not wait long for a meter that paints every frame or stops", () => {
     const host = fakeHost();
     const beat = createMeterBeat(host);
@@ -73,23 +103,20 @@ describe("steps between meter frames", () => {
   });
 
   it("gives a step kept apart a free frame of its own, in the order they waited", () => {
-    const host = fakeHost();
-    const beat = createMeterBeat(host);
-    const ran: string[] = [];
-    beat.frame(true);
-    beat.between(() => ran.push("strip"));
-    beat.between(() => ran.push("disc"), true);
-    beat.between(() => ran.push("lights"));
-    beat.between(() => ran.push("record"), true);
+    const { host, beat, ran, step } = withMeter();
+    step("strip");
+    step("disc", true);
+    step("lights");
+    step("record", true);
     const free = () => { beat.frame(false); return ran.splice(0); };
     expect(free()).toEqual(["strip", "lights"]);
     expect(free()).toEqual(["disc"]);
     // One that came while the others waited goes after them.
-    beat.between(() => ran.push("strip"));
+    step("strip");
     expect(free()).toEqual(["record"]);
     expect(free()).toEqual(["strip"]);
     // A meter painting every frame leaves none free: each still runs once the wait is up.
-    beat.between(() => ran.push("disc"), true);
+    step("disc", true);
     beat.frame(true);
     host.pass(50);
     expect(ran).toEqual(["disc"]);

@@ -3,7 +3,7 @@
 // it (unless most of that box is waste): a decoration that steps in the same
 // update as a meter frame makes the meter's repaint cover everything between
 // the two. A live meter runs these steps in a display frame where it paints
-// nothing; with no meter running they run with the next display frame that no
+// nothing and what it drives (the hi-fi cones) does not step; with no meter running they run with the next display frame that no
 // sleeping drawing (one that asks for a display frame only when its own falls
 // due, as the visualizer) has asked for or painted in. While such a drawing
 // paints on, a step runs just after its next paint, from a timer: the change
@@ -54,8 +54,11 @@ export interface MeterBeat {
   outside(cb: () => void): (() => void) | null;
   /** Whether a meter has looked at a display frame just now. */
   running(): boolean;
-  /** Told by a meter at each display frame it looks at, whether it painted in it. */
-  frame(painted: boolean): void;
+  /**
+   * Told by a meter at each display frame it looks at: whether it painted in it, and whether what it drives (the
+   * cones beside it) stepped in it instead.
+   */
+  frame(painted: boolean, stepped?: boolean): void;
   /** Told by a sleeping drawing when it asks for a display frame, and when that frame runs or is cancelled. */
   asked(): void;
   answered(): void;
@@ -133,9 +136,10 @@ export function createMeterBeat(host: Host = browser): MeterBeat {
       cb();
       return null;
     },
-    frame(painted) {
+    frame(painted, stepped = false) {
       looked = host.now();
-      if (painted) return;
+      // A step with another decoration's would make WebKit repaint the box around both: it takes the next free frame.
+      if (painted || stepped) return;
       // The step that has waited longest goes first: one kept apart alone, else all the others together.
       const first = waiting.values().next().value;
       if (first?.apart) settle(first);
@@ -167,8 +171,8 @@ export const outsideMeterFrames = (cb: () => void): (() => void) | null => beat.
 /** Whether a theme meter is running (it looked at a display frame just now). */
 export const meterRunning = (): boolean => beat.running();
 
-/** Told by the meter loop at every display frame it looks at. */
-export const meterLooked = (painted: boolean): void => beat.frame(painted);
+/** Told by the meter loop at every display frame it looks at (`stepped`: what the meter drives moved in it). */
+export const meterLooked = (painted: boolean, stepped = false): void => beat.frame(painted, stepped);
 
 /**
  * Display frames for a drawing that sleeps between its own (the visualizer's loop): the steps above keep out of

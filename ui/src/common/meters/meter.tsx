@@ -150,6 +150,7 @@ export function createMeter(painter: Painter, extras: MeterExtras = {}): Compone
         if (still && !state.dirty) { attach?.rest(); return; }
         const due = state.dirty || pacer.ready(now, meterRate(q.quality, q.cap, motion));
         let drew = false;
+        let stepped = false;
         if (due && size.w > 0 && size.h > 0) {
           const dt = last < 0 ? 0 : now - last;
           last = now;
@@ -172,9 +173,9 @@ export function createMeter(painter: Painter, extras: MeterExtras = {}): Compone
           // Settled in silence with the music paused: no more frames until the store or an input changes.
           resting = !paint && !animating && !moving && !store.snapshot().playing;
         } else {
-          attach?.between(now);
+          stepped = attach?.between(now) ?? false;
         }
-        meterLooked(drew);
+        meterLooked(drew, stepped);
         if (!still && !resting) request();
         else attach?.rest();
       }

@@ -236,12 +236,17 @@ describe("retro amplifier drivers", () => {
   it("show the meter's drive in the frame after it draws, once a meter frame, scaled by the stack's travel", () => {
     const { stack, frames, towers } = setup(50);
     const written: number[] = [];
+    const answered: number[] = [];
     let seen = woofer();
     for (let n = 0; n < 12; n += 1) {
-      meterTicks(stack, towers, n, n + 1, [1, 0.5, 0]);
+      // The frames between tell whether they wrote: steps elsewhere keep out of those.
+      if (n % 2 === 0) towers.drive(stack, [1, 0.5, 0], n * FRAME);
+      else if (towers.between(n * FRAME)) answered.push(n);
       if (woofer() !== seen) { seen = woofer(); written.push(n); }
     }
     expect(written).toEqual([1, 3, 5, 7, 9, 11]);
+    expect(answered).toEqual(written);
+    expect(towers.between(12 * FRAME)).toBe(false);
     expect(Number(woofer())).toBeCloseTo(0.5 * CONE_EASE((11 - 1) * FRAME / CONE_MS), 3);
     expect(frames.asked, "no frames of their own while the meter ticks").toBe(false);
   });
