@@ -6,8 +6,10 @@ export interface DropShadow {
   reach: number;
   rgb?: readonly [number, number, number];
   solid?: number;
+  highlight?: { dy: number; rgb: readonly [number, number, number] };
 }
 export function drawDropShadow(shadow: DropShadow): Uint8Array;
+export function shadowPixels(shadow: DropShadow): { side: number; rgba: Uint8Array };
 export function shadowAlpha(shadow: DropShadow): { side: number; alpha: Uint8Array };
 export function slice(shadow: Pick<DropShadow, "radius" | "reach">): number;
 export const COVER_SHADOW: DropShadow;

@@ -12,21 +12,45 @@ import { coverage, encodePng, roundedRect } from "./raster.mjs";
  * top; each side's slice (`slice`) holds every change along that side.
  */
 export function drawDropShadow(shadow) {
-  const { side, alpha } = shadowAlpha(shadow);
-  const [r, g, b] = shadow.rgb ?? [0, 0, 0];
-  const rgba = Buffer.alloc(side * side * 4);
-  alpha.forEach((a, i) => {
-    rgba.set([r, g, b, a], i * 4);
-  });
+  const { side, rgba } = shadowPixels(shadow);
   return encodePng(side, side, rgba);
+}
+
+/**
+ * The picture's pixels (RGBA, not premultiplied). A shadow with `highlight` also draws the inset box-shadow
+ * `0 {highlight.dy}px 0` in that colour inside the box's top edge, over which the soft shadow lies: drawn by the page,
+ * an inset shadow is clipped to the box and filled round its hole again under every repaint of the box.
+ */
+export function shadowPixels(shadow) {
+  const { side, alpha } = shadowAlpha(shadow);
+  const soft = shadow.rgb ?? [0, 0, 0];
+  const { highlight } = shadow;
+  const at = boxCoverage(shadow, side);
+  const rgba = Buffer.alloc(side * side * 4);
+  for (let y = 0; y < side; y++) {
+    for (let x = 0; x < side; x++) {
+      const i = y * side + x;
+      // The highlight: inside the box, outside the box moved down (premultiplied), then the soft shadow over it.
+      const lit = highlight ? at(x, y, 0) * (1 - at(x, y, highlight.dy)) : 0;
+      const a = alpha[i] / 255;
+      const out = a + lit * (1 - a);
+      const rgb = out > 0 ? soft.map((v, k) => Math.round((v * a + (highlight?.rgb[k] ?? 0) * lit * (1 - a)) / out)) : soft;
+      rgba.set([...rgb, Math.round(255 * out)], i * 4);
+    }
+  }
+  return { side, rgba };
+}
+
+/** The box's coverage at a pixel centre of the picture (of `side`), its top `down` px below where it lies. */
+function boxCoverage({ dy, radius, reach }, side) {
+  const box = side - 2 * reach;
+  return (x, y, down) => coverage(roundedRect(x + 0.5, y + 0.5, reach + box / 2, reach - dy + down + box / 2, box / 2, box / 2, radius));
 }
 
 /** The shadow's alpha (a square of `side`, rows from the top; the colour is black). */
 export function shadowAlpha({ dy, blur, alpha, radius, reach, solid = 0 }) {
   const side = 2 * slice({ radius, reach }) + 8; // a few stretchable pixels in the middle
-  const box = side - 2 * reach;
-  // The box's coverage at a pixel centre, its top `down` px below where it lies in the picture.
-  const at = (x, y, down) => coverage(roundedRect(x + 0.5, y + 0.5, reach + box / 2, reach - dy + down + box / 2, box / 2, box / 2, radius));
+  const at = boxCoverage({ dy, radius, reach }, side);
   // The shadow's shape is the box moved down by dy.
   const shape = blurred((x, y) => at(x, y, dy), side, blur / 2);
   const out = new Uint8Array(side * side);
@@ -82,8 +106,12 @@ export function slice({ radius, reach }) {
 /** The home cover's shadow (0 24px 60px #0007, corner radius 16), reaching 72 px past its shape. */
 export const COVER_SHADOW = { dy: 24, blur: 60, alpha: 0x77 / 255, radius: 16, reach: 72 };
 
-/** The record console's scope case: the Vintage panel shadow's soft part (0 10px 24px, under its 0 2px 0 edge). */
-export const CONSOLE_SCOPE_SHADOW = { dy: 10, blur: 24, alpha: 0.18, rgb: [43, 34, 27], radius: 12, reach: 46, solid: 2 };
+/**
+ * The record console's scope case: the Vintage panel shadow's soft part (0 10px 24px, under its 0 2px 0 edge) and its
+ * inset 0 1px 0 highlight.
+ */
+export const CONSOLE_SCOPE_SHADOW = { dy: 10, blur: 24, alpha: 0.18, rgb: [43, 34, 27], radius: 12, reach: 46, solid: 2,
+  highlight: { dy: 1, rgb: [0xff, 0xfa, 0xe9] } };
 
 /**
  * The biosphere room's scope (its skin's panel shadow, corner radius 12): aero's sea and orbital's night sky. The

@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { isPicture, pictureProblems, pictureReferences } from "../../../tools/pictures/check.mjs";
 import { drawPictures } from "../../../tools/pictures/draw.mjs";
 import { drawStripes, GRILLE_STRIPES, stripeRows } from "../../../tools/pictures/stripes.mjs";
-import { CARD_SHADOW, CONSOLE_SCOPE_SHADOW, COVER_SHADOW, SEA_SCOPE_SHADOW, shadowAlpha, SKY_SCOPE_SHADOW, slice, TOWER_SHADOW } from "../../../tools/pictures/shadow.mjs";
+import { CARD_SHADOW, CONSOLE_SCOPE_SHADOW, COVER_SHADOW, SEA_SCOPE_SHADOW, shadowAlpha, shadowPixels, SKY_SCOPE_SHADOW, slice, TOWER_SHADOW } from "../../../tools/pictures/shadow.mjs";
 
 const bytes = (text: string) => new TextEncoder().encode(text);
 const svg = bytes('<?xml version="1.0"?>\n<svg xmlns="http://www.w3.org/2000/svg" width="2" height="2"></svg>\n');
@@ -101,5 +101,34 @@ describe.each([
     expect(below).toBeGreaterThan(at(mid, Math.floor(reach - dy) - 1));
     expect(below).toBeLessThanOrEqual(Math.round(255 * shadow.alpha));
     for (const [x, y] of [[0, mid], [side - 1, mid], [mid, 0], [mid, side - 1]]) expect(at(x, y)).toBeLessThanOrEqual(6);
+  });
+});
+
+describe("the record console's scope picture", () => {
+  // The inset 0 1px 0 highlight drawn into the picture: along the box's top edge and round its upper corners, under
+  // the soft shadow, and nothing more inside the box.
+  const { side, rgba } = shadowPixels(CONSOLE_SCOPE_SHADOW);
+  const { reach, dy, radius } = CONSOLE_SCOPE_SHADOW;
+  const px = (x: number, y: number) => Array.from(rgba.subarray((y * side + x) * 4, (y * side + x) * 4 + 4));
+  const top = reach - dy;
+  const mid = Math.floor(side / 2);
+
+  it("draws the highlight in its colour on the box's first row, and leaves the rest of the box clear", () => {
+    expect(px(mid, top)).toEqual([0xff, 0xfa, 0xe9, 255]);
+    expect(px(mid, top + 1)[3]).toBe(0);
+    expect(px(mid, mid)[3]).toBe(0);
+    // Round the corner the highlight follows the curve down, thinning out.
+    // (under the soft shadow's few percent there)
+    expect(px(reach, top + 8)[0]).toBeGreaterThan(240);
+    expect(px(reach, top + 8)[3]).toBeGreaterThan(64);
+    expect(px(reach + 4, top + 8)[3]).toBe(0);
+    expect(px(reach, top + radius + 2)[3]).toBe(0);
+  });
+
+  it("keeps the soft shadow as it was outside the box", () => {
+    const { alpha } = shadowAlpha(CONSOLE_SCOPE_SHADOW);
+    for (const [x, y] of [[mid, top - 1], [mid, 3], [2, mid], [mid, side - 3]]) {
+      expect(px(x, y)).toEqual([...(CONSOLE_SCOPE_SHADOW.rgb ?? []), alpha[y * side + x]]);
+    }
   });
 });
