@@ -2,7 +2,7 @@
 // built from played songs, the section editor and the mixtape list.
 import { useEffect, useRef } from "react";
 import { cutText } from "../../../common/controller/checks";
-import { betweenMeterFramesHost } from "../../../common/meters/between";
+import { apartFromMeterFramesHost } from "../../../common/meters/between";
 import { stepAnimations } from "../../../common/motion/stepped";
 import {
   ANCHORS, ARRANGEMENTS, FIXED_SECTIONS, LIMITS, PALETTES, QUESTIONS, SECTION_TITLES, SIZES, defaultColumns, defaultPaper,
@@ -87,11 +87,11 @@ export function MixtapeList({ sections, setSections, song, interactive, playing 
   const key = song?.key ?? null;
   const full = sections.tape.length >= LIMITS.songs;
   const tape = useRef<HTMLDivElement>(null);
-  // Each turn of a reel repaints the cassette: turned between the meter's frames, the reels are not painted as one
-  // box with the meter and everything between them.
+  // Each turn of a reel repaints the cassette: turned in display frames of their own, the reels are not painted as
+  // one box with the meter, or with the sidebar's steps across the page, and everything between them.
   useEffect(() => {
     const el = tape.current;
-    return el ? stepAnimations(el, REEL_LOOKS, betweenMeterFramesHost) : undefined;
+    return el ? stepAnimations(el, REEL_LOOKS, apartFromMeterFramesHost) : undefined;
   }, []);
   return (
     <div className="club-mix">
