@@ -6,6 +6,7 @@ import type { ControllerStore } from "../controller/types";
 import { motionAllowed } from "../motion";
 import { onWindowShown, WINDOW_HIDDEN_ATTRIBUTE, windowHidden } from "../render/hidden";
 import { cancelPlate, documentSky, makePlate } from "./plate";
+import { stillPlanet } from "./stillPlanet";
 import "./cosmos.css";
 
 export { makePlate } from "./plate";
@@ -21,6 +22,8 @@ export function parallax(x: number, y: number, width: number, height: number): {
 export function Cosmos({ compact = false, store = controller }: { compact?: boolean; store?: ControllerStore }) {
   const block = useRef<HTMLDivElement>(null);
   const canvas = useRef<HTMLCanvasElement>(null);
+  const planet = useRef<HTMLDivElement>(null);
+  const planetStill = useRef<HTMLCanvasElement>(null);
 
   // Repaint on the next frame whenever the finish's sky changes.
   useEffect(() => {
@@ -62,6 +65,15 @@ export function Cosmos({ compact = false, store = controller }: { compact?: bool
       parent.removeAttribute("data-paused");
     };
   }, [store]);
+
+  // Behind the window the ringed world is a picture: a meter's frame over it repaints the wall under it.
+  useEffect(() => {
+    const host = planet.current;
+    const still = planetStill.current;
+    if (compact || !host || !still) return undefined;
+    const parts = [...host.querySelectorAll<HTMLElement>(".cosmos-ring, .cosmos-world, .cosmos-ring-front")];
+    return stillPlanet(host, still, parts);
+  }, [compact]);
 
   useEffect(() => {
     if (compact) return;
@@ -109,8 +121,9 @@ export function Cosmos({ compact = false, store = controller }: { compact?: bool
       <div className="cosmos-meteors">
         {[0, 1, 2, 3, 4].map((k) => <i key={k} className="cosmos-meteor" style={{ ["--k" as string]: k }} />)}
       </div>
-      <div className="cosmos-planet">
+      <div ref={planet} className="cosmos-planet">
         <div className="cosmos-ring" /><div className="cosmos-world" /><div className="cosmos-ring-front" />
+        {!compact && <canvas ref={planetStill} className="cosmos-planet-still" />}
         <div className="cosmos-moon" />
       </div>
     </div>

@@ -56,7 +56,7 @@ describe("cosmos", () => {
   it("repaints every mounted sky when the finish changes the document's sky", async () => {
     installFakeCanvas();
     view.render(<div><div className="a"><CosmosView compact /></div><div className="b"><CosmosView /></div></div>);
-    const canvases = [...view.host.querySelectorAll<HTMLCanvasElement>("canvas")];
+    const canvases = [...view.host.querySelectorAll<HTMLCanvasElement>("canvas.cosmos-plate")];
     expect(canvases.map((c) => [c.width, c.height])).toEqual([[960, 480], [1920, 960]]);
     await vi.waitFor(() => expect(canvases.map((c) => c.dataset.sky)).toEqual(["orbit", "orbit"]), { timeout: 10000 });
     document.documentElement.setAttribute("data-sky", "polar");

@@ -69,7 +69,7 @@ export function overlayOf(host: Element, pseudo: string, hostBox: { left: number
   return { pseudo, left: fixed ? left - hostBox.left : left, top: fixed ? top - hostBox.top : top, width, height, layers };
 }
 
-const escapeXml = (text: string) => text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;");
+export const escapeXml = (text: string) => text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;");
 
 const declarations = (layers: Layers) => Object.entries(layers).map(([p, v]) => `${p}:${v}`);
 
