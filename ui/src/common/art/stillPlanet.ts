@@ -1,7 +1,7 @@
 // The wall's ringed world pictured once: behind a meter's canvas every frame
 // repaints the wall under it, and the world's gradient, glow and two rotated
 // rings cost far more to paint than a copy of their pixels. The moon stays live.
-import { deviceRatio, escapeXml, loadPicture, type PictureLoader } from "../scenery";
+import { deviceRatio, escapeXml, htmlPicture, loadPicture, paintPicture, type PictureLoader } from "../scenery";
 
 /** Set on the planet while its picture is shown: its still parts are then not painted. */
 export const STILL_PLANET_ATTRIBUTE = "data-still-planet";
@@ -23,10 +23,7 @@ export function planetPicture(parts: readonly CSSStyleDeclaration[], x: number, 
       ...PART_PROPERTIES.map((p) => `${p}:${s.getPropertyValue(p)}`).filter((d) => !d.endsWith(":"))];
     return `<div style="${escapeXml(style.join(";"))}"></div>`;
   });
-  return `<svg xmlns="http://www.w3.org/2000/svg" width="${w}" height="${h}" viewBox="0 0 ${w} ${h}">`
-    + `<foreignObject x="0" y="0" width="${w}" height="${h}">`
-    + `<div xmlns="http://www.w3.org/1999/xhtml" style="position:absolute;margin:0;left:${x}px;top:${y}px">${boxes.join("")}</div>`
-    + "</foreignObject></svg>";
+  return htmlPicture(w, h, `position:absolute;margin:0;left:${x}px;top:${y}px`, boxes.join(""));
 }
 
 /**
@@ -61,13 +58,8 @@ export function stillPlanet(planet: HTMLElement, canvas: HTMLCanvasElement, part
     last = key;
     load(`data:image/svg+xml;charset=utf-8,${encodeURIComponent(svg)}`).then((picture) => {
       if (mine !== generation) return;
-      canvas.width = Math.max(1, Math.round(w * ratio));
-      canvas.height = Math.max(1, Math.round(h * ratio));
       Object.assign(canvas.style, { left: `${left - box.left}px`, top: `${top - box.top}px`, width: `${w}px`, height: `${h}px` });
-      const ctx = canvas.getContext("2d");
-      if (!ctx) return;
-      ctx.drawImage(picture, 0, 0, canvas.width, canvas.height);
-      planet.setAttribute(STILL_PLANET_ATTRIBUTE, "");
+      if (paintPicture(canvas, picture, w, h, ratio)) planet.setAttribute(STILL_PLANET_ATTRIBUTE, "");
     }, () => undefined);
   };
   const sizes = typeof ResizeObserver !== "undefined" ? new ResizeObserver(refresh) : null;

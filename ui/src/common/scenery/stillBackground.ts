@@ -88,10 +88,25 @@ export function backgroundPicture(layers: Layers, w: number, h: number, overlays
       "margin:0", "padding:0", "border:0", ...declarations(o.layers)];
     return `<div style="${escapeXml(style.join(";"))}"></div>`;
   });
+  return htmlPicture(w, h, box.join(";"), over.join(""));
+}
+
+/** A w × h SVG picture of one HTML box styled `style` holding `inner`. */
+export function htmlPicture(w: number, h: number, style: string, inner: string): string {
   return `<svg xmlns="http://www.w3.org/2000/svg" width="${w}" height="${h}" viewBox="0 0 ${w} ${h}">`
     + `<foreignObject x="0" y="0" width="${w}" height="${h}">`
-    + `<div xmlns="http://www.w3.org/1999/xhtml" style="${escapeXml(box.join(";"))}">${over.join("")}</div>`
+    + `<div xmlns="http://www.w3.org/1999/xhtml" style="${escapeXml(style)}">${inner}</div>`
     + "</foreignObject></svg>";
+}
+
+/** Draws `picture` over the whole of `canvas`, sized for a w × h box at `ratio`; false without a 2D context. */
+export function paintPicture(canvas: HTMLCanvasElement, picture: CanvasImageSource, w: number, h: number, ratio: number): boolean {
+  canvas.width = Math.max(1, Math.round(w * ratio));
+  canvas.height = Math.max(1, Math.round(h * ratio));
+  const ctx = canvas.getContext("2d");
+  if (!ctx) return false;
+  ctx.drawImage(picture, 0, 0, canvas.width, canvas.height);
+  return true;
 }
 
 /** The display's device pixels per CSS pixel, 1 where the engine reports none. */
@@ -176,12 +191,7 @@ export function stillBackground(host: HTMLElement, canvas: HTMLCanvasElement, op
     load(`data:image/svg+xml;charset=utf-8,${encodeURIComponent(svg)}`).then((picture) => {
       if (mine !== generation || disposed) return;
       pending = false;
-      canvas.width = Math.max(1, Math.round(w * ratio));
-      canvas.height = Math.max(1, Math.round(h * ratio));
-      const ctx = canvas.getContext("2d");
-      if (!ctx) return;
-      ctx.drawImage(picture, 0, 0, canvas.width, canvas.height);
-      host.setAttribute(STILL_ATTRIBUTE, folded);
+      if (paintPicture(canvas, picture, w, h, ratio)) host.setAttribute(STILL_ATTRIBUTE, folded);
     }, () => {
       if (mine === generation) pending = false;
     });
