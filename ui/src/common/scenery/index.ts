@@ -1,7 +1,7 @@
 // Still scenery: pictures painted once and shown under moving content.
 export { StillBackground } from "./StillBackground";
 export {
-  STILL_ATTRIBUTE, backgroundPicture, deviceRatio, escapeXml, htmlPicture, layersOf, loadPicture, overlayOf, paintPicture, stillBackground, type Layers, type Overlay,
+  STILL_ATTRIBUTE, backgroundPicture, deviceRatio, escapeXml, htmlPicture, layersOf, loadPicture, onScaleChange, overlayOf, paintPicture, stillBackground, type Layers, type Overlay,
   type PictureLoader, type StillBackgroundHandle, type StillBackgroundOptions,
 } from "./stillBackground";
 export { coverWall, holdWallHoles, wallClip } from "./wallHoles";

@@ -112,6 +112,23 @@ export function paintPicture(canvas: HTMLCanvasElement, picture: CanvasImageSour
 /** The display's device pixels per CSS pixel, 1 where the engine reports none. */
 export const deviceRatio = (): number => (window.devicePixelRatio > 0 ? window.devicePixelRatio : 1);
 
+/** Calls `callback` after each change of the display scale; the returned function stops. */
+export function onScaleChange(callback: () => void): () => void {
+  // A resolution query only matches one scale, so it is asked anew after each change.
+  let scale: MediaQueryList | null = null;
+  const changed = () => {
+    watch();
+    callback();
+  };
+  const watch = () => {
+    scale?.removeEventListener("change", changed);
+    scale = typeof window.matchMedia === "function" ? window.matchMedia(`(resolution: ${deviceRatio()}dppx)`) : null;
+    scale?.addEventListener("change", changed);
+  };
+  watch();
+  return () => scale?.removeEventListener("change", changed);
+}
+
 export type PictureLoader = (url: string) => Promise<CanvasImageSource>;
 
 export const loadPicture: PictureLoader = (url) => new Promise((resolve, reject) => {
@@ -205,19 +222,8 @@ export function stillBackground(host: HTMLElement, canvas: HTMLCanvasElement, op
   };
   const sizes = typeof ResizeObserver !== "undefined" ? new ResizeObserver(resized) : null;
   sizes?.observe(host);
-  // A new display scale (the window moved to another screen, say) draws the picture again at the new density;
-  // a resolution query only matches one scale, so it is asked anew after each change.
-  let scale: MediaQueryList | null = null;
-  const rescaled = () => {
-    watchScale();
-    refresh();
-  };
-  const watchScale = () => {
-    scale?.removeEventListener("change", rescaled);
-    scale = typeof window.matchMedia === "function" ? window.matchMedia(`(resolution: ${deviceRatio()}dppx)`) : null;
-    scale?.addEventListener("change", rescaled);
-  };
-  watchScale();
+  // A new display scale (the window moved to another screen, say) draws the picture again at the new density.
+  const unscale = onScaleChange(refresh);
   const attributes = options.rootAttributes?.length && typeof MutationObserver !== "undefined"
     ? new MutationObserver(refresh) : null;
   attributes?.observe(document.documentElement, { attributes: true, attributeFilter: options.rootAttributes });
@@ -231,7 +237,7 @@ export function stillBackground(host: HTMLElement, canvas: HTMLCanvasElement, op
       release();
       disposed = true;
       sizes?.disconnect();
-      scale?.removeEventListener("change", rescaled);
+      unscale();
       attributes?.disconnect();
       own?.disconnect();
     },

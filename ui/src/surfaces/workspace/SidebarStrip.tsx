@@ -5,7 +5,7 @@ import { useEffect, useLayoutEffect, useRef, useState, type CSSProperties, type 
 import { betweenMeterFramesHost } from "../../common/meters/between";
 import { DECOR_FPS, stepAnimations, stepPulses } from "../../common/motion/stepped";
 import { useTheme, type ThemeId } from "../../common/theme";
-import { EditionArt, range } from "../../common/art";
+import { EditionArt, range, stillArt } from "../../common/art";
 import { TraceGroup } from "../../pages/stage/deck/TraceMemory";
 import { stripCanvas } from "./stripCanvas";
 import { LAG_MS, PULSE_STRIP_FPS, STRIP_DRAWINGS, STRIP_PULSE } from "./stripDrawings";
@@ -36,6 +36,19 @@ function PetCat() {
       <div className="strip-glyphs" aria-hidden="true">
         {range(12).map((i) => <span key={i} style={lag(i)}>{GLYPHS[i % 4]}</span>)}
       </div>
+    </div>
+  );
+}
+
+/** The edition art over a drawn strip, pictured once: each of the strip's steps repaints what lies under it. */
+function StripArt({ skin }: { skin: ThemeId }) {
+  const box = useRef<HTMLDivElement>(null);
+  const canvas = useRef<HTMLCanvasElement>(null);
+  useEffect(() => (box.current && canvas.current ? stillArt(box.current, canvas.current) : undefined), [skin]);
+  return (
+    <div ref={box} className="strip-art" aria-hidden="true">
+      <EditionArt skin={skin} />
+      <canvas ref={canvas} />
     </div>
   );
 }
@@ -80,7 +93,7 @@ export function SidebarStrip({ paused }: { paused: boolean }) {
       data-pulsed={pulsed ? "" : undefined} data-drawn={drawn ? "" : undefined}>
       {theme === "ascii" ? <PetCat /> : (
         <>
-          {(theme === "aero" || theme === "xp") && <div className="strip-art" aria-hidden="true"><EditionArt skin={theme} /></div>}
+          {(theme === "aero" || theme === "xp") && <StripArt skin={theme} />}
           {/* A drawn strip keeps its SVG empty, for the layout: the canvas takes its box. */}
           <svg ref={svg} viewBox="0 0 200 120" aria-hidden="true" focusable="false">{drawn ? null : drawing(theme)}</svg>
           {drawn && <canvas ref={canvas} className="strip-canvas" aria-hidden="true" />}
