@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { backdrop, masked, stencil } from "./layers";
+import { backdrop, masked, roundCorners, stencil } from "./layers";
 import { recordingContext, type MeterContext } from "./tools";
 
 type Recorded = ReturnType<typeof recordingContext> & { canvas?: HTMLCanvasElement; globalCompositeOperation: string };
@@ -122,5 +122,29 @@ describe("meter layers", () => {
     const rects = ctx.calls.filter((c) => c[0] === "fillRect");
     expect(rects).toHaveLength(2);
     expect((rects[1][5] as { kind: string }).kind).toBe("linear");
+  });
+
+  it("a canvas that rounds its corners gets them cut from the backdrop, and cleared before each whole copy only", () => {
+    roundCorners(main.canvas!, 8);
+    const areas = vi.fn((_key: string, held: boolean) => (held ? [{ top: 10, bottom: 20 }] : null));
+    backdrop(main, 100, 50, "a", (c) => c.fillRect(0, 0, 100, 50), areas);
+    // Cut out of the layer once: the four corners outside their quarter circles.
+    expect(made[0].calls.filter((c) => c[0] === "arc")).toHaveLength(4);
+    // The whole copy first clears each 8 px corner (at the pixel ratio of 2) of the last frame.
+    const clears = main.calls.filter((c) => c[0] === "clearRect").map((c) => c.slice(1));
+    expect(clears).toEqual([[0, 0, 16, 16], [184, 0, 16, 16], [0, 84, 16, 16], [184, 84, 16, 16]]);
+
+    // A frame held under the same backdrop lays only its areas and leaves the corners as they are.
+    main.calls.length = 0;
+    backdrop(main, 100, 50, "a", (c) => c.fillRect(0, 0, 100, 50), areas);
+    expect(areas).toHaveBeenLastCalledWith("a", true);
+    expect(main.calls.filter((c) => c[0] === "clearRect")).toHaveLength(0);
+
+    // Without corners the backdrop is laid again whole, under another key.
+    roundCorners(main.canvas!, 0);
+    main.calls.length = 0;
+    backdrop(main, 100, 50, "a", (c) => c.fillRect(0, 0, 100, 50), areas);
+    expect(areas).toHaveBeenLastCalledWith("a", false);
+    expect(main.calls.filter((c) => c[0] === "clearRect")).toHaveLength(0);
   });
 });

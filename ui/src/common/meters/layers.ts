@@ -179,12 +179,49 @@ export function clipRows(ctx: MeterContext, rows: Rows): boolean {
  */
 export function backdrop(ctx: MeterContext, w: number, h: number, key: string, paint: (layer: MeterContext) => void,
   areas?: (key: string, held: boolean) => readonly Rows[] | null): void {
-  const held = holdsFrame(ctx, w, h, key);
-  const el = layer(ctx, w, h, "backdrop", key, paint);
+  const canvas = canvasOf(ctx as LayerContext);
+  const r = canvas ? Math.min(corners.get(canvas) ?? 0, w / 2, h / 2) : 0;
+  const laid = r > 0 ? `${key}:round${r}` : key;
+  const held = holdsFrame(ctx, w, h, laid);
+  const el = layer(ctx, w, h, "backdrop", laid, r > 0 ? (c) => { paint(c); cutCorners(c, w, h, r); } : paint);
   if (!el) { paint(ctx); return; }
   const parts = areas?.(key, held);
   if (parts) for (const part of parts) blit(ctx, el, part);
-  else blit(ctx, el);
+  else {
+    // The backdrop's clear corners are laid over the last frame: what was there goes first.
+    if (r > 0) for (const [left, top] of [[0, 0], [w - r, 0], [0, h - r], [w - r, h - r]]) clearRows(ctx, { left, right: left + r, top, bottom: top + r });
+    blit(ctx, el);
+  }
+}
+
+/** Radii (CSS px) of the corners meter canvases round themselves, where a rounded clip would cost every repaint. */
+const corners = new WeakMap<object, number>();
+
+/**
+ * Makes the backdrops laid on `canvas` leave its corners clear outside a quarter circle of `radius` (none at 0),
+ * as a rounded clip around it would: the painters draw nothing there over the backdrop.
+ */
+export function roundCorners(canvas: object, radius: number): void {
+  if (radius > 0) corners.set(canvas, radius);
+  else corners.delete(canvas);
+}
+
+/** Clears each corner of the layer outside the quarter circle of radius `r` inside it. */
+function cutCorners(c: MeterContext, w: number, h: number, r: number): void {
+  const own = c as LayerContext;
+  own.globalCompositeOperation = "destination-out";
+  c.beginPath();
+  for (const [x, y, start] of [[0, 0, Math.PI], [w, 0, -Math.PI / 2], [w, h, 0], [0, h, Math.PI / 2]]) {
+    const cx = x === 0 ? r : w - r;
+    const cy = y === 0 ? r : h - r;
+    c.moveTo(x, y);
+    c.lineTo(cx + r * Math.cos(start), cy + r * Math.sin(start));
+    c.arc(cx, cy, r, start, start + Math.PI / 2);
+    c.closePath();
+  }
+  c.fillStyle = "#000000";
+  c.fill();
+  own.globalCompositeOperation = "source-over";
 }
 
 /**

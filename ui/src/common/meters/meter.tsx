@@ -16,7 +16,7 @@ import { paintCompact, type Painter } from "./compact";
 import { bitmapSize, METER_QUALITY, meterRate, type MeterQuality } from "./engine";
 import { meterInk, type Ink, type InkOptions } from "./ink";
 import type { Attachments } from "./attachments";
-import { canvasCleared } from "./layers";
+import { canvasCleared, roundCorners } from "./layers";
 import { MeterState } from "./state";
 import type { MeterContext } from "./tools";
 import { wirePlay, type Play } from "./play";
@@ -134,6 +134,8 @@ export function createMeter(painter: Painter, extras: MeterExtras = {}): Compone
         el.width = b.width;
         el.height = b.height;
         canvasCleared(el);
+        // Where the box around it is clear, the style sheet may have the meter round its own corners.
+        roundCorners(el, parseFloat(getComputedStyle(el).getPropertyValue("--meter-corners")) || 0);
         bitmap = { w: b.width, h: b.height };
         el.getContext("2d")?.setTransform(b.ratio, 0, 0, b.ratio, 0, 0);
         play?.resize(w, h);
