@@ -1,7 +1,9 @@
 // Still scenery: pictures painted once and shown under moving content.
 export { StillBackground } from "./StillBackground";
+export { StillBoxes } from "./StillBoxes";
 export {
   STILL_ATTRIBUTE, backgroundPicture, deviceRatio, escapeXml, htmlPicture, layersOf, loadPicture, onScaleChange, overlayOf, paintPicture, stillBackground, type Layers, type Overlay,
   type PictureLoader, type StillBackgroundHandle, type StillBackgroundOptions,
 } from "./stillBackground";
+export { STILL_BOXES_ATTRIBUTE, boxesPicture, shadowReach, stillBoxes, type StillBox, type StillBoxesHandle } from "./stillBoxes";
 export { coverWall, holdWallHoles, wallClip } from "./wallHoles";

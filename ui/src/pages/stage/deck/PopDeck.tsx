@@ -10,6 +10,7 @@ import { useCoverExchangeContext } from "../../../common/media";
 import { apartFromMeterFramesHost } from "../../../common/meters/between";
 import { DECOR_FPS, stepAnimations } from "../../../common/motion/stepped";
 import { HeldBox, useHeldBox } from "../../../common/render";
+import { StillBoxes } from "../../../common/scenery";
 import { mediaKey, trackKey, useSeek } from "../../../common/timeline";
 import { Artwork } from "../../player/parts";
 import type { JacketProps } from "../registry";
@@ -116,6 +117,7 @@ function Slider({ deck, label, className }: { deck: Deck; label: string; classNa
 function JewelJacket(props: PopDeckProps & { deck: Deck }) {
   const { track, playing, interactive, deck, className } = props;
   const exchange = useCoverExchangeContext();
+  const turning = useContext(JogContext).preview !== null;
   const cues = useCues(mediaKey(deck.state));
   const lit = Math.round((deck.fraction ?? 0) * LCD_SEGMENTS);
   const live = playing ? "true" : "false";
@@ -136,6 +138,8 @@ function JewelJacket(props: PopDeckProps & { deck: Deck }) {
     <div className={`jewel-jacket${className ? ` ${className}` : ""}`} data-composition="" data-live={live} data-exchanging={exchanging}
       aria-hidden={interactive ? undefined : true}>
       <div className="jewel-case">
+        {/* The case and disc under the turning film, pictured once (live while the disc is turned by hand). */}
+        <StillBoxes parts=".jewel-disc" hold={turning} />
         <div ref={disc} className="jewel-disc" data-live={live} data-exchanging={exchanging}>
           {exchange ? <Artwork key={`out:${exchange.cover}`} src={exchange.cover} className="jewel-face jewel-outgoing" /> : null}
           <Artwork key={`in:${track.artwork}`} src={track.artwork} className="jewel-face jewel-incoming" />

@@ -5,6 +5,7 @@ import { controller } from "../../../common/controller";
 import { CoverExchangeContext, useCoverExchange } from "../../../common/media/cover";
 import { TimelinePositionContext, TimelineSeekContext, formatTime } from "../../../common/timeline";
 import { HeldBox } from "../../../common/render";
+import { StillBoxes } from "../../../common/scenery";
 import { themeStore, useFinish } from "../../../common/theme";
 import { JogContext } from "../deck/jog";
 import { documentMotion, type Lens, type MechanicalProps } from "./hardware";
@@ -61,6 +62,8 @@ export function Portable({ track, clean, suspended, scope, controls, jacket, ful
       ) : null}
       {alert ? <p className="portable-alert" role="alert">{alert}</p> : null}
       <div className="portable-drive" data-amber={lens === "amber" ? "true" : "false"}>
+        {/* The drive's chrome under the disc's turning film, pictured once. */}
+        <StillBoxes />
         <div ref={wheel} className="portable-wheel" style={{ transform: turn ? `rotate(${turn}deg)` : undefined }}
           onPointerDown={(e) => winding.press(e, "disc", DISC_DEAD_ZONE)} {...winding.handlers}>
           <CoverExchangeContext.Provider value={exchange}>
