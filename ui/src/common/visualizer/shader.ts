@@ -11,7 +11,7 @@ import { buildProgram, GpuPainter, rgb, sizeCanvas, UniformSetter, uniforms, typ
 
 const NAMES = [
   "u_audio", "u_res", "u_px", "u_area", "u_color", "u_color2", "u_gradient", "u_scale", "u_stroke", "u_rotation",
-  "u_time", "u_intensity", "u_glow", "u_energy", "u_disc", "u_pulse", "u_rainbow", "u_hollow",
+  "u_time", "u_intensity", "u_glow", "u_energy", "u_disc", "u_pulse", "u_rainbow", "u_hollow", "u_turn",
 ] as const;
 const MAX_POINTS = 64;
 
@@ -289,6 +289,7 @@ export class ShaderPainter extends GpuPainter<Built> {
     u.f1("u_stroke", tuning.stroke);
     u.f1("u_rotation", tuning.rotation / 360);
     u.f1("u_time", t / 1000);
+    if (preset.style === "orbit") u.f2("u_turn", Math.cos((t / 1000) * 0.08), Math.sin((t / 1000) * 0.08));
     u.f1("u_intensity", preset.intensity);
     u.f1("u_glow", preset.glow);
     u.f1("u_energy", p.energy);

@@ -38,6 +38,11 @@ void main() {
   gl_Position = vec4(clip.x, -clip.y, 0.0, 1.0);
 }`;
 
+const RAY_DIRECTIONS = Array.from({ length: 96 }, (_, f) => {
+  const ray = (2 * Math.PI * (f + 0.5)) / 96;
+  return `vec2(${Math.cos(ray).toPrecision(9)}, ${Math.sin(ray).toPrecision(9)})`;
+}).join(", ");
+
 const STYLE_SOURCE = `
 precision highp float;
 precision highp int;
@@ -49,6 +54,12 @@ uniform vec3 u_color2;
 uniform float u_gradient, u_scale, u_stroke, u_rotation, u_time, u_intensity, u_glow, u_energy, u_disc, u_pulse;
 uniform bool u_rainbow, u_hollow;
 out vec4 outColor;
+#if STYLE == 8
+// Each ray's direction, and the cosine and sine of the colour's turn with time: a software rasteriser would
+// otherwise work out three sines for every pixel.
+const vec2 RAYS[96] = vec2[96](${RAY_DIRECTIONS});
+uniform vec2 u_turn;
+#endif
 
 const float PI = 3.14159265;
 vec4 acc = vec4(0.0);
@@ -169,20 +180,23 @@ void centrepiece(vec2 p) {
   float R = u_disc * s;
   vec3 c2 = second();
   float glowR = u_glow * s * 0.015;
-  if (STYLE == 8) {
-    float f = floor(fract(at) * 96.0);
-    float ray = 2.0 * PI * (f + 0.5) / 96.0;
-    float outer = rowAt(2, ray / (2.0 * PI), true) * s;
-    vec2 dir = vec2(cos(ray), sin(ray));
+#if STYLE == 8
+  {
+    int f = min(95, int(fract(at) * 96.0));
+    float outer = rowAt(2, (float(f) + 0.5) / 96.0, true) * s;
+    vec2 dir = RAYS[f];
     float along = clamp(dot(v, dir), R + 0.018 * s, max(R + 0.018 * s, outer));
     float d = length(v - dir * along);
     float w = max(1.0, 0.0046 * s * u_stroke) * 0.5;
-    vec3 c = mix(u_color, c2, 0.5 + 0.5 * sin(ray + u_time * 0.08));
+    // sin(ray + turn)
+    vec3 c = mix(u_color, c2, 0.5 + 0.5 * (dir.y * u_turn.x + dir.x * u_turn.y));
     over(c, 0.5 * glowOf(d - w, glowR));
     over(c, cover(d, w));
     over(u_color, 0.42 * cover(abs(r - (R + 0.006 * s)), max(0.5, 0.0013 * s * u_stroke) * 0.5));
     over(c2, 0.1 * cover(abs(r - (R + 0.135 * s)), 0.3));
-  } else if (STYLE == 11) {
+  }
+#else
+  if (STYLE == 11) {
     float from = R + 0.018 * s;
     float len = max(0.04 * s, s * 0.5 - 0.045 * s - from);
     float x = abs(v.x) - from;
@@ -218,6 +232,7 @@ void centrepiece(vec2 p) {
       prev = rr;
     }
   }
+#endif
   // The centre stays clear for the artwork.
   float cut;
   if (STYLE == 10 || STYLE == 11) {
