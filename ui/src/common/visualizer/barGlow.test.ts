@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { addProfile, BarGlow, kernelOf, measureKernel, snapEdge, type GlowBar, type GlowKernel } from "./barGlow";
+import { addProfile, BarGlow, kernelOf, measureFill, measureKernel, snapEdge, type GlowBar, type GlowKernel } from "./barGlow";
 import type { Preset } from "../presets";
 import { emptyReaction } from "../reaction";
 import { canvasMemo, paintCanvas, type Draw } from "./canvas";
@@ -133,6 +133,34 @@ describe("bar glow picture", () => {
     }
   });
 
+  it("with the bars and the edge fade, is the glow under each bar's uncovered share, faded towards the edges", () => {
+    const k = kernel(4.5);
+    const fade = { x: 0.08, y: 0.12 };
+    const glow = picture(W, H);
+    new BarGlow().paint(glow.ctx, W, H, box, frames[0], k, "#ffb878");
+    const whole = picture(W, H);
+    new BarGlow().paint(whole.ctx, W, H, box, frames[0], k, "#ffb878", undefined, { fill: frames[0], fade });
+    // A fill over the glow, then masks opaque at the border and clear from 8% of the width (12% of the height) in.
+    const kept = (i: number, n: number, edge: number) => {
+      const t = (i + 0.5) / n;
+      return 1 - Math.max(0, Math.min(1, t < edge ? 1 - t / edge : t > 1 - edge ? (t - 1 + edge) / edge : 0));
+    };
+    for (let y = 0; y < H; y += 1) for (let x = 0; x < W; x += 1) {
+      let cover = 0;
+      for (const bar of frames[0]) for (let s = 0; s < bar.spans.length; s += 2) {
+        cover += Math.max(0, Math.min(bar.x1, x + 1) - Math.max(bar.x0, x)) * Math.max(0, Math.min(bar.spans[s + 1], y + 1) - Math.max(bar.spans[s], y));
+      }
+      // The slivers a fill rounds off or up.
+      if (cover > 0 && (cover * 255 < 8 || cover * 255 > 247)) continue;
+      const g = glow.data[4 * (y * W + x) + 3];
+      const want = (g + (255 - g) * cover) * kept(x, W, fade.x) * kept(y, H, fade.y);
+      expect(Math.abs(whole.data[4 * (y * W + x) + 3] - want)).toBeLessThanOrEqual(2);
+    }
+    // A bar's inside is the colour itself, and the border column all but clear.
+    expect([...whole.data.subarray(4 * (20 * W + 9), 4 * (20 * W + 9) + 4)]).toEqual([0xff, 0xb8, 0x78, 255]);
+    for (let y = 0; y < H; y += 1) expect(whole.data[4 * (y * W + W - 1) + 3]).toBeLessThanOrEqual(20);
+  });
+
   it("answers false when the canvas gives no picture buffer, and puts nothing for an empty box", () => {
     const none = { createImageData: () => null, putImageData: () => { throw new Error("put"); } } as unknown as Draw;
     expect(new BarGlow().paint(none, W, H, box, frames[0], kernel(), "#ffffff")).toBe(false);
@@ -205,6 +233,39 @@ describe("bar glow kernel measured on the canvas", () => {
   });
 });
 
+/** A 3 x 3 probe that fills as a canvas does: coverage across in proportion, down sampled at `rows` points a pixel. */
+function fillProbe(rows: number, readable = true): Surface {
+  let shape: number[] = [];
+  let alpha = 0;
+  const snap = (v: number) => (rows > 0 ? Math.round(v * rows) / rows : v);
+  const pen = new Proxy({} as Record<string, unknown>, {
+    get(_t, name: string) {
+      if (name === "beginPath") return () => { shape = []; };
+      if (name === "rect") return (x: number, y: number, w: number, h: number) => shape.push(x, y, w, h);
+      if (name === "fill") return () => {
+        const [x, y, w, h] = shape;
+        const across = Math.max(0, Math.min(x + w, 2) - Math.max(x, 1));
+        const down = Math.max(0, Math.min(snap(y + h), 2) - Math.max(snap(y), 1));
+        alpha = Math.round(across * down * 255);
+      };
+      if (name === "getImageData") return () => (readable ? { data: new Uint8ClampedArray([255, 255, 255, alpha]) } : undefined);
+      return () => undefined;
+    },
+    set: () => true,
+  });
+  return { ctx: pen as unknown as Draw, source: {} as CanvasImageSource };
+}
+
+describe("bar fill measured on the canvas", () => {
+  it.each([[4, { x: 0, y: 4 }], [0, { x: 0, y: 0 }], [2, null]] as const)("rows sampled %s a pixel read back as %j", (rows, snap) => {
+    expect(measureFill(fillProbe(rows))).toEqual(snap);
+  });
+
+  it("is null when the canvas cannot be read back", () => {
+    expect(measureFill(fillProbe(4, false))).toBeNull();
+  });
+});
+
 describe("bar styles glowing from script", () => {
   /** The main canvas: pictures as picture() keeps them, every other call logged with the shadow blur then. */
   function main(width: number, height: number) {
@@ -227,13 +288,31 @@ describe("bar styles glowing from script", () => {
     reaction: emptyReaction(), colours: { color: "#ffb878", color2: "#64d9ff", gradient: 0.5, burst: 0 }, time: 0,
     reduced: false, hollow: false,
   });
-  const surfaces = (readable: boolean): Surfaces => {
+  const surfaces = (readable: boolean, fills = readable): Surfaces => {
     const probes: Surface[] = [];
     return {
       ratio: 1,
-      get: (index) => (index === 3 ? (probes[0] ??= probe(kernel(4.5), 4, readable)) : null),
+      get: (index, w) => (index !== 3 ? null : w === 3 ? (probes[1] ??= fillProbe(4, fills)) : (probes[0] ??= probe(kernel(4.5), 4, readable))),
     };
   };
+
+  // Bars in the glow's own colour (no gradient) go into the glow's picture with the edge fade, where the canvas's
+  // fill can be read; else the canvas fills and fades them.
+  it.each([[true, true], [false, false]])("bars in the glow's colour on a canvas whose fill reads back (%s) are put whole: %s", (fills, whole) => {
+    const { ctx, log, data } = main(668, 96);
+    const solid = { ...input(preset("spectrum", 0.25)), colours: { color: "#ffb878", color2: "#64d9ff", gradient: 0, burst: 0 } };
+    paintCanvas(ctx, solid, surfaces(true, fills), canvasMemo());
+    expect(log.filter((c) => c.name === "putImageData")).toHaveLength(1);
+    expect(log.filter((c) => c.name === "fill").length).toBe(whole ? 0 : 1);
+    expect(log.filter((c) => c.name === "fillRect").length > 0).toBe(!whole);
+    if (whole) {
+      // A bar's middle is the colour itself; the canvas's border is clear.
+      const mid = 4 * (70 * 668 + 334);
+      const bar = [...data.subarray(mid - 40, mid + 40)].filter((_, i) => i % 4 === 3);
+      expect(Math.max(...bar)).toBe(255);
+      for (let y = 0; y < 96; y += 1) expect(data[4 * (y * 668) + 3]).toBeLessThanOrEqual(20);
+    }
+  });
 
   it.each([
     ["spectrum", 0.25, true, true], ["mirrored", 0.5, true, true], ["segmented", 0.25, true, true],

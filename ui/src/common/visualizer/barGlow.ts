@@ -101,6 +101,44 @@ export function measureKernel(probe: Surface, blur: number): GlowKernel | null {
   return kernelOf(taps.slice(n - r, n + r + 1), blur, { x: sx, y: sy });
 }
 
+/**
+ * How the canvas covers the pixels a filled bar's edges cut, across and down (as a snap of GlowKernel), read back
+ * from a probe at least 3 x 3 pixels: a fill may lie its edges on a grid its shadow does not. Null when the canvas
+ * cannot be read or covers them in a way this does not model.
+ */
+export function measureFill(probe: Surface): { x: number; y: number } | null {
+  const pen = probe.ctx;
+  const cover = (across: boolean, cut: number): number | null => {
+    pen.save();
+    pen.setTransform(1, 0, 0, 1, 0, 0);
+    pen.clearRect(0, 0, 3, 3);
+    pen.fillStyle = "#fff";
+    pen.shadowBlur = 0;
+    pen.globalAlpha = 1;
+    pen.globalCompositeOperation = "source-over";
+    // A path of two rectangles, as the bars are.
+    pen.beginPath();
+    if (across) pen.rect(1 + cut, -1, 9, 5); else pen.rect(-1, 1 + cut, 5, 9);
+    pen.rect(40, 40, 1, 1);
+    pen.fill();
+    pen.restore();
+    const px = pen.getImageData(1, 1, 1, 1)?.data;
+    return px && px.length >= 4 ? px[3] / 255 : null;
+  };
+  const snapOf = (across: boolean): number | null => {
+    const seen: Array<[number, number]> = [];
+    for (const covered of CUTS) {
+      const got = cover(across, 1 - covered);
+      if (got === null) return null;
+      seen.push([covered, got]);
+    }
+    return SNAPS.find((q) => seen.every(([covered, got]) => Math.abs(got - (q > 0 ? Math.round(covered * q) / q : covered)) < 0.03)) ?? null;
+  };
+  const x = snapOf(true);
+  const y = snapOf(false);
+  return x === null || y === null ? null : { x, y };
+}
+
 /** The kernel for a blur the canvas blurs quickly itself (a narrower one is built from copies), measured on `probe`. */
 export function glowKernel(blur: number, probe: () => GlowKernel | null): GlowKernel | null {
   return blur >= NATIVE_BLUR ? probe() : null;
@@ -152,7 +190,7 @@ export class BarGlow {
    * false (having run nothing) when no picture buffer could be had.
    */
   paint(ctx: Draw, width: number, height: number, box: Box, bars: readonly GlowBar[], k: GlowKernel, colour: string,
-    before?: () => void): boolean {
+    before?: () => void, finish?: GlowFinish): boolean {
     if (box.w <= 0 || box.h <= 0) {
       before?.();
       return true;
@@ -227,11 +265,92 @@ export class BarGlow {
       }
       for (let x = lo; x < hi; x += 1) { const s = row[x]; pixels[base + x] = rgb | ((s >= 1 ? 255 : s > 0 ? (s * 255 + 0.5) | 0 : 0) << ALPHA_SHIFT); }
     }
+    if (finish?.fill) fillBars(pixels, width, box, finish.fill, rgb);
+    if (finish?.fade) this.fade(pixels, width, height, box, finish.fade, rgb);
     before?.();
     ctx.putImageData(this.image, 0, 0, box.x, box.y, box.w, box.h);
     return true;
   }
 
+  /** Each column's and row's share the edge fade keeps, for one canvas size and fade. */
+  private fades: { key: string; x: Float64Array; y: Float64Array } = { key: "", x: new Float64Array(0), y: new Float64Array(0) };
+
+  /**
+   * Darkens the box towards the canvas's edges as the painter's edge fade does: its masks are gradients over the
+   * whole canvas, read at pixel centres in 8-bit steps, each taking away its share of what is there.
+   */
+  private fade(pixels: Uint32Array, width: number, height: number, box: Box, fade: { x: number; y: number }, rgb: number): void {
+    const key = `${width}x${height}:${fade.x}:${fade.y}`;
+    if (this.fades.key !== key) this.fades = { key, x: keptShares(width, fade.x), y: keptShares(height, fade.y) };
+    const { x: across, y: down } = this.fades;
+    const left = Math.ceil(fade.x * width); const right = Math.floor((1 - fade.x) * width);
+    const top = Math.ceil(fade.y * height); const bottom = Math.floor((1 - fade.y) * height);
+    const bx0 = box.x; const bx1 = box.x + box.w;
+    const keep = (i: number, share: number) => {
+      const a = (pixels[i] >>> ALPHA_SHIFT) & 255;
+      if (a > 0) pixels[i] = rgb | (((a * share + 0.5) | 0) << ALPHA_SHIFT);
+    };
+    for (let y = box.y; y < box.y + box.h; y += 1) {
+      const base = y * width;
+      if (y < top || y >= bottom) {
+        const share = down[y];
+        for (let x = bx0; x < bx1; x += 1) keep(base + x, share * across[x]);
+        continue;
+      }
+      for (let x = bx0; x < Math.min(bx1, left); x += 1) keep(base + x, across[x]);
+      for (let x = Math.max(bx0, right); x < bx1; x += 1) keep(base + x, across[x]);
+    }
+  }
+}
+
+/**
+ * What the picture takes in besides the glow: the bars filled over it in its colour (their edges where the
+ * canvas's fill lies them), and the painter's edge fade.
+ */
+export interface GlowFinish { fill?: readonly GlowBar[]; fade?: { x: number; y: number } }
+
+/**
+ * Fills the bars over the glow in its own colour: a pixel a bar covers by c keeps 1 - c of the glow under it, as
+ * a fill over it does.
+ */
+function fillBars(pixels: Uint32Array, width: number, box: Box, bars: readonly GlowBar[], rgb: number): void {
+  const bx0 = box.x; const bx1 = box.x + box.w;
+  const by0 = box.y; const by1 = box.y + box.h;
+  for (const bar of bars) {
+    const c0 = Math.max(bx0, Math.floor(bar.x0));
+    const c1 = Math.min(bx1, Math.ceil(bar.x1));
+    for (let s = 0; c1 > c0 && s + 1 < bar.spans.length; s += 2) {
+      const y0 = bar.spans[s]; const y1 = bar.spans[s + 1];
+      const r1 = Math.min(by1, Math.ceil(y1));
+      for (let y = Math.max(by0, Math.floor(y0)); y < r1; y += 1) {
+        const down = Math.min(y1, y + 1) - Math.max(y0, y);
+        if (!(down > 0)) continue;
+        const cut = down < 1;
+        const base = y * width;
+        for (let x = c0; x < c1; x += 1) {
+          const cover = (Math.min(bar.x1, x + 1) - Math.max(bar.x0, x)) * down * 255;
+          // The canvas takes a pixel all but covered as covered, and one barely touched in a row an end cuts as untouched.
+          if (cut ? !(cover >= SLIVER) : !(cover > 0)) continue;
+          const a = (pixels[base + x] >>> ALPHA_SHIFT) & 255;
+          pixels[base + x] = rgb | (cover > 255 - SLIVER ? FULL : ((a + ((255 - a) * cover) / 255 + 0.5) | 0) << ALPHA_SHIFT);
+        }
+      }
+    }
+  }
+}
+
+/**
+ * The share of each of `n` pixels an edge fade keeps: its mask is opaque at both ends and clear from `edge` of
+ * the length to 1 - edge, read at the pixel's centre and stored in 8 bits.
+ */
+function keptShares(n: number, edge: number): Float64Array {
+  const out = new Float64Array(n);
+  for (let i = 0; i < n; i += 1) {
+    const t = (i + 0.5) / n;
+    const mask = t < edge ? 1 - t / edge : t > 1 - edge ? (t - (1 - edge)) / edge : 0;
+    out[i] = 1 - Math.round(Math.max(0, Math.min(1, mask)) * 255) / 255;
+  }
+  return out;
 }
 
 /** Colours the glow can be put in: the painter's own "#rrggbb". */
@@ -239,6 +358,9 @@ export const plainColour = (colour: string): boolean => /^#[0-9a-f]{6}$/i.test(c
 
 const LITTLE_ENDIAN = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1;
 const ALPHA_SHIFT = LITTLE_ENDIAN ? 24 : 0;
+/** A bar's coverage of a pixel (of 255) below which the canvas may leave it alone, and above 255 less which it fills it. */
+const SLIVER = 8;
+const FULL = 255 << ALPHA_SHIFT;
 
 /** The colour's red, green and blue as an RGBA word in memory order, alpha 0. */
 function colourWord(colour: string): number {

@@ -4,7 +4,7 @@ import { hsvHex, mixHex, type ColourSample, type Reaction } from "../reaction";
 import {
   bars, type Bar, centreGeometry, type CentreGeometry, haloRing, isCentreStyle, neonLines, particles, readRow, segments, squareCentre, waveLine,
 } from "./geometry";
-import { BarGlow, glowKernel, measureKernel, plainColour, snapEdge, type GlowBar, type GlowKernel } from "./barGlow";
+import { BarGlow, glowKernel, measureFill, measureKernel, plainColour, snapEdge, type GlowBar, type GlowKernel } from "./barGlow";
 import { centreBox, drawGlowing, NATIVE_BLUR, openLayer, type Box, type Reach, type Surfaces } from "./glow";
 
 /** The part of a 2D context the painters use; tests pass a recorder. */
@@ -64,6 +64,9 @@ export interface CanvasMemo {
   fade?: { key: string; x: CanvasGradient; y: CanvasGradient };
   /** The bar glow's kernel for a blur (null: the canvas's shadow draws it), its buffers and its bars. */
   kernel?: { blur: number; k: GlowKernel | null };
+  /** Where the canvas's fill lies a bar's cut edges (null: unknown, so the canvas fills them itself). */
+  fillSnap?: { x: number; y: number } | null;
+  fillBars?: GlowBar[];
   glow?: BarGlow;
   glowBars?: GlowBar[];
   /** The centrepiece's rows, refilled each frame. */
@@ -180,6 +183,7 @@ export function paintCanvas(ctx: Draw, p: PaintInput, surfaces?: Surfaces, memo?
   // The bars clear once they know where they draw.
   if (kind !== "bars") clearBox(ctx, previous);
   let drawn = full;
+  let faded = false;
   ctx.save();
   if (kind !== "centre" && kind !== "halo") {
     ctx.translate(w / 2, h / 2);
@@ -211,9 +215,16 @@ export function paintCanvas(ctx: Draw, p: PaintInput, surfaces?: Surfaces, memo?
       pen.fill();
     };
     // A glow from script replaces every pixel of its box, so only what the last frame drew outside it is cleared.
-    if (barGlow(ctx, p, list, drawn, full, surfaces, memo, () => clearOutside(ctx, previous, drawn))) {
-      ctx.shadowBlur = 0;
-      shape(ctx);
+    // Bars in the glow's own colour go into its picture with the edge fade: one copy of pixels, where a fill and
+    // four fades each cost the canvas about as much again.
+    const whole = fill === colours.color;
+    const scripted = barGlow(ctx, p, list, drawn, full, surfaces, memo, () => clearOutside(ctx, previous, drawn), whole);
+    if (scripted) {
+      faded = scripted === "whole";
+      if (!faded) {
+        ctx.shadowBlur = 0;
+        shape(ctx);
+      }
     } else {
       clearBox(ctx, previous);
       glowing(ctx, surfaces, drawn, p, fill, shape);
@@ -259,7 +270,7 @@ export function paintCanvas(ctx: Draw, p: PaintInput, surfaces?: Surfaces, memo?
     }
   }
   ctx.restore();
-  if (kind !== "centre" && kind !== "halo") edgeFade(ctx, w, h, 0.08, 0.12, ratio, drawn, memo);
+  if (kind !== "centre" && kind !== "halo" && !faded) edgeFade(ctx, w, h, FADE.x, FADE.y, ratio, drawn, memo);
   if (memo) memo.box = drawn;
   return result;
 }
@@ -291,13 +302,15 @@ function glowing(ctx: Draw, surfaces: Surfaces | undefined, box: Box, p: PaintIn
 }
 
 /**
- * Puts the glow of square-cornered bars into the box from script (see barGlow), before they are filled unshadowed.
- * Answers false when the canvas's own shadow has to draw it: rounded bars, no glow, or no buffers to work in.
+ * Puts the glow of square-cornered bars into the box from script (see barGlow), before they are filled unshadowed;
+ * with `whole` (bars in the glow's colour) the bars and the edge fade too where the canvas's fill can be matched.
+ * Answers what it put ("whole" or "glow"), or null when the canvas's own shadow has to draw the glow: rounded
+ * bars, no glow, or no buffers to work in.
  */
 function barGlow(ctx: Draw, p: PaintInput, list: readonly Bar[], box: Box, full: Box, surfaces: Surfaces | undefined,
-  memo: CanvasMemo | undefined, before: () => void): boolean {
+  memo: CanvasMemo | undefined, before: () => void, whole: boolean): "whole" | "glow" | null {
   const blur = p.preset.glow * 18;
-  if (!memo || !surfaces || !(blur > 0) || p.preset.style === "capsule" || !plainColour(p.colours.color)) return false;
+  if (!memo || !surfaces || !(blur > 0) || p.preset.style === "capsule" || !plainColour(p.colours.color)) return null;
   if (memo.kernel?.blur !== blur) {
     const probe = () => {
       const n = 2 * (Math.ceil(2 * blur) + 2) + 1;
@@ -307,26 +320,37 @@ function barGlow(ctx: Draw, p: PaintInput, list: readonly Bar[], box: Box, full:
     memo.kernel = { blur, k: glowKernel(blur, probe) };
   }
   const k = memo.kernel.k;
-  if (!k) return false;
+  if (!k) return null;
   const { w, h } = p;
   const { scale } = tuningOf(p.preset);
   const ratio = surfaces.ratio;
   const sx = (v: number) => (w / 2 + (v - w / 2) * scale) * ratio;
   const sy = (v: number) => (h / 2 + (v - h / 2) * scale) * ratio;
-  const ex = (v: number) => snapEdge(sx(v), k.snap.x);
-  const ey = (v: number) => snapEdge(sy(v), k.snap.y);
-  const out = (memo.glowBars ??= []);
-  out.length = list.length;
-  list.forEach((b, i) => {
-    const bar = (out[i] ??= { x0: 0, x1: 0, spans: [] });
-    bar.x0 = ex(b.x);
-    bar.x1 = ex(b.x + b.width);
-    bar.spans.length = 0;
-    if (p.preset.style === "segmented") for (const [y, hh] of segments(b, h)) bar.spans.push(ey(y), ey(y + hh));
-    else bar.spans.push(ey(b.y), ey(b.y + b.height));
-  });
-  return (memo.glow ??= new BarGlow()).paint(ctx, full.w, full.h, box, out, k, p.colours.color, before);
+  const edges = (into: GlowBar[], snap: { x: number; y: number }) => {
+    into.length = list.length;
+    list.forEach((b, i) => {
+      const bar = (into[i] ??= { x0: 0, x1: 0, spans: [] });
+      bar.x0 = snapEdge(sx(b.x), snap.x);
+      bar.x1 = snapEdge(sx(b.x + b.width), snap.x);
+      bar.spans.length = 0;
+      if (p.preset.style === "segmented") for (const [y, hh] of segments(b, h)) bar.spans.push(snapEdge(sy(y), snap.y), snapEdge(sy(y + hh), snap.y));
+      else bar.spans.push(snapEdge(sy(b.y), snap.y), snapEdge(sy(b.y + b.height), snap.y));
+    });
+    return into;
+  };
+  const out = edges((memo.glowBars ??= []), k.snap);
+  if (whole && memo.fillSnap === undefined) {
+    const surface = surfaces.get(3, 3, 3);
+    memo.fillSnap = surface ? measureFill(surface) : null;
+  }
+  const fill = whole && memo.fillSnap ? edges((memo.fillBars ??= []), memo.fillSnap) : null;
+  const painted = (memo.glow ??= new BarGlow()).paint(ctx, full.w, full.h, box, out, k, p.colours.color, before,
+    fill ? { fill, fade: FADE } : undefined);
+  return !painted ? null : fill ? "whole" : "glow";
 }
+
+/** How far the classic styles' edge fade reaches in from the sides and from the top and bottom. */
+const FADE = { x: 0.08, y: 0.12 };
 
 /** A strip along an edge that a fade darkens, in device pixels, with the mask it takes. */
 export interface FadeStrip extends Box { mask: "x" | "y" }
