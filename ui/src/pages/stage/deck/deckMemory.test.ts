@@ -7,6 +7,7 @@ import {
   CUE_KEY, DEFAULT_HEART, EMPTY_CUES, SIGNATURE_KEY, bandLevels, createCueStore, createSignatureStore, lineCells, readCues, readSignature,
   useBandReaction,
 } from "./deckMemory";
+import { meterLooked } from "../../../common/meters/between";
 
 const track = (n: number) => JSON.stringify([n, `Song ${n}`, "Band", "Disc", 200]);
 
@@ -181,5 +182,25 @@ describe("band reaction", () => {
     expect(Number(el.style.getPropertyValue("--patch-1"))).toBeGreaterThan(0);
     mounted.unmount();
     expect(vi.getTimerCount()).toBe(0);
+  });
+
+  test("while a meter runs, the inks light only in a display frame the meter paints nothing in", () => {
+    vi.useFakeTimers();
+    const store = {
+      snapshot: () => ({ playing: true }),
+      frame: () => ({ bands: [0.5, 0.5, 0.5], waveform: [], timestamp: 0, source: "spotify" }),
+      subscribe: () => () => undefined,
+    } as unknown as ControllerStore;
+    const el = document.createElement("span");
+    const Probe = () => { useBandReaction(el, true, "myspace", store); return null; };
+    const mounted = mount(createElement(Probe));
+    vi.advanceTimersByTime(119);
+    meterLooked(true);
+    vi.advanceTimersByTime(1);
+    meterLooked(true);
+    expect(el.style.getPropertyValue("--patch-1")).toBe("0.000");
+    meterLooked(false);
+    expect(Number(el.style.getPropertyValue("--patch-1"))).toBeGreaterThan(0);
+    mounted.unmount();
   });
 });

@@ -5,6 +5,7 @@
 import { useEffect, useState, useSyncExternalStore } from "react";
 import { controller } from "../../../common/controller";
 import type { ControllerStore } from "../../../common/controller/types";
+import { betweenMeterFrames } from "../../../common/meters/between";
 import { useMotionAllowed } from "../../../common/motion";
 import { onStorageKey, parseStored, storageLayer, toJson, type StorageLayer } from "../../../common/storage";
 import { useFinish } from "../../../common/theme";
@@ -236,8 +237,9 @@ export function useBandReaction(el: HTMLElement | null, on: boolean, skin: Theme
       : new IntersectionObserver((entries) => { shown = entries.some((e) => e.isIntersecting); });
     observer?.observe(el);
     let id: ReturnType<typeof setInterval> | null = null;
-    const react = () => {
-      if (!shown || document.visibilityState === "hidden") return;
+    let pending: (() => void) | null = null;
+    const light = () => {
+      pending = null;
       const levels = bandLevels(store.frame(performance.now()).bands ?? []);
       setPatches(el, levels);
       if (id !== null && !store.snapshot().playing && levels.every((v) => v === 0)) {
@@ -245,11 +247,17 @@ export function useBandReaction(el: HTMLElement | null, on: boolean, skin: Theme
         id = null;
       }
     };
+    // In a display frame of its own: with a meter frame or another step in it, WebKit repaints one box around
+    // the stamp's many cells and everything else that changed.
+    const react = () => {
+      if (shown && document.visibilityState !== "hidden") pending ??= betweenMeterFrames(light, true);
+    };
     const start = () => { id ??= setInterval(react, REACTION_MS); };
     start();
     const stopStore = store.subscribe(start);
     return () => {
       if (id !== null) clearInterval(id);
+      pending?.();
       stopStore();
       observer?.disconnect();
     };
