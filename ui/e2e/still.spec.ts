@@ -86,18 +86,26 @@ test("playing, the orbital sky and the sidebar strip move again", async ({ page,
   expect((await moving(page)).frames, "frames asked for while playing").toBeGreaterThan(0);
 });
 
-test("retro, playing: the cassette's hubs are held and turned on by hand, not run at the display rate", async ({ page, origin }) => {
+test("retro, playing: the deck turns the cassette's hubs itself, each at its reel's rate, not run at the display rate", async ({ page, origin }) => {
   await open(page, origin, "retro");
   await expect(page.locator(".mc-tape .rf-jacket[data-running='true']")).toHaveCount(1);
   const seen = await page.evaluate(async () => {
-    const spins = document.querySelector(".mc-tape .tape-bay")!.getAnimations({ subtree: true })
-      .filter((a) => a.effect?.getTiming().iterations === Infinity);
-    const before = spins.map((a) => Number(a.currentTime));
-    await new Promise((r) => setTimeout(r, 1000));
-    return { spins: spins.map((a) => a.playState), turned: spins.map((a, i) => Number(a.currentTime) - before[i]) };
+    const bay = document.querySelector(".mc-tape .tape-bay")!;
+    const spins = Array.from(bay.querySelectorAll<SVGGElement>(".rf-spin"));
+    const angles = () => spins.map((s) => Number(/rotate\(([-\d.]+)deg\)/.exec(s.style.transform)?.[1] ?? Number.NaN));
+    const before = angles();
+    await new Promise((r) => setTimeout(r, 500));
+    return {
+      running: bay.getAnimations({ subtree: true }).filter((a) => a.playState === "running").length,
+      turned: angles().map((a, i) => (((a - before[i]) % 360) + 360) % 360),
+      rates: spins.map((s) => Number(s.getAttribute("data-rate"))),
+    };
   });
-  // Held, they are stepped in the display frames the level meters leave free (WebKit would otherwise repaint the
-  // box around the hubs and the meters); they still keep time.
-  expect(seen.spins).toEqual(["paused", "paused"]);
-  for (const ms of seen.turned) expect(ms).toBeGreaterThan(700);
+  // Stepped in the display frames the level meters leave free (WebKit would otherwise repaint the box around the
+  // hubs and the meters), by the deck rather than by a held CSS spin; the emptier reel turns faster.
+  expect(seen.running).toBe(0);
+  seen.turned.forEach((deg, i) => {
+    expect(deg).toBeGreaterThan(0.6 * 500 * seen.rates[i] * 0.144);
+    expect(deg).toBeLessThan(1.3 * 500 * seen.rates[i] * 0.144);
+  });
 });

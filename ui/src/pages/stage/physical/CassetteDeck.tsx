@@ -4,12 +4,12 @@
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { controller } from "../../../common/controller";
 import { betweenMeterFramesHost } from "../../../common/meters/between";
-import { stepAnimations } from "../../../common/motion/stepped";
 import { HeldBox } from "../../../common/render";
 import { TimelinePositionContext, TimelineSeekContext, formatTime } from "../../../common/timeline";
 import { accentColours, themeStore, useFinish } from "../../../common/theme";
 import { addMark, canMark, counterText, MAX_MARKS } from "./counter";
 import { documentMotion, useOutgoing, type MechanicalProps } from "./hardware";
+import { turnHubs } from "./hubTurns";
 import { useRoomSeek } from "./roomSeek";
 import { NO_TAPE_ROOM, TapeRoomContext, type OutgoingCassette, type TapeRoom } from "./tapeRoom";
 import { reelRatio, wind, windParameters } from "./tapeWind";
@@ -63,7 +63,7 @@ export function CassetteDeck({ track, clean, suspended, scope, controls, jacket,
   // one box with the meters beside them and everything in between.
   useEffect(() => {
     const el = bay.current;
-    return el ? stepAnimations(el, HUB_LOOKS, betweenMeterFramesHost) : undefined;
+    return el ? turnHubs(el, HUB_LOOKS, betweenMeterFramesHost) : undefined;
   }, []);
 
   // Marks, the zero and a running wind belong to one track.

@@ -49,6 +49,8 @@ function useHubRates(window: React.RefObject<SVGSVGElement | null>, running: boo
       const spinner = svg.querySelector<SVGGElement>(`[data-hub='${side}'] .rf-spin`);
       if (!spinner) continue;
       const rate = running && !previewing ? 30 / radius : 1;
+      // Read by a host that turns the hubs itself (the cassette deck).
+      spinner.setAttribute("data-rate", String(Math.round(rate * 1000) / 1000));
       const animations = typeof spinner.getAnimations === "function" ? spinner.getAnimations() : [];
       if (animations.length) for (const a of animations) a.playbackRate = rate;
       else spinner.style.setProperty("--rf-rate", String(rate));

@@ -1,5 +1,6 @@
 // What every mechanical room receives, and the small pieces they share.
 import { useEffect, useRef, useState } from "react";
+import { prefersReducedMotion } from "../../../common/motion/allowed";
 import { storedState, type StoredState } from "../../../common/storage";
 import { useStoredValue } from "../../../common/storage/validated";
 import { isBool, oneOf } from "../../../common/storage/checks";
@@ -61,5 +62,5 @@ export function useOutgoing<T>(key: string, value: T, ms: number, enabled: boole
 export function documentMotion(): boolean {
   const root = document.documentElement;
   if (root.getAttribute("data-fx") === "off" || root.getAttribute("data-motion") === "off") return false;
-  return !(typeof matchMedia === "function" && matchMedia("(prefers-reduced-motion: reduce)").matches);
+  return !prefersReducedMotion();
 }
