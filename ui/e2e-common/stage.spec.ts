@@ -9,7 +9,7 @@ const shot = screenshots("test-results/looks/stage");
 test.use({ viewport: { width: 1280, height: 760 } });
 
 // [look, what shows it, the canvases it draws]. The record console draws its record's spin steps on one and what
-// lies under the record on another.
+// lies under the record on another; the disc player pictures its drive and its case on two more.
 const LOOKS: [string, string, number][] = [
   ["scene=modern", ".listening-scene", 0],
   ["scene=ascii", ".listening-scene", 1],
@@ -19,21 +19,21 @@ const LOOKS: [string, string, number][] = [
   ["scene=anime", ".listening-scene", 1],
   ["scene=retro", ".listening-scene", 1],
   ["scene=stack", ".listening-scene", 1],
-  ["scene=y2k", ".listening-scene", 1],
+  ["scene=y2k", ".listening-scene", 3],
   ["scene=risograph", ".listening-scene", 3],
   ["room=ascii", ".look-room > *", 1],
   ["room=cyberpunk", ".look-room > *", 3],
   ["room=anime", ".look-room > *", 1],
   ["room=retro", ".look-room .mc-tape", 1],
   ["room=retro&index=1", ".look-room .amp-stack", 1],
-  ["room=y2k", ".look-room .mc-portable", 1],
+  ["room=y2k", ".look-room .mc-portable", 3],
   // The biosphere's still sea or sky, and the meter.
   ["room=aero", ".look-room .biosphere[data-still-background]", 2],
   ["room=orbital", ".look-room .biosphere[data-still-background]", 2],
   ["room=risograph", ".look-room .listening-studio", 3],
   ["jacket=retro", ".deck-jacket", 0],
   ["jacket=risograph", ".deck-jacket", 2],
-  ["jacket=y2k", ".deck-jacket", 1],
+  ["jacket=y2k", ".deck-jacket", 3],
   ["jacket=myspace", ".deck-jacket", 1],
 ];
 
