@@ -97,7 +97,7 @@ describe("shader renderer", () => {
     const r = recordingGl();
     const painter = new ShaderPainter(r.canvas);
     painter.paint(input(preset("orbit", { halo: { center: "artwork", rim: "palette", particles: 1, flare: 1 } }), 5000), px);
-    expect(r.named("drawArrays")).toEqual([["POINTS", 0, expect.any(Number)], ["TRIANGLE_STRIP", 0, 2 * (RING_SIDES + 1)]]);
+    expect(r.named("drawArrays")).toEqual([["POINTS", 0, expect.any(Number)], ["TRIANGLE_STRIP", 0, 4 * (RING_SIDES + 1) + 2]]);
     expect(r.calls.some(([k, a]) => k === "enable" && a[0] === "BLEND")).toBe(true);
     r.reset();
     painter.paint(input(preset("spectrum")), px);
@@ -131,22 +131,27 @@ describe("the area a style's pass covers", () => {
   it.each([
     ["orbit", 0.5, 0.0046], ["silk", 0.34 * 5, 0.0038 * 0.65], ["prism-frame", 0.34 * 5, 0.0038], ["stereo-bloom", 0.34 * 5, 0.0021],
   ] as const)("%s: nothing past the area's edge survives rounding, nothing inside the cut centre is covered", (style, strength, width) => {
+    let split = 0;
     for (const glow of [0, 0.5, 1.5]) {
       for (const level of [0, 0.6, 1]) {
         const g = centreGeometry(new Array(64).fill(level), {
           style, intensity: 1.2, scale: 1, stroke: 1.4, flare: 1, energy: level, bass: level, pulse: level, time: 900, reduced: false,
         });
         const reach = Math.max(...(style === "orbit" ? [g.rows[0]] : g.rows).flatMap((row) => [...row].map(Math.abs)));
-        const [inner, outer, high] = passArea({ style, w, h, stroke: 1.4, glow, pulse: level, hollow: false, disc: g.center, reach });
+        const [inner, outer, high, end] = passArea({ style, w, h, stroke: 1.4, glow, pulse: level, hollow: false, disc: g.center, reach });
         const R = g.center * s;
         const stroke = (style === "orbit" ? Math.max(1, width * s * 1.4) : Math.max(0.6, width * s * 1.4)) / 2;
         expect(inner).toBeLessThanOrEqual(style === "stereo-bloom" ? R + 0.018 * s : R);
         const edge = style === "stereo-bloom" ? high : outer;
         expect(stored(strength, glow * s * 0.015, edge - reach * s - stroke)).toBe(0);
-        if (style === "orbit") expect(outer).toBeGreaterThan(R + 0.135 * s + 1);
+        // Orbit's faint circle lies in the rays' band or in a band of its own beyond it.
+        const circle = R + 0.135 * s;
+        if (style === "orbit") expect(outer > circle + 1 || (outer < high && high < circle - 1 && end > circle + 1)).toBe(true);
+        if (style === "orbit" && high > 0) split += 1;
         if (style === "stereo-bloom") expect(outer).toBeGreaterThanOrEqual(s * 0.455);
       }
     }
+    if (style === "orbit") expect(split).toBeGreaterThan(0);
   });
 
   it("halo: the outer rim's glow ends inside the area; a hollow centre is left out, a filled disc is not", () => {

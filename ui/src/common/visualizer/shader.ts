@@ -82,7 +82,7 @@ function classicArea(a: AreaInput): [number, number, number, number] {
 
 /**
  * The area (CSS px) outside which the style's pass gives nothing: ring styles an inner and an outer radius
- * (inside the inner, the centre is cut out or hollow); stereo-bloom where its wings start and end and how
+ * (inside the inner, the centre is cut out or hollow; orbit's circle, when past its rays, two more); stereo-bloom where its wings start and end and how
  * high they rise; the bars and lines a box (x0, y0, x1, y1); ambient the whole canvas. Bounds follow the fragment program's shapes, widths
  * and glows, with a pixel to spare.
  */
@@ -99,8 +99,11 @@ export function passArea(a: AreaInput): [number, number, number, number] {
       return [a.hollow ? Math.max(0, R - 1) : 0, outer, 0, 0];
     }
     case "orbit": {
-      const rays = Math.max(a.reach * s, R + 0.018 * s) + Math.max(1, 0.0046 * s * a.stroke) / 2 + glowReach(glowR, 0.5);
-      return [Math.max(0, R - 1), Math.max(rays, R + 0.135 * s + 0.8) + 1.5, 0, 0];
+      const rays = Math.max(a.reach * s, R + 0.018 * s) + Math.max(1, 0.0046 * s * a.stroke) / 2 + glowReach(glowR, 0.5) + 1.5;
+      // The faint circle: its stroke and anti-aliasing, with a pixel to spare; a band of its own past the rays.
+      const circle = R + 0.135 * s;
+      const [low, high] = [circle - 2.3, circle + 2.3];
+      return low <= rays ? [Math.max(0, R - 1), Math.max(rays, high), 0, 0] : [Math.max(0, R - 1), rays, low, high];
     }
     case "silk":
     case "prism-frame": {

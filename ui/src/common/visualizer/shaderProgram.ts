@@ -13,14 +13,23 @@ export const RING_SIDES = 48;
 // would give them; a software rasteriser then does no work for them.
 const AREA_SOURCE = `
 uniform vec2 u_res;   // CSS pixels
-uniform vec4 u_area;  // ring: inner and outer radius; wings: start, end, half height; box: corners (CSS px)
+uniform vec4 u_area;  // ring: inner and outer radius (orbit: and its circle's); wings: start, end, half height; box: corners (CSS px)
 const float PI = 3.14159265;
 void main() {
 #if STYLE == 1 || (STYLE >= 8 && STYLE <= 10)
-  int i = (gl_VertexID >> 1) % ${RING_SIDES};
+  int id = gl_VertexID;
+  vec2 band = u_area.xy;
+#if STYLE == 8
+  // Orbit's faint outer circle may lie well past its rays: a second band holds it, joined to the first by
+  // repeated vertices (empty triangles), and the gap between is left alone.
+  const int ONE = 2 * (${RING_SIDES} + 1);
+  if (id > ONE) { band = u_area.zw; id = max(0, id - ONE - 2); }
+  else id = min(id, ONE - 1);
+#endif
+  int i = (id >> 1) % ${RING_SIDES};
   float a = 2.0 * PI * float(i) / float(${RING_SIDES});
   // Inner corners lie on the inner circle, outer ones around the outer circle: the band holds the annulus.
-  float r = (gl_VertexID & 1) == 0 ? u_area.y / cos(PI / float(${RING_SIDES})) : u_area.x;
+  float r = (id & 1) == 0 ? band.y / cos(PI / float(${RING_SIDES})) : band.x;
   vec2 p = u_res * 0.5 + r * vec2(cos(a), sin(a));
 #elif STYLE == 11
   int k = gl_VertexID % 6;
@@ -287,6 +296,7 @@ export function styleVertex(style: number): string {
 /** The pass's draw: triangle strip or triangles, and how many vertices. */
 export function areaDraw(style: number): { strip: boolean; count: number } {
   const n = styleOf(style);
+  if (n === 8) return { strip: true, count: 4 * (RING_SIDES + 1) + 2 };
   if (n === 1 || (n >= 8 && n <= 10)) return { strip: true, count: 2 * (RING_SIDES + 1) };
   return { strip: false, count: n === 11 ? 12 : n === 6 ? 3 : 6 };
 }
