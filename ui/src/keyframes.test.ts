@@ -40,7 +40,6 @@ test.each([
   ["ascii-stage", "pages/stage/nature/nature.css"],
   ["ascii-set", "pages/stage/nature/nature.css"],
   ["ascii-arrive", "pages/stage/nature/nature.css"],
-  ["ascii-night", "pages/stage/nature/nature.css"],
   ["ascii-streak", "pages/stage/nature/nature.css"],
   ["tide-bob", "pages/stage/nature/nature.css"],
   ["signal-jump", "pages/player/player.css"],

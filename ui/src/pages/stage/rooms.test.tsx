@@ -194,9 +194,13 @@ describe("the shore's loop", () => {
       expect(sprites().every((s) => s.style.left.endsWith("%") && s.style.top.endsWith("%"))).toBe(true);
       const shoals = [...view.host.querySelectorAll<HTMLElement>(".shoal")].map((s) => Number(s.style.opacity));
       expect(shoals.every((o) => o > 0.32), "levels from the bands").toBe(true);
+      const halo = () => view.host.querySelector<HTMLElement>("[aria-label='Release the moon lanterns'] pre")!.style.textShadow;
       const left = boat();
+      const glow = halo();
+      expect(glow, "the moon's halo").toMatch(/^0 0 [\d.]+px rgba/);
       act(() => void vi.advanceTimersByTime(400));
       expect(boat(), "the boat drifts").not.toBe(left);
+      expect(halo(), "the halo swells").not.toBe(glow);
 
       // The pounce is over and the next idle act is 2.2 s away: a new song calls the whale at once.
       act(() => void vi.advanceTimersByTime(5600));
@@ -221,6 +225,8 @@ describe("the shore's loop", () => {
       view.render(shore(false));
       act(() => void vi.advanceTimersByTime(200));
       expect(ticks(), "paused and at rest").toBe(0);
+      const halo = () => view.host.querySelector<HTMLElement>("[aria-label='Release the moon lanterns'] pre")!.style.textShadow;
+      expect(halo(), "no halo while paused").toBe("");
 
       view.render(shore(true));
       act(() => void vi.advanceTimersByTime(1000));
@@ -234,6 +240,7 @@ describe("the shore's loop", () => {
       act(() => void vi.advanceTimersByTime(30_000));
       expect(ticks(), "at rest again").toBe(0);
       expect(view.host.querySelectorAll(".wanderer")).toHaveLength(0);
+      expect(halo(), "the halo goes out with the music").toBe("");
 
       act(() => view.host.querySelector<HTMLButtonElement>("[aria-label='Call a whale from the boat']")!.click());
       act(() => void vi.advanceTimersByTime(200));

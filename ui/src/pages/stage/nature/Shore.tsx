@@ -12,6 +12,7 @@ import { controller } from "../../../common/controller";
 import type { ControllerStore } from "../../../common/controller/types";
 import { betweenMeterFrames } from "../../../common/meters/between";
 import { motionAllowed, onMotionChange } from "../../../common/motion";
+import { haloShadow, haloSwell } from "./halo";
 import { ShoreModel, TICK_MS, residentsOf, type Place } from "./shore";
 import { tickLoops } from "./tickLoops";
 
@@ -35,7 +36,7 @@ function ambientActive(el: HTMLElement | null, motion: boolean | undefined): boo
   return !el?.closest("[inert]");
 }
 
-const setStyle = (el: HTMLElement, name: "left" | "top" | "opacity" | "transform", value: string) => {
+const setStyle = (el: HTMLElement, name: "left" | "top" | "opacity" | "transform" | "textShadow", value: string) => {
   if (el.style[name] !== value) el.style[name] = value;
 };
 const setText = (el: Element, text: string) => {
@@ -45,14 +46,28 @@ const setText = (el: Element, text: string) => {
 /** The sprites' elements belong to one act: a new act, or none, needs a render. */
 const spriteSet = (model: ShoreModel, active: boolean) => (active && model.act ? `${model.act.start}:${model.act.name}` : "");
 
+/** Whether the page lets looping decorations run (the effects switch and the motion mark). */
+const loopsOn = () => document.documentElement.dataset.fx !== "off" && document.documentElement.dataset.motion !== "off";
+
+/** The moon's halo at `now`; `since` keeps when the music went live, null while it is not. */
+function haloAt(since: { current: number | null }, now: number, live: boolean): string {
+  if (!live || !loopsOn()) {
+    since.current = null;
+    return "";
+  }
+  since.current ??= now;
+  return haloShadow(haloSwell(now - since.current));
+}
+
 /** Writes the moving parts of the shore at `now` onto the elements rendered for them. */
-function paint(root: HTMLElement, model: ShoreModel, now: number, playing: boolean, active: boolean) {
+function paint(root: HTMLElement, model: ShoreModel, now: number, playing: boolean, active: boolean, since: { current: number | null }) {
   root.querySelectorAll<HTMLElement>(".shoal").forEach((el, k) => setStyle(el, "opacity", String(model.shoal(k))));
   const pictures = model.pictures(now, playing, active);
   const away = active ? model.trainAway(now) : 0;
   root.querySelectorAll<HTMLElement>(".resident").forEach((el, i) => {
     const art = el.firstElementChild;
     if (art && art.getAttribute("data-art") !== pictures[i]) art.setAttribute("data-art", pictures[i]);
+    if (i === 3 && model.place === "Coast" && art instanceof HTMLElement) setStyle(art, "textShadow", haloAt(since, now, playing && active));
     if (i !== 2) return;
     if (model.place === "Coast") setStyle(el, "left", `${model.boatLeft()}%`);
     else if (model.place === "Clock tower") {
@@ -85,6 +100,8 @@ export const Shore = memo(function Shore(props: ShoreProps) {
   activeRef.current = active;
   /** The act whose sprites the last render made elements for. */
   const rendered = useRef("");
+  /** When the music went live, for the moon's breathing. */
+  const liveSince = useRef<number | null>(null);
 
   // Resets: reduced motion, visibility, and (following the document) the effect switches and inert ancestors.
   useEffect(() => {
@@ -123,7 +140,7 @@ export const Shore = memo(function Shore(props: ShoreProps) {
       loops?.step();
       // Drawn in this display frame, not the next one, which may hold a meter frame.
       if (spriteSet(model, true) !== rendered.current) flushSync(render);
-      else if (root.current) paint(root.current, model, now(), p, true);
+      else if (root.current) paint(root.current, model, now(), p, true, liveSince);
       if (!p && !model.act && id !== null) {
         clearInterval(id);
         id = null;
@@ -177,7 +194,7 @@ export const Shore = memo(function Shore(props: ShoreProps) {
   // After every render, before it is painted: the moving parts as they are now.
   useLayoutEffect(() => {
     rendered.current = spriteSet(model, active);
-    if (root.current) paint(root.current, model, clock(), playing, active);
+    if (root.current) paint(root.current, model, clock(), playing, active, liveSince);
   });
 
   const spriteCount = active ? model.sprites(clock()).length : 0;
