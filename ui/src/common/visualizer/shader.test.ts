@@ -154,6 +154,18 @@ describe("the area a style's pass covers", () => {
     if (style === "orbit") expect(split).toBeGreaterThan(0);
   });
 
+  it("orbit: the circle's band and the rays' band never overlap, however near the rays come", () => {
+    let split = 0;
+    for (let reach = 0.25; reach < 0.34; reach += 0.0005) {
+      const [, rays, low, high] = passArea({ style: "orbit", w, h, stroke: 1.4, glow: 0.5, pulse: 0, hollow: false, disc: 0.2, reach });
+      if (high === 0) continue;
+      split += 1;
+      // Polygons: corners past their outer circle, edges inside their inner one.
+      expect(low * Math.cos(Math.PI / RING_SIDES) ** 2).toBeGreaterThan(rays);
+    }
+    expect(split).toBeGreaterThan(10);
+  });
+
   it("halo: the outer rim's glow ends inside the area; a hollow centre is left out, a filled disc is not", () => {
     const base = { style: "halo", w, h, stroke: 1, glow: 1, pulse: 1, disc: 0.2, reach: 0.3 };
     const [inner, outer] = passArea({ ...base, hollow: true });

@@ -6,7 +6,7 @@ import { artworkColoursOnly, haloOf, STYLES, tuningOf } from "../presets";
 import type { PaintInput, PaintResult } from "./canvas";
 import { centreGeometry, haloRing, isCentreStyle, particles, squareCentre, type CentreGeometry } from "./geometry";
 import type { GpuKeeper } from "./gpu";
-import { areaDraw, POINT_FRAGMENT, POINT_VERTEX, SHADER_STYLES, styleFragment, styleVertex } from "./shaderProgram";
+import { areaDraw, POINT_FRAGMENT, POINT_VERTEX, RING_SIDES, SHADER_STYLES, styleFragment, styleVertex } from "./shaderProgram";
 import { buildProgram, GpuPainter, rgb, sizeCanvas, UniformSetter, uniforms, type PixelSize } from "./webgl";
 
 const NAMES = [
@@ -103,7 +103,10 @@ export function passArea(a: AreaInput): [number, number, number, number] {
       // The faint circle: its stroke and anti-aliasing, with a pixel to spare; a band of its own past the rays.
       const circle = R + 0.135 * s;
       const [low, high] = [circle - 2.3, circle + 2.3];
-      return low <= rays ? [Math.max(0, R - 1), Math.max(rays, high), 0, 0] : [Math.max(0, R - 1), rays, low, high];
+      // Each band's polygon reaches past its outer circle and falls short of its inner one; the two must not
+      // overlap, or blending over the particles would count a pixel twice.
+      const apart = low * Math.cos(Math.PI / RING_SIDES) ** 2 > rays + 1;
+      return apart ? [Math.max(0, R - 1), rays, low, high] : [Math.max(0, R - 1), Math.max(rays, high), 0, 0];
     }
     case "silk":
     case "prism-frame": {
