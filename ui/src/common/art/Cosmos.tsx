@@ -5,6 +5,7 @@ import { controller } from "../controller";
 import type { ControllerStore } from "../controller/types";
 import { motionAllowed } from "../motion";
 import { onWindowShown, WINDOW_HIDDEN_ATTRIBUTE, windowHidden } from "../render/hidden";
+import { stepMoon } from "./moonSteps";
 import { cancelPlate, documentSky, makePlate } from "./plate";
 import { stillPlanet } from "./stillPlanet";
 import "./cosmos.css";
@@ -73,6 +74,14 @@ export function Cosmos({ compact = false, store = controller }: { compact?: bool
     if (compact || !host || !still) return undefined;
     const parts = [...host.querySelectorAll<HTMLElement>(".cosmos-ring, .cosmos-world, .cosmos-ring-front")];
     return stillPlanet(host, still, parts);
+  }, [compact]);
+
+  useEffect(() => {
+    const host = planet.current;
+    const moon = host?.querySelector<HTMLElement>(".cosmos-moon");
+    const wall = block.current?.parentElement;
+    if (compact || !host || !moon || !wall) return undefined;
+    return stepMoon(moon, host, wall, () => wall.hasAttribute("data-paused"));
   }, [compact]);
 
   useEffect(() => {

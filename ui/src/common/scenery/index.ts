@@ -6,4 +6,4 @@ export {
   type PictureLoader, type StillBackgroundHandle, type StillBackgroundOptions,
 } from "./stillBackground";
 export { STILL_BOXES_ATTRIBUTE, boxesPicture, shadowReach, stillBoxes, type StillBox, type StillBoxesHandle } from "./stillBoxes";
-export { coverWall, holdWallHoles, wallClip } from "./wallHoles";
+export { coverWall, holdWallHoles, underCover, wallClip, type Box } from "./wallHoles";

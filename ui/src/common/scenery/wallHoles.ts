@@ -65,6 +65,14 @@ export function shownBox(el: HTMLElement): Box {
   return box;
 }
 
+/** Each held wall's openings now, in the viewport. */
+const openings = new WeakMap<HTMLElement, readonly Box[]>();
+
+/** Whether `box` (in the viewport) lies wholly inside an opening the wall is clipped to now: nothing of it shows. */
+export function underCover(wall: HTMLElement, box: Box): boolean {
+  return (openings.get(wall) ?? []).some((h) => box.left >= h.left && box.top >= h.top && box.right <= h.right && box.bottom <= h.bottom);
+}
+
 const px = (v: number) => `${+v.toFixed(3)}px`;
 
 /**
@@ -90,7 +98,8 @@ export function holdWallHoles(wall: HTMLElement): () => void {
   let raf = 0;
   let stopped = false;
   let shown = "none";
-  const show = (clip: string) => {
+  const show = (clip: string, holes: readonly Box[] = []) => {
+    openings.set(wall, holes);
     if (clip === shown) return;
     shown = clip;
     if (clip === "none") wall.style.removeProperty("clip-path");
@@ -118,7 +127,8 @@ export function holdWallHoles(wall: HTMLElement): () => void {
         bottom: b.bottom - corner.top }, ratio);
       if (hole) holes.push(hole);
     }
-    show(wallClip(holes));
+    show(wallClip(holes), holes.map((h) => ({ left: h.left + corner.left, top: h.top + corner.top, right: h.right + corner.left,
+      bottom: h.bottom + corner.top })));
   };
   function schedule() { if (!raf && !stopped) raf = requestAnimationFrame(measure); }
   // A cover moves when it or anything around it changes size; watching its ancestors catches layout above it.
