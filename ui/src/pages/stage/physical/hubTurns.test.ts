@@ -7,11 +7,14 @@ function manualHost() {
   let now = 0;
   let timers: { at: number; run: () => void }[] = [];
   let frames: (() => void)[] = [];
+  let asked = 0;
   return {
+    /** Display frames asked for so far. */
+    asked: () => asked,
     now: () => now,
     later(run: () => void, ms: number) { const t = { at: now + ms, run }; timers.push(t); return t; },
     cancel(t: unknown) { timers = timers.filter((x) => x !== t); },
-    frame(run: () => void) { frames.push(run); return run; },
+    frame(run: () => void) { asked += 1; frames.push(run); return run; },
     cancelFrame(f: unknown) { frames = frames.filter((x) => x !== f); },
     /** Moves the clock on and runs what fell due, each frame after its timer. */
     advance(ms: number) {
@@ -56,6 +59,24 @@ describe("cassette deck hubs", () => {
     stop();
     host.advance(1000);
     expect(angle(spins[0])).toBe(0);
+  });
+
+  it("ask for no display frame while the cassette stands, nor while it turns out of sight", () => {
+    const host = manualHost();
+    const { el, jacket, spins } = bay(["1"]);
+    turnHubs(el, 50, host, () => true);
+    host.advance(20);
+    jacket.setAttribute("data-running", "false");
+    host.advance(20);
+    expect(spins[0].style.transform).toBe("");
+    const before = host.asked();
+    for (let i = 0; i < 6; i += 1) host.advance(500);
+    expect(host.asked()).toBe(before);
+    // Running again, it turns from rest at the next look.
+    jacket.setAttribute("data-running", "true");
+    host.advance(500);
+    host.advance(20);
+    expect(angle(spins[0])).toBeCloseTo(20 * HUB_DEG_PER_MS, 2);
   });
 
   it("stand without motion, stopped or in a part that holds still, and take rate 1 from a missing rate", () => {

@@ -36,6 +36,8 @@ export function turnHubs(bay: HTMLElement, fps: number, host: Host, motion: () =
   let frame: unknown = null;
   let stopped = false;
   let inSight = true;
+  // Some hub stands turned, to be set at rest when the cassette stops.
+  let turned = false;
   const observer = typeof IntersectionObserver === "function"
     ? new IntersectionObserver((entries) => { inSight = entries[entries.length - 1]?.isIntersecting ?? inSight; })
     : null;
@@ -54,12 +56,20 @@ export function turnHubs(bay: HTMLElement, fps: number, host: Host, motion: () =
         const angle = nextTurn(angles.get(spin) ?? 0, angles.has(spin) ? passed : 0, spin.getAttribute("data-rate"));
         angles.set(spin, angle);
         spin.style.transform = `rotate(${Math.round(angle * 100) / 100}deg)`;
+        turned = true;
       }
     }
+    if (!turning) turned = false;
     timer = host.later(wake, turning && inSight ? 1000 / fps : IDLE_LOOK_MS);
   };
   function wake() {
     timer = null;
+    // Looking while the hubs stand asks for no display frame: a paused window must hold still.
+    if (!(hubsTurn(bay, motion()) ? inSight : turned)) {
+      last = host.now();
+      timer = host.later(wake, IDLE_LOOK_MS);
+      return;
+    }
     frame = host.frame(step);
   }
   step();
