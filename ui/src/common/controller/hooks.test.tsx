@@ -71,7 +71,7 @@ describe("the position on the page", () => {
 });
 
 describe("beside a running theme meter", () => {
-  test("the page shows a change in the next display frame without a meter frame, and waits no longer than 50 ms", async () => {
+  test("the page shows a change in the next display frame without a meter frame, or after 50 ms with the next meter frame", async () => {
     const s = await setup();
     // Late on the clock: the page's meter beat outlives the test, and the later tests' clocks start again at 0.
     await s.run(60_000);
@@ -93,7 +93,10 @@ describe("beside a running theme meter", () => {
     await act(() => meterLooked(true));
     await s.run(49);
     expect(s.shown()).toBe("62");
+    // Once the wait is up, it goes with the next meter frame.
     await s.run(1);
+    expect(s.shown()).toBe("62");
+    await act(() => meterLooked(true));
     expect(s.shown()).toBe("63");
     // With the meter gone, nothing waits.
     await s.run(1000);

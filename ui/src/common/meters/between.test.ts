@@ -82,8 +82,12 @@ describe("steps between meter frames", () => {
     host.pass(8);
     beat.frame(false, true);
     expect(ran).toEqual(["strip"]);
-    // With no free frame left, the step still runs once its wait is up.
+    // With no free frame left, once its wait is up the step goes with the next meter frame, not beside the cones.
     host.pass(50);
+    expect(ran).toEqual(["strip"]);
+    beat.frame(false, true);
+    expect(ran).toEqual(["strip"]);
+    beat.frame(true);
     expect(ran).toEqual(["strip", "disc"]);
   });
 
@@ -97,9 +101,17 @@ describe("steps between meter frames", () => {
     beat.frame(true);
     expect(ran).toEqual([]);
     host.pass(10);
+    expect(ran).toEqual([]);
+    beat.frame(true);
     expect(ran).toEqual(["step"]);
     beat.frame(false);
     expect(ran).toEqual(["step"]);
+    // A meter that stops leaves it to the timer.
+    beat.between(() => ran.push("after"));
+    host.pass(50);
+    expect(ran).toEqual(["step"]);
+    host.pass(50);
+    expect(ran).toEqual(["step", "after"]);
   });
 
   it("gives a step kept apart a free frame of its own, in the order they waited", () => {
@@ -119,6 +131,7 @@ describe("steps between meter frames", () => {
     step("disc", true);
     beat.frame(true);
     host.pass(50);
+    beat.frame(true);
     expect(ran).toEqual(["disc"]);
   });
 

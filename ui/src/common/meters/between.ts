@@ -39,7 +39,7 @@ const browser: Host = {
   cancel: (h) => clearTimeout(h as ReturnType<typeof setTimeout>),
 };
 
-interface Waiting { run: () => void; timer: unknown; apart: boolean }
+interface Waiting { run: () => void; timer: unknown; apart: boolean; overdue: boolean }
 
 export interface MeterBeat {
   /**
@@ -121,8 +121,14 @@ export function createMeterBeat(host: Host = browser): MeterBeat {
       return sleeping >= 0 && sleeping <= SLEEPER_ON_MS ? afterSleeper(cb) : freeFrame(cb);
     }
     // A meter that paints every display frame (or stops) leaves none between: then the step waits no longer.
-    const w: Waiting = { run: cb, timer: null, apart };
-    w.timer = host.later(() => settle(w), QUIET_MS);
+    const w: Waiting = { run: cb, timer: null, apart, overdue: false };
+    // Overdue, a step goes with the next meter frame: run from a timer it would land in whichever update came next,
+    // half the time beside the hi-fi cones, and one more rectangle far from their six costs more there than beside
+    // the meter's canvas. A meter that stops leaves it to the timer.
+    w.timer = host.later(() => {
+      w.overdue = true;
+      w.timer = host.later(() => settle(w), QUIET_MS);
+    }, QUIET_MS);
     waiting.add(w);
     return () => {
       if (waiting.delete(w)) host.cancel(w.timer);
@@ -139,7 +145,10 @@ export function createMeterBeat(host: Host = browser): MeterBeat {
     frame(painted, stepped = false) {
       looked = host.now();
       // A step with another decoration's would make WebKit repaint the box around both: it takes the next free frame.
-      if (painted || stepped) return;
+      if (painted || stepped) {
+        if (painted) for (const w of [...waiting]) if (w.overdue) settle(w);
+        return;
+      }
       // The step that has waited longest goes first: one kept apart alone, else all the others together.
       const first = waiting.values().next().value;
       if (first?.apart) settle(first);
