@@ -20,9 +20,15 @@ using fw::Json;
 namespace {
 
 constexpr int kSeconds = 5;
-// A reload loads lazy chunks, pictures and fonts for a few seconds; the figures are the page at rest
-// afterwards, as a user sees it once it has opened.
-constexpr auto kSettle = std::chrono::seconds(4);
+// A reload loads lazy chunks, pictures and fonts for a few seconds, and the script engine goes on compiling the
+// frame path for about ten more (its compiler thread is web-process CPU too); the figures are the page at rest
+// afterwards, as a user sees it while it plays. PLINKARD_VISUALIZER_SETTLE (seconds) sets another wait.
+std::chrono::seconds settle_time() {
+  const char* set = std::getenv("PLINKARD_VISUALIZER_SETTLE");
+  const long s = set && *set ? std::strtol(set, nullptr, 10) : 14;
+  return std::chrono::seconds(s > 0 ? s : 14);
+}
+const auto kSettle = settle_time();
 
 struct Look {
   const char* family;
