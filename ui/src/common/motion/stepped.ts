@@ -49,7 +49,7 @@ const SUBTREE = Object.freeze({ subtree: true });
 /** Tells `seen` whether `el` shows (in the viewport and not clipped away by a scroller) each time that changes. */
 export type Sight = (el: Element, seen: (inSight: boolean) => void) => () => void;
 
-const observedSight: Sight = (el, seen) => {
+export const observedSight: Sight = (el, seen) => {
   if (typeof IntersectionObserver !== "function") return () => undefined;
   const observer = new IntersectionObserver((entries) => {
     const last = entries[entries.length - 1];

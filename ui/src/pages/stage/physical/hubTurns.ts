@@ -3,7 +3,7 @@
 // at each step cost the page more than writing the turn: the animation was
 // looked up under the bay and sought each time, and sought by the time passed
 // it ran at one speed, whatever rate the reel asked for.
-import type { Host } from "../../../common/motion/stepped";
+import { observedSight, type Host } from "../../../common/motion/stepped";
 import { documentMotion } from "./hardware";
 
 /** Degrees a millisecond of a hub at rate 1: one turn in 2.5 s, as the jacket's own spin. */
@@ -38,10 +38,7 @@ export function turnHubs(bay: HTMLElement, fps: number, host: Host, motion: () =
   let inSight = true;
   // Some hub stands turned, to be set at rest when the cassette stops.
   let turned = false;
-  const observer = typeof IntersectionObserver === "function"
-    ? new IntersectionObserver((entries) => { inSight = entries[entries.length - 1]?.isIntersecting ?? inSight; })
-    : null;
-  observer?.observe(bay);
+  const unwatch = observedSight(bay, (shown) => { inSight = shown; });
   const step = () => {
     frame = null;
     if (stopped) return;
@@ -75,7 +72,7 @@ export function turnHubs(bay: HTMLElement, fps: number, host: Host, motion: () =
   step();
   return () => {
     stopped = true;
-    observer?.disconnect();
+    unwatch();
     if (timer !== null) host.cancel(timer);
     if (frame !== null) host.cancelFrame(frame);
   };
