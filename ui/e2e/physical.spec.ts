@@ -27,6 +27,12 @@ test("retro: a quarter turn of a hub cues 15 s ahead and the release seeks there
   const errors = await home(page, origin, "retro");
   const pause = page.getByRole("button", { name: "Pause playback" });
   if (await pause.count()) await pause.first().click();
+  // A loaded machine can take a while to stop the clock: the cue is counted from where it stood.
+  await expect.poll(async () => {
+    const at = await seconds(page);
+    await page.waitForTimeout(1100);
+    return (await seconds(page)) - at;
+  }).toBe(0);
   const before = await seconds(page);
   const hub = (await page.locator(".mc-tape [data-hub='left']").boundingBox())!;
   const cx = hub.x + hub.width / 2;
