@@ -30,7 +30,8 @@ const LOOKS: [string, string, number][] = [
   // The biosphere's still sea or sky, and the meter.
   ["room=aero", ".look-room .biosphere[data-still-background]", 2],
   ["room=orbital", ".look-room .biosphere[data-still-background]", 2],
-  ["room=risograph", ".look-room .listening-studio", 3],
+  // The studio's still gradients, the record's two and the meter.
+  ["room=risograph", ".look-room .listening-studio", 4],
   ["jacket=retro", ".deck-jacket", 0],
   ["jacket=risograph", ".deck-jacket", 2],
   ["jacket=y2k", ".deck-jacket", 3],

@@ -6,6 +6,7 @@ import { controller, useController } from "../../../common/controller";
 import { errorText, safeArtwork } from "../../../common/controller/checks";
 import { CoverExchangeContext, useCoverExchange } from "../../../common/media/cover";
 import { useMotionAllowed } from "../../../common/motion";
+import { StillBoxes } from "../../../common/scenery";
 import { validPrintWidths } from "../../../common/meters";
 import { storageLayer, useStoredState } from "../../../common/storage";
 import { formatTime } from "../../../common/timeline";
@@ -53,6 +54,21 @@ function useFlip(plinth: React.RefObject<HTMLElement | null>, room: boolean, all
       r.animate([{ transform: `translate(${dx}px, ${dy}px)` }, { transform: "none" }], { ...timing, composite: "add" });
     }
   });
+}
+
+/** Whether the plinth is on its way between the console's place and the room's (painted live meanwhile). */
+function useMoving(room: boolean, allowed: boolean): boolean {
+  const before = useRef(room);
+  const [moving, setMoving] = useState(false);
+  useEffect(() => {
+    if (before.current === room) return undefined;
+    before.current = room;
+    if (!allowed) return undefined;
+    setMoving(true);
+    const timer = setTimeout(() => setMoving(false), FLIP_MS);
+    return () => { clearTimeout(timer); setMoving(false); };
+  }, [room, allowed]);
+  return moving;
 }
 
 /** The mode the studio was last switched into while motion was allowed (none before any switch). */
@@ -168,6 +184,7 @@ export function ListeningStudio({ track, clean, suspended, scope, song, controls
   const exchange = useCoverExchange({ ...track, available: true }, true, EXCHANGE_MS);
   useFlip(plinth, room, allowed);
   const entered = useEntered(room, allowed);
+  const moving = useMoving(room, allowed);
 
   const identity = `${track.title}\n${track.artist}\n${track.album}`;
   useEffect(() => { setRecent((r) => withRecent(r, track)); }, [identity]); // eslint-disable-line react-hooks/exhaustive-deps
@@ -198,6 +215,8 @@ export function ListeningStudio({ track, clean, suspended, scope, song, controls
 
   return (
     <div className="listening-studio" data-room={room ? "true" : "false"} data-lamp={lamp ? "true" : "false"} data-enter={entered}>
+      {/* The studio's and the plinth's gradients, pictured once: every record step and meter frame repaints under them. */}
+      <StillBoxes parts=".studio-plinth" hold={moving} />
       <button type="button" className="studio-mode" role="switch" aria-checked={room} aria-label={room ? "Listening room" : "Listening room: Console"}
         disabled={!active} onClick={() => setRoom(!room)}>{room ? "Listening room" : "Console"}</button>
       {roomMessage ? <p className="studio-alert" role="status">{roomMessage}</p> : null}
