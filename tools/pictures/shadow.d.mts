@@ -6,7 +6,7 @@ export interface DropShadow {
   reach: number;
   rgb?: readonly [number, number, number];
   solid?: number;
-  highlight?: { dy: number; rgb: readonly [number, number, number] };
+  highlight?: { dy: number; rgb: readonly [number, number, number]; alpha?: number };
 }
 export function drawDropShadow(shadow: DropShadow): Uint8Array;
 export function shadowPixels(shadow: DropShadow): { side: number; rgba: Uint8Array };

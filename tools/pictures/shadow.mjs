@@ -18,7 +18,7 @@ export function drawDropShadow(shadow) {
 
 /**
  * The picture's pixels (RGBA, not premultiplied). A shadow with `highlight` also draws the inset box-shadow
- * `0 {highlight.dy}px 0` in that colour inside the box's top edge, over which the soft shadow lies: drawn by the page,
+ * `0 {highlight.dy}px 0` in that colour (at `highlight.alpha`, default 1) inside the box's top edge, over which the soft shadow lies: drawn by the page,
  * an inset shadow is clipped to the box and filled round its hole again under every repaint of the box.
  */
 export function shadowPixels(shadow) {
@@ -31,7 +31,7 @@ export function shadowPixels(shadow) {
     for (let x = 0; x < side; x++) {
       const i = y * side + x;
       // The highlight: inside the box, outside the box moved down (premultiplied), then the soft shadow over it.
-      const lit = highlight ? at(x, y, 0) * (1 - at(x, y, highlight.dy)) : 0;
+      const lit = highlight ? at(x, y, 0) * (1 - at(x, y, highlight.dy)) * (highlight.alpha ?? 1) : 0;
       const a = alpha[i] / 255;
       const out = a + lit * (1 - a);
       const rgb = out > 0 ? soft.map((v, k) => Math.round((v * a + (highlight?.rgb[k] ?? 0) * lit * (1 - a)) / out)) : soft;
@@ -116,9 +116,11 @@ export const CONSOLE_SCOPE_SHADOW = { dy: 10, blur: 24, alpha: 0.18, rgb: [43, 3
 /**
  * The biosphere room's scope (its skin's panel shadow, corner radius 12): aero's sea and orbital's night sky. The
  * scope is 180 px high, and a nine-slice border image shrinks when two of its slices (each 2 reach + radius) do
- * not fit beside the box: the night sky's shadow stops 78 px past the box, where it is below 2 of 255.
+ * not fit beside the box: the night sky's shadow stops 78 px past the box, where it is below 2 of 255. The sea's
+ * also draws the panel's inset 0 1px 0 rgb(255 255 255 / 0.9) highlight.
  */
-export const SEA_SCOPE_SHADOW = { dy: 12, blur: 30, alpha: 0.22, rgb: [0, 101, 155], radius: 12, reach: 58 };
+export const SEA_SCOPE_SHADOW = { dy: 12, blur: 30, alpha: 0.22, rgb: [0, 101, 155], radius: 12, reach: 58,
+  highlight: { dy: 1, rgb: [0xff, 0xff, 0xff], alpha: 0.9 } };
 export const SKY_SCOPE_SHADOW = { dy: 20, blur: 50, alpha: 0.6, radius: 12, reach: 78 };
 
 /**

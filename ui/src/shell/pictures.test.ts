@@ -104,31 +104,34 @@ describe.each([
   });
 });
 
-describe("the record console's scope picture", () => {
+describe.each([
+  ["the record console's scope", CONSOLE_SCOPE_SHADOW, [0xff, 0xfa, 0xe9, 255]],
+  ["the sea room's scope", SEA_SCOPE_SHADOW, [0xff, 0xff, 0xff, 230]],
+])("%s picture", (_, shadow, lit) => {
   // The inset 0 1px 0 highlight drawn into the picture: along the box's top edge and round its upper corners, under
   // the soft shadow, and nothing more inside the box.
-  const { side, rgba } = shadowPixels(CONSOLE_SCOPE_SHADOW);
-  const { reach, dy, radius } = CONSOLE_SCOPE_SHADOW;
+  const { side, rgba } = shadowPixels(shadow);
+  const { reach, dy, radius } = shadow;
   const px = (x: number, y: number) => Array.from(rgba.subarray((y * side + x) * 4, (y * side + x) * 4 + 4));
   const top = reach - dy;
   const mid = Math.floor(side / 2);
 
   it("draws the highlight in its colour on the box's first row, and leaves the rest of the box clear", () => {
-    expect(px(mid, top)).toEqual([0xff, 0xfa, 0xe9, 255]);
+    expect(px(mid, top)).toEqual(lit);
     expect(px(mid, top + 1)[3]).toBe(0);
     expect(px(mid, mid)[3]).toBe(0);
     // Round the corner the highlight follows the curve down, thinning out.
     // (under the soft shadow's few percent there)
-    expect(px(reach, top + 8)[0]).toBeGreaterThan(240);
+    expect(px(reach, top + 8)[0]).toBeGreaterThan(lit[0] - 20);
     expect(px(reach, top + 8)[3]).toBeGreaterThan(64);
     expect(px(reach + 4, top + 8)[3]).toBe(0);
     expect(px(reach, top + radius + 2)[3]).toBe(0);
   });
 
   it("keeps the soft shadow as it was outside the box", () => {
-    const { alpha } = shadowAlpha(CONSOLE_SCOPE_SHADOW);
+    const { alpha } = shadowAlpha(shadow);
     for (const [x, y] of [[mid, top - 1], [mid, 3], [2, mid], [mid, side - 3]]) {
-      expect(px(x, y)).toEqual([...(CONSOLE_SCOPE_SHADOW.rgb ?? []), alpha[y * side + x]]);
+      expect(px(x, y)).toEqual([...(shadow.rgb ?? []), alpha[y * side + x]]);
     }
   });
 });

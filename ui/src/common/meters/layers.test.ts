@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { backdrop, masked, roundCorners, stencil } from "./layers";
+import { backdrop, cutFrameCorners, masked, roundCorners, stencil } from "./layers";
 import { recordingContext, type MeterContext } from "./tools";
 
 type Recorded = ReturnType<typeof recordingContext> & { canvas?: HTMLCanvasElement; globalCompositeOperation: string };
@@ -12,6 +12,7 @@ function contextFor(canvas: HTMLCanvasElement): Recorded {
   return Object.assign(ctx, {
     getTransform: () => ({ a: 2, b: 0, c: 0, d: 2, e: 0, f: 0 }),
     setTransform: (...m: number[]) => { ctx.calls.push(["setTransform", ...m]); },
+    clip: () => { ctx.calls.push(["clip"]); },
     drawImage(image: unknown, ...at: number[]) { ctx.calls.push(["drawImage", image, ctx.globalCompositeOperation, ...at]); },
   });
 }
@@ -146,5 +147,43 @@ describe("meter layers", () => {
     backdrop(main, 100, 50, "a", (c) => c.fillRect(0, 0, 100, 50), areas);
     expect(areas).toHaveBeenLastCalledWith("a", false);
     expect(main.calls.filter((c) => c[0] === "clearRect")).toHaveLength(0);
+  });
+
+  it("a frame drawn over its corners has them cut once drawn, each on its own, only where this frame laid again", () => {
+    roundCorners(main.canvas!, 8);
+    const cuts = () => main.calls.filter((c) => c[0] === "arc").map((c) => [c[1], c[2]]);
+    const clips = () => main.calls.filter((c) => c[0] === "rect");
+    let parts: { top: number; bottom: number; left?: number; right?: number }[] | null = null;
+    const frame = () => {
+      main.calls.length = 0;
+      backdrop(main, 100, 50, "a", (c) => c.fillRect(0, 0, 100, 50), () => parts, true);
+      cutFrameCorners(main, 100, 50);
+    };
+    frame();
+    // The backdrop stays whole and every corner is cut from the frame, one fill each.
+    expect(made[0].calls.filter((c) => c[0] === "arc")).toHaveLength(0);
+    expect(cuts()).toEqual([[8, 8], [92, 8], [92, 42], [8, 42]]);
+    expect(main.calls.filter((c) => c[0] === "fill")).toHaveLength(4);
+    expect(clips()).toHaveLength(0);
+
+    // Only the lower rows laid again: the top corners keep their cut, the lower ones are cut whole.
+    parts = [{ top: 20, bottom: 50 }];
+    frame();
+    expect(cuts()).toEqual([[92, 42], [8, 42]]);
+    expect(clips()).toHaveLength(0);
+
+    // A part reaching into a corner's rows: that corner is cut inside the part's device pixels only.
+    parts = [{ top: 4.5, bottom: 50 }];
+    frame();
+    expect(cuts()).toEqual([[8, 8], [92, 8], [92, 42], [8, 42]]);
+    expect(clips().map((c) => c.slice(1))).toEqual([[0, 9, 200, 91], [0, 9, 200, 91]]);
+
+    // Nothing is cut without a backdrop saying so, or without corners.
+    main.calls.length = 0;
+    cutFrameCorners(main, 100, 50);
+    roundCorners(main.canvas!, 0);
+    parts = null;
+    frame();
+    expect(cuts()).toHaveLength(0);
   });
 });

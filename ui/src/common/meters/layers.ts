@@ -178,14 +178,17 @@ export function clipRows(ctx: MeterContext, rows: Rows): boolean {
  * backdrop from the last frame, and WebKit shows again only the parts drawn over.
  */
 export function backdrop(ctx: MeterContext, w: number, h: number, key: string, paint: (layer: MeterContext) => void,
-  areas?: (key: string, held: boolean) => readonly Rows[] | null): void {
+  areas?: (key: string, held: boolean) => readonly Rows[] | null, overCorners = false): void {
   const canvas = canvasOf(ctx as LayerContext);
-  const r = canvas ? Math.min(corners.get(canvas) ?? 0, w / 2, h / 2) : 0;
+  const radius = canvas ? Math.min(corners.get(canvas) ?? 0, w / 2, h / 2) : 0;
+  // A painter drawing over the corners has them cut from its whole frame instead (cutFrameCorners).
+  const r = overCorners ? 0 : radius;
   const laid = r > 0 ? `${key}:round${r}` : key;
   const held = holdsFrame(ctx, w, h, laid);
   const el = layer(ctx, w, h, "backdrop", laid, r > 0 ? (c) => { paint(c); cutCorners(c, w, h, r); } : paint);
   if (!el) { paint(ctx); return; }
   const parts = areas?.(key, held);
+  if (canvas && radius > 0 && overCorners) uncut.set(canvas, parts ?? null);
   if (parts) for (const part of parts) blit(ctx, el, part);
   else {
     // The backdrop's clear corners are laid over the last frame: what was there goes first.
@@ -206,19 +209,68 @@ export function roundCorners(canvas: object, radius: number): void {
   else corners.delete(canvas);
 }
 
-/** Clears each corner of the layer outside the quarter circle of radius `r` inside it. */
-function cutCorners(c: MeterContext, w: number, h: number, r: number): void {
+/** Canvases whose frame is drawn over uncut corners, with the parts its backdrop laid (null: all of it). */
+const uncut = new WeakMap<object, readonly Rows[] | null>();
+
+/**
+ * Cuts the corners of a frame drawn over them (its backdrop said `overCorners`), as a rounded clip around the
+ * canvas would: only inside the parts laid again this frame, as the rest still holds the last frame's cut. Each
+ * corner is cut on its own: WebKit shows again the box around what a fill draws.
+ */
+export function cutFrameCorners(ctx: MeterContext, w: number, h: number): void {
+  const own = ctx as LayerContext;
+  const canvas = canvasOf(own);
+  if (!canvas || !uncut.has(canvas)) return;
+  const parts = uncut.get(canvas)!;
+  uncut.delete(canvas);
+  const r = Math.min(corners.get(canvas) ?? 0, w / 2, h / 2);
+  if (r <= 0) return;
+  CORNERS.forEach((corner, i) => {
+    const box = cornerBox(corner, w, h, r);
+    const meeting = parts?.filter((p) => meets(p, box, w)) ?? null;
+    if (meeting?.length === 0) return;
+    const whole = !meeting || meeting.some((p) => holds(p, box, w));
+    if (!whole) {
+      // Clipped to the whole device pixels `blit` laid: pixels left as they were keep their one cut.
+      const m = own.getTransform!();
+      own.save();
+      own.setTransform!(1, 0, 0, 1, 0, 0);
+      own.beginPath();
+      for (const part of meeting) {
+        const d = deviceRows(own, part);
+        if (d) own.rect(d.x, d.y, d.w, d.h);
+      }
+      own.clip!();
+      own.setTransform!(m.a, m.b, m.c, m.d, m.e, m.f);
+    }
+    cutCorners(ctx, w, h, r, i);
+    if (!whole) own.restore();
+  });
+}
+
+/** The canvas's corners: where each lies and where its quarter circle starts. */
+const CORNERS = [[0, 0, Math.PI], [1, 0, -Math.PI / 2], [1, 1, 0], [0, 1, Math.PI / 2]] as const;
+const cornerBox = ([x, y]: readonly number[], w: number, h: number, r: number): Required<Rows> =>
+  ({ left: x ? w - r : 0, right: x ? w : r, top: y ? h - r : 0, bottom: y ? h : r });
+const meets = (p: Rows, b: Required<Rows>, w: number) =>
+  p.top < b.bottom && b.top < p.bottom && (p.left ?? 0) < b.right && b.left < (p.right ?? w);
+const holds = (p: Rows, b: Required<Rows>, w: number) =>
+  p.top <= b.top && b.bottom <= p.bottom && (p.left ?? 0) <= b.left && b.right <= (p.right ?? w);
+
+/** Clears each corner of the layer (only corner `only` when given) outside the quarter circle of radius `r` inside it. */
+function cutCorners(c: MeterContext, w: number, h: number, r: number, only?: number): void {
   const own = c as LayerContext;
   own.globalCompositeOperation = "destination-out";
   c.beginPath();
-  for (const [x, y, start] of [[0, 0, Math.PI], [w, 0, -Math.PI / 2], [w, h, 0], [0, h, Math.PI / 2]]) {
-    const cx = x === 0 ? r : w - r;
-    const cy = y === 0 ? r : h - r;
-    c.moveTo(x, y);
+  CORNERS.forEach(([x, y, start], i) => {
+    if (only !== undefined && i !== only) return;
+    const cx = x ? w - r : r;
+    const cy = y ? h - r : r;
+    c.moveTo(x * w, y * h);
     c.lineTo(cx + r * Math.cos(start), cy + r * Math.sin(start));
     c.arc(cx, cy, r, start, start + Math.PI / 2);
     c.closePath();
-  }
+  });
   c.fillStyle = "#000000";
   c.fill();
   own.globalCompositeOperation = "source-over";

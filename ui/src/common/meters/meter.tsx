@@ -16,7 +16,7 @@ import { paintCompact, type Painter } from "./compact";
 import { bitmapSize, METER_QUALITY, meterRate, type MeterQuality } from "./engine";
 import { meterInk, type Ink, type InkOptions } from "./ink";
 import type { Attachments } from "./attachments";
-import { canvasCleared, roundCorners } from "./layers";
+import { canvasCleared, cutFrameCorners, roundCorners } from "./layers";
 import { MeterState } from "./state";
 import type { MeterContext } from "./tools";
 import { wirePlay, type Play } from "./play";
@@ -168,6 +168,7 @@ export function createMeter(painter: Painter, extras: MeterExtras = {}): Compone
             painter(ctx, size.w, size.h, p.skin, variant, state.drawn, state.waveform, state.phase, state.pulse, ink, play?.view);
             // What the overlay drew goes with the next frame only if that one lays the whole canvas again.
             if (play?.overlay(ctx, size.w, size.h)) canvasCleared(el);
+            cutFrameCorners(ctx, size.w, size.h);
             el.dataset.painted = painted;
             drew = true;
           }

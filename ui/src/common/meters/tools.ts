@@ -143,6 +143,8 @@ export interface Backdrop {
   paint(t: MeterTools): void;
   /** `held`: the canvas still holds the last frame, laid under this backdrop at this size; `t`: this frame's tools. */
   areas?(key: string, held: boolean, t: MeterTools): readonly Rows[] | null;
+  /** The painter draws over the canvas's corners: a canvas that rounds them has them cut from the whole frame. */
+  overCorners?: boolean;
 }
 
 /**
@@ -168,7 +170,7 @@ export function meterFrame(ctx: MeterContext, w: number, h: number, skin: ThemeI
     backdrop(ctx, w, h, `${under.key}:${colours.join()}`, (c) => {
       fill(c);
       under.paint(frameTools(c, w, h, colours, levels, waveform));
-    }, under.areas && ((key, held) => under.areas!(key, held, tools)));
+    }, under.areas && ((key, held) => under.areas!(key, held, tools)), under.overCorners);
   } else {
     const held = holdsFrame(ctx, w, h, clear?.key ?? "");
     if (skin === "ascii") {

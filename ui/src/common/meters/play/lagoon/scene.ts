@@ -115,7 +115,8 @@ export function lagoonBackdrop(lagoon: LagoonPlay, own: boolean, w: number, h: n
   const s = Math.min(w, h);
   const cloud = cloudStill(lagoon, w, h, s);
   const key = `aero:${lagoon.sky.phase}${cloud ? `:${lagoon.sky.cloud.x}:${lagoon.sky.cloud.y}` : ""}`;
-  const backdrop: Backdrop = { key, paint: (t) => paintStill(t, lagoon, cloud) };
+  // Reeds root in the bottom corners and the night veil spans the width: rounded corners are cut last.
+  const backdrop: Backdrop = { key, paint: (t) => paintStill(t, lagoon, cloud), overCorners: true };
   if (own) {
     backdrop.areas = (full) => {
       const top = cloud ? waterTop(lagoon, h, s, variant, phase, bass) : 0;
