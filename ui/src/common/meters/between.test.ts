@@ -50,6 +50,24 @@ describe("steps between meter frames", () => {
     expect(ran).toEqual(["step"]);
   });
 
+  it("wakes a sleeping meter when a step starts waiting for a frame of its own, and not without a meter", () => {
+    const host = fakeHost();
+    const beat = createMeterBeat(host);
+    let woken = 0;
+    const stop = beat.onWaiting(() => { woken += 1; });
+    beat.between(() => undefined);
+    expect(woken, "no meter running").toBe(0);
+    host.display();
+    beat.frame(true);
+    beat.between(() => undefined);
+    expect([woken, beat.waiting()]).toEqual([1, true]);
+    beat.frame(false);
+    expect(beat.waiting()).toBe(false);
+    stop();
+    beat.between(() => undefined);
+    expect(woken).toBe(1);
+  });
+
   it("waits for a display frame in which the running meter paints nothing", () => {
     const host = fakeHost();
     const beat = createMeterBeat(host);

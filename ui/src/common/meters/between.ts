@@ -54,6 +54,10 @@ export interface MeterBeat {
   outside(cb: () => void): (() => void) | null;
   /** Whether a meter has looked at a display frame just now. */
   running(): boolean;
+  /** Whether a step waits for a display frame without a meter frame. */
+  waiting(): boolean;
+  /** Calls `cb` each time a step starts waiting for such a frame (a meter that sleeps between its frames wakes). */
+  onWaiting(cb: () => void): () => void;
   /**
    * Told by a meter at each display frame it looks at: whether it painted in it, and whether what it drives (the
    * cones beside it) stepped in it instead.
@@ -72,6 +76,7 @@ export function createMeterBeat(host: Host = browser): MeterBeat {
   let paintedAt = Number.NaN;
   let paintedClock = Number.NEGATIVE_INFINITY;
   const waiting = new Set<Waiting>();
+  const wakers = new Set<() => void>();
   // Steps that run after the sleeping drawing's next paint.
   const afterPaint = new Set<() => void>();
   const settle = (w: Waiting) => {
@@ -130,12 +135,18 @@ export function createMeterBeat(host: Host = browser): MeterBeat {
       w.timer = host.later(() => settle(w), QUIET_MS);
     }, QUIET_MS);
     waiting.add(w);
+    for (const wake of [...wakers]) wake();
     return () => {
       if (waiting.delete(w)) host.cancel(w.timer);
     };
   };
   return {
     running,
+    waiting: () => waiting.size > 0,
+    onWaiting(cb) {
+      wakers.add(cb);
+      return () => void wakers.delete(cb);
+    },
     between,
     outside(cb) {
       if (running()) return between(cb, true);
@@ -179,6 +190,15 @@ export const outsideMeterFrames = (cb: () => void): (() => void) | null => beat.
 
 /** Whether a theme meter is running (it looked at a display frame just now). */
 export const meterRunning = (): boolean => beat.running();
+
+/** Whether a step waits for a display frame in which the running meter paints nothing. */
+export const meterStepsWaiting = (): boolean => beat.waiting();
+
+/** Calls `cb` each time a step starts waiting for a display frame without a meter frame; the answer stops it. */
+export const onMeterStepWaiting = (cb: () => void): (() => void) => beat.onWaiting(cb);
+
+/** Longest gap between the frames a meter looks at for it to count as running. */
+export const METER_QUIET_MS = QUIET_MS;
 
 /** Told by the meter loop at every display frame it looks at (`stepped`: what the meter drives moved in it). */
 export const meterLooked = (painted: boolean, stepped = false): void => beat.frame(painted, stepped);

@@ -2,6 +2,7 @@ import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { ControllerStore } from "../controller/types";
 import { mount as mountNode, type Mounted } from "../testing/root";
+import { betweenMeterFrames } from "./between";
 import { holdsFrame } from "./layers";
 import { createMeter } from "./meter";
 import type { Play } from "./play";
@@ -108,8 +109,28 @@ describe("meter frame loop", () => {
     expect(painter.mock.calls.length - painted, "paints after playing again").toBeGreaterThan(5);
   });
 
-  it("gives its attachments the frames it draws and those between, tells them when it rests and when it goes", () => {
-    const attach = Object.assign(vi.fn(() => false), { between: vi.fn(), rest: vi.fn(), stop: vi.fn() });
+  it("asks for no display frames between its own unless a step waits for one", () => {
+    const painter = vi.fn();
+    const raf = vi.spyOn(window, "requestAnimationFrame");
+    mount(painter);
+    act(() => { vi.advanceTimersByTime(1000); });
+    const [asked, painted] = [raf.mock.calls.length, painter.mock.calls.length];
+    act(() => { vi.advanceTimersByTime(1000); });
+    const paints = painter.mock.calls.length - painted;
+    expect(paints, "paints in a second").toBeGreaterThan(25);
+    expect(raf.mock.calls.length - asked, "display frames asked for in that second").toBeLessThanOrEqual(paints + 1);
+
+    // A step waiting wakes it for the next display frame, one without a meter frame.
+    const paintsWhenRan: number[] = [];
+    act(() => { betweenMeterFrames(() => paintsWhenRan.push(painter.mock.calls.length)); });
+    const before = painter.mock.calls.length;
+    act(() => { vi.advanceTimersByTime(40); });
+    expect(paintsWhenRan).toHaveLength(1);
+    expect(paintsWhenRan[0] - before, "meter frames before the step").toBeLessThanOrEqual(1);
+  });
+
+  it("gives its attachments the frames it draws and those between while they move, tells them when it rests and when it goes", () => {
+    const attach = Object.assign(vi.fn(() => fake.playing), { between: vi.fn(), rest: vi.fn(), stop: vi.fn() });
     const Meter = createMeter(vi.fn() as never, { attachFor: () => attach });
     view = mountNode(<Meter skin="xp" store={store} />);
     act(() => { vi.advanceTimersByTime(500); });

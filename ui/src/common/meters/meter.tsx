@@ -5,12 +5,12 @@ import { controller } from "../controller";
 import { pageTarget } from "../controller/surface";
 import type { ControllerStore } from "../controller/types";
 import { onReducedMotionChange, prefersReducedMotion } from "../motion/allowed";
-import { createPacer } from "../render/frame";
+import { browserFrames, createPacer, FrameWake } from "../render/frame";
 import { renderPolicy } from "../render/policy";
 import { currentExperience, experience } from "../storage/experience";
 import { themeStore } from "../theme/store";
 import type { ThemeId } from "../theme/themes";
-import { meterLooked } from "./between";
+import { METER_QUIET_MS, meterLooked, meterStepsWaiting, onMeterStepWaiting } from "./between";
 import { METER_NAMES, meterVariant } from "./choice";
 import { paintCompact, type Painter } from "./compact";
 import { bitmapSize, METER_QUALITY, meterRate, type MeterQuality } from "./engine";
@@ -50,6 +50,8 @@ export interface MeterExtras {
 export const MAIN_RESTORED_EVENT = "plinkard:main-restored";
 /** How long a touched play keeps moving while the music is paused (ms). */
 export const PLAY_AWAKE_MS = 8000;
+/** A meter sleeps between its frames only when they come closer than this (ms), with a display frame to spare. */
+const SLEEP_MAX_MS = METER_QUIET_MS - 8;
 
 /** The accessible label of a meter canvas. */
 export function meterLabel(skin: ThemeId, variant: number, play?: { description: string; help: string } | null): string {
@@ -87,7 +89,6 @@ export function createMeter(painter: Painter, extras: MeterExtras = {}): Compone
       const pacer = createPacer();
       const attach = extras.attachFor?.();
       const play = extras.playFor?.(props.skin, variant) ?? null;
-      let raf = 0;
       let size = { w: 0, h: 0 };
       let last = -1;
       let disposed = false;
@@ -96,7 +97,12 @@ export function createMeter(painter: Painter, extras: MeterExtras = {}): Compone
         || (!!live.current.suspended && document.documentElement.hasAttribute("data-window-hidden"));
       let resting = false;
       let touchedAt = Number.NEGATIVE_INFINITY;
-      const request = () => { if (!raf && !disposed) raf = requestAnimationFrame(tick); };
+      // Each display frame asked for makes the page run its rendering steps: between its own frames the meter sleeps
+      // unless a step waits for a frame without a meter frame, or its attachments have ever moved (the hi-fi cones
+      // show their drive in the frames between).
+      const frames = new FrameWake(browserFrames, (now, asDue) => tick(now, asDue));
+      let attached = false;
+      const request = () => { if (!disposed) frames.request(); };
       const wake = () => { resting = false; request(); };
       let bitmap = { w: 0, h: 0 };
       // Asking the media query and the policy costs more than a small meter's frame: both are kept and renewed on change.
@@ -141,8 +147,7 @@ export function createMeter(painter: Painter, extras: MeterExtras = {}): Compone
         play?.resize(w, h);
         state.dirty = true;
       };
-      function tick(now: number) {
-        raf = 0;
+      function tick(now: number, asDue = false) {
         if (hidden()) return;
         // Reading the size makes the page lay itself out: only when the observer (or a change) says it may differ.
         if (!observer || state.dirty) measure();
@@ -150,7 +155,9 @@ export function createMeter(painter: Painter, extras: MeterExtras = {}): Compone
         const motion = motionAllowed(p.motion, reduced);
         const still = !!p.suspended || !!p.freeze;
         if (still && !state.dirty) { attach?.rest(); return; }
-        const due = state.dirty || pacer.ready(now, meterRate(q.quality, q.cap, motion));
+        const rate = meterRate(q.quality, q.cap, motion);
+        // A frame asked for as due is painted though it may land a little before the due time.
+        const due = state.dirty || pacer.ready(asDue ? Math.max(now, pacer.due()) : now, rate);
         let drew = false;
         let stepped = false;
         if (due && size.w > 0 && size.h > 0) {
@@ -173,20 +180,24 @@ export function createMeter(painter: Painter, extras: MeterExtras = {}): Compone
             drew = true;
           }
           const moving = attach?.(el, p.skin, variant, state.drawn, motion, now) ?? false;
+          attached ||= moving;
           // Settled in silence with the music paused: no more frames until the store or an input changes.
           resting = !paint && !animating && !moving && !store.snapshot().playing;
         } else {
           stepped = attach?.between(now) ?? false;
+          attached ||= stepped;
         }
         meterLooked(drew, stepped);
-        if (!still && !resting) request();
-        else attach?.rest();
+        if (still || resting) attach?.rest();
+        // Slower than every so often, steps would take it for stopped: it looks at every display frame.
+        else if (attached || meterStepsWaiting() || 1000 / rate > SLEEP_MAX_MS) request();
+        else frames.request(pacer.due());
       }
       const invalidate = () => { state.dirty = true; wake(); };
       kick.current = invalidate;
       const observer = typeof ResizeObserver !== "undefined" ? new ResizeObserver(invalidate) : null;
       observer?.observe(el);
-      const stops = [renderPolicy.subscribe(() => { q = quality(); size = { w: -1, h: -1 }; invalidate(); }),
+      const stops = [onMeterStepWaiting(request), renderPolicy.subscribe(() => { q = quality(); size = { w: -1, h: -1 }; invalidate(); }),
         experience().subscribe(invalidate), onReducedMotionChange(() => { reduced = prefersReducedMotion(); invalidate(); }),
         themeStore().onFinish(invalidate),
         store.subscribe(wake)];
@@ -199,7 +210,7 @@ export function createMeter(painter: Painter, extras: MeterExtras = {}): Compone
       invalidate();
       return () => {
         disposed = true;
-        if (raf) cancelAnimationFrame(raf);
+        frames.cancel();
         attach?.stop();
         kick.current = () => undefined;
         observer?.disconnect();
