@@ -101,18 +101,21 @@ export class ScenePainterGL extends GpuPainter<Built> {
     const b = this.built;
     if (!b) return;
     const gl = this.gl;
+    // The upload goes before the clear: llvmpipe flushes what the context has queued before it writes a buffer.
+    if (count > 0) {
+      gl.bindBuffer(gl.ARRAY_BUFFER, b.buffer);
+      const bytes = count * SEGMENT * 4;
+      if (bytes > b.bytes) {
+        b.bytes = segmentBufferBytes(bytes);
+        gl.bufferData(gl.ARRAY_BUFFER, b.bytes, gl.DYNAMIC_DRAW);
+      }
+      gl.bufferSubData(gl.ARRAY_BUFFER, 0, segments, 0, count * SEGMENT);
+    }
     sizeCanvas(this.canvas, px.width, px.height);
     gl.viewport(0, 0, px.width, px.height);
     gl.clearColor(0, 0, 0, 0);
     gl.clear(gl.COLOR_BUFFER_BIT);
     if (count === 0) return;
-    gl.bindBuffer(gl.ARRAY_BUFFER, b.buffer);
-    const bytes = count * SEGMENT * 4;
-    if (bytes > b.bytes) {
-      b.bytes = segmentBufferBytes(bytes);
-      gl.bufferData(gl.ARRAY_BUFFER, b.bytes, gl.DYNAMIC_DRAW);
-    }
-    gl.bufferSubData(gl.ARRAY_BUFFER, 0, segments, 0, count * SEGMENT);
     gl.enable(gl.BLEND);
     gl.blendFunc(gl.ONE, gl.ONE_MINUS_SRC_ALPHA);
     gl.useProgram(b.program);

@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import { STYLES, type Preset, type Style } from "../presets";
 import { emptyReaction } from "../reaction";
 import { centreGeometry } from "./geometry";
+import { ScenePainterGL } from "./gpuScene";
 import { glowReach, passArea, ShaderPainter } from "./shader";
 import { RING_SIDES, styleFragment } from "./shaderProgram";
 
@@ -105,6 +106,22 @@ describe("shader renderer", () => {
     expect(r.calls.some(([k, a]) => k === "disable" && a[0] === "BLEND")).toBe(true);
     // Every painted frame starts from a cleared buffer either way.
     expect(r.named("clear")).toHaveLength(1);
+  });
+
+  it("uploads a frame's data before it clears the buffer, in both GPU painters", () => {
+    // Under llvmpipe an upload after the clear flushes the queued clear: one more rasteriser pass a frame.
+    const before = (calls: Array<[string, unknown[]]>, upload: string) => {
+      const at = (name: string) => calls.findIndex(([k]) => k === name);
+      return at(upload) >= 0 && at(upload) < at("clear");
+    };
+    const r = recordingGl();
+    new ShaderPainter(r.canvas).paint(input(preset("orbit", { halo: { center: "artwork", rim: "palette", particles: 1, flare: 1 } }), 5000), px);
+    expect(before(r.calls, "texSubImage2D")).toBe(true);
+    expect(before(r.calls, "bufferSubData")).toBe(true);
+    const s = recordingGl();
+    new ScenePainterGL(s.canvas).paint(new Float32Array(16), 2, { color: "#ff0000", color2: "#0000ff" }, 0.5, 300, 200, px);
+    expect(before(s.calls, "bufferSubData")).toBe(true);
+    expect(s.named("drawArraysInstanced")).toHaveLength(1);
   });
 
   it("a style whose program fails throws, so the visualizer falls back; a lost context compiles nothing", () => {

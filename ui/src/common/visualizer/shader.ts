@@ -234,13 +234,12 @@ export class ShaderPainter extends GpuPainter<Built> {
       for (let i = 0; i < 64; i += 1) audio[i] = Number.isFinite(p.bands[i]) ? p.bands[i] : 0;
     }
 
-    sizeCanvas(this.canvas, px.width, px.height);
-    gl.viewport(0, 0, px.width, px.height);
-    gl.clearColor(0, 0, 0, 0);
-    gl.clear(gl.COLOR_BUFFER_BIT);
-    rgb(colours.color, this.c1);
-    rgb(colours.color2, this.c2);
-
+    // Uploads go before the clear: llvmpipe flushes and waits for whatever the context has queued before it
+    // writes a texture or buffer, so after the clear that is one more pass of its rasteriser threads a frame.
+    gl.activeTexture(gl.TEXTURE0);
+    gl.bindTexture(gl.TEXTURE_2D, b.texture);
+    const [first, count, texels] = rows;
+    gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, first, texels, count, gl.RED, gl.FLOAT, audio, first * 256);
     let n = 0;
     if (keep >= 0) {
       const list = particles(halo.particles, p.reaction.energy, p.reaction.pulse, t, w / Math.max(1, h));
@@ -257,6 +256,18 @@ export class ShaderPainter extends GpuPainter<Built> {
       }
     }
     if (n > 0) {
+      gl.bindBuffer(gl.ARRAY_BUFFER, b.pointBuffer);
+      gl.bufferSubData(gl.ARRAY_BUFFER, 0, this.pointData, 0, n * 4);
+    }
+
+    sizeCanvas(this.canvas, px.width, px.height);
+    gl.viewport(0, 0, px.width, px.height);
+    gl.clearColor(0, 0, 0, 0);
+    gl.clear(gl.COLOR_BUFFER_BIT);
+    rgb(colours.color, this.c1);
+    rgb(colours.color2, this.c2);
+
+    if (n > 0) {
       gl.enable(gl.BLEND);
       gl.blendFunc(gl.ONE, gl.ONE_MINUS_SRC_ALPHA);
       gl.useProgram(b.points);
@@ -264,8 +275,6 @@ export class ShaderPainter extends GpuPainter<Built> {
       b.pu.f1("u_ratio", px.ratio);
       b.pu.f3("u_color", this.c1);
       gl.bindVertexArray(b.pointVao);
-      gl.bindBuffer(gl.ARRAY_BUFFER, b.pointBuffer);
-      gl.bufferSubData(gl.ARRAY_BUFFER, 0, this.pointData, 0, n * 4);
       gl.drawArrays(gl.POINTS, 0, n);
     } else {
       // The pass below writes every pixel: over the cleared buffer, blending would change nothing.
@@ -273,10 +282,6 @@ export class ShaderPainter extends GpuPainter<Built> {
     }
 
     gl.useProgram(sp.program);
-    gl.activeTexture(gl.TEXTURE0);
-    gl.bindTexture(gl.TEXTURE_2D, b.texture);
-    const [first, count, texels] = rows;
-    gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, first, texels, count, gl.RED, gl.FLOAT, audio, first * 256);
     const u = sp.u;
     const pulse = Math.min(1, Math.max(0, p.reaction.pulse));
     const hollow = p.hollow || artworkColoursOnly(preset);
