@@ -65,16 +65,26 @@ describe("record step pictures: style rules", () => {
 
 interface Call { op: string; args: unknown[] }
 
-/** A 2D context that records what is drawn, and a loader that answers each SVG with its decoded text. */
-function recording() {
+/**
+ * A 2D context that records what is drawn, and a loader that answers each SVG with its decoded text. With
+ * `readBack`, the n-th bitmap read back is clear but for its pixel (n, 0): each glare differs from the last there.
+ */
+function recording(readBack = false) {
   const calls = new Map<HTMLCanvasElement, Call[]>();
+  let reads = 0;
   vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockImplementation(function (this: HTMLCanvasElement) {
     const list = calls.get(this) ?? [];
     calls.set(this, list);
     const log = (op: string) => (...args: unknown[]) => { list.push({ op, args }); };
+    const getImageData = (_x: number, _y: number, w: number, h: number) => {
+      const data = new Uint8ClampedArray(w * h * 4);
+      data[(reads++ % w) * 4 + 3] = 255;
+      return { data };
+    };
     return {
       drawImage: log("drawImage"), save: log("save"), restore: log("restore"), scale: log("scale"), translate: log("translate"),
       rotate: log("rotate"), beginPath: log("beginPath"), ellipse: log("ellipse"), clip: log("clip"), clearRect: log("clearRect"),
+      ...(readBack ? { getImageData } : {}),
     } as unknown as CanvasRenderingContext2D;
   } as never);
   const load = vi.fn(async (url: string) => ({ svg: decodeURIComponent(url.slice(url.indexOf(",") + 1)) }) as unknown as CanvasImageSource);
@@ -125,6 +135,45 @@ describe("record step pictures: making and showing", () => {
     expect(calls.get(canvas)!.at(-1)!.args[0]).toBe(steps.pictures[1]);
     expect(steps.show(canvas, -1)).toBe(true);
     expect(calls.get(canvas)!.at(-1)!.args[0]).toBe(steps.pictures[SPIN_STEPS - 1]);
+  });
+
+  it("after a step, draws only the box where the next differs: the glare's change and the cover's turn", async () => {
+    const { calls, load } = recording(true);
+    const steps = new StepPictures(source(), load, (cb) => cb());
+    expect(await steps.make()).toBe(true);
+    const canvas = document.createElement("canvas");
+    steps.show(canvas, 3);
+    expect(calls.get(canvas)!.at(-1)!.args).toEqual([steps.pictures[3], 0, 0]);
+    // The glare moved at pixels 3 and 4 of the top row; the cover turns inside its label, 30..70 px at twice the
+    // density, a pixel to spare.
+    steps.show(canvas, 4);
+    const area = [3, 0, 138, 141];
+    expect(calls.get(canvas)!.slice(-2)).toEqual([
+      { op: "clearRect", args: area }, { op: "drawImage", args: [steps.pictures[4], ...area, ...area] }]);
+    // Over the end of the turn, the glare's last change and its first (at pixel 0).
+    steps.show(canvas, SPIN_STEPS - 2);
+    const drawn = calls.get(canvas)!.length;
+    steps.show(canvas, SPIN_STEPS);
+    expect(calls.get(canvas)!.at(-1)!.args).toEqual([steps.pictures[0], 0, 0, 141, 141, 0, 0, 141, 141]);
+    expect(calls.get(canvas)!.length).toBe(drawn + 2);
+    // The same step again draws nothing.
+    steps.show(canvas, 0);
+    expect(calls.get(canvas)!.length).toBe(drawn + 2);
+    // Another canvas holds nothing yet: drawn whole.
+    const other = document.createElement("canvas");
+    steps.show(other, 4);
+    expect(calls.get(other)!.at(-1)!.args).toEqual([steps.pictures[4], 0, 0]);
+  });
+
+  it("draws every step whole where the engine will not read its pictures back", async () => {
+    const { calls, load } = recording();
+    const steps = new StepPictures(source(), load, (cb) => cb());
+    await steps.make();
+    expect(steps.changes).toBeNull();
+    const canvas = document.createElement("canvas");
+    steps.show(canvas, 1);
+    steps.show(canvas, 2);
+    expect(calls.get(canvas)!.at(-1)!.args).toEqual([steps.pictures[2], 0, 0]);
   });
 
   it("pictures what lies under the record once, at the device pixels of its box", async () => {

@@ -4,6 +4,7 @@
 // device-pixel offset it has on the page, and a step is then one copy of pixels onto a canvas over it.
 import { layersOf, loadPicture, type PictureLoader } from "../../../common/scenery";
 import { SPIN_STEPS } from "./spin";
+import { changedArea, changedBetween, unite, type Area } from "./stepChanges";
 
 /** A box in CSS px from the viewport's corner. */
 export interface Box { left: number; top: number; width: number; height: number }
@@ -182,16 +183,31 @@ export function drawCover(ctx: CanvasRenderingContext2D, cover: Cover, c: { x: n
   ctx.restore();
 }
 
+/** The device pixels the turned cover may cover at any angle: its label's box turned about the record's centre. */
+export function coverArea(cover: Cover, c: { x: number; y: number }, ratio: number, w: number, h: number): Area {
+  const { left, top, width, height } = cover.label;
+  const reach = Math.hypot(left + width / 2 - c.x, top + height / 2 - c.y) + Math.max(width, height) / 2;
+  // A pixel to spare for the clip's edge.
+  return {
+    x0: Math.max(0, Math.floor((c.x - reach) * ratio) - 1), y0: Math.max(0, Math.floor((c.y - reach) * ratio) - 1),
+    x1: Math.min(w, Math.ceil((c.x + reach) * ratio) + 1), y1: Math.min(h, Math.ceil((c.y + reach) * ratio) + 1),
+  };
+}
+
 /**
  * The 48 pictures of one record at one size, made one at a time between the page's own frames; `ready` once
  * all are. `dispose` drops them (a new size or cover makes a new set).
  */
 export class StepPictures {
   readonly pictures: (HTMLCanvasElement | null)[] = Array.from({ length: SPIN_STEPS }, () => null);
+  /** What differs between step k - 1 and step k (device pixels), once known; null draws every step whole. */
+  changes: (Area | null)[] | null = null;
   /** The picture of what lies under the record, once made. */
   under: CanvasImageSource | null = null;
   ready = false;
   private disposed = false;
+  /** The step a canvas was last drawn with. */
+  private held: { canvas: HTMLCanvasElement; step: number } | null = null;
 
   constructor(private readonly source: StepSource, private readonly load: PictureLoader = loadPicture,
     private readonly pause: (cb: () => void) => void = (cb) => { setTimeout(cb, 0); }) {}
@@ -214,6 +230,10 @@ export class StepPictures {
       if (under) this.under = await this.load(`data:image/svg+xml;charset=utf-8,${encodeURIComponent(under.svg)}`);
       const base = await this.picture(BASE_LAYER);
       const hole = await this.picture(HOLE_LAYER);
+      // The base and the hole are the same at every step: a step differs from the last where the glare does, and
+      // where the cover turns.
+      const label = coverArea(cover, centre, ratio, w, h);
+      const glares = new GlareChanges(w, h, glare !== "none");
       for (let k = 0; k < SPIN_STEPS; k += 1) {
         if (this.disposed) return false;
         const angle = (360 * k) / SPIN_STEPS;
@@ -229,10 +249,13 @@ export class StepPictures {
         drawCover(ctx, cover, centre, angle, ratio);
         ctx.drawImage(hole, 0, 0, w, h);
         if (shine) ctx.drawImage(shine, 0, 0, w, h);
+        glares.add(shine);
         this.pictures[k] = canvas;
         // One picture at a time: the page's own frames go on meanwhile.
         await new Promise<void>((resolve) => this.pause(resolve));
       }
+      const changes = glares.done();
+      this.changes = changes && changes.map((c) => unite(c, label));
     } catch {
       return false;
     }
@@ -245,9 +268,21 @@ export class StepPictures {
     const picture = this.ready ? this.pictures[k] : null;
     const ctx = picture ? canvas.getContext("2d") : null;
     if (!picture || !ctx) return false;
+    const last = this.held?.canvas === canvas ? this.held.step : null;
+    this.held = { canvas, step: k };
     if (canvas.width !== picture.width || canvas.height !== picture.height) {
       canvas.width = picture.width;
       canvas.height = picture.height;
+    } else if (last !== null && this.changes) {
+      // The canvas holds the last step: only what differs is drawn again (and repainted).
+      const area = changedBetween(this.changes, last, k);
+      if (area) {
+        const { x0, y0 } = area;
+        const [aw, ah] = [area.x1 - x0, area.y1 - y0];
+        ctx.clearRect(x0, y0, aw, ah);
+        ctx.drawImage(picture, x0, y0, aw, ah, x0, y0, aw, ah);
+      }
+      return true;
     } else {
       ctx.clearRect(0, 0, canvas.width, canvas.height);
     }
@@ -270,6 +305,55 @@ export class StepPictures {
     this.disposed = true;
     this.ready = false;
     this.under = null;
+    this.held = null;
     this.pictures.fill(null);
+  }
+}
+
+/**
+ * The glare of each step read back as it is made, and where each differs from the one before; none at all when the
+ * engine will not read a picture back (null: every step is drawn whole).
+ */
+class GlareChanges {
+  private readonly changes: (Area | null)[] = [];
+  private first: Uint8ClampedArray | null = null;
+  private last: Uint8ClampedArray | null = null;
+  private failed = false;
+  private readonly scratch: CanvasRenderingContext2D | null;
+
+  constructor(private readonly w: number, private readonly h: number, glaring: boolean) {
+    const canvas = glaring ? document.createElement("canvas") : null;
+    if (canvas) {
+      canvas.width = w;
+      canvas.height = h;
+    }
+    this.scratch = canvas?.getContext("2d", { willReadFrequently: true }) ?? null;
+    if (glaring && !this.scratch) this.failed = true;
+  }
+
+  add(shine: CanvasImageSource | null): void {
+    if (this.failed) return;
+    const { scratch, w, h } = this;
+    if (!scratch || !shine) {
+      this.changes.push(null);
+      return;
+    }
+    try {
+      scratch.clearRect(0, 0, w, h);
+      scratch.drawImage(shine, 0, 0, w, h);
+      const now = scratch.getImageData(0, 0, w, h).data;
+      this.changes.push(this.last ? changedArea(this.last, now, w, h) : null);
+      this.first ??= now;
+      this.last = now;
+    } catch {
+      this.failed = true;
+    }
+  }
+
+  /** Each step's change from the one before, round the turn. */
+  done(): (Area | null)[] | null {
+    if (this.failed || this.changes.length !== SPIN_STEPS) return null;
+    if (this.first && this.last) this.changes[0] = changedArea(this.last, this.first, this.w, this.h);
+    return this.changes;
   }
 }
