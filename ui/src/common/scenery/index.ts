@@ -6,4 +6,5 @@ export {
   type PictureLoader, type StillBackgroundHandle, type StillBackgroundOptions,
 } from "./stillBackground";
 export { STILL_BOXES_ATTRIBUTE, boxesPicture, shadowReach, stillBoxes, type StillBox, type StillBoxesHandle } from "./stillBoxes";
+export { COVERED_ATTRIBUTE, coveredParts, coversUnder, holdCovered } from "./covered";
 export { coverWall, holdWallHoles, underCover, wallClip, type Box } from "./wallHoles";

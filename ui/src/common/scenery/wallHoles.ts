@@ -91,6 +91,30 @@ export function wallClip(holes: readonly Box[]): string {
 }
 
 /**
+ * Whether an animation among `animations` moves `el` or something around it (its pseudo-elements aside): while
+ * one runs or is held, what lies under `el` shows. `then` runs again once each has ended.
+ */
+export function movingAround(el: Element, animations: readonly Animation[], then: () => void): boolean {
+  const moving = animations.filter((a) => {
+    const effect = a.effect as KeyframeEffect | null;
+    return (a.playState === "running" || a.playState === "paused") && !effect?.pseudoElement && !!effect?.target
+      && effect.target.contains(el);
+  });
+  for (const a of moving) a.finished.then(then, then);
+  return moving.length > 0;
+}
+
+/** Runs `schedule` on window resizes and on `events` caught anywhere under `target`; the answer stops. */
+export function followLayout(target: EventTarget, events: readonly string[], schedule: () => void): () => void {
+  window.addEventListener("resize", schedule);
+  for (const e of events) target.addEventListener(e, schedule, { capture: true, passive: true });
+  return () => {
+    window.removeEventListener("resize", schedule);
+    for (const e of events) target.removeEventListener(e, schedule, { capture: true });
+  };
+}
+
+/**
  * Keeps `wall` clipped clear of every cover, following their sizes and places (scrolls, resizes, layout above
  * them). The answer stops and unclips it.
  */
@@ -113,15 +137,7 @@ export function holdWallHoles(wall: HTMLElement): () => void {
     const animations = document.getAnimations?.() ?? [];
     for (const { el } of covers) {
       // A room fading or sliding in (a page change) shows what lies under it: its opening waits for the end.
-      const moving = animations.filter((a) => {
-        const effect = a.effect as KeyframeEffect | null;
-        return (a.playState === "running" || a.playState === "paused") && !effect?.pseudoElement && !!effect?.target
-          && effect.target.contains(el);
-      });
-      if (moving.length) {
-        for (const a of moving) a.finished.then(schedule, schedule);
-        continue;
-      }
+      if (movingAround(el, animations, schedule)) continue;
       const b = shownBox(el);
       const hole = opening({ left: b.left - corner.left, top: b.top - corner.top, right: b.right - corner.left,
         bottom: b.bottom - corner.top }, ratio);
@@ -143,16 +159,13 @@ export function holdWallHoles(wall: HTMLElement): () => void {
     schedule();
   };
   watchers.add(watch);
-  const events = ["scroll", "animationstart", "transitionstart"] as const;
-  window.addEventListener("resize", schedule);
-  for (const e of events) document.addEventListener(e, schedule, { capture: true, passive: true });
+  const unfollow = followLayout(document, ["scroll", "animationstart", "transitionstart"], schedule);
   watch();
   return () => {
     stopped = true;
     watchers.delete(watch);
     sizes?.disconnect();
-    window.removeEventListener("resize", schedule);
-    for (const e of events) document.removeEventListener(e, schedule, { capture: true });
+    unfollow();
     if (raf) cancelAnimationFrame(raf);
     show("none");
   };

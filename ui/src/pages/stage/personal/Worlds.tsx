@@ -3,7 +3,7 @@
 import { useEffect, useMemo, useRef, useState, type CSSProperties, type ReactNode } from "react";
 import { controller, cssUrl, sameFields, useControllerValue } from "../../../common/controller";
 import type { ControllerState } from "../../../common/controller/types";
-import { coverWall } from "../../../common/scenery";
+import { coverWall, holdCovered } from "../../../common/scenery";
 import {
   ANCHORS, MOODS, PAPERS, PINS, QUESTIONS, SECTION_TITLES, SIZE_CSS, useMusicCard, usePaperStyle, useProfilePage, useSections,
   type MusicCard, type PaperStyle, type ProfilePage, type SectionId, type Sections,
@@ -42,6 +42,15 @@ const samePlayback = (a: Playback, b: Playback) =>
   a.playing === b.playing && sameOrBoth(a.song, b.song) && sameOrBoth(a.source, b.source);
 
 function Weave({ picture, profile, pin }: { picture: string | null; profile: ProfilePage; pin: number }) {
+  const weave = useRef<HTMLDivElement>(null);
+  // The glyphs under the opaque sections never show: hidden, a meter frame or a stamp step inside a section
+  // finds none of them to paint. A glyph's ink may spill past its box by about its size.
+  useEffect(() => {
+    const el = weave.current;
+    const page = el?.parentElement;
+    if (!el || !page) return undefined;
+    return holdCovered(el, () => [...page.querySelectorAll<HTMLElement>(".club-card")], parseFloat(getComputedStyle(el).fontSize) || 0);
+  }, [picture]);
   if (picture) {
     const style: CSSProperties = {
       backgroundImage: cssUrl(picture), backgroundSize: SIZE_CSS[profile.size], backgroundPosition: ANCHORS[profile.anchor],
@@ -50,7 +59,7 @@ function Weave({ picture, profile, pin }: { picture: string | null; profile: Pro
     return <div className="club-weave" data-picture="" style={style} aria-hidden="true" />;
   }
   return (
-    <div className="club-weave" aria-hidden="true">
+    <div ref={weave} className="club-weave" aria-hidden="true">
       {/* The glyphs are drawn by the style sheet: decoration, never read or contrast-checked as text. */}
       {Array.from({ length: 80 }, (_, i) => <span key={i} data-glyph={i % 2 ? "·✧·" : PINS[pin]} />)}
     </div>
