@@ -1,6 +1,7 @@
 // Still scenery: pictures painted once and shown under moving content.
 export { StillBackground } from "./StillBackground";
 export { StillBoxes } from "./StillBoxes";
+export { OWN_BACKGROUND_ATTRIBUTE, keepOwnBackground, ownBackground, type OwnBackgroundOptions } from "./ownBackground";
 export {
   STILL_ATTRIBUTE, backgroundPicture, deviceRatio, escapeXml, htmlPicture, layersOf, loadPicture, onScaleChange, overlayOf, paintPicture, stillBackground, type Layers, type Overlay,
   type PictureLoader, type StillBackgroundHandle, type StillBackgroundOptions,

@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { backgroundPicture, STILL_ATTRIBUTE, stillBackground, type Layers, type Overlay } from "./stillBackground";
+import { stubDisplay } from "./testing";
 
 describe("backgroundPicture", () => {
   it.each<[string, Layers, number, number]>([
@@ -79,12 +80,7 @@ describe("stillBackground", () => {
     document.body.append(host);
     vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockReturnValue(
       { drawImage: (...args: unknown[]) => drawn.push(args) } as unknown as CanvasRenderingContext2D);
-    vi.stubGlobal("ResizeObserver", class {
-      constructor(callback: () => void) { resize = callback; }
-      observe() {}
-      disconnect() {}
-    });
-    vi.stubGlobal("devicePixelRatio", 2);
+    resize = stubDisplay();
   });
   afterEach(() => {
     host.remove();

@@ -6,6 +6,7 @@ import { controller, useController } from "../../../common/controller";
 import { betweenMeterFrames, playBetweenMeterFrames } from "../../../common/meters/between";
 import { useMotionAllowed } from "../../../common/motion";
 import { BeatDetector } from "../../../common/reaction";
+import { keepOwnBackground } from "../../../common/scenery";
 import { useStoredState } from "../../../common/storage";
 import { useFinish } from "../../../common/theme";
 import type { RoomProps } from "../props";
@@ -85,6 +86,8 @@ export function Tidepool(props: RoomProps) {
   const popper = useRef<HTMLSpanElement>(null);
   const live = state.playing && !suspended;
   const face = useBeatKaomoji(live && finish.fx && motion, finish.amount, shell, popper, store);
+  // The room's gradient lies under every meter frame, shore tick and popper step: pictured once per size.
+  useEffect(() => (shell.current ? keepOwnBackground(shell.current) : undefined), []);
   return (
     <div ref={shell} className="tide-shell" data-place={place} data-sea={fullscreen ? "true" : "false"} data-live={live ? "true" : "false"}
       data-concert={visible ? "true" : "false"} data-motion={motion && !suspended ? "true" : "false"}>
