@@ -1,7 +1,7 @@
 // Every skin's theme meters side by side on simulated audio, for looking at in a browser.
 // ?skins=aero,orbital narrows the skins; &large makes them bigger; &small adds a 60 px high copy.
 // &still=WxH paints each meter once from fixed levels at that size (for comparing pictures); &light=0..1 sets the lagoon's light.
-// ?replay paints the meters that lay only what changed (aero, Record halo, Terminal spectrum, Star pulse,
+// ?replay paints the meters that lay only what changed (aero, Album wave, Record halo, Terminal spectrum, Star pulse,
 // Chromatic sweep, the VU meters, the myspace meters) frame after frame, through the user's
 // play, on one canvas and each frame afresh on another; window.__replay then holds the frames whose pictures differ.
 import { useEffect, useRef, useState } from "react";
@@ -173,6 +173,7 @@ function Replay() {
     const start = () => {
       if (!plays.every((p) => p.school.ready)) { setTimeout(start, 100); return; }
       for (const variant of [0, 1, 2]) run("aero", variant, 760, plays[variant]);
+      run("modern", 0, 200, null);
       run("modern", 2, 200, null);
       run("ascii", 1, 200, null);
       run("ascii", 2, 200, null);

@@ -53,6 +53,41 @@ const MODERN_BACKDROP: Backdrop = {
   },
 };
 
+/** Half-heights of this frame's "Album wave" bars and the rows they and their caps reach, worked out once a frame. */
+const waveHalves = new Float32Array(128);
+let waveOf: { t: MeterTools; rows: Rows } | null = null;
+
+function waveRows(t: MeterTools): Rows {
+  if (waveOf?.t === t) return waveOf.rows;
+  const n = albumColumns(t.w);
+  let reach = 0;
+  t.columns(n, (c) => {
+    const p = (c.i + 0.5) / n;
+    waveHalves[c.i] = albumHalf(t.h, p, c.peak, t.signal(p));
+    reach = Math.max(reach, waveHalves[c.i]);
+  });
+  // Caps stand on the bars' tops; the centre line lies inside.
+  const cap = (t.w / n) * 0.61 / 2;
+  const rows = { top: t.cy - reach - cap - 1, bottom: t.cy + Math.max(reach, t.pen) + 1 };
+  waveOf = { t, rows };
+  return rows;
+}
+
+/** Where the last "Album wave" frame on each canvas drew over its backdrop. */
+const waved = new WeakMap<object, Rows>();
+
+/** "Album wave" lays its backdrop again only over the rows its last frame or this one draws on. */
+const waveBackdrop = (main: MeterContext): Backdrop => ({
+  ...MODERN_BACKDROP,
+  key: "modern:wave",
+  areas: (_key, held, t) => {
+    const now = waveRows(t);
+    const was = waved.get(main);
+    waved.set(main, now);
+    return held && was ? [{ top: Math.min(was.top, now.top), bottom: Math.max(was.bottom, now.bottom) }] : null;
+  },
+});
+
 /** Where "Record halo" draws: around the centre, out to the tips of the longest spokes. */
 const haloBox = (w: number, h: number): Required<Rows> => {
   const s = Math.min(w, h);
@@ -80,15 +115,34 @@ function modern(t: MeterTools, variant: number, pulse: number) {
   const key = `${a}${b}${d}`;
   if (variant === 0) {
     const n = albumColumns(w);
-    const half = (c: Column) => albumHalf(h, (c.i + 0.5) / n, c.peak, t.signal((c.i + 0.5) / n));
-    masked(ctx, w, h, "bars", key, across, (m, paint) => {
-      m.fillStyle = paint;
+    const rows = waveRows(t);
+    const half = (c: Column) => waveHalves[c.i];
+    // The bars' mask is laid and copied only over their rows: the gradient is laid solid there and the copy
+    // takes its 53 %.
+    const bars = (m: MeterContext) => {
+      m.fillStyle = "#ffffff";
       t.columns(n, (c) => {
         const bw = c.w * 0.61;
         const hh = half(c);
         m.fillRect(c.x - bw / 2, t.cy - hh, bw, hh * 2);
       });
-    });
+    };
+    const solid = (c: MeterContext) => {
+      const g = c.createLinearGradient(0, 0, w, 0);
+      g.addColorStop(0, b);
+      g.addColorStop(0.5, a);
+      g.addColorStop(1, d);
+      c.fillStyle = g;
+      c.fillRect(0, 0, w, h);
+    };
+    if (!stencil(ctx, w, h, "wave", key, solid, bars, rows, 0.53)) {
+      ctx.fillStyle = across(ctx);
+      t.columns(n, (c) => {
+        const bw = c.w * 0.61;
+        const hh = half(c);
+        ctx.fillRect(c.x - bw / 2, t.cy - hh, bw, hh * 2);
+      });
+    }
     // One path for all caps: a fill per cap costs more than the rows they share.
     ctx.beginPath();
     t.columns(n, (c) => {
@@ -356,7 +410,8 @@ function y2k(t: MeterTools, variant: number, phase: number, amber: boolean) {
 /** Draws one frame of a "modern" or "y2k" meter in CSS pixels. */
 export const paintCompact: Painter = (ctx, w, h, skin, variant, levels, waveform, phase, pulse, ink) => {
   const amber = ink?.[0] === "#ffcc51";
-  const under = skin === "y2k" ? y2kBackdrop(ctx, variant, amber) : variant === 2 ? haloBackdrop(w, h) : MODERN_BACKDROP;
+  const under = skin === "y2k" ? y2kBackdrop(ctx, variant, amber)
+    : variant === 2 ? haloBackdrop(w, h) : variant === 0 ? waveBackdrop(ctx) : MODERN_BACKDROP;
   const t = meterFrame(ctx, w, h, skin, levels, waveform, ink, under);
   if (skin === "y2k") y2k(t, variant, phase, amber);
   else modern(t, variant, pulse);
