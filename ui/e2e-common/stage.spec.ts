@@ -27,8 +27,8 @@ const LOOKS: [string, string, number][] = [
   ["room=retro", ".look-room .mc-tape", 1],
   ["room=retro&index=1", ".look-room .amp-stack", 1],
   ["room=y2k", ".look-room .mc-portable", 3],
-  // The biosphere's still sea or sky, and the meter.
-  ["room=aero", ".look-room .biosphere[data-still-background]", 2],
+  // The biosphere's still sea (with the scope and its case) or sky, and the meter.
+  ["room=aero", ".look-room .biosphere[data-still-boxes]", 2],
   ["room=orbital", ".look-room .biosphere[data-still-background]", 2],
   // The studio's still gradients, the record's two and the meter.
   ["room=risograph", ".look-room .listening-studio", 4],

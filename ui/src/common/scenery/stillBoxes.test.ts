@@ -84,6 +84,24 @@ describe("stillBoxes", () => {
     expect(shown()).toEqual([false, false]);
   });
 
+  it("pictures a host that clips its overflow square, as its clip rounds the picture, and its boxes as they are", () => {
+    for (const el of [host, part]) el.style.borderTopLeftRadius = "12px";
+    // A border is pictured with its box: the engine paints a rounded background differently under one.
+    Object.assign(part.style, { borderTopWidth: "1px", borderTopStyle: "solid", borderTopColor: "red" });
+    const picturedRadii = () => {
+      const svg = decodeURIComponent(loads[loads.length - 1].url);
+      return [...svg.matchAll(/<div style="([^"]*)"/g)].map((m) => /border-top-left-radius:12px/.test(m[1]));
+    };
+    const still = stillBoxes(host, canvas, [part], { load });
+    still.refresh();
+    expect(picturedRadii()).toEqual([true, true]);
+    expect(decodeURIComponent(loads[0].url)).toContain("border-top-width:1px;border-top-style:solid;border-top-color:rgb(255, 0, 0)");
+    host.style.overflowX = "hidden";
+    still.refresh();
+    expect(picturedRadii()).toEqual([false, true]);
+    still.dispose();
+  });
+
   it("paints live while held and pictures again once released", async () => {
     const still = stillBoxes(host, canvas, [part], { load });
     still.refresh();

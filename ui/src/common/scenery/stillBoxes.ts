@@ -7,13 +7,15 @@
 // with each box at its own fraction of a pixel.
 import { LAYER_PROPERTIES, deviceRatio, escapeXml, htmlPicture, loadPicture, paintPicture, type PictureLoader } from "./stillBackground";
 
-/** Set on the host and each pictured box while the picture shows: their backgrounds and shadows are then off. */
+/** Set on the host and each pictured box while the picture shows: their backgrounds, shadows and borders are then off. */
 export const STILL_BOXES_ATTRIBUTE = "data-still-boxes";
 
-/** What a box paints under its content, copied from its computed style. */
+/** What a box paints under its content, copied from its computed style: its border too, painted with its
+ * background as one (round a rounded corner the engine keeps the background from bleeding past the border). */
 const BOX_PROPERTIES = [
   ...LAYER_PROPERTIES, "box-shadow", "border-top-left-radius", "border-top-right-radius", "border-bottom-right-radius",
   "border-bottom-left-radius",
+  ...["top", "right", "bottom", "left"].flatMap((side) => ["width", "style", "color"].map((p) => `border-${side}-${p}`)),
 ] as const;
 
 export interface StillBox {
@@ -23,6 +25,8 @@ export interface StillBox {
   width: number;
   height: number;
   style: CSSStyleDeclaration;
+  /** Pictured without its rounded corners (a host's own clip rounds the picture). */
+  square?: boolean;
 }
 
 /** How far outer shadows reach past a box: offset, blur and spread of the farthest. */
@@ -43,7 +47,8 @@ export function boxesPicture(boxes: readonly StillBox[], w: number, h: number): 
   const inner = boxes.map((b) => {
     const style = ["position:absolute", "margin:0", "padding:0", "border:0", "box-sizing:border-box",
       `left:${b.left}px`, `top:${b.top}px`, `width:${b.width}px`, `height:${b.height}px`,
-      ...BOX_PROPERTIES.map((p) => `${p}:${b.style.getPropertyValue(p)}`).filter((d) => !d.endsWith(":"))];
+      ...BOX_PROPERTIES.filter((p) => !(b.square && p.endsWith("-radius")))
+        .map((p) => `${p}:${b.style.getPropertyValue(p)}`).filter((d) => !d.endsWith(":"))];
     return `<div style="${escapeXml(style.join(";"))}"></div>`;
   });
   return htmlPicture(w, h, `position:relative;margin:0;width:${w}px;height:${h}px`, inner.join(""));
@@ -109,7 +114,11 @@ export function stillBoxes(host: HTMLElement, canvas: HTMLCanvasElement, parts: 
     const top = Math.floor(corner.top) - margin;
     const w = Math.ceil(Math.max(...rects.map((r) => r.right))) + margin - left;
     const h = Math.ceil(Math.max(...rects.map((r) => r.bottom))) + margin - top;
-    const boxes = rects.map((r, i) => ({ left: r.left - left, top: r.top - top, width: r.width, height: r.height, style: styles[i] }));
+    // A host clipping what overflows it rounds the picture, a child, with that clip: rounded again, its
+    // antialiased rim would be laid twice.
+    const clips = [styles[0].overflowX, styles[0].overflowY].some((v) => v && v !== "visible");
+    const boxes = rects.map((r, i) => ({ left: r.left - left, top: r.top - top, width: r.width, height: r.height, style: styles[i],
+      square: i === 0 && clips }));
     const svg = boxesPicture(boxes, w, h);
     const ratio = deviceRatio();
     const key = `${svg} ${ratio}`;
