@@ -73,19 +73,21 @@ function waveRows(t: MeterTools): Rows {
   return rows;
 }
 
-/** Where the last "Album wave" frame on each canvas drew over its backdrop. */
-const waved = new WeakMap<object, Rows>();
+/** Where the last frame on each canvas drew over its backdrop, for the meters that lay it again only there. */
+const drawnRows = new WeakMap<object, Rows>();
+
+/** The rows to lay the backdrop again over: those the last frame (under the same backdrop) or this one draws on. */
+function againOver(main: object, now: Rows, held: boolean): Rows[] | null {
+  const was = drawnRows.get(main);
+  drawnRows.set(main, now);
+  return held && was ? [{ top: Math.min(was.top, now.top), bottom: Math.max(was.bottom, now.bottom) }] : null;
+}
 
 /** "Album wave" lays its backdrop again only over the rows its last frame or this one draws on. */
 const waveBackdrop = (main: MeterContext): Backdrop => ({
   ...MODERN_BACKDROP,
   key: "modern:wave",
-  areas: (_key, held, t) => {
-    const now = waveRows(t);
-    const was = waved.get(main);
-    waved.set(main, now);
-    return held && was ? [{ top: Math.min(was.top, now.top), bottom: Math.max(was.bottom, now.bottom) }] : null;
-  },
+  areas: (_key, held, t) => againOver(main, waveRows(t), held),
 });
 
 /** Where "Record halo" draws: around the centre, out to the tips of the longest spokes. */
@@ -256,14 +258,20 @@ function gloss(c: MeterContext, w: number, h: number) {
   c.globalAlpha = 1;
 }
 
-/** Where the last "Chromatic sweep" frame on each canvas drew over its backdrop. */
-const swept = new WeakMap<object, Rows>();
+/** Rows a "Liquid crystal" frame lights: from above its highest peak mark down past its lowest segments. */
+function crystalRows(t: MeterTools): Rows {
+  const seg = (t.h * 0.8) / 10;
+  let top = t.h * 0.9;
+  t.columns(26, (c) => { top = Math.min(top, t.h * 0.9 - 9 * c.peak * seg); });
+  // A lit segment reaches at most 0.38 of a segment above its column's mark.
+  return { top: top - seg / 2 - t.pen - 1, bottom: t.h * 0.9 + t.pen + 1 };
+}
 
 /**
  * The "y2k" backdrops: a glassy wash, and for "Chromatic sweep" a dark one under a faint grid. The sweep's
  * gloss lies over everything, so it is laid once with the backdrop and its ribbon's picture (a white veil over
- * what is drawn equals the veil over what lies under it and over what is drawn on it), and each frame lays the
- * backdrop again only where the last frame or this one draws: WebKit shows again only those rows.
+ * what is drawn equals the veil over what lies under it and over what is drawn on it). "Liquid crystal" and the
+ * sweep lay the backdrop again only where the last frame or this one draws: WebKit shows again only those rows.
  */
 const y2kBackdrop = (main: MeterContext, variant: number, amber: boolean): Backdrop => ({
   key: `y2k:${variant}:${amber}`,
@@ -281,12 +289,8 @@ const y2kBackdrop = (main: MeterContext, variant: number, amber: boolean): Backd
     // Drawn straight onto the canvas, the frame lays the gloss last.
     if (t.ctx !== main) gloss(t.ctx, w, h);
   },
-  areas: variant === 2 ? (_key, held, t) => {
-    const now = sweepPoints(t);
-    const was = swept.get(main);
-    swept.set(main, now);
-    return held && was ? [{ top: Math.min(was.top, now.top), bottom: Math.max(was.bottom, now.bottom) }] : null;
-  } : undefined,
+  areas: variant === 2 ? (_key, held, t) => againOver(main, sweepPoints(t), held)
+    : variant === 0 ? (_key, held, t) => againOver(main, crystalRows(t), held) : undefined,
 });
 
 /** Rows of the ribbon and of the trace, worked out once a frame. */
