@@ -116,12 +116,13 @@ export const CONSOLE_SCOPE_SHADOW = { dy: 10, blur: 24, alpha: 0.18, rgb: [43, 3
 /**
  * The biosphere room's scope (its skin's panel shadow, corner radius 12): aero's sea and orbital's night sky. The
  * scope is 180 px high, and a nine-slice border image shrinks when two of its slices (each 2 reach + radius) do
- * not fit beside the box: the night sky's shadow stops 78 px past the box, where it is below 2 of 255. The sea's
- * also draws the panel's inset 0 1px 0 rgb(255 255 255 / 0.9) highlight.
+ * not fit beside the box: the night sky's shadow stops 78 px past the box, where it is below 2 of 255. Each also
+ * draws the panel's inset 0 1px 0 highlight, rgb(255 255 255 / 0.9) on the sea and / 0.05 in the sky.
  */
 export const SEA_SCOPE_SHADOW = { dy: 12, blur: 30, alpha: 0.22, rgb: [0, 101, 155], radius: 12, reach: 58,
   highlight: { dy: 1, rgb: [0xff, 0xff, 0xff], alpha: 0.9 } };
-export const SKY_SCOPE_SHADOW = { dy: 20, blur: 50, alpha: 0.6, radius: 12, reach: 78 };
+export const SKY_SCOPE_SHADOW = { dy: 20, blur: 50, alpha: 0.6, radius: 12, reach: 78,
+  highlight: { dy: 1, rgb: [0xff, 0xff, 0xff], alpha: 0.05 } };
 
 /**
  * The first-run card's shadow (0 18px 48px rgba(0, 0, 0, 0.45), corner radius 12): the card sits over rooms' live

@@ -105,9 +105,11 @@ describe.each([
 });
 
 describe.each([
-  ["the record console's scope", CONSOLE_SCOPE_SHADOW, [0xff, 0xfa, 0xe9, 255]],
-  ["the sea room's scope", SEA_SCOPE_SHADOW, [0xff, 0xff, 0xff, 230]],
-])("%s picture", (_, shadow, lit) => {
+  ["the record console's scope", CONSOLE_SCOPE_SHADOW, [0xff, 0xfa, 0xe9, 255], true],
+  ["the sea room's scope", SEA_SCOPE_SHADOW, [0xff, 0xff, 0xff, 230], true],
+  // Its soft shadow is too dark round the corners to read the faint highlight there.
+  ["the night sky's scope", SKY_SCOPE_SHADOW, [0xff, 0xff, 0xff, 13], false],
+])("%s picture", (_, shadow, lit, corner) => {
   // The inset 0 1px 0 highlight drawn into the picture: along the box's top edge and round its upper corners, under
   // the soft shadow, and nothing more inside the box.
   const { side, rgba } = shadowPixels(shadow);
@@ -120,6 +122,7 @@ describe.each([
     expect(px(mid, top)).toEqual(lit);
     expect(px(mid, top + 1)[3]).toBe(0);
     expect(px(mid, mid)[3]).toBe(0);
+    if (!corner) return;
     // Round the corner the highlight follows the curve down, thinning out.
     // (under the soft shadow's few percent there)
     expect(px(reach, top + 8)[0]).toBeGreaterThan(lit[0] - 20);
@@ -131,7 +134,7 @@ describe.each([
   it("keeps the soft shadow as it was outside the box", () => {
     const { alpha } = shadowAlpha(shadow);
     for (const [x, y] of [[mid, top - 1], [mid, 3], [2, mid], [mid, side - 3]]) {
-      expect(px(x, y)).toEqual([...(shadow.rgb ?? []), alpha[y * side + x]]);
+      expect(px(x, y)).toEqual([...(shadow.rgb ?? [0, 0, 0]), alpha[y * side + x]]);
     }
   });
 });

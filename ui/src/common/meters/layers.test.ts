@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { backdrop, cutFrameCorners, masked, roundCorners, stencil } from "./layers";
+import { backdrop, cutFrameCorners, drawnOverCorners, masked, roundCorners, stencil } from "./layers";
 import { recordingContext, type MeterContext } from "./tools";
 
 type Recorded = ReturnType<typeof recordingContext> & { canvas?: HTMLCanvasElement; globalCompositeOperation: string };
@@ -185,5 +185,20 @@ describe("meter layers", () => {
     parts = null;
     frame();
     expect(cuts()).toHaveLength(0);
+  });
+
+  it("a frame drawn whole without a backdrop (the orbital sky) has all four corners cut, once, where it rounds them", () => {
+    const cuts = () => main.calls.filter((c) => c[0] === "arc").map((c) => [c[1], c[2]]);
+    drawnOverCorners(main);
+    cutFrameCorners(main, 100, 50);
+    expect(cuts()).toHaveLength(0);
+    roundCorners(main.canvas!, 8);
+    drawnOverCorners(main);
+    cutFrameCorners(main, 100, 50);
+    expect(cuts()).toEqual([[8, 8], [92, 8], [92, 42], [8, 42]]);
+    main.calls.length = 0;
+    cutFrameCorners(main, 100, 50);
+    expect(cuts()).toHaveLength(0);
+    roundCorners(main.canvas!, 0);
   });
 });

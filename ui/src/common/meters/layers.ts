@@ -248,6 +248,12 @@ export function cutFrameCorners(ctx: MeterContext, w: number, h: number): void {
   });
 }
 
+/** A frame drawn whole without a backdrop, over the corners too: cutFrameCorners cuts all four. */
+export function drawnOverCorners(ctx: MeterContext): void {
+  const canvas = canvasOf(ctx as LayerContext);
+  if (canvas && (corners.get(canvas) ?? 0) > 0) uncut.set(canvas, null);
+}
+
 /** The canvas's corners: where each lies and where its quarter circle starts. */
 const CORNERS = [[0, 0, Math.PI], [1, 0, -Math.PI / 2], [1, 1, 0], [0, 1, Math.PI / 2]] as const;
 const cornerBox = ([x, y]: readonly number[], w: number, h: number, r: number): Required<Rows> =>

@@ -1,6 +1,7 @@
 // Drawing the orbital sky: trails, linked stars and the relay light, stars,
 // planets with procedural banded surfaces on lit spheres, rings, moons,
 // dust and comets.
+import { drawnOverCorners } from "../../layers";
 import type { MeterContext, MeterTools } from "../../tools";
 import { isPlanet, type Body } from "./galaxy";
 import type { SkyPlay } from "./sky";
@@ -119,8 +120,10 @@ export function paintSky(t: MeterTools, sky: SkyPlay, phase: number, time: numbe
   const { w, h, s } = t;
   const ctx = t.ctx as SkyContext;
   const [, a, b, d] = t.ink;
-  // No backdrop of its own: in a scene the observatory sky lies behind it, in a room the scope's case.
+  // No backdrop of its own: in a scene the observatory sky lies behind it, in a room the scope's case. Stars,
+  // trails and comets reach the corners: where the canvas rounds its own, they are cut once all is drawn.
   ctx.clearRect(0, 0, w, h);
+  drawnOverCorners(ctx);
   ctx.fillStyle = b;
   for (let i = 0; i < 60; i += 1) {
     const v = Math.sin(i * 91.7) * 1e4;
