@@ -17,4 +17,3 @@ export const CONSOLE_SCOPE_SHADOW: DropShadow;
 export const SEA_SCOPE_SHADOW: DropShadow;
 export const SKY_SCOPE_SHADOW: DropShadow;
 export const CARD_SHADOW: DropShadow;
-export const TOWER_SHADOW: DropShadow;

@@ -129,10 +129,3 @@ export const SKY_SCOPE_SHADOW = { dy: 20, blur: 50, alpha: 0.6, radius: 12, reac
  * meters. Two slices fit beside the welcome card (138 px high) with 57 px of reach, where the shadow is below 2 of 255.
  */
 export const CARD_SHADOW = { dy: 18, blur: 48, alpha: 0.45, radius: 12, reach: 57 };
-
-/**
- * The hi-fi towers' shadow (0 0.8em 1.6em rgb(0 0 0 / 45%), corner radius 0.6em) at 16 px to the em; shown in em, it
- * follows the stack's type size. The cones repaint their squares of the towers at every meter frame, and the blur
- * was redone for each. It is below 2 of 255 by 44 px past its shape.
- */
-export const TOWER_SHADOW = { dy: 12.8, blur: 25.6, alpha: 0.45, radius: 9.6, reach: 44 };

@@ -18,14 +18,15 @@ const LOOKS: [string, string, number][] = [
   ["scene=cyberpunk", ".listening-scene", 1],
   ["scene=anime", ".listening-scene", 1],
   ["scene=retro", ".listening-scene", 1],
-  ["scene=stack", ".listening-scene", 1],
+  ["scene=stack", ".listening-scene", 3],
   ["scene=y2k", ".listening-scene", 3],
   ["scene=risograph", ".listening-scene", 3],
   ["room=ascii", ".look-room > *", 1],
   ["room=cyberpunk", ".look-room > *", 3],
   ["room=anime", ".look-room > *", 1],
   ["room=retro", ".look-room .mc-tape", 1],
-  ["room=retro&index=1", ".look-room .amp-stack", 1],
+  // The towers' still wood and shadows, and the meter.
+  ["room=retro&index=1", ".look-room .amp-stack", 3],
   ["room=y2k", ".look-room .mc-portable", 3],
   // The biosphere's still sea (with the scope and its case) or sky, and the meter.
   ["room=aero", ".look-room .biosphere[data-still-boxes]", 2],

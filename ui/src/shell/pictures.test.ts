@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { isPicture, pictureProblems, pictureReferences } from "../../../tools/pictures/check.mjs";
 import { drawPictures } from "../../../tools/pictures/draw.mjs";
 import { drawStripes, GRILLE_STRIPES, stripeRows } from "../../../tools/pictures/stripes.mjs";
-import { CARD_SHADOW, CONSOLE_SCOPE_SHADOW, COVER_SHADOW, SEA_SCOPE_SHADOW, shadowAlpha, shadowPixels, SKY_SCOPE_SHADOW, slice, TOWER_SHADOW } from "../../../tools/pictures/shadow.mjs";
+import { CARD_SHADOW, CONSOLE_SCOPE_SHADOW, COVER_SHADOW, SEA_SCOPE_SHADOW, shadowAlpha, shadowPixels, SKY_SCOPE_SHADOW, slice } from "../../../tools/pictures/shadow.mjs";
 
 const bytes = (text: string) => new TextEncoder().encode(text);
 const svg = bytes('<?xml version="1.0"?>\n<svg xmlns="http://www.w3.org/2000/svg" width="2" height="2"></svg>\n');
@@ -44,7 +44,7 @@ describe("drawn pictures", () => {
 
   it("draws the mascot and four views of each fish at the sizes the meter expects", () => {
     expect(Object.keys(pictures).sort()).toEqual(
-      ["brand/mibbin.png", "shadow/cover.png", "shadow/console-scope.png", "shadow/sea-scope.png", "shadow/sky-scope.png", "shadow/card.png", "hifi/grille.png", "shadow/hifi-tower.png", ...["fish", "swallow", "veil"].flatMap((k) => ["", "-45", "-70", "-90"].map((s) => `${k}${s}.png`))].sort(),
+      ["brand/mibbin.png", "shadow/cover.png", "shadow/console-scope.png", "shadow/sea-scope.png", "shadow/sky-scope.png", "shadow/card.png", "hifi/grille.png", ...["fish", "swallow", "veil"].flatMap((k) => ["", "-45", "-70", "-90"].map((s) => `${k}${s}.png`))].sort(),
     );
     for (const [key, png] of Object.entries(pictures)) {
       expect(isPicture(key, png), key).toBe(true);
@@ -70,7 +70,6 @@ describe.each([
   ["the sea room's scope", SEA_SCOPE_SHADOW],
   ["the night sky room's scope", SKY_SCOPE_SHADOW],
   ["the first-run card", CARD_SHADOW],
-  ["the hi-fi towers", TOWER_SHADOW],
 ])("drop shadow picture of %s", (_, shadow) => {
   // Shown as a nine-slice border image: the parts between the slices are stretched, so they must not change along
   // the stretch, and nothing may show where the box itself lies.

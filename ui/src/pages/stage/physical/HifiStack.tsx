@@ -5,6 +5,7 @@ import { useState } from "react";
 import { controller, useController } from "../../../common/controller";
 import { safeArtwork } from "../../../common/controller/checks";
 import { ThemeMeter } from "../../../common/meters";
+import { StillBoxes } from "../../../common/scenery";
 import { useStageSetting } from "../../../common/stage";
 import { Artwork } from "../../player/parts";
 import { isBool, type MechanicalProps } from "./hardware";
@@ -20,6 +21,7 @@ const grilleText = (side: "left" | "right", lifted: boolean) => `${side === "lef
 function Tower({ side, lifted }: { side: "left" | "right"; lifted: boolean }) {
   return (
     <div className={`amp-tower amp-${side}`} data-grille={lifted ? "lifted" : "fitted"} aria-hidden="true">
+      <StillBoxes />
       <span className="amp-cone amp-tweeter" />
       <span className="amp-cone amp-middle" />
       <span className="amp-cone amp-woofer" />
