@@ -7,6 +7,7 @@ import {
   asciiArea, catArms, catFace, catLoudness, catSays, focusPoint, heartPixel, ledLit, needleAngle, noteGlyph, paintTheme,
   starFill, terminalGlyph, terminalGrid,
 } from "./painters";
+import { cutFrameCorners, roundCorners } from "./layers";
 import { canvasAt, type Box } from "./testing";
 import { recordingContext } from "./tools";
 
@@ -370,6 +371,28 @@ describe("risograph print", () => {
       expect(writePrint(studio(room, fixed), levels(1), motion)).toBe(false);
       expect(widths()).toEqual(new Array(6).fill("3"));
     });
+});
+
+describe("risograph corners", () => {
+  afterEach(() => { vi.restoreAllMocks(); });
+
+  // The studio's meter rounds its own corners: "Sunset" fills down over them and has them cut once drawn; the
+  // others draw inside them and lay paper already cut.
+  it.each([[0, false], [1, true], [2, false]])("meter %i cuts its drawn frame: %s", (variant, cutsFrame) => {
+    const cuts: boolean[] = [];
+    const main = canvasAt(200, 100, (ctx, own) => ({
+      fill: () => {
+        if ((ctx as { globalCompositeOperation?: string }).globalCompositeOperation === "destination-out") cuts.push(own);
+        ctx.calls.push(["fill"]);
+      },
+      drawImage: (...args: unknown[]) => { ctx.calls.push(["drawImage", ...args]); },
+    }));
+    roundCorners((main as unknown as { canvas: HTMLCanvasElement }).canvas, 12);
+    paintTheme(main, 200, 100, "risograph", variant, levels(0.5), new Array(96).fill(0), 1, 0, null, {});
+    cutFrameCorners(main, 200, 100);
+    expect(cuts.includes(true)).toBe(cutsFrame);
+    expect(cuts.includes(false)).toBe(!cutsFrame);
+  });
 });
 
 describe("anime strike", () => {

@@ -333,6 +333,12 @@ function xp(t: MeterTools) {
   t.trace((f) => h * (0.96 - 0.9 * t.level(f)), d);
 }
 
+/**
+ * The risograph's plain paper, laid as a backdrop so that a canvas that rounds its own corners (the listening
+ * studio's) leaves them clear; "Sunset" fills down to the bottom, over the corners, and has them cut once drawn.
+ */
+const risoPaper = (variant: number): Backdrop => ({ key: "risograph", paint: () => undefined, overCorners: variant === 1 });
+
 function risograph(t: MeterTools, variant: number, phase: number) {
   const { h, ink: [bg, a, b, d] } = t;
   if (variant === 0) {
@@ -376,7 +382,7 @@ export const paintTheme: Painter = (ctx, w, h, skin, variant, levels, waveform, 
   const p = (play ?? {}) as MeterPlay;
   const lagoon = skin === "aero" ? lagoonBackdrop(lagoonOf(play), play instanceof LagoonPlay, w, h, variant, phase, peakOf(levels, 0, 5)) : null;
   const vu = skin === "retro" && variant === 0 ? vuFrame((ctx as { canvas?: object }).canvas, w, h, levels, ink !== null) : null;
-  const under = lagoon ? lagoon.backdrop : vu ? vu.backdrop : skin === "cyberpunk" ? crossSky(p) : undefined;
+  const under = lagoon ? lagoon.backdrop : vu ? vu.backdrop : skin === "cyberpunk" ? crossSky(p) : skin === "risograph" ? risoPaper(variant) : undefined;
   const own = skin === "myspace" ? myspaceFrame((ctx as { canvas?: object }).canvas, w, h, variant, levels, ink ?? BASE_INK.myspace) : null;
   const area = skin === "ascii" ? asciiArea(w, h, variant, levels, pulse, p) : null;
   const clear: ClearAreas | undefined = area ? { key: `ascii:${variant}`, areas: [area] } : undefined;
