@@ -2,7 +2,7 @@
 // ?skins=aero,orbital narrows the skins; &large makes them bigger; &small adds a 60 px high copy.
 // &still=WxH paints each meter once from fixed levels at that size (for comparing pictures); &light=0..1 sets the lagoon's light.
 // ?replay paints the meters that lay only what changed (aero, Album wave, Record halo, Terminal spectrum, Star pulse,
-// Liquid crystal, Chromatic sweep, the VU meters, the myspace meters) frame after frame, through the user's
+// Liquid crystal, Disc changer, Chromatic sweep, the VU meters, the myspace meters) frame after frame, through the user's
 // play, on one canvas and each frame afresh on another; window.__replay then holds the frames whose pictures differ.
 import { useEffect, useRef, useState } from "react";
 import { createRoot } from "react-dom/client";
@@ -178,6 +178,7 @@ function Replay() {
       run("ascii", 1, 200, null);
       run("ascii", 2, 200, null);
       run("y2k", 0, 200, null);
+      run("y2k", 1, 200, null);
       run("y2k", 2, 200, null);
       run("retro", 0, 200, null);
       run("myspace", 0, 200, null);

@@ -270,8 +270,9 @@ function crystalRows(t: MeterTools): Rows {
 /**
  * The "y2k" backdrops: a glassy wash, and for "Chromatic sweep" a dark one under a faint grid. The sweep's
  * gloss lies over everything, so it is laid once with the backdrop and its ribbon's picture (a white veil over
- * what is drawn equals the veil over what lies under it and over what is drawn on it). "Liquid crystal" and the
- * sweep lay the backdrop again only where the last frame or this one draws: WebKit shows again only those rows.
+ * what is drawn equals the veil over what lies under it and over what is drawn on it). Each frame lays the
+ * backdrop again only where the last frame or this one draws (the rows of the crystal and the sweep, the squares
+ * of the discs): WebKit shows again only the box around those.
  */
 const y2kBackdrop = (main: MeterContext, variant: number, amber: boolean): Backdrop => ({
   key: `y2k:${variant}:${amber}`,
@@ -290,8 +291,19 @@ const y2kBackdrop = (main: MeterContext, variant: number, amber: boolean): Backd
     if (t.ctx !== main) gloss(t.ctx, w, h);
   },
   areas: variant === 2 ? (_key, held, t) => againOver(main, sweepPoints(t), held)
-    : variant === 0 ? (_key, held, t) => againOver(main, crystalRows(t), held) : undefined,
+    : variant === 0 ? (_key, held, t) => againOver(main, crystalRows(t), held)
+    : (_key, held, t) => (held ? discSquares(t) : null),
 });
+
+/** The squares "Disc changer" draws in, the same every frame: its discs with their outlines. */
+function discSquares(t: MeterTools): Rows[] {
+  const squares: Rows[] = [];
+  t.columns(3, (c) => {
+    const reach = Math.min(0.43 * t.h, 0.46 * c.w) + t.pen + 1;
+    squares.push({ left: c.x - reach, right: c.x + reach, top: t.cy - reach, bottom: t.cy + reach });
+  });
+  return squares;
+}
 
 /** Rows of the ribbon and of the trace, worked out once a frame. */
 let pointsOf: { t: MeterTools; ribbon: Rows; trace: Rows; all: Rows } | null = null;
