@@ -7,3 +7,4 @@ export { FrameLoop, IDLE_RELEASE_MS, SignalSampler, canvasPixels, idleRelease, p
 export { chooseRenderer, type RendererKind } from "./loop";
 export { READOUT_TEXTS, SceneReadouts, sourceLabel, updateReadouts } from "./readouts";
 export { GpuKeeper } from "./gpu";
+export { drawingContext } from "./painter";

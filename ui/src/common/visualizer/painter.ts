@@ -7,9 +7,20 @@ import { ScenePainterGL } from "./gpuScene";
 import type { RendererKind } from "./loop";
 import { sceneMemo, strokeScene, type SceneFrame } from "./scenePaint";
 import type { PixelSize } from "./webgl";
-import { ShaderPainter } from "./shader";
+import { ShaderPainter, type PixelBox } from "./shader";
 
 export const SCENE_UNAVAILABLE = "Scene renderer unavailable";
+
+// The GL contexts of the shader renderer, by the canvas that shows their drawing.
+const drawing = new WeakMap<HTMLCanvasElement, WebGL2RenderingContext>();
+
+/**
+ * The WebGL2 context whose drawing a visualizer canvas shows: the shader renderer's, which draws off the page,
+ * else the canvas's own (null on the 2D renderer). Diagnostics lose and restore it.
+ */
+export function drawingContext(canvas: HTMLCanvasElement): WebGL2RenderingContext | null {
+  return drawing.get(canvas) ?? (canvas.getContext("webgl2") as WebGL2RenderingContext | null);
+}
 
 export interface Painter {
   readonly gpu: boolean;
@@ -96,6 +107,64 @@ export function createPainter(kind: RendererKind, canvasMode: boolean, canvas: H
     const gl = new ScenePainterGL(canvas);
     return gpuPainter(gl, { scene: (f, glow, w, h, px) => gl.paint(f.segments, f.count, f.colour, glow, w, h, px) });
   }
-  const gl = new ShaderPainter(canvas);
-  return gpuPainter(gl, { classic: (p, px) => gl.paint(p, px) });
+  return shaderPainter(canvas);
+}
+
+/**
+ * The shader renderer draws on a canvas of its own, out of the page, and copies the box it drew into the shown
+ * canvas. Without compositing the page repaints all of a WebGL canvas every frame; a 2D canvas only the part a
+ * frame touched, as the canvas renderer's frames do. The copy is exact (premultiplied pixels drawn over clear ones).
+ */
+function shaderPainter(canvas: HTMLCanvasElement): Painter {
+  const surface = canvas.ownerDocument.createElement("canvas");
+  const gl = new ShaderPainter(surface);
+  const shown = canvas.getContext("2d");
+  if (!shown) {
+    gl.dispose();
+    throw new Error("Canvas unavailable");
+  }
+  // The shown canvas tells the visualizer when the context is lost and back.
+  const forward = (e: Event) => {
+    e.preventDefault();
+    canvas.dispatchEvent(new Event(e.type, { cancelable: true }));
+  };
+  surface.addEventListener("webglcontextlost", forward);
+  surface.addEventListener("webglcontextrestored", forward);
+  drawing.set(canvas, gl.gl);
+  // What the shown canvas holds outside clear pixels (null: anything).
+  let held: PixelBox | null = null;
+  const size = (px: PixelSize) => {
+    if (canvas.width === px.width && canvas.height === px.height) return;
+    canvas.width = px.width;
+    canvas.height = px.height;
+    held = { x: 0, y: 0, w: 0, h: 0 };
+  };
+  return {
+    gpu: true,
+    classic: (p, px) => {
+      size(px);
+      const out = gl.paint(p, px);
+      const d = gl.drawn;
+      const was = held ?? { x: 0, y: 0, w: px.width, h: px.height };
+      if (was.w > 0 && was.h > 0) shown.clearRect(was.x, was.y, was.w, was.h);
+      if (d.w > 0 && d.h > 0) shown.drawImage(surface, d.x, d.y, d.w, d.h, d.x, d.y, d.w, d.h);
+      held = { ...d };
+      return out;
+    },
+    scene: () => undefined,
+    clear: (px) => {
+      size(px);
+      shown.clearRect(0, 0, canvas.width, canvas.height);
+      held = { x: 0, y: 0, w: 0, h: 0 };
+    },
+    drop: () => gl.drop(),
+    rebuild: () => gl.rebuild(),
+    dispose: () => {
+      gl.dispose();
+      if (drawing.get(canvas) === gl.gl) drawing.delete(canvas);
+      surface.removeEventListener("webglcontextlost", forward);
+      surface.removeEventListener("webglcontextrestored", forward);
+      surface.width = surface.height = 0;
+    },
+  };
 }

@@ -2,7 +2,7 @@
 // the audio texture's rows the style reads per paint, one full-canvas pass of
 // the style's own program (compiled when the style is first drawn), and the
 // halo particles as blended point sprites when there are any to draw.
-import { artworkColoursOnly, haloOf, STYLES, tuningOf } from "../presets";
+import { artworkColoursOnly, haloOf, STYLES, tuningOf, type Style } from "../presets";
 import type { PaintInput, PaintResult } from "./canvas";
 import { centreGeometry, haloRing, isCentreStyle, particles, squareCentre, type CentreGeometry } from "./geometry";
 import type { GpuKeeper } from "./gpu";
@@ -126,6 +126,32 @@ export function passArea(a: AreaInput): [number, number, number, number] {
   }
 }
 
+export interface PixelBox { x: number; y: number; w: number; h: number }
+
+/**
+ * The drawing-buffer box holding everything a paint drew: the pass's area (passArea, CSS px) with a pixel to
+ * spare, or the whole buffer for ambient and whenever particles were drawn.
+ */
+export function drawnBox(out: PixelBox, style: Style, area: readonly number[], points: boolean, w: number, h: number,
+  px: PixelSize): PixelBox {
+  let box: [number, number, number, number] = [0, 0, w, h];
+  if (!points && style !== "ambient") {
+    if (style === "stereo-bloom") box = [w / 2 - area[1], h / 2 - area[2], w / 2 + area[1], h / 2 + area[2]];
+    else if (style === "halo" || isCentreStyle(style)) {
+      // The ring's polygon reaches past its outer circle.
+      const r = Math.max(area[1], style === "orbit" ? area[3] : 0) / Math.cos(Math.PI / RING_SIDES);
+      box = [w / 2 - r, h / 2 - r, w / 2 + r, h / 2 + r];
+    } else box = [area[0], area[1], area[2], area[3]];
+  }
+  const x0 = Math.max(0, Math.floor(box[0] * px.ratio) - 1);
+  const y0 = Math.max(0, Math.floor(box[1] * px.ratio) - 1);
+  out.x = x0;
+  out.y = y0;
+  out.w = Math.max(0, Math.min(px.width, Math.ceil(box[2] * px.ratio) + 1) - x0);
+  out.h = Math.max(0, Math.min(px.height, Math.ceil(box[3] * px.ratio) + 1) - y0);
+  return out;
+}
+
 interface StyleProgram {
   program: WebGLProgram;
   u: UniformSetter<(typeof NAMES)[number]>;
@@ -151,6 +177,8 @@ export class ShaderPainter extends GpuPainter<Built> {
   private readonly c2 = new Float32Array(3);
   // The centrepiece's rows, refilled each frame.
   private centre: CentreGeometry | undefined;
+  /** Where the last paint may have drawn (drawing-buffer pixels); the rest of the buffer is clear. */
+  readonly drawn: PixelBox = { x: 0, y: 0, w: 0, h: 0 };
 
   protected build(gl: WebGL2RenderingContext, keeper: GpuKeeper): Built {
     const points = buildProgram(gl, keeper, POINT_VERTEX, POINT_FRAGMENT);
@@ -308,6 +336,7 @@ export class ShaderPainter extends GpuPainter<Built> {
     u.f1("u_pulse", pulse);
     u.i1("u_rainbow", halo.rim === "rainbow" && !p.hollow ? 1 : 0);
     u.i1("u_hollow", hollow ? 1 : 0);
+    drawnBox(this.drawn, preset.style, area, n > 0, w, h, px);
     gl.bindVertexArray(b.vao);
     const pass = areaDraw(style);
     gl.drawArrays(pass.strip ? gl.TRIANGLE_STRIP : gl.TRIANGLES, 0, pass.count);

@@ -7,7 +7,7 @@ import type { Layout } from "../../common/layouts";
 import { BUILT_IN_PRESETS, type Preset } from "../../common/presets";
 import { prefersReducedMotion } from "../../common/motion";
 import type { RenderPolicy } from "../../common/render/policy";
-import { startRecording, Visualizer } from "../../common/visualizer";
+import { drawingContext, startRecording, Visualizer } from "../../common/visualizer";
 import { ClassicScene } from "../player/Scene";
 import { shownTrack } from "../player/track";
 import { useWorkspace } from "../workspace/context";
@@ -110,7 +110,8 @@ export function PlayerDiagnostics({ store = controller }: { store?: ControllerSt
         const canvas = () => root?.querySelector<HTMLCanvasElement>("canvas.visualizer") ?? null;
         const reads = (kind: string, ms: number) => until(() => canvas()?.dataset.renderer === kind, ms);
         if (!(await reads("webgl2", 1500))) return `${preset.style} did not start on WebGL`;
-        const gl = canvas()?.getContext("webgl2") ?? null;
+        const shown = canvas();
+        const gl = shown ? drawingContext(shown) : null;
         const lose = gl?.getExtension("WEBGL_lose_context") ?? null;
         if (!lose) return "Context loss extension unavailable";
         lose.loseContext();
@@ -120,7 +121,8 @@ export function PlayerDiagnostics({ store = controller }: { store?: ControllerSt
         const drawn = startRecording(canvas()!);
         await wait(500);
         if (drawn().length < 2) return `Insufficient draws for ${canvas()?.getAttribute("aria-label") ?? preset.style}`;
-        const again = canvas()?.getContext("webgl2")?.getExtension("WEBGL_lose_context") ?? null;
+        const now = canvas();
+        const again = (now ? drawingContext(now) : null)?.getExtension("WEBGL_lose_context") ?? null;
         again?.loseContext();
         await wait(5600);
         if (!(await reads("canvas2d", 550))) return "Canvas fallback failed";

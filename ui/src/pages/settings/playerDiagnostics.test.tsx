@@ -4,6 +4,7 @@ import { act } from "react";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { CLASSIC_LAYOUTS } from "../../common/layouts";
 import { BUILT_IN_PRESETS, type Preset } from "../../common/presets";
+import { answeringGl } from "../../common/testing/gl";
 import type { CheckEnv } from "./playerChecks";
 import { PlayerDiagnostics } from "./PlayerDiagnostics";
 import { click, control, fakeStore, mount } from "./testing";
@@ -26,19 +27,7 @@ function fakeContexts() {
   const make = (canvas: HTMLCanvasElement) => {
     const fire = (type: string) => setTimeout(() => canvas.dispatchEvent(new Event(type, { cancelable: true })), 0);
     const lose = { loseContext: () => fire("webglcontextlost"), restoreContext: () => fire("webglcontextrestored") };
-    return new Proxy({}, {
-      get(_t, key: string) {
-        if (key === "getExtension") return (name: string) => (name === "WEBGL_lose_context" ? lose : null);
-        if (key === "NO_ERROR") return 0;
-        if (/^[A-Z_0-9]+$/.test(key)) return 1;
-        if (key.startsWith("create")) return () => ({ key });
-        if (key === "getShaderParameter" || key === "getProgramParameter") return () => true;
-        if (key === "getError") return () => 0;
-        if (key === "isContextLost") return () => false;
-        if (key === "getUniformLocation") return () => ({});
-        return () => undefined;
-      },
-    });
+    return answeringGl({ getExtension: (name: string) => (name === "WEBGL_lose_context" ? lose : null) });
   };
   const ctx2d = new Proxy({}, {
     get: (_t, k) => (k === "createLinearGradient" || k === "createRadialGradient" ? () => ({ addColorStop: () => undefined }) : () => undefined),

@@ -1,6 +1,7 @@
 // Local preview diagnostics (development server only): force the preview's GPU
 // context away to watch the visualizer recover or fall back to Canvas.
 import { useEffect, useRef, useState } from "react";
+import { drawingContext } from "../../../common/visualizer";
 import { getBridge } from "../../../shell/bridge";
 
 const LOCAL_HOSTS = new Set(["localhost", "127.0.0.1", "[::1]", "::1"]);
@@ -45,7 +46,7 @@ export function Diagnostics({ root = () => document }: { root?: () => ParentNode
 
   const start = (kind: Kind) => {
     const canvas = root().querySelector<HTMLCanvasElement>(`${PREVIEW_CANVAS}[data-renderer='webgl2']`);
-    const gl = canvas?.getContext("webgl2") ?? null;
+    const gl = canvas ? drawingContext(canvas) : null;
     const ext = gl?.getExtension("WEBGL_lose_context") ?? null;
     if (!canvas || !gl || !ext) {
       setStatus("GPU context test is unavailable.");
