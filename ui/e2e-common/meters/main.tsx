@@ -175,6 +175,7 @@ function Replay() {
       for (const variant of [0, 1, 2]) run("aero", variant, 760, plays[variant]);
       run("modern", 0, 200, null);
       run("modern", 2, 200, null);
+      run("ascii", 0, 200, null);
       run("ascii", 1, 200, null);
       run("ascii", 2, 200, null);
       run("y2k", 0, 200, null);

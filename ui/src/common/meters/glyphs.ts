@@ -61,6 +61,7 @@ export function drawGlyph(ctx: MeterContext, text: string, x: number, y: number,
   // Only an unturned, unskewed transform maps the bitmap onto whole pixels.
   const s = m && m.b === 0 && m.c === 0 && m.a === m.d && m.a > 0 ? sprite(own, text, font, colour as string, m.a) : null;
   if (!m || !s) {
+    ink(own.canvas, null);
     ctx.font = font;
     ctx.textAlign = "center";
     ctx.textBaseline = "middle";
@@ -71,8 +72,54 @@ export function drawGlyph(ctx: MeterContext, text: string, x: number, y: number,
   copy(own, s.el, Math.round(m.a * x + m.e) - s.ox, Math.round(m.d * y + m.f) - s.oy, m);
 }
 
+/** A box of device pixels, [left, right) × [top, bottom). */
+interface Box { left: number; top: number; right: number; bottom: number }
+
+/**
+ * The device pixels of each canvas that glyphs were put on since it was last cleared (whole, or where they lay);
+ * null once text was written where its bitmap's edges are not known.
+ */
+const drawnOn = new WeakMap<object, Box | null>();
+
+function ink(canvas: unknown, box: Box | null) {
+  if (!canvas || typeof canvas !== "object") return;
+  const had = drawnOn.get(canvas);
+  if (had === null) return;
+  drawnOn.set(canvas, !box ? null : !had ? box : {
+    left: Math.min(had.left, box.left), top: Math.min(had.top, box.top),
+    right: Math.max(had.right, box.right), bottom: Math.max(had.bottom, box.bottom),
+  });
+}
+
+/**
+ * Clears the canvas behind `ctx` for a frame of glyphs: while it still holds the last frame (`held`) only the
+ * device pixels glyphs were put on, else all of it. The rest is clear already, and WebKit shows again only what
+ * the frame clears and draws.
+ */
+export function clearGlyphs(ctx: MeterContext, w: number, h: number, held: boolean): void {
+  const own = ctx as LayerContext;
+  const canvas = own.canvas;
+  const box = canvas && typeof canvas === "object" ? drawnOn.get(canvas) : null;
+  if (canvas && typeof canvas === "object") drawnOn.delete(canvas);
+  if (!held || box === null || !own.setTransform) {
+    ctx.clearRect(0, 0, w, h);
+    return;
+  }
+  const { width, height } = canvas as HTMLCanvasElement;
+  const left = Math.max(0, box?.left ?? 0);
+  const top = Math.max(0, box?.top ?? 0);
+  const right = Math.min(width, box?.right ?? 0);
+  const bottom = Math.min(height, box?.bottom ?? 0);
+  if (right <= left || bottom <= top) return;
+  own.save();
+  own.setTransform(1, 0, 0, 1, 0, 0);
+  own.clearRect(left, top, right - left, bottom - top);
+  own.restore();
+}
+
 /** Copies a bitmap onto the context's whole pixels (dx, dy), whatever its transform `m`. */
 function copy(own: LayerContext, el: HTMLCanvasElement, dx: number, dy: number, m: Matrix) {
+  ink(own.canvas, { left: dx, top: dy, right: dx + el.width, bottom: dy + el.height });
   if (m.a === 1 && m.e === 0 && m.f === 0) { own.drawImage!(el, dx, dy); return; }
   own.save();
   own.setTransform!(1, 0, 0, 1, 0, 0);

@@ -4,12 +4,13 @@ import { THEME_IDS } from "../theme/themes";
 import { CONE_EASE, CONE_MS, ConeTowers, ProbeState, coneTarget, coneValue, printWidths, validPrintWidths, writePrint } from "./attachments";
 import { METER_NAMES } from "./choice";
 import {
-  asciiArea, catArms, catFace, catLoudness, catSays, focusPoint, heartPixel, ledLit, needleAngle, noteGlyph, paintTheme,
+  catArms, catFace, catLoudness, catSays, focusPoint, heartPixel, ledLit, needleAngle, noteGlyph, paintTheme,
   starFill, terminalGlyph, terminalGrid,
 } from "./painters";
 import { cutFrameCorners, roundCorners } from "./layers";
 import { canvasAt, type Box } from "./testing";
 import { recordingContext } from "./tools";
+import { drawGlyph } from "./glyphs";
 
 const levels = (v: number) => new Array<number>(36).fill(v);
 const texts = (calls: [string, ...unknown[]][]) => calls.filter((c) => c[0] === "fillText").map((c) => c[1] as string);
@@ -58,40 +59,61 @@ describe("see-through frames on a canvas that holds the last one", () => {
   };
   afterEach(() => { vi.restoreAllMocks(); });
 
+  /** The box around `boxes`, clipped to the canvas. */
+  const around = (boxes: Box[], w: number, h: number): Box => {
+    const left = Math.max(0, Math.min(...boxes.map((b) => b[0])));
+    const top = Math.max(0, Math.min(...boxes.map((b) => b[1])));
+    return [left, top, Math.min(w, Math.max(...boxes.map((b) => b[0] + b[2]))) - left, Math.min(h, Math.max(...boxes.map((b) => b[1] + b[3]))) - top];
+  };
+
   it.each([
-    ["terminal spectrum, wide", 1, 1018, 180, 0.62], ["terminal spectrum, small", 1, 240, 60, 1],
-    ["star pulse, wide", 2, 1018, 180, 0.25], ["star pulse, tall", 2, 200, 420, 0.65],
-  ] as const)("%s: clears only where it draws, the last frame's glyphs included", (_name, variant, w, h, share) => {
+    ["cat choir, wide", 0, 1018, 180], ["cat choir, petted", 0, 1018, 180, 1], ["terminal spectrum, wide", 1, 1018, 180],
+    ["terminal spectrum, small", 1, 240, 60], ["star pulse, wide", 2, 1018, 180], ["star pulse, tall", 2, 200, 420],
+  ] as const)("%s: clears only what the last frame's glyphs covered", (_name, variant, w, h, petted?: number) => {
     const { ctx, clears, copies } = canvasOf(w, h);
-    paintTheme(ctx, w, h, "ascii", variant, levels(1), [], 3, 1, null, {});
-    expect(clears).toEqual([[0, 0, w * 2, h * 2]]);
+    const [dw, dh] = [w * 2, h * 2];
+    paintTheme(ctx, w, h, "ascii", variant, levels(1), [], 3, 1, null, { petted, visits: 1 });
+    expect(clears).toEqual([[0, 0, dw, dh]]);
     const first = copies.splice(0);
     clears.length = 0;
     paintTheme(ctx, w, h, "ascii", variant, levels(0.3), [], 4, 0.2, null, {});
-    expect(copies.length).toBeGreaterThan(0);
-    for (const b of [...first, ...copies]) expect(inside(b, clears, w * 2, h * 2)).toBe(true);
-    // Whole device pixels, and only a share of the canvas where the drawing leaves room.
-    for (const c of clears) expect(c.every(Number.isInteger)).toBe(true);
-    expect(clears.reduce((n, c) => n + c[2] * c[3], 0)).toBeLessThanOrEqual(w * h * 4 * share);
+    // One clear, of whole device pixels, just around the last frame's glyphs: no more of the canvas shows again.
+    expect(clears).toHaveLength(1);
+    expect(clears[0]).toEqual(around(first, dw, dh));
+    expect(clears[0].every(Number.isInteger)).toBe(true);
+    expect(clears[0][2] * clears[0][3]).toBeLessThan(dw * dh);
+    for (const b of first) expect(inside(b, clears, dw, dh)).toBe(true);
   });
 
-  it("clears the whole canvas for a petted cat, levels out of range, a new meter or a new size", () => {
+  it("a wide cat choir keeps clear of the scope's rounded corners", () => {
+    const { ctx, clears } = canvasOf(1018, 180);
+    for (let i = 0; i < 2; i += 1) paintTheme(ctx, 1018, 180, "ascii", 0, levels(1), [], i, 1, null, {});
+    const [x, , bw] = clears[1];
+    expect(x).toBeGreaterThanOrEqual(24);
+    expect(x + bw).toBeLessThanOrEqual(2036 - 24);
+  });
+
+  it("clears nothing after a frame that drew nothing, and all of it at a new size, after another skin or unknown text", () => {
     const { ctx, clears } = canvasOf(600, 180);
     const full = (w: number, h: number) => [[0, 0, w * 2, h * 2]];
-    const frame = (variant: number, w: number, value: number, petted?: number) => {
+    const frame = (variant: number, w: number, value: number, skin: "ascii" | "myspace" = "ascii") => {
       clears.length = 0;
-      paintTheme(ctx, w, 180, "ascii", variant, levels(value), [], 1, 0.5, null, { petted, visits: 1 });
-      return clears;
+      paintTheme(ctx, w, 180, skin, variant, levels(value), [], 1, 0, null, {});
+      return clears.filter((c) => c.length === 4);
     };
+    frame(1, 600, 0.5);
+    expect(frame(1, 600, 0)).toHaveLength(1);
+    // Silence on the terminal spectrum draws no glyph: the canvas is all clear already.
+    expect(frame(1, 600, 0)).toEqual([]);
     frame(2, 600, 0.5);
-    expect(frame(2, 600, 0.5)).not.toEqual(full(600, 180));
-    expect(frame(2, 600, 0.5, 0)).toEqual(full(600, 180));
-    expect(frame(2, 600, 0.5)).toEqual(full(600, 180));
-    expect(frame(2, 600, 1.4)).toEqual(full(600, 180));
-    frame(2, 600, 0.5);
-    expect(frame(1, 600, 0.5)).toEqual(full(600, 180));
+    // Another meter of the skin clears the last one's glyphs only.
+    expect(frame(1, 600, 0.5)).not.toEqual(full(600, 180));
     expect(frame(1, 500, 0.5)).toEqual(full(500, 180));
-    expect(asciiArea(600, 180, 0, levels(0.5), 0.5, {})).toBeNull();
+    frame(0, 500, 0.5, "myspace");
+    expect(frame(1, 500, 0.5)).toEqual(full(500, 180));
+    // Text written without a bitmap (a gradient colour) has no known edges.
+    drawGlyph(ctx, "x", 10, 10, 12, { addColorStop() {} });
+    expect(frame(1, 500, 0.5)).toEqual(full(500, 180));
   });
 });
 

@@ -8,10 +8,9 @@ import { LagoonPlay } from "./play/lagoon/lagoon";
 import { lagoonBackdrop, paintLagoon } from "./play/lagoon/scene";
 import { paintSky } from "./play/orbital/paint";
 import { SkyPlay } from "./play/orbital/sky";
-import type { Rows } from "./layers";
 import { BASE_INK } from "./ink";
 import { myspaceFrame } from "./myspace";
-import { meterFrame, peakOf, type Backdrop, type ClearAreas, type MeterTools } from "./tools";
+import { meterFrame, peakOf, type Backdrop, type MeterTools } from "./tools";
 import { vuFrame } from "./vu";
 
 export { HEART_ROWS, heartPixel, starFill } from "./myspace";
@@ -64,28 +63,6 @@ export const starGlyph = (level: number) => (level > 0.58 ? "*" : level > 0.22 ?
 
 /** Glyph size of a "Star pulse" ray. */
 const starSize = (s: number) => Math.min(Math.max(6, s * 0.06), s * 0.12);
-
-/**
- * Where "Terminal spectrum" (1) and "Star pulse" (2) draw, with a glyph to spare all round, while no cat is petted
- * and levels and pulse lie in 0..1; null when a frame may draw anywhere. The rest of the canvas stays clear.
- */
-export function asciiArea(w: number, h: number, variant: number, levels: ArrayLike<number>, pulse: number,
-  play: CatPlay): Rows | null {
-  if (play.petted !== undefined || !(pulse >= 0 && pulse <= 1)) return null;
-  for (let i = 0; i < levels.length; i += 1) if (!(levels[i] >= 0 && levels[i] <= 1)) return null;
-  if (variant === 1) {
-    const g = terminalGrid(w, h);
-    const left = (w - g.gw) / 2;
-    const bottom = (h + g.gh) / 2;
-    const pad = g.gh / g.rows + 2;
-    return { left: left - pad, right: left + g.gw + pad, top: bottom - g.gh - pad, bottom: bottom + pad };
-  }
-  if (variant !== 2) return null;
-  const s = Math.min(w, h);
-  // The outer ring at full level and pulse, then the larger of a ray's glyph and the centre's.
-  const reach = (0.11 + 0.039 * 3 + 0.06 + 0.054 * 3 + 0.05) * s + Math.max(starSize(s), s * 0.1) + 2;
-  return { left: w / 2 - reach, right: w / 2 + reach, top: h / 2 - reach, bottom: h / 2 + reach };
-}
 
 function ascii(t: MeterTools, variant: number, phase: number, pulse: number, play: CatPlay) {
   const { w, h, ink: [, a, b] } = t;
@@ -384,9 +361,7 @@ export const paintTheme: Painter = (ctx, w, h, skin, variant, levels, waveform, 
   const vu = skin === "retro" && variant === 0 ? vuFrame((ctx as { canvas?: object }).canvas, w, h, levels, ink !== null) : null;
   const under = lagoon ? lagoon.backdrop : vu ? vu.backdrop : skin === "cyberpunk" ? crossSky(p) : skin === "risograph" ? risoPaper(variant) : undefined;
   const own = skin === "myspace" ? myspaceFrame((ctx as { canvas?: object }).canvas, w, h, variant, levels, ink ?? BASE_INK.myspace) : null;
-  const area = skin === "ascii" ? asciiArea(w, h, variant, levels, pulse, p) : null;
-  const clear: ClearAreas | undefined = area ? { key: `ascii:${variant}`, areas: [area] } : undefined;
-  const t = meterFrame(ctx, w, h, skin, levels, waveform, ink, own?.backdrop ?? under, clear);
+  const t = meterFrame(ctx, w, h, skin, levels, waveform, ink, own?.backdrop ?? under);
   switch (skin) {
     case "ascii": ascii(t, variant, phase, pulse, p); break;
     case "cyberpunk": cyberpunk(t, phase, p); break;

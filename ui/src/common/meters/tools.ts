@@ -2,8 +2,8 @@
 // shares. Drawing goes through the small `MeterContext` so tests can record it.
 import { BASE_INK, type Ink } from "./ink";
 import { sampleAt, TRACE_POINTS } from "./engine";
-import { drawGlyph, drawGlyphs, glyphColumn, glyphTransform, type PlacedGlyph } from "./glyphs";
-import { backdrop, clearRows, holdsFrame, type Matrix, type Rows } from "./layers";
+import { clearGlyphs, drawGlyph, drawGlyphs, glyphColumn, glyphTransform, type PlacedGlyph } from "./glyphs";
+import { backdrop, holdsFrame, type Matrix, type Rows } from "./layers";
 import type { ThemeId } from "../theme/themes";
 
 export type MeterGradient = { addColorStop(offset: number, colour: string): void };
@@ -148,18 +148,11 @@ export interface Backdrop {
 }
 
 /**
- * The only parts of a see-through ("ascii") canvas a frame draws on. While the canvas holds the last frame laid
- * under the same key and size, only these are cleared: the rest is still clear, and WebKit shows again only what
- * was drawn over.
- */
-export interface ClearAreas { key: string; areas: readonly Rows[] }
-
-/**
- * Prepares a frame: picks colours, clears ("ascii", only `clear`'s areas when it may) or fills (all but
- * "orbital") and offers the tools. A backdrop is painted over the fill once and copied in on later frames.
+ * Prepares a frame: picks colours, clears ("ascii", only where the last frame's glyphs lie when it may) or fills
+ * (all but "orbital") and offers the tools. A backdrop is painted over the fill once and copied in on later frames.
  */
 export function meterFrame(ctx: MeterContext, w: number, h: number, skin: ThemeId, levels: ArrayLike<number>,
-  waveform: ArrayLike<number>, ink?: Ink | null, under?: Backdrop, clear?: ClearAreas): MeterTools {
+  waveform: ArrayLike<number>, ink?: Ink | null, under?: Backdrop): MeterTools {
   const colours = ink ?? BASE_INK[skin];
   const tools = frameTools(ctx, w, h, colours, levels, waveform);
   const fill = (c: MeterContext) => {
@@ -172,11 +165,9 @@ export function meterFrame(ctx: MeterContext, w: number, h: number, skin: ThemeI
       under.paint(frameTools(c, w, h, colours, levels, waveform));
     }, under.areas && ((key, held) => under.areas!(key, held, tools)), under.overCorners);
   } else {
-    const held = holdsFrame(ctx, w, h, clear?.key ?? "");
-    if (skin === "ascii") {
-      if (held && clear) for (const part of clear.areas) clearRows(ctx, part);
-      else ctx.clearRect(0, 0, w, h);
-    } else if (skin !== "orbital") fill(ctx);
+    const held = holdsFrame(ctx, w, h, skin === "ascii" ? "ascii" : "");
+    if (skin === "ascii") clearGlyphs(ctx, w, h, held);
+    else if (skin !== "orbital") fill(ctx);
   }
   return tools;
 }
