@@ -64,6 +64,9 @@ async function mismatches(page: Page, selector: string, checks: string[], want: 
   return page.evaluate(([sel, checks, want]) => {
     const el = document.querySelector(sel);
     if (!el) return null;
+    // A box pictured once under its room has its own background off while the picture shows: read the rule's.
+    const pictured = el.hasAttribute("data-still-boxes");
+    if (pictured) el.removeAttribute("data-still-boxes");
     const s = getComputedStyle(el);
     const norm = (f: string) => f.replace(/\s+/g, " ").replace(/"/g, "'").trim();
     const side = (name: string) => s.getPropertyValue(name);
@@ -74,6 +77,7 @@ async function mismatches(page: Page, selector: string, checks: string[], want: 
       line: (["top", "right", "bottom", "left"].map((at) => [side(`border-${at}-width`), side(`border-${at}-color`)]).find(([w]) => parseFloat(w) > 0) ?? ["0", null])[1],
       font: norm(s.fontFamily), display: norm(s.fontFamily),
     };
+    if (pictured) el.setAttribute("data-still-boxes", "");
     const wanted: Record<string, string> = { ...want, background: want.panel, font: norm(want.font), display: norm(want.display) };
     // Panels may be a little see-through over the wall: compare the colour channels only.
     const rgb = (c: string | null) => {
