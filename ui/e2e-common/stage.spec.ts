@@ -17,14 +17,15 @@ const LOOKS: [string, string, number][] = [
   ["scene=orbital", ".listening-scene", 2],
   ["scene=cyberpunk", ".listening-scene", 1],
   ["scene=anime", ".listening-scene", 1],
-  ["scene=retro", ".listening-scene", 1],
+  ["scene=retro", ".listening-scene", 3],
   ["scene=stack", ".listening-scene", 3],
   ["scene=y2k", ".listening-scene", 3],
   ["scene=risograph", ".listening-scene", 3],
   ["room=ascii", ".look-room > *", 1],
   ["room=cyberpunk", ".look-room > *", 3],
   ["room=anime", ".look-room > *", 1],
-  ["room=retro", ".look-room .mc-tape", 1],
+  // The cassette bay's still floor and the cassette's still shell, and the meter.
+  ["room=retro", ".look-room .mc-tape", 3],
   // The towers' still wood and shadows, and the meter.
   ["room=retro&index=1", ".look-room .amp-stack", 3],
   ["room=y2k", ".look-room .mc-portable", 3],
@@ -33,7 +34,7 @@ const LOOKS: [string, string, number][] = [
   ["room=orbital", ".look-room .biosphere[data-still-background]", 2],
   // The studio's still gradients, the record's two and the meter.
   ["room=risograph", ".look-room .listening-studio", 4],
-  ["jacket=retro", ".deck-jacket", 0],
+  ["jacket=retro", ".deck-jacket", 1],
   ["jacket=risograph", ".deck-jacket", 2],
   ["jacket=y2k", ".deck-jacket", 3],
   ["jacket=myspace", ".deck-jacket", 1],

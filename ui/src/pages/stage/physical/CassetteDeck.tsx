@@ -5,6 +5,7 @@ import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { controller } from "../../../common/controller";
 import { betweenMeterFramesHost } from "../../../common/meters/between";
 import { HeldBox } from "../../../common/render";
+import { StillBoxes } from "../../../common/scenery";
 import { TimelinePositionContext, TimelineSeekContext, formatTime } from "../../../common/timeline";
 import { accentColours, themeStore, useFinish } from "../../../common/theme";
 import { addMark, canMark, counterText, MAX_MARKS } from "./counter";
@@ -119,6 +120,8 @@ export function CassetteDeck({ track, clean, suspended, scope, controls, jacket,
       <div className="tape-bay" ref={bay} data-dial={dial ? "true" : undefined} data-enabled={available && !locked ? "true" : "false"} {...bayHandlers}>
         {/* The bay's glass door: drawn over the cassette, it swings open while the tapes change. */}
         <span className="tape-door" aria-hidden="true" />
+        {/* The bay's lit floor and shadow, pictured under the turning hubs (again for a new lamp or ring). */}
+        <StillBoxes key={`${lamp}|${!!dial}`} />
         <div className="tape-plate">
           {dial ? <span className="tape-name">Cue {formatTime(dial.preview)}</span>
             : <span className="tape-name">Plink<b>ard</b> Cassette</span>}

@@ -4,6 +4,7 @@
 import { useLayoutEffect, useRef, useState, type CSSProperties } from "react";
 import { safeArtwork } from "../../../common/controller/checks";
 import { HeldBox, useLaidOutAlone } from "../../../common/render";
+import { StillBoxes } from "../../../common/scenery";
 import type { JacketProps } from "../registry";
 import { reelRadius } from "./tapeWind";
 import { useTapeRoom } from "./tapeRoom";
@@ -112,6 +113,8 @@ export function TapeJacket({ id, title, artist, album, artwork, playing, progres
   return (
     <div className={`rf-jacket${className ? ` ${className}` : ""}`} data-running={running ? "true" : "false"}
       data-swapping={out || room.swapping ? "true" : undefined} style={{ "--rf-shell": shellGradient(shown.tint) } as CSSProperties}>
+      {/* The shell and its shadows, pictured once under the reels (again for a new tint); live while it flips. */}
+      <StillBoxes key={shown.tint ?? ""} parts=".rf-cassette" hold={!!(out || room.swapping)} />
       <div className="rf-cassette" aria-hidden="true">
         <div className="rf-label">
           {picture && broken !== picture ? <img className="rf-label-art" src={picture} alt="" draggable={false} onError={() => setBroken(picture)} /> : null}
