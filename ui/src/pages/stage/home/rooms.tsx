@@ -1,7 +1,7 @@
 // The home page's own rooms: the Default theme's folio (the print with its
 // caption) and the biosphere of the orbital and aero themes (the scope on the
 // horizon, the song and controls on the quay).
-import { useEffect, useRef, useState, type RefObject } from "react";
+import { useEffect, useRef } from "react";
 import { coverWall, StillBackground, StillBoxes } from "../../../common/scenery";
 import type { RoomProps } from "../props";
 import "./rooms.css";
@@ -22,35 +22,15 @@ export function Folio({ scope, song, controls, track, visible }: RoomProps) {
 /** The sea's boxes under its meter, pictured with the sea: the scope's case and the scope. */
 const SEA_BOXES = ".bio-horizon .deck-case, .bio-horizon .deck-scope";
 
-/** Counts the times the boxes `parts` selects inside `room` are taken out or put in (a meter or its case mounted anew). */
-function usePartsTurn(room: RefObject<HTMLElement | null>, parts: string): number {
-  const [turn, setTurn] = useState(0);
-  useEffect(() => {
-    const el = room.current;
-    if (!el || typeof MutationObserver === "undefined") return undefined;
-    let found = [...el.querySelectorAll(parts)];
-    const watch = new MutationObserver(() => {
-      const now = [...el.querySelectorAll(parts)];
-      if (now.length === found.length && now.every((e, i) => e === found[i])) return;
-      found = now;
-      setTurn((n) => n + 1);
-    });
-    watch.observe(el, { childList: true, subtree: true });
-    return () => watch.disconnect();
-  }, [room, parts]);
-  return turn;
-}
-
 export function Biosphere({ skin, scope, song, controls, fullscreen }: RoomProps) {
   const room = useRef<HTMLDivElement>(null);
   // Its sea or sky is opaque: the window's wall under it need not be painted under every meter frame.
   useEffect(() => (room.current ? coverWall(room.current) : undefined), []);
-  const turn = usePartsTurn(room, SEA_BOXES);
   return (
     <div ref={room} className={skin === "orbital" ? "biosphere bio-sky" : "biosphere bio-sea"} data-full={fullscreen ? "true" : "false"}>
       {/* The room's gradient, under every meter frame's repaint: pictured once per size; the sea's with the
           backgrounds of the scope and its case, which its meter covers but for its corners. */}
-      {skin === "orbital" ? <StillBackground key={skin} /> : <StillBoxes key={turn} parts={SEA_BOXES} />}
+      {skin === "orbital" ? <StillBackground key={skin} /> : <StillBoxes parts={SEA_BOXES} />}
       <div className="bio-horizon">{scope}</div>
       <div className="bio-quay">{song}{controls}</div>
     </div>
