@@ -133,6 +133,45 @@ inline double web_cpu_ms_fine(pid_t root) {
   return total;
 }
 
+// The web processes' CPU to the nanosecond over a span, threads that end within it included: each thread's
+// scheduler time is read at every poll(), so one that ends (an idle compiler thread after its time-out) loses
+// only what it ran since the last poll. Threads born within the span count from zero.
+class WebCpuWatch {
+ public:
+  explicit WebCpuWatch(pid_t root) {
+    for (auto& row : process_tree(root))
+      if (row.name.rfind("WebKitWebProces", 0) == 0) pids_.push_back(row.pid);
+    read(true);
+  }
+  void poll() { read(false); }
+  double ms() {
+    read(false);
+    return total_ns_ / 1e6;
+  }
+
+ private:
+  void read(bool first) {
+    for (pid_t pid : pids_) {
+      const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+      DIR* d = opendir(tasks.c_str());
+      if (!d) continue;
+      while (dirent* e = readdir(d)) {
+        if (e->d_name[0] == '.') continue;
+        std::ifstream stat(tasks + "/" + e->d_name + "/schedstat");
+        double ns = 0;
+        if (!(stat >> ns)) continue;
+        double& last = last_.try_emplace(std::atoi(e->d_name), first ? ns : 0.0).first->second;
+        total_ns_ += ns - last;
+        last = ns;
+      }
+      closedir(d);
+    }
+  }
+  std::vector<pid_t> pids_;
+  std::map<int, double> last_;
+  double total_ns_ = 0;
+};
+
 // One line of figures: "key=value ..." for the driver to collect.
 inline void report(const std::string& fields) {
   std::printf("BENCH %s\n", fields.c_str());

@@ -194,15 +194,23 @@ int main(int argc, char** argv) {
         }
         std::this_thread::sleep_for(kSettle);
         (void)bench::page(main, kTake);
-        const double cpu0 = bench::web_cpu_ms(getpid());
-        std::this_thread::sleep_for(std::chrono::seconds(kSeconds));
+        // The threads' scheduler times: /proc's 10 ms ticks are about 0.08 ms a painted frame off over this window.
+        bench::WebCpuWatch watch(getpid());
+        const double ticks0 = bench::web_cpu_ms(getpid());
+        for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kSeconds);
+             std::chrono::steady_clock::now() < end;) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+          watch.poll();
+        }
         auto took = bench::page(main, kTake);
-        const double cpu1 = bench::web_cpu_ms(getpid());
+        const double cpu = watch.ms();
+        const double ticks1 = bench::web_cpu_ms(getpid());
         if (!took || !took->is_object()) return 5;
         const double paints = took->value("paints", 0.0);
         const std::string key = std::string(renderer) + "_" + look.family;
         fields += " " + key + "_fps=" + fmt(paints / kSeconds) + " " + key +
-                  "_cpu_ms=" + fmt(paints > 0 ? (cpu1 - cpu0) / paints : 0) + " " + key +
+                  "_cpu_ms=" + fmt(paints > 0 ? cpu / paints : 0) + " " + key +
+                  "_cpu_ms_ticks=" + fmt(paints > 0 ? (ticks1 - ticks0) / paints : 0) + " " + key +
                   "_script_ms=" + fmt(paints > 0 ? took->value("script", 0.0) / paints : 0) + " " + key +
                   "_rafs=" + fmt(took->value("rafs", 0.0) / kSeconds) + " " + key +
                   "_renderer=" + took->value("renderer", std::string("none")) + " " + key +

@@ -49,8 +49,9 @@ def main():
     print("floor: a bare WebKitGTK page in the program's rendering mode drawing 64 bars a frame on a canvas")
     print("of the look's size at the same ceiling; script: the frame callbacks' time per painted frame;")
     print("rAF/s: animation frames the whole page asked for per second (each runs the page's rendering steps)")
+    print("CPU: the web process's threads' scheduler time; ticks: the same from /proc's 10 ms ticks (floor/program)")
     print(
-        "%-34s %-9s %-8s %9s %6s %6s %6s %7s   %8s %8s %6s %6s %7s"
+        "%-34s %-9s %-8s %9s %6s %6s %6s %7s   %8s %8s %6s %6s %7s   %s"
         % (
             "look",
             "size",
@@ -65,6 +66,7 @@ def main():
             "script",
             "ratio",
             "target",
+            "ticks",
         )
     )
     for renderer in RENDERERS:
@@ -83,8 +85,9 @@ def main():
             )
             drawn = programs[-1].get(key + "_renderer", "?")
             cpu_target = "<= 2.00" if family in ("classic", "quiet") else ""
+            ticks = "%.2f/%.2f" % (num(fs, "floor_cpu_ms_ticks") if fs else 0, num(programs, key + "_cpu_ms_ticks"))
             print(
-                "%-34s %-9s %-8s %9.1f %6.1f %6.1f %6.2f %7s   %8.2f %8.2f %6.2f %6.2f %7s"
+                "%-34s %-9s %-8s %9.1f %6.1f %6.1f %6.2f %7s   %8.2f %8.2f %6.2f %6.2f %7s   %s"
                 % (
                     "%s %s" % (renderer, "classic, page effects off" if family == "quiet" else family),
                     size,
@@ -99,6 +102,7 @@ def main():
                     script,
                     cpu / f_cpu if f_cpu else 0,
                     cpu_target,
+                    ticks,
                 )
             )
     if only:

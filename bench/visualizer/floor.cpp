@@ -33,7 +33,9 @@ using namespace plinkard;
 namespace {
 
 constexpr int kSeconds = 5;
-double cpu0 = 0;
+// The web process's CPU from its threads' scheduler times, and from /proc's 10 ms ticks to compare.
+bench::WebCpuWatch* watch = nullptr;
+double cpu0_ticks = 0;
 
 void run_js(WebKitWebView* view, const char* body, GAsyncReadyCallback done) {
   webkit_web_view_call_async_javascript_function(view, body, -1, nullptr, nullptr, nullptr, nullptr, done, nullptr);
@@ -227,7 +229,9 @@ int main(int argc, char** argv) {
       4000,
       +[](gpointer v) -> gboolean {
         run_js(WEBKIT_WEB_VIEW(v), "window.paints = 0; return 0;", nullptr);
-        cpu0 = bench::web_cpu_ms(getpid());
+        watch = new bench::WebCpuWatch(getpid());
+        g_timeout_add(20, +[](gpointer) -> gboolean { watch->poll(); return G_SOURCE_CONTINUE; }, nullptr);
+        cpu0_ticks = bench::web_cpu_ms(getpid());
         g_timeout_add(
             kSeconds * 1000,
             +[](gpointer v2) -> gboolean {
@@ -237,10 +241,11 @@ int main(int argc, char** argv) {
                         webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
                     const double paints = value ? jsc_value_to_double(value) : 0;
                     if (value) g_object_unref(value);
-                    const double cpu = bench::web_cpu_ms(getpid()) - cpu0;
-                    char line[160];
-                    std::snprintf(line, sizeof line, "floor_fps=%.3f floor_cpu_ms=%.3f", paints / kSeconds,
-                                  paints > 0 ? cpu / paints : 0);
+                    const double cpu = watch->ms();
+                    const double ticks = bench::web_cpu_ms(getpid()) - cpu0_ticks;
+                    char line[200];
+                    std::snprintf(line, sizeof line, "floor_fps=%.3f floor_cpu_ms=%.3f floor_cpu_ms_ticks=%.3f",
+                                  paints / kSeconds, paints > 0 ? cpu / paints : 0, paints > 0 ? ticks / paints : 0);
                     bench::report(line);
                     std::fflush(nullptr);
                     _exit(0);
