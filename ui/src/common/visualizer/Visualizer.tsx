@@ -3,7 +3,7 @@
 // segments) and on a 2D canvas otherwise, recovering from a lost context.
 import { useEffect, useMemo, useRef, useState } from "react";
 import { controller } from "../controller";
-import { useControllerState } from "../controller/hooks";
+import { useControllerValue } from "../controller/hooks";
 import type { ControllerStore } from "../controller/types";
 import { useArtworkPalette } from "../media";
 import { motionAllowed, onMotionChange } from "../motion/allowed";
@@ -99,11 +99,13 @@ function useSettledSilence(store: ControllerStore, playing: boolean): boolean {
 export function Visualizer({ preset, paused: held = false, suspended = false, compact = false, renderPolicy, store = controller }: VisualizerProps) {
   const pagePolicy = usePolicy();
   const policy = renderPolicy ?? pagePolicy;
-  const state = useControllerState(store);
+  // Only what it shows: the whole state comes every second while playing and would render it again each time.
+  const playing = useControllerValue(store, (s) => s.playing);
+  const artwork = useControllerValue(store, (s) => s.artwork);
   // Nothing plays: once the levels have settled nothing moves, so only changes are painted.
-  const silent = useSettledSilence(store, state.playing);
+  const silent = useSettledSilence(store, playing);
   const paused = held || silent;
-  const palette = useArtworkPalette(state.artwork);
+  const palette = useArtworkPalette(artwork);
   const effective = useMemo(() => effectivePreset(preset, policy, compact), [preset, policy, compact]);
   const [released, setReleased] = useState(false);
   const [badgeFailed, setBadgeFailed] = useState<string | null>(null);
@@ -261,7 +263,7 @@ export function Visualizer({ preset, paused: held = false, suspended = false, co
   useEffect(() => { if (paused) loopRef.current?.invalidate(); }, [effective, palette]);
 
   const quality = effective.quality;
-  const picture = badgePicture(effective, state.artwork);
+  const picture = badgePicture(effective, artwork);
   const shown = picture && badgeFailed === picture ? EMPTY_ARTWORK : picture;
   return (
     <div className="visualizer-shell" data-suspended={String(suspended)} data-paused={String(held)} data-quality={quality}

@@ -1,4 +1,4 @@
-import { act } from "react";
+import { act, Profiler } from "react";
 import { createRoot } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createPreviewStore } from "../controller";
@@ -8,6 +8,7 @@ import type { RenderPolicy } from "../render";
 import { paintedAt, startRecording } from "./loop";
 import { SETTLE_MS, Visualizer } from "./Visualizer";
 import { manualFrames, type ManualFrames } from "../testing/frames";
+import { fakeStore } from "../timeline/testing";
 
 const preset = (color: string): Preset => ({ name: "T", style: "spectrum", color, intensity: 1, smoothing: 0.5, glow: 0.5 });
 
@@ -120,6 +121,29 @@ describe("Visualizer over live playback", () => {
     vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(160);
   });
   afterEach(() => { vi.useRealTimers(); vi.restoreAllMocks(); vi.unstubAllGlobals(); });
+
+  it("renders again for what it shows (playing, artwork), not for the position moving on each second", async () => {
+    const store = fakeStore("live");
+    store.state = { ...store.state, playing: true, artwork: "/a.png" };
+    let renders = 0;
+    const host = document.createElement("div");
+    document.body.append(host);
+    const root = createRoot(host);
+    const policy: RenderPolicy = { renderer: "canvas", quality: "balanced" };
+    await act(async () => {
+      root.render(<Profiler id="v" onRender={() => { renders += 1; }}><Visualizer preset={preset("#ff0000")} store={store} renderPolicy={policy} /></Profiler>);
+    });
+    const after = renders;
+    for (const seconds of [11, 12, 13]) await act(async () => { store.setPosition(seconds); });
+    expect(renders).toBe(after);
+    await act(async () => { store.set({ artwork: "/b.png" }); });
+    expect(renders).toBeGreaterThan(after);
+    const more = renders;
+    await act(async () => { store.set({ playing: false }); });
+    expect(renders).toBeGreaterThan(more);
+    await act(async () => { root.unmount(); });
+    host.remove();
+  });
 
   it("keeps painting while the levels fall after a pause, then holds until playback resumes", async () => {
     const preview = createPreviewStore();

@@ -4,7 +4,7 @@
 import { AppWindow, Expand, Maximize, Minimize, PanelLeftClose, PanelLeftOpen, Sparkles, Sun } from "lucide-react";
 import { useCallback, useLayoutEffect, useRef, useState, type CSSProperties } from "react";
 import { flushSync } from "react-dom";
-import { controller, openSurface, sameFields, useController, useControllerValue } from "../../common/controller";
+import { controller, openSurface, sameFields, useControllerValue } from "../../common/controller";
 import { cssUrl, errorText } from "../../common/controller/checks";
 import type { ControllerStore } from "../../common/controller/types";
 import { useMotionAllowed, useVisualizerPresence } from "../../common/motion";
@@ -18,7 +18,7 @@ import { useActivePreset, type Preset } from "../../common/presets";
 import { useWindowHidden } from "../../common/render";
 import { Visualizer } from "../../common/visualizer";
 import { ReactiveBackdrop } from "../../common/backdrop";
-import { Artwork, Transport } from "../player/parts";
+import { Artwork, sameTransport, Transport, transportState } from "../player/parts";
 import { shownTrack } from "../player/track";
 import type { ShownTrack } from "../player/Scene";
 import {
@@ -81,7 +81,8 @@ function slide(page: HTMLElement, sidebar: HTMLElement | null, before: number, a
 interface Controls { store: ControllerStore; knob: boolean }
 
 function PlaybackControls({ store, knob }: Controls) {
-  const state = useController(store);
+  // Not the whole state: that comes every second while playing, and only the timeline shows the time.
+  const state = useControllerValue(store, transportState, sameTransport);
   return (
     <div className="home-controls">
       <PlaybackTimeline store={store} />

@@ -4,7 +4,7 @@ import { Pause, Play, SkipBack, SkipForward } from "lucide-react";
 import { useCallback, useState, type SyntheticEvent } from "react";
 import { controller } from "../../common/controller";
 import { errorText, safeArtwork } from "../../common/controller/checks";
-import type { ControllerAction, ControllerState, ControllerStore } from "../../common/controller/types";
+import type { ControllerAction, ControllerState, ControllerStore, Media } from "../../common/controller/types";
 import { PlaybackTimeline, SceneVolume } from "../../common/timeline";
 
 export { EMPTY_ARTWORK } from "../../common/media/pictures";
@@ -38,8 +38,27 @@ export function useSend(store: ControllerStore) {
   return { send, error };
 }
 
+/** What the transport shows: whether it plays and what the media lets it do. A whole state fits too. */
+export interface TransportState {
+  playing: boolean;
+  media?: Pick<Media, "canPrevious" | "canNext" | "canPlayPause">;
+}
+
+/** The transport's part of a state, for a store hook that renders only when that part changes (sameTransport). */
+export function transportState(s: ControllerState): TransportState {
+  const m = s.media;
+  return { playing: s.playing, media: m ? { canPrevious: m.canPrevious, canNext: m.canNext, canPlayPause: m.canPlayPause } : undefined };
+}
+
+export function sameTransport(a: TransportState, b: TransportState): boolean {
+  const x = a.media;
+  const y = b.media;
+  return a.playing === b.playing && (x === y || (!!x && !!y && x.canPrevious === y.canPrevious && x.canNext === y.canNext
+    && x.canPlayPause === y.canPlayPause));
+}
+
 export interface TransportProps {
-  state: ControllerState;
+  state: TransportState;
   store?: ControllerStore;
   className?: string;
 }
@@ -48,7 +67,7 @@ export type TransportPart = "previous" | "play" | "next";
 
 /** One transport key; live, it is off when the media says it cannot act. */
 export function TransportKey({ part, state, store, send }: {
-  part: TransportPart; state: ControllerState; store: ControllerStore; send(action: ControllerAction): void;
+  part: TransportPart; state: TransportState; store: ControllerStore; send(action: ControllerAction): void;
 }) {
   const live = store.mode === "live";
   const media = state.media;
