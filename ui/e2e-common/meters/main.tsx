@@ -2,8 +2,9 @@
 // ?skins=aero,orbital narrows the skins; &large makes them bigger; &small adds a 60 px high copy.
 // &still=WxH paints each meter once from fixed levels at that size (for comparing pictures); &light=0..1 sets the lagoon's light.
 // ?replay paints the meters that lay only what changed (aero, Album wave, Record halo, Terminal spectrum, Star pulse,
-// Liquid crystal, Disc changer, Chromatic sweep, the VU meters, the myspace meters) frame after frame, through the user's
-// play, on one canvas and each frame afresh on another; window.__replay then holds the frames whose pictures differ.
+// Liquid crystal, Disc changer, Chromatic sweep, the VU meters, Hi-fi stack, the myspace meters) frame after frame,
+// through the user's play, on one canvas and each frame afresh on another; window.__replay then holds the frames whose
+// pictures differ.
 import { useEffect, useRef, useState } from "react";
 import { createRoot } from "react-dom/client";
 import { createPreviewStore } from "../../src/common/controller";
@@ -136,8 +137,7 @@ const REPLAY: Record<number, (l: LagoonPlay, now: number) => void> = {
 function Replay() {
   const ref = useRef<HTMLDivElement>(null);
   useEffect(() => {
-    const [w, h] = [1016, 180];
-    const make = () => {
+    const make = (w: number, h: number) => {
       const c = document.createElement("canvas");
       c.width = w;
       c.height = h;
@@ -146,9 +146,9 @@ function Replay() {
     };
     const differ: string[] = [];
     const plays = [0, 1, 2].map(() => createPlay("aero") as LagoonPlay);
-    const run = (skin: ThemeId, variant: number, frames: number, play: LagoonPlay | null) => {
-      const kept = make();
-      const fresh = make();
+    const run = (skin: ThemeId, variant: number, frames: number, play: LagoonPlay | null, [w, h] = [1016, 180]) => {
+      const kept = make(w, h);
+      const fresh = make(w, h);
       play?.resize(w, h);
       const state = new MeterState(skin, variant);
       for (let i = 0, now = 1000; i < frames; i += 1, now += 1000 / 30) {
@@ -182,6 +182,11 @@ function Replay() {
       run("y2k", 1, 200, null);
       run("y2k", 2, 200, null);
       run("retro", 0, 200, null);
+      run("retro", 1, 200, null);
+      // The hi-fi stack's size in the main window (its LEDs just over two pixels apart), and one too small to lay
+      // only what changed.
+      run("retro", 1, 200, null, [614, 112]);
+      run("retro", 1, 100, null, [300, 40]);
       run("myspace", 0, 200, null);
       run("myspace", 1, 300, null);
       run("myspace", 2, 200, null);

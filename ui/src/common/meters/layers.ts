@@ -154,6 +154,20 @@ export function clearRows(ctx: MeterContext, rows: Rows): void {
   own.restore();
 }
 
+/** Fills the whole device pixels under each of `parts` with `colour`: no edge is blended with what was there. */
+export function fillRows(ctx: MeterContext, parts: readonly Rows[], colour: MeterFill): void {
+  const own = ctx as LayerContext;
+  own.save();
+  own.fillStyle = colour;
+  for (const rows of parts) {
+    const part = deviceRows(own, rows);
+    if (!part) continue;
+    own.setTransform!(1, 0, 0, 1, 0, 0);
+    own.fillRect(part.x, part.y, part.w, part.h);
+  }
+  own.restore();
+}
+
 /**
  * Saves the context and clips what is drawn next to the band `rows`, to whole device pixels like `blit` lays it;
  * the caller restores. False, with nothing saved, when the band touches no pixel.

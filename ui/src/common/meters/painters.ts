@@ -10,7 +10,8 @@ import { paintSky } from "./play/orbital/paint";
 import { SkyPlay } from "./play/orbital/sky";
 import { BASE_INK } from "./ink";
 import { myspaceFrame } from "./myspace";
-import { meterFrame, peakOf, type Backdrop, type MeterTools } from "./tools";
+import { canvasCleared, fillRows, type LayerContext } from "./layers";
+import { meterFrame, peakOf, type Backdrop, type MeterContext, type MeterTools } from "./tools";
 import { vuFrame } from "./vu";
 
 export { HEART_ROWS, heartPixel, starFill } from "./myspace";
@@ -284,19 +285,43 @@ function anime(t: MeterTools, phase: number, play: { point?: { x: number; y: num
 /** Hi-fi stack lit segments of 13. */
 export const ledLit = (level: number) => Math.max(0, Math.min(13, Math.round(level * 13)));
 
-/** "Hi-fi stack": 24 columns of 13 LED segments. */
+/** The LEDs lit in each column of the last hi-fi frame on a canvas. */
+const hifiLit = new WeakMap<object, readonly number[]>();
+
+/**
+ * The hi-fi's LED columns. Over a frame the canvas still holds, only the LEDs that turn on or off are drawn again,
+ * each over its background laid anew on whole device pixels, so that WebKit repaints only the box around them. Where
+ * the gaps between LEDs are under two device pixels (a background laid so could touch a neighbour's edge), or the
+ * background is not opaque, the frame is laid whole.
+ */
 function hifi(t: MeterTools, inked: boolean) {
-  const { w, h, ink: [bg, a, , d] } = t;
-  t.box(0, 0, w, h, inked ? bg : "#061113");
+  const { ctx, w, h, ink: [bg, a, , d] } = t;
+  const back = inked ? bg : "#061113";
   const seg = (h * 0.9) / 13;
+  const cw = w / 24;
+  const scale = t.held ? deviceScale(ctx) : 0;
+  const last = scale * Math.min(0.28 * seg, 0.24 * cw) >= 2 && /^#[0-9a-f]{6}$/i.test(back) ? hifiLit.get(ctx) : undefined;
+  if (!last) t.box(0, 0, w, h, back);
+  const lit: number[] = [];
+  const leds: [number, number, string][] = [];
   t.columns(24, (c) => {
-    const lit = ledLit(c.peak);
+    const on = ledLit(c.peak);
+    lit.push(on);
     for (let k = 0; k < 13; k += 1) {
-      const on = k < lit;
-      const colour = !on ? (inked ? mix(bg, a, 0.14) : "#113132") : k >= 10 ? (inked ? d : "#ff7750") : inked ? a : "#6bf4e2";
-      t.box(c.x - c.w * 0.38, h * 0.95 - (k + 1) * seg, c.w * 0.76, seg * 0.72, colour);
+      if (last && (k < on) === (k < last[c.i])) continue;
+      const colour = k >= on ? (inked ? mix(bg, a, 0.14) : "#113132") : k >= 10 ? (inked ? d : "#ff7750") : inked ? a : "#6bf4e2";
+      leds.push([c.x - c.w * 0.38, h * 0.95 - (k + 1) * seg, colour]);
     }
   });
+  if (last) fillRows(ctx, leds.map(([x, y]) => ({ left: x, right: x + cw * 0.76, top: y, bottom: y + seg * 0.72 })), back);
+  for (const [x, y, colour] of leds) t.box(x, y, cw * 0.76, seg * 0.72, colour);
+  hifiLit.set(ctx, lit);
+}
+
+/** The device pixels to a CSS pixel of a context drawing on a canvas unturned (0 when not known). */
+function deviceScale(ctx: MeterContext): number {
+  const m = (ctx as LayerContext).getTransform?.();
+  return m && m.b === 0 && m.c === 0 && m.a === m.d ? m.a : 0;
 }
 
 let stillLagoon: LagoonPlay | null = null;
@@ -355,7 +380,13 @@ export interface MeterPlay extends CatPlay {
 
 /** Draws one frame of any skin's meter in CSS pixels. */
 export const paintTheme: Painter = (ctx, w, h, skin, variant, levels, waveform, phase, pulse, ink, play) => {
-  if (skin === "modern" || skin === "y2k") { paintCompact(ctx, w, h, skin, variant, levels, waveform, phase, pulse, ink); return; }
+  if (skin === "modern" || skin === "y2k") {
+    // Drawn without a frame's record: a painter that draws only what changed must lay its next frame whole.
+    const canvas = (ctx as LayerContext).canvas;
+    if (canvas) canvasCleared(canvas);
+    paintCompact(ctx, w, h, skin, variant, levels, waveform, phase, pulse, ink);
+    return;
+  }
   const p = (play ?? {}) as MeterPlay;
   const lagoon = skin === "aero" ? lagoonBackdrop(lagoonOf(play), play instanceof LagoonPlay, w, h, variant, phase, peakOf(levels, 0, 5)) : null;
   const vu = skin === "retro" && variant === 0 ? vuFrame((ctx as { canvas?: object }).canvas, w, h, levels, ink !== null) : null;

@@ -108,6 +108,8 @@ export interface MeterTools {
   cy: number;
   pen: number;
   levels: ArrayLike<number>;
+  /** The canvas still holds this painter's last frame at this size and in these colours (false: lay it all). */
+  held: boolean;
   level(f: number): number;
   signal(f: number): number;
   peak(i: number, n: number): number;
@@ -165,8 +167,11 @@ export function meterFrame(ctx: MeterContext, w: number, h: number, skin: ThemeI
       under.paint(frameTools(c, w, h, colours, levels, waveform));
     }, under.areas && ((key, held) => under.areas!(key, held, tools)), under.overCorners);
   } else {
-    const held = holdsFrame(ctx, w, h, skin === "ascii" ? "ascii" : "");
+    const key = skin === "ascii" ? "ascii" : skin === "retro" ? `hifi${ink ? `:${colours.join()}` : ""}` : "";
+    const held = holdsFrame(ctx, w, h, key);
     if (skin === "ascii") clearGlyphs(ctx, w, h, held);
+    // The hi-fi lays its own background: over a frame it still holds, only under the LEDs that change.
+    else if (skin === "retro") tools.held = held;
     else if (skin !== "orbital") fill(ctx);
   }
   return tools;
@@ -180,7 +185,7 @@ function frameTools(ctx: MeterContext, w: number, h: number, colours: Ink, level
   const level = (f: number) => sampleAt(levels, f);
   const peak = (i: number, n: number) => peakOf(levels, i, n);
   const tools: MeterTools = {
-    ctx, w, h, ink: colours, s, cx: w / 2, cy: h / 2, pen: Math.max(1, 0.012 * s), levels,
+    ctx, w, h, ink: colours, s, cx: w / 2, cy: h / 2, pen: Math.max(1, 0.012 * s), levels, held: false,
     level,
     signal: (f) => Math.tanh(2 * sampleAt(waveform, f)),
     peak,
