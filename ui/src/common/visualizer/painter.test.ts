@@ -4,10 +4,18 @@ import { emptyReaction } from "../reaction";
 import { answeringGl } from "../testing/gl";
 import { createPainter, drawingContext } from "./painter";
 
+// The page's straight-alpha table, when a test gives it one (jsdom has no canvas to find it with).
+const page = vi.hoisted(() => ({ table: null as Uint8Array | null }));
+vi.mock("./readback", async (actual) => ({ ...(await actual<typeof import("./readback")>()), pageUnpremultiply: () => page.table }));
+
 /** A WebGL2 context for each canvas that asks for one; a 2D context that records its clears and copies. */
 function contexts() {
   const shown: Array<[string, unknown[]]> = [];
-  const ctx = { clearRect: (...a: unknown[]) => shown.push(["clearRect", a]), drawImage: (...a: unknown[]) => shown.push(["drawImage", a]) };
+  const ctx = {
+    clearRect: (...a: unknown[]) => shown.push(["clearRect", a]), drawImage: (...a: unknown[]) => shown.push(["drawImage", a]),
+    putImageData: (...a: unknown[]) => shown.push(["putImageData", a]),
+    createImageData: (w: number, h: number) => ({ width: w, height: h, data: new Uint8ClampedArray(w * h * 4) }),
+  };
   const surfaces: HTMLCanvasElement[] = [];
   const gls = new Map<HTMLCanvasElement, unknown>();
   vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockImplementation(function (this: HTMLCanvasElement, type: string) {
@@ -28,7 +36,22 @@ const input = (level: number) => ({
 const px = { width: 600, height: 100, ratio: 1 };
 
 describe("the shader renderer's shown canvas", () => {
-  afterEach(() => vi.restoreAllMocks());
+  afterEach(() => {
+    vi.restoreAllMocks();
+    page.table = null;
+  });
+
+  it("takes a classic style's box by reading it from GL, a round style's by drawing the GL canvas", () => {
+    page.table = new Uint8Array(65536);
+    const c = contexts();
+    const canvas = Object.assign(document.createElement("canvas"), { width: 600, height: 100 });
+    const painter = createPainter("shader", false, canvas);
+    painter.classic(input(0.5), px);
+    expect(c.shown.map(([k]) => k)).toEqual(["clearRect", "putImageData"]);
+    c.shown.splice(0);
+    painter.classic({ ...input(0.5), preset: { ...spectrum, style: "orbit" } }, px);
+    expect(c.shown.map(([k]) => k)).toEqual(["clearRect", "drawImage"]);
+  });
 
   it("takes only the box a frame drew from the GL canvas, after clearing what the last frame left", () => {
     const c = contexts();

@@ -1,12 +1,13 @@
 // The three ways a visualizer paints: the shader renderer, the GPU scene
 // renderer and the 2D canvas (for either kind). Each is made for one canvas
 // element; a GPU painter can lose its context and be rebuilt.
-import { canvasMemo, paintCanvas, type Draw, type PaintInput, type PaintResult } from "./canvas";
+import { canvasMemo, drawingOf, paintCanvas, type Draw, type PaintInput, type PaintResult } from "./canvas";
 import type { Surfaces } from "./glow";
 import { ScenePainterGL } from "./gpuScene";
 import type { RendererKind } from "./loop";
 import { sceneMemo, strokeScene, type SceneFrame } from "./scenePaint";
 import type { PixelSize } from "./webgl";
+import { BoxCopy, pageUnpremultiply } from "./readback";
 import { ShaderPainter, type PixelBox } from "./shader";
 
 export const SCENE_UNAVAILABLE = "Scene renderer unavailable";
@@ -113,7 +114,9 @@ export function createPainter(kind: RendererKind, canvasMode: boolean, canvas: H
 /**
  * The shader renderer draws on a canvas of its own, out of the page, and copies the box it drew into the shown
  * canvas. Without compositing the page repaints all of a WebGL canvas every frame; a 2D canvas only the part a
- * frame touched, as the canvas renderer's frames do. The copy is exact (premultiplied pixels drawn over clear ones).
+ * frame touched, as the canvas renderer's frames do. The box of a classic style is read and put in (BoxCopy);
+ * any other, or where this engine's putImageData cannot give back every premultiplied pixel, is drawn over the
+ * cleared box. Either copy is exact.
  */
 function shaderPainter(canvas: HTMLCanvasElement): Painter {
   const surface = canvas.ownerDocument.createElement("canvas");
@@ -131,6 +134,8 @@ function shaderPainter(canvas: HTMLCanvasElement): Painter {
   surface.addEventListener("webglcontextlost", forward);
   surface.addEventListener("webglcontextrestored", forward);
   drawing.set(canvas, gl.gl);
+  const table = pageUnpremultiply(canvas.ownerDocument);
+  const put = table ? new BoxCopy(shown, table) : null;
   // What the shown canvas holds outside clear pixels (null: anything).
   let held: PixelBox | null = null;
   const size = (px: PixelSize) => {
@@ -147,7 +152,11 @@ function shaderPainter(canvas: HTMLCanvasElement): Painter {
       const d = gl.drawn;
       const was = held ?? { x: 0, y: 0, w: px.width, h: px.height };
       if (was.w > 0 && was.h > 0) shown.clearRect(was.x, was.y, was.w, was.h);
-      if (d.w > 0 && d.h > 0) shown.drawImage(surface, d.x, d.y, d.w, d.h, d.x, d.y, d.w, d.h);
+      // The round styles' glows leave most of their box partly covered, and turning each of those pixels back
+      // to straight alpha costs more than the drawImage (measured).
+      const round = drawingOf(p.preset.style);
+      if (put && round !== "centre" && round !== "halo") put.copy(gl.gl, d, px.width, px.height);
+      else if (d.w > 0 && d.h > 0) shown.drawImage(surface, d.x, d.y, d.w, d.h, d.x, d.y, d.w, d.h);
       held = { ...d };
       return out;
     },

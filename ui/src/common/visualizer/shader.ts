@@ -216,7 +216,10 @@ export class ShaderPainter extends GpuPainter<Built> {
   paint(p: PaintInput, px: PixelSize): PaintResult {
     const b = this.built;
     // A context lost since the last frame cannot compile a program; its loss event stops the loop shortly.
-    if (!b || this.gl.isContextLost()) return {};
+    if (!b || this.gl.isContextLost()) {
+      this.drawn.w = this.drawn.h = 0;
+      return {};
+    }
     const gl = this.gl;
     const { preset, w, h, colours } = p;
     const tuning = tuningOf(preset);
