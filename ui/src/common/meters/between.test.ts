@@ -283,6 +283,55 @@ describe("a one-off animation played between meter frames", () => {
     expect(steps).toHaveLength(0);
   });
 
+  it("moves an animation whose keyframes hold on only when the next keyframe is due", () => {
+    let t = 0;
+    const steps: (() => void)[] = [];
+    const timers: { cb: () => void; at: number }[] = [];
+    const a = Object.assign(animation(), {
+      effect: {
+        getComputedTiming: () => ({ endTime: 100, duration: 100, delay: 0, iterations: 1, easing: "linear" }),
+        getKeyframes: () => [0, 0.25, 0.5, 1].map((computedOffset) => ({ computedOffset, easing: "steps(1)" })),
+      },
+    });
+    playBetweenMeterFrames(a as unknown as Animation, () => t, (cb) => (steps.push(cb), () => undefined),
+      (cb, ms) => (timers.push({ cb, at: t + ms }), () => undefined));
+    const frame = (ms: number) => { t = ms; steps.shift()!(); };
+    const pass = (ms: number) => { t = ms; for (const due of timers.splice(0).filter((x) => x.at <= t)) due.cb(); };
+    frame(5);
+    expect(a.currentTime).toBe(5);
+    // Nothing new shows before 25 ms: no frame is asked for until then.
+    expect(steps).toHaveLength(0);
+    expect(timers.map((x) => x.at)).toEqual([25]);
+    pass(25);
+    frame(26);
+    expect(a.currentTime).toBe(26);
+    expect(timers.map((x) => x.at)).toEqual([50]);
+    pass(50);
+    frame(51);
+    pass(100);
+    frame(101);
+    expect(a.playState).toBe("finished");
+    expect(steps).toHaveLength(0);
+  });
+
+  it.each([
+    ["eased keyframes", "ease-out", 1],
+    ["a repeating animation", "steps(1)", 2],
+  ])("moves %s on in every frame given", (_, easing, iterations) => {
+    let t = 0;
+    const steps: (() => void)[] = [];
+    const a = Object.assign(animation(), {
+      effect: {
+        getComputedTiming: () => ({ endTime: 100, duration: 100, delay: 0, iterations, easing: "linear" }),
+        getKeyframes: () => [0, 0.5, 1].map((computedOffset) => ({ computedOffset, easing })),
+      },
+    });
+    playBetweenMeterFrames(a as unknown as Animation, () => t, (cb) => (steps.push(cb), () => undefined),
+      () => { throw new Error("no timer expected"); });
+    t = 10; steps.shift()!();
+    expect(steps).toHaveLength(1);
+  });
+
   it("ends at once when stopped, and asks for no more frames", () => {
     let cancelled = 0;
     const a = animation();

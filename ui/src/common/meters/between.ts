@@ -227,12 +227,34 @@ export function sleeperFrames(into: MeterBeat = beat) {
   };
 }
 
+/** A keyframe's easing that holds its values until the next keyframe. */
+const HOLDS = /^(step-end|steps\(1(,\s*(end|jump-end))?\))$/;
+
+/**
+ * The times (ms from the animation's start) at which a one-off animation whose keyframes each hold until the next
+ * (steps(1, end)) shows something new, or null when it may change at any time.
+ */
+export function heldKeyframeTimes(animation: Animation): number[] | null {
+  const effect = animation.effect as KeyframeEffect | null;
+  if (!effect || typeof effect.getKeyframes !== "function") return null;
+  const timing = effect.getComputedTiming();
+  const duration = Number(timing.duration);
+  if (timing.iterations !== 1 || !(duration > 0) || (timing.easing ?? "linear") !== "linear") return null;
+  const frames = effect.getKeyframes();
+  if (frames.length === 0 || frames.slice(0, -1).some((k) => !HOLDS.test(k.easing ?? ""))) return null;
+  const delay = Number(timing.delay ?? 0);
+  return frames.map((k) => delay + Number(k.computedOffset) * duration);
+}
+
 /**
  * Plays a one-off animation in display frames without a meter frame: held, and moved on in such frames until it
- * ends. The answer ends it at once.
+ * ends. One whose keyframes each hold until the next is moved on only once one is due, not in every such frame.
+ * The answer ends it at once.
  */
 export function playBetweenMeterFrames(animation: Animation, now: () => number = () => performance.now(),
-  between: (cb: () => void) => () => void = betweenMeterFrames): () => void {
+  between: (cb: () => void) => () => void = betweenMeterFrames,
+  later: (cb: () => void, ms: number) => () => void = (cb, ms) => { const h = setTimeout(cb, ms); return () => clearTimeout(h); }): () => void {
+  const changes = heldKeyframeTimes(animation);
   animation.pause();
   const end = Number(animation.effect?.getComputedTiming().endTime ?? 0);
   const start = now();
@@ -244,7 +266,8 @@ export function playBetweenMeterFrames(animation: Animation, now: () => number =
       return;
     }
     animation.currentTime = t;
-    cancel = between(step);
+    const next = changes ? Math.min(end, ...changes.filter((c) => c > t)) : t;
+    cancel = next > t ? later(() => { cancel = between(step); }, next - t) : between(step);
   };
   cancel = between(step);
   return () => {
