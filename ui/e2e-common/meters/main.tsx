@@ -2,14 +2,14 @@
 // ?skins=aero,orbital narrows the skins; &large makes them bigger; &small adds a 60 px high copy.
 // &still=WxH paints each meter once from fixed levels at that size (for comparing pictures); &light=0..1 sets the lagoon's light.
 // ?replay paints the meters that lay only what changed (aero, Album wave, Record halo, Terminal spectrum, Star pulse,
-// Liquid crystal, Disc changer, Chromatic sweep, the VU meters, Hi-fi stack, the myspace meters) frame after frame,
-// through the user's play, on one canvas and each frame afresh on another; window.__replay then holds the frames whose
-// pictures differ.
+// Liquid crystal, Disc changer, Chromatic sweep, the VU meters, Hi-fi stack, the myspace and risograph meters) frame
+// after frame, through the user's play, on one canvas and each frame afresh on another; window.__replay then holds the
+// frames whose pictures differ.
 import { useEffect, useRef, useState } from "react";
 import { createRoot } from "react-dom/client";
 import { createPreviewStore } from "../../src/common/controller";
 import { LEVELS, METER_NAMES, MeterState, ThemeMeter, createPlay, paintTheme, type MeterContext } from "../../src/common/meters";
-import { canvasCleared } from "../../src/common/meters/layers";
+import { canvasCleared, cutFrameCorners, roundCorners } from "../../src/common/meters/layers";
 import type { LagoonPlay } from "../../src/common/meters/play/lagoon/lagoon";
 import { THEME_IDS, type ThemeId } from "../../src/common/theme/themes";
 
@@ -146,17 +146,22 @@ function Replay() {
     };
     const differ: string[] = [];
     const plays = [0, 1, 2].map(() => createPlay("aero") as LagoonPlay);
-    const run = (skin: ThemeId, variant: number, frames: number, play: LagoonPlay | null, [w, h] = [1016, 180]) => {
+    const run = (skin: ThemeId, variant: number, frames: number, play: LagoonPlay | null, [w, h] = [1016, 180], corners = 0) => {
       const kept = make(w, h);
       const fresh = make(w, h);
+      // A meter that rounds its own corners, as the meter component has it.
+      roundCorners(kept.canvas, corners);
+      roundCorners(fresh.canvas, corners);
       play?.resize(w, h);
       const state = new MeterState(skin, variant);
       for (let i = 0, now = 1000; i < frames; i += 1, now += 1000 / 30) {
         if (play) REPLAY[i]?.(play, now);
         play?.update(now, true, state.drawn, state.pulse);
         state.advance(store.frame(now), now, 1000 / 30, { motion: true });
-        const paint = (ctx: CanvasRenderingContext2D) => paintTheme(ctx as unknown as MeterContext, w, h, skin, variant,
-          state.drawn, state.waveform, state.phase, state.pulse, null, play);
+        const paint = (ctx: CanvasRenderingContext2D) => {
+          paintTheme(ctx as unknown as MeterContext, w, h, skin, variant, state.drawn, state.waveform, state.phase, state.pulse, null, play);
+          cutFrameCorners(ctx as unknown as MeterContext, w, h);
+        };
         paint(kept);
         const laid = play?.laid ?? null;
         if (play) play.laid = null;
@@ -190,6 +195,10 @@ function Replay() {
       run("myspace", 0, 200, null);
       run("myspace", 1, 300, null);
       run("myspace", 2, 200, null);
+      // The listening studio's meters round their own corners; its size in the main window too.
+      for (const size of [[1016, 180], [381, 180]] as [number, number][]) {
+        for (const variant of [0, 1, 2]) run("risograph", variant, 200, null, size, 12);
+      }
       (window as unknown as { __replay: string[] }).__replay = differ;
     };
     start();

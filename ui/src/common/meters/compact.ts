@@ -77,7 +77,7 @@ function waveRows(t: MeterTools): Rows {
 const drawnRows = new WeakMap<object, Rows>();
 
 /** The rows to lay the backdrop again over: those the last frame (under the same backdrop) or this one draws on. */
-function againOver(main: object, now: Rows, held: boolean): Rows[] | null {
+export function againOver(main: object, now: Rows, held: boolean): Rows[] | null {
   const was = drawnRows.get(main);
   drawnRows.set(main, now);
   return held && was ? [{ top: Math.min(was.top, now.top), bottom: Math.max(was.bottom, now.bottom) }] : null;

@@ -223,6 +223,12 @@ export function roundCorners(canvas: object, radius: number): void {
   else corners.delete(canvas);
 }
 
+/** The radius (CSS px) of the corners the canvas behind `ctx` rounds itself at `w` × `h`, 0 when it rounds none. */
+export function frameCorners(ctx: MeterContext, w: number, h: number): number {
+  const canvas = canvasOf(ctx as LayerContext);
+  return canvas ? Math.min(corners.get(canvas) ?? 0, w / 2, h / 2) : 0;
+}
+
 /** Canvases whose frame is drawn over uncut corners, with the parts its backdrop laid (null: all of it). */
 const uncut = new WeakMap<object, readonly Rows[] | null>();
 

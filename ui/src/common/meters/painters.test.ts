@@ -398,9 +398,9 @@ describe("risograph print", () => {
 describe("risograph corners", () => {
   afterEach(() => { vi.restoreAllMocks(); });
 
-  // The studio's meter rounds its own corners: "Sunset" fills down over them and has them cut once drawn; the
-  // others draw inside them and lay paper already cut.
-  it.each([[0, false], [1, true], [2, false]])("meter %i cuts its drawn frame: %s", (variant, cutsFrame) => {
+  // The studio's meter rounds its own corners: "Sunset" and "Press run" lay paper over them and have them cut once
+  // drawn; "Grooves" draws inside them and lays paper already cut.
+  it.each([[0, false], [1, true], [2, true]])("meter %i cuts its drawn frame: %s", (variant, cutsFrame) => {
     const cuts: boolean[] = [];
     const main = canvasAt(200, 100, (ctx, own) => ({
       fill: () => {

@@ -1,7 +1,8 @@
 // The painters of the skins other than "modern" and "y2k", and the pure
 // choices (faces, glyphs, segments) they draw from.
 import { mix } from "../media/colour";
-import { paintCompact, type Painter } from "./compact";
+import { againOver, paintCompact, type Painter } from "./compact";
+import { TRACE_POINTS } from "./engine";
 import type { PlacedGlyph } from "./glyphs";
 import { beatPhase, strikePose, type StrikePose } from "./play/beat";
 import { LagoonPlay } from "./play/lagoon/lagoon";
@@ -10,8 +11,8 @@ import { paintSky } from "./play/orbital/paint";
 import { SkyPlay } from "./play/orbital/sky";
 import { BASE_INK } from "./ink";
 import { myspaceFrame } from "./myspace";
-import { canvasCleared, fillRows, type LayerContext } from "./layers";
-import { meterFrame, peakOf, type Backdrop, type MeterContext, type MeterTools } from "./tools";
+import { canvasCleared, fillRows, frameCorners, type LayerContext, type Rows } from "./layers";
+import { meterFrame, peakOf, type Backdrop, type Column, type MeterContext, type MeterTools } from "./tools";
 import { vuFrame } from "./vu";
 
 export { HEART_ROWS, heartPixel, starFill } from "./myspace";
@@ -335,11 +336,57 @@ function xp(t: MeterTools) {
   t.trace((f) => h * (0.96 - 0.9 * t.level(f)), d);
 }
 
+/** Where "Grooves" draws: the record's square, the same every frame; null when it meets a rounded corner. */
+function grooveSquare(t: MeterTools): Rows | null {
+  const reach = 0.48 * t.h + 2;
+  const r = frameCorners(t.ctx, t.w, t.h);
+  const clear = t.cx - reach >= r || (t.cy - reach >= r && t.cy + reach <= t.h - r);
+  return clear ? { left: t.cx - reach, right: t.cx + reach, top: t.cy - reach, bottom: t.cy + reach } : null;
+}
+
+/** Rows that reach into a rounded corner take all of it: a corner cut again only in part is cut unlike a whole one. */
+function wholeCorners(t: MeterTools, rows: Rows): Rows {
+  const r = frameCorners(t.ctx, t.w, t.h);
+  return { top: rows.top < r ? 0 : rows.top, bottom: rows.bottom > t.h - r ? t.h : rows.bottom };
+}
+
+/** "Sunset": the height of trace `k` at `f` across; the first lies above the others everywhere. */
+const sunsetY = (t: MeterTools, k: number, f: number) => t.h * (0.6 + 0.08 * k) - t.level(f) * t.h * 0.2 * (1 - k / 6);
+const sunRadius = (t: MeterTools) => (0.26 + 0.22 * t.bass) * t.h;
+
+/** The rows "Sunset" fills: from the top of its sun or of its first trace, down to the bottom. */
+function sunsetRows(t: MeterTools): Rows {
+  let top = t.h * 0.6 - sunRadius(t);
+  for (let i = 0; i < TRACE_POINTS; i += 1) top = Math.min(top, sunsetY(t, 0, i / (TRACE_POINTS - 1)));
+  return { top: top - 2, bottom: t.h };
+}
+
+const PRESS_COLUMNS = 14;
+const pressRadius = (t: MeterTools, c: Column) => Math.min(c.w, t.h / 4) * 0.45 * (0.2 + 0.8 * c.peak);
+
+/** The rows "Press run" dots: its four rows, out to its largest dot. */
+function pressRows(t: MeterTools): Rows {
+  let reach = 0;
+  t.columns(PRESS_COLUMNS, (c) => { reach = Math.max(reach, pressRadius(t, c)); });
+  return { top: t.h / 8 - reach - 2, bottom: (7 * t.h) / 8 + reach + 2 };
+}
+
 /**
- * The risograph's plain paper, laid as a backdrop so that a canvas that rounds its own corners (the listening
- * studio's) leaves them clear; "Sunset" fills down to the bottom, over the corners, and has them cut once drawn.
+ * The risograph's plain paper, laid again only where a meter draws so that WebKit shows again only that part of
+ * the canvas. On a canvas that rounds its own corners (the listening studio's) "Grooves" lays it already cut, as
+ * its record stays clear of them; "Sunset" fills down over them and "Press run" lays its dots' rows through them,
+ * and paper laid cut again over its own cut edge would darken it: they have the corners cut once drawn.
  */
-const risoPaper = (variant: number): Backdrop => ({ key: "risograph", paint: () => undefined, overCorners: variant === 1 });
+const risoPaper = (variant: number): Backdrop => ({
+  key: `risograph:${variant}`,
+  paint: () => undefined,
+  overCorners: variant !== 0,
+  areas: (_key, held, t) => {
+    if (variant !== 0) return againOver(t.ctx, wholeCorners(t, variant === 1 ? sunsetRows(t) : pressRows(t)), held);
+    const square = held ? grooveSquare(t) : null;
+    return square ? [square] : null;
+  },
+});
 
 function risograph(t: MeterTools, variant: number, phase: number) {
   const { h, ink: [bg, a, b, d] } = t;
@@ -350,15 +397,15 @@ function risograph(t: MeterTools, variant: number, phase: number) {
     t.circle(t.cx, t.cy, r * 0.3, d);
     t.circle(t.cx, t.cy + Math.sin(phase) * 0.001, r * 0.04, bg);
   } else if (variant === 1) {
-    t.circle(t.cx, h * 0.6, (0.26 + 0.22 * t.bass) * h, d);
+    t.circle(t.cx, h * 0.6, sunRadius(t), d);
     const colours = [b, a, d, b, a];
-    for (let k = 0; k < 5; k += 1) t.trace((f) => h * (0.6 + 0.08 * k) - t.level(f) * h * 0.2 * (1 - k / 6), colours[k], true);
+    for (let k = 0; k < 5; k += 1) t.trace((f) => sunsetY(t, k, f), colours[k], true);
   } else {
     // The dots lie apart: one path per colour.
     const colours = [b, d, a];
     const inks: number[][] = [[], [], []];
-    t.columns(14, (c) => {
-      for (let k = 0; k < 4; k += 1) inks[(c.i + k) % 3].push(c.x, ((k + 0.5) / 4) * h, Math.min(c.w, h / 4) * 0.45 * (0.2 + 0.8 * c.peak));
+    t.columns(PRESS_COLUMNS, (c) => {
+      for (let k = 0; k < 4; k += 1) inks[(c.i + k) % 3].push(c.x, ((k + 0.5) / 4) * h, pressRadius(t, c));
     });
     inks.forEach((dots, i) => t.discs(dots, colours[i]));
   }
