@@ -41,16 +41,16 @@ describe("the shader renderer's shown canvas", () => {
     page.table = null;
   });
 
-  it("takes a classic style's box by reading it from GL, a round style's by drawing the GL canvas", () => {
+  it.each([
+    ["spectrum", "putImageData"], ["neon", "putImageData"], ["waveform", "putImageData"],
+    ["ambient", "drawImage"], ["halo", "drawImage"], ["orbit", "drawImage"],
+  ] as const)("takes the box of %s by %s", (style, copy) => {
     page.table = new Uint8Array(65536);
     const c = contexts();
     const canvas = Object.assign(document.createElement("canvas"), { width: 600, height: 100 });
     const painter = createPainter("shader", false, canvas);
-    painter.classic(input(0.5), px);
-    expect(c.shown.map(([k]) => k)).toEqual(["clearRect", "putImageData"]);
-    c.shown.splice(0);
-    painter.classic({ ...input(0.5), preset: { ...spectrum, style: "orbit" } }, px);
-    expect(c.shown.map(([k]) => k)).toEqual(["clearRect", "drawImage"]);
+    painter.classic({ ...input(0.5), preset: { ...spectrum, style } }, px);
+    expect(c.shown.map(([k]) => k)).toEqual(["clearRect", copy]);
   });
 
   it("takes only the box a frame drew from the GL canvas, after clearing what the last frame left", () => {

@@ -114,7 +114,7 @@ export function createPainter(kind: RendererKind, canvasMode: boolean, canvas: H
 /**
  * The shader renderer draws on a canvas of its own, out of the page, and copies the box it drew into the shown
  * canvas. Without compositing the page repaints all of a WebGL canvas every frame; a 2D canvas only the part a
- * frame touched, as the canvas renderer's frames do. The box of a classic style is read and put in (BoxCopy);
+ * frame touched, as the canvas renderer's frames do. The box of the bars and lines is read and put in (BoxCopy);
  * any other, or where this engine's putImageData cannot give back every premultiplied pixel, is drawn over the
  * cleared box. Either copy is exact.
  */
@@ -152,10 +152,10 @@ function shaderPainter(canvas: HTMLCanvasElement): Painter {
       const d = gl.drawn;
       const was = held ?? { x: 0, y: 0, w: px.width, h: px.height };
       if (was.w > 0 && was.h > 0) shown.clearRect(was.x, was.y, was.w, was.h);
-      // The round styles' glows leave most of their box partly covered, and turning each of those pixels back
-      // to straight alpha costs more than the drawImage (measured).
-      const round = drawingOf(p.preset.style);
-      if (put && round !== "centre" && round !== "halo") put.copy(gl.gl, d, px.width, px.height);
+      // The round styles' glows and the ambient field leave most of their box partly covered, and turning each
+      // of those pixels back to straight alpha costs more than the drawImage (measured).
+      const drawing = drawingOf(p.preset.style);
+      if (put && drawing !== "centre" && drawing !== "halo" && drawing !== "ambient") put.copy(gl.gl, d, px.width, px.height);
       else if (d.w > 0 && d.h > 0) shown.drawImage(surface, d.x, d.y, d.w, d.h, d.x, d.y, d.w, d.h);
       held = { ...d };
       return out;
