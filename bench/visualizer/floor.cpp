@@ -230,7 +230,13 @@ int main(int argc, char** argv) {
       +[](gpointer v) -> gboolean {
         run_js(WEBKIT_WEB_VIEW(v), "window.paints = 0; return 0;", nullptr);
         watch = new bench::WebCpuWatch(getpid());
-        g_timeout_add(20, +[](gpointer) -> gboolean { watch->poll(); return G_SOURCE_CONTINUE; }, nullptr);
+        g_timeout_add(
+            20,
+            +[](gpointer) -> gboolean {
+              watch->poll();
+              return G_SOURCE_CONTINUE;
+            },
+            nullptr);
         cpu0_ticks = bench::web_cpu_ms(getpid());
         g_timeout_add(
             kSeconds * 1000,
