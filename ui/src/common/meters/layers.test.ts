@@ -9,9 +9,18 @@ function contextFor(canvas: HTMLCanvasElement): Recorded {
   const ctx = recordingContext() as Recorded;
   ctx.canvas = canvas;
   ctx.globalCompositeOperation = "source-over";
+  // The transform is kept as a canvas keeps it: drawn at a pixel ratio of 2 until set otherwise.
+  let m = { a: 2, b: 0, c: 0, d: 2, e: 0, f: 0 };
+  const saved: (typeof m)[] = [];
+  const { save, restore } = ctx;
   return Object.assign(ctx, {
-    getTransform: () => ({ a: 2, b: 0, c: 0, d: 2, e: 0, f: 0 }),
-    setTransform: (...m: number[]) => { ctx.calls.push(["setTransform", ...m]); },
+    getTransform: () => m,
+    setTransform: (...t: number[]) => {
+      ctx.calls.push(["setTransform", ...t]);
+      m = { a: t[0], b: t[1], c: t[2], d: t[3], e: t[4], f: t[5] };
+    },
+    save: () => { saved.push(m); save.call(ctx); },
+    restore: () => { m = saved.pop() ?? m; restore.call(ctx); },
     clip: () => { ctx.calls.push(["clip"]); },
     drawImage(image: unknown, ...at: number[]) { ctx.calls.push(["drawImage", image, ctx.globalCompositeOperation, ...at]); },
   });

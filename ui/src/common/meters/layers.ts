@@ -253,13 +253,12 @@ export function cutFrameCorners(ctx: MeterContext, w: number, h: number): void {
     if (!whole) {
       // Clipped to the whole device pixels `blit` laid: pixels left as they were keep their one cut.
       const m = own.getTransform!();
+      // Device rows are read through the frame's own transform, before it is set aside for the clip.
+      const laid = meeting.map((part) => deviceRows(own, part));
       own.save();
       own.setTransform!(1, 0, 0, 1, 0, 0);
       own.beginPath();
-      for (const part of meeting) {
-        const d = deviceRows(own, part);
-        if (d) own.rect(d.x, d.y, d.w, d.h);
-      }
+      for (const d of laid) if (d) own.rect(d.x, d.y, d.w, d.h);
       own.clip!();
       own.setTransform!(m.a, m.b, m.c, m.d, m.e, m.f);
     }
