@@ -2,16 +2,17 @@
 // and walnut turntable scenes: the hardware's surroundings, the mechanical
 // room of the skin as its instrument, and the sleeve, meters or remote
 // display beside it.
-import { memo, useContext, useState, type CSSProperties } from "react";
-import { controller, useController } from "../../../common/controller";
+import { memo, useContext, useState, type ComponentType, type CSSProperties } from "react";
+import { controller, sameFields, useControllerValue } from "../../../common/controller";
 import { safeArtwork } from "../../../common/controller/checks";
 import { CoverExchangeContext, useCoverExchange } from "../../../common/media/cover";
 import { PlaybackTimeline } from "../../../common/timeline";
 import { LENSES, useFinish } from "../../../common/theme";
 import { ReceiverKnob } from "../../home/ReceiverKnob";
-import { Artwork, Transport } from "../../player/parts";
+import { Artwork, sameTransport, Transport, transportState } from "../../player/parts";
 import { progressOf, turntableInteractive } from "../jacketRules";
 import { JacketSlot } from "../jacketSlot";
+import type { JacketProps } from "../registry";
 import { Instrument } from "../instrument/Instrument";
 import type { StageProps } from "../props";
 import { isLens, sleeveName, useSharedSetting, type Lens, type Optics } from "./hardware";
@@ -86,7 +87,7 @@ function ReversibleSleeve({ track, interactive, motion }: { track: StageProps["t
 }
 
 function Controls({ scene, interactive, store }: { scene: string; interactive: boolean; store: StageProps["store"] }) {
-  const state = useController(store ?? controller);
+  const state = useControllerValue(store ?? controller, transportState, sameTransport);
   if (scene === "stack") return interactive ? <ReceiverKnob store={store} /> : <VolumeReadout store={store} />;
   if (!interactive) return null;
   // The tape monitor's keys are the cassette deck's piano keys.
@@ -116,10 +117,25 @@ function WalnutPlinth({ track, index, suspended, clean, motion, intensity, inter
   );
 }
 
+/** Who plays, as the turntable compares it with the track it shows. */
+const playedBy = (s: { media?: { title?: string | null; artist?: string | null } }) =>
+  (s.media ? { title: s.media.title, artist: s.media.artist } : null);
+const sameWho = (a: ReturnType<typeof playedBy>, b: ReturnType<typeof playedBy>) => a === b || (!!a && !!b && sameFields(a, b));
+
+/** A jacket that follows the played position: it alone renders at each second's state, not the stage around it. */
+function MovingJacket({ Jacket, store, ...props }: Omit<JacketProps, "progress"> & {
+  Jacket: ComponentType<JacketProps>; store: NonNullable<StageProps["store"]>;
+}) {
+  const progress = useControllerValue(store, (s) => progressOf(s.media?.positionSeconds, s.media?.durationSeconds));
+  return <Jacket {...props} progress={progress} />;
+}
+
 export function Physical(props: StageProps) {
   const { scene, part, track, suspended, editing, clean, motion, accent, intensity, store = controller } = props;
   const finish = useFinish(scene.skin);
-  const state = useController(store);
+  // Not the whole state: that comes every second while playing, and only the jacket and the timeline show the time.
+  const playing = useControllerValue(store, (s) => s.playing);
+  const media = useControllerValue(store, playedBy, sameWho);
   const optics = useOptics(finish.lens);
   const Jacket = useContext(JacketSlot);
   const interactive = !clean && !suspended && !editing && part !== "environment";
@@ -142,12 +158,11 @@ export function Physical(props: StageProps) {
       </div>
     );
   } else if (scene.id === "risograph") {
-    body = <WalnutPlinth {...props} interactive={interactive} playing={state.playing} media={state.media} store={store} />;
+    body = <WalnutPlinth {...props} interactive={interactive} playing={playing} media={media} store={store} />;
   } else {
     const skin = scene.skin;
     const jacket = scene.id === "stack" || !Jacket ? null : (
-      <Jacket skin={skin} track={track} playing={state.playing} interactive={interactive}
-        progress={progressOf(state.media?.positionSeconds, state.media?.durationSeconds)} />
+      <MovingJacket Jacket={Jacket} store={store} skin={skin} track={track} playing={playing} interactive={interactive} />
     );
     body = (
       <Mechanical skin={skin} track={track} index={scene.id === "stack" ? 1 : 0} visible fullscreen={false} clean={!interactive}

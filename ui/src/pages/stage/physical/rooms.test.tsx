@@ -1,4 +1,4 @@
-import { act } from "react";
+import { act, Profiler } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { songKey } from "../../../common/media/song";
 import { sceneById } from "../../../common/stage";
@@ -395,6 +395,18 @@ describe("physical stage", () => {
     expect(keys(stage("retro", "instrument"))).toEqual(["Previous track", "Play playback", "Next track"]);
     expect(keys(stage("y2k", "instrument"))).toEqual([]);
     expect(stage("y2k", "instrument").querySelector(".physical-transport .transport-key")).not.toBeNull();
+  });
+
+  it("renders nothing again when only the played position moves on", () => {
+    store = seeking();
+    let renders = 0;
+    view.render(<Profiler id="stage" onRender={() => { renders += 1; }}><Physical scene={sceneById("risograph")!} part="detail" track={track}
+      index={0} suspended={false} editing={false} clean={false} motion accent="#ffb359" intensity={0.75} orientation="wide" store={store} /></Profiler>);
+    const after = renders;
+    for (const seconds of [11, 12, 13]) act(() => store.setPosition(seconds));
+    expect(renders).toBe(after);
+    act(() => store.set({ playing: !store.state.playing }));
+    expect(renders).toBeGreaterThan(after);
   });
 
   it("the walnut scene's sleeve nudges for as long as the record exchanges", async () => {
