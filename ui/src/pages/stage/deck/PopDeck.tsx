@@ -7,8 +7,6 @@ import { controller, useController } from "../../../common/controller";
 import { errorText, finite } from "../../../common/controller/checks";
 import type { ControllerState, ControllerStore } from "../../../common/controller/types";
 import { useCoverExchangeContext } from "../../../common/media";
-import { apartFromMeterFramesHost } from "../../../common/meters/between";
-import { DECOR_FPS, stepAnimations } from "../../../common/motion/stepped";
 import { HeldBox, useHeldBox } from "../../../common/render";
 import { StillBoxes } from "../../../common/scenery";
 import { mediaKey, trackKey, useSeek } from "../../../common/timeline";
@@ -16,6 +14,7 @@ import { Artwork } from "../../player/parts";
 import type { JacketProps } from "../registry";
 import { CueMarks, SignatureStamp, useCues } from "./deckMemory";
 import { DeckSeek } from "./DeckSeek";
+import { turnFilm } from "./film";
 import { JogContext } from "./jog";
 import { deckAbility, deckFraction, deckReadout, togglePlayback, type DeckAbility } from "./popModel";
 import "./popDeck.css";
@@ -122,14 +121,14 @@ function JewelJacket(props: PopDeckProps & { deck: Deck }) {
   const lit = Math.round((deck.fraction ?? 0) * LCD_SEGMENTS);
   const live = playing ? "true" : "false";
   const exchanging = exchange ? "true" : undefined;
-  // Each step of the film (12 a second) repaints the disc: held and moved on between the meter's frames, in
-  // frames of its own, it is not painted as one box with the meter or the sidebar and everything between them.
-  // Waiting for such a frame, 15 looks a second move it on about 12 times.
-  const disc = useRef<HTMLDivElement>(null);
+  // Each step of the film (12 a second) repaints the disc: written between the meter's frames, in frames of its
+  // own, it is not painted as one box with the meter or the sidebar and everything between them. Play starts it
+  // afresh, as the turn lies at its start while paused.
+  const film = useRef<HTMLSpanElement>(null);
   useEffect(() => {
-    const el = disc.current;
-    return el ? stepAnimations(el, DECOR_FPS, apartFromMeterFramesHost) : undefined;
-  }, []);
+    const el = film.current;
+    return el ? turnFilm(el) : undefined;
+  }, [live]);
   // Held: the read-out, the segments and the slider moving each second lay out and repaint only the LCD.
   const lcd = useRef<HTMLDivElement>(null);
   useHeldBox(lcd);
@@ -140,10 +139,10 @@ function JewelJacket(props: PopDeckProps & { deck: Deck }) {
       <div className="jewel-case">
         {/* The case and disc under the turning film, pictured once (live while the disc is turned by hand). */}
         <StillBoxes parts=".jewel-disc" hold={turning} />
-        <div ref={disc} className="jewel-disc" data-live={live} data-exchanging={exchanging}>
+        <div className="jewel-disc" data-live={live} data-exchanging={exchanging}>
           {exchange ? <Artwork key={`out:${exchange.cover}`} src={exchange.cover} className="jewel-face jewel-outgoing" /> : null}
           <Artwork key={`in:${track.artwork}`} src={track.artwork} className="jewel-face jewel-incoming" />
-          <span className="jewel-film" />
+          <span ref={film} className="jewel-film" />
           {interactive ? (
             <button type="button" className="jewel-hub" aria-label={`${playing ? "Pause" : "Play"} disc`}
               disabled={deck.toggling || !deck.ability.playable} onClick={deck.toggle}>
